@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what the build, the program and its tests need on Debian 12, when it is missing.
+set -euo pipefail
+
+packages=(build-essential cmake qt6-base-dev libqscintilla2-qt6-dev
+          fonts-sixtyfour fonts-liberation fonts-dejavu-core xvfb xauth x11-apps imagemagick)
+if [ "${WITH_CLANG:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

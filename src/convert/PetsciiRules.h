@@ -1,0 +1,16 @@
+#pragma once
+
+#include "workspace/PaneText.h"
+
+#include <cstdint>
+
+// ASCII to PETSCII: capitals 65..90 become 193..218, small letters 97..122 become 65..90,
+// every other code stays.
+std::uint8_t ToSEQCode(std::uint8_t code);
+
+// PETSCII to ASCII: 65..90 become 97..122, then anything above 128 loses 128. Result is 0..128.
+std::uint8_t FromSEQCode(std::uint8_t code);
+
+// Whole texts, one output byte per input byte, in order.
+PaneText toSEQText(const char* source, qsizetype length);
+PaneText fromSEQText(const char* source, qsizetype length);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPushButton>
+
+// A push button whose caption wraps onto more lines when it is wider than the button, as the
+// captions of the small fixed-size buttons of these windows need.
+class CaptionButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

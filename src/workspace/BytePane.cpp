@@ -1,0 +1,71 @@
+#include "workspace/BytePane.h"
+
+#include <QFont>
+
+BytePane::BytePane(QWidget* parent) : QsciScintilla(parent)
+{
+    setUtf8(false);
+    setEolMode(QsciScintilla::EolWindows);
+    setEolVisibility(false);
+    setWrapMode(QsciScintilla::WrapWord);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SendScintilla(SCI_SETHSCROLLBAR, 0UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 0UL);
+    setMargins(0);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    setIndentationGuides(false);
+    setAutoIndent(false);
+    // A text box scrolls only far enough to show the caret.
+    SendScintilla(SCI_SETENDATLASTLINE, 1UL);
+    showEveryByte();
+}
+
+void BytePane::showEveryByte()
+{
+    // Scintilla already labels 0..31 but CR, LF and tab; DEL and 128..159 have no glyph in the
+    // single-byte code page, so they get labels of their own.
+    SendScintilla(SCI_SETREPRESENTATION, reinterpret_cast<uintptr_t>("\x7f"), "DEL");
+    for (int code = 0x80; code <= 0x9f; ++code) {
+        const char key[2] = {static_cast<char>(code), '\0'};
+        const QByteArray label = "x" + QByteArray::number(code, 16).toUpper();
+        SendScintilla(SCI_SETREPRESENTATION, reinterpret_cast<uintptr_t>(key), label.constData());
+    }
+}
+
+qsizetype BytePane::byteLength() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+QByteArrayView BytePane::byteView() const
+{
+    const qsizetype length = byteLength();
+    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(data, length);
+}
+
+PaneText BytePane::bytes() const
+{
+    return byteView().toByteArray();
+}
+
+void BytePane::setBytes(QByteArrayView text)
+{
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    if (!text.isEmpty()) {
+        // Appending with wrapping on wraps the whole document at once; with it off the lines are
+        // wrapped as they are shown and the rest in idle time.
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
+    }
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+}
+
+void BytePane::clearBytes()
+{
+    setBytes(QByteArrayView());
+}

@@ -1,0 +1,306 @@
+#include "workspace/frmTextConvert.h"
+
+#include "convert/PaneConversion.h"
+#include "files/frmFindSave.h"
+#include "platform/CaptionButton.h"
+#include "help/frmAbout.h"
+#include "help/frmHelp.h"
+#include "prefs/frmTextConvColors.h"
+#include "platform/FontStandIns.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "platform/WidgetColors.h"
+#include "workspace/BytePane.h"
+#include "workspace/CountCaption.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+const QString kOpenSeqCaption = QStringLiteral("Open PETASCII/SEQ");
+const QString kOpenDocumentCaption = QStringLiteral("Open C= Document");
+
+QFont faceOf(const QString& family, double points, bool bold = false)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename Widget>
+Widget* place(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    QPushButton* b = place<CaptionButton>(parent, name, geometry);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction* menuAction(QObject* parent, const char* name, const QString& caption)
+{
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+} // namespace
+
+frmTextConvert::frmTextConvert(QWidget* parent) : QMainWindow(parent)
+{
+    installFontStandIns();
+    setObjectName(QStringLiteral("frmTextConvert"));
+    setWindowTitle(QStringLiteral("Commodore PETASCII/ASCII Vostrel Text Conversion Program"));
+    buildControls();
+    buildMenus();
+    connectCommands();
+    placeWindow();
+    runLoadStep();
+}
+
+frmTextConvert::~frmTextConvert() = default;
+
+frmTextConvColors* frmTextConvert::colorsWindow() const
+{
+    return m_colors;
+}
+
+frmHelp* frmTextConvert::helpWindow() const
+{
+    return m_help;
+}
+
+frmAbout* frmTextConvert::aboutWindow() const
+{
+    return m_about;
+}
+
+void frmTextConvert::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    setBackgroundColor(client, colorFromBgr(kWindowBackground));
+    client->setFont(faceOf(QStringLiteral("MS Sans Serif"), 8.25));
+    setCentralWidget(client);
+
+    Label1 = place<QLabel>(client, "Label1", twipsRect(120, 240, 1215, 375));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setText(QStringLiteral("ASCII"));
+    Label1->setFont(faceOf(QStringLiteral("Courier New"), 14.25));
+
+    lblASCIIBytes = place<QLabel>(client, "lblASCIIBytes", twipsRect(4680, 240, 1455, 255));
+    Label2 = place<QLabel>(client, "Label2", twipsRect(7800, 360, 1575, 375));
+    Label2->setText(QStringLiteral("PETASCII"));
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->setFont(faceOf(QStringLiteral("Commodore 64"), 12));
+    lblPETBytes = place<QLabel>(client, "lblPETBytes", twipsRect(13320, 240, 1455, 255));
+    for (QLabel* count : {lblASCIIBytes, lblPETBytes}) {
+        setBackgroundColor(count, colorFromBgr(kPaneBackground));
+        count->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    txtLeftPane = place<BytePane>(client, "txtLeftPane", twipsRect(120, 600, 6135, 7455));
+    txtRightPane = place<BytePane>(client, "txtRightPane", twipsRect(7800, 600, 7095, 7455));
+    for (BytePane* pane : {txtLeftPane, txtRightPane}) {
+        pane->setFont(client->font());
+        pane->setPaper(colorFromBgr(kPaneBackground));
+        pane->setColor(colorFromBgr(kWhite));
+        pane->setCaretForegroundColor(colorFromBgr(kWhite));
+    }
+
+    const QFont boldSmall = faceOf(QStringLiteral("MS Sans Serif"), 8.25, true);
+    cmdFromSEQ = button(client, "cmdFromSEQ", QStringLiteral("<<<"),
+                        twipsRect(6360, 2760, 1335, 495));
+    cmdFromSEQ->setFont(boldSmall);
+    cmdToSEQ = button(client, "cmdToSEQ", QStringLiteral(">>>"), twipsRect(6360, 3480, 1335, 495));
+    cmdToSEQ->setFont(boldSmall);
+    cmdExit = button(client, "cmdExit", QStringLiteral("E&xit Program"),
+                     twipsRect(6360, 6600, 1335, 615));
+    cmdExit->setFont(faceOf(QStringLiteral("Myriad Roman"), 12, true));
+    Command5 = button(client, "Command5", QStringLiteral("Open ASCII/TXT"),
+                      twipsRect(120, 8280, 1215, 495));
+    Command3 = button(client, "Command3", QStringLiteral("Save ASCII/TXT"),
+                      twipsRect(1560, 8280, 1215, 495));
+    cmdClearLeft = button(client, "cmdClearLeft", QStringLiteral("Clear Left Pane"),
+                          twipsRect(5040, 8280, 1215, 495));
+    cmdClearAll = button(client, "cmdClearAll", QStringLiteral("Clear All Text"),
+                         twipsRect(6360, 8280, 1335, 495));
+    cmdClearRight = button(client, "cmdClearRight", QStringLiteral("Clear Right Pane"),
+                           twipsRect(7800, 8280, 1215, 495));
+    Command4 = button(client, "Command4", QStringLiteral("Save PETASCII/SEQ"),
+                      twipsRect(12000, 8280, 1335, 495));
+    Command6 = button(client, "Command6", kOpenSeqCaption, twipsRect(13560, 8280, 1335, 495));
+    cmdPaneBytes = button(client, "cmdPaneBytes", QStringLiteral("# Of Characters"),
+                          twipsRect(6360, 4800, 1335, 495));
+    chkWPConvert = place<QCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
+    chkWPConvert->setText(QStringLiteral("Convert a Word Processor file"));
+
+    const QList<QWidget*> focusOrder = {txtLeftPane,  txtRightPane,  cmdFromSEQ, cmdToSEQ,
+                                        cmdExit,      Command5,      Command3,   cmdClearLeft,
+                                        cmdClearAll,  cmdClearRight, Command4,   Command6,
+                                        cmdPaneBytes, chkWPConvert};
+    for (qsizetype i = 1; i < focusOrder.size(); ++i)
+        setTabOrder(focusOrder[i - 1], focusOrder[i]);
+    txtLeftPane->setFocus();
+}
+
+void frmTextConvert::placeWindow()
+{
+    // The client area below the menu bar measures 15240 by 9465 twips and sits at 60, 1230
+    // twips on the screen.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(twipsToPixels(60), twipsToPixels(1230) - menuHeight, twipsToPixels(15240),
+                twipsToPixels(9465) + menuHeight);
+}
+
+void frmTextConvert::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    File = bar->addMenu(QStringLiteral("&File"));
+    File->setObjectName(QStringLiteral("File"));
+    File->menuAction()->setObjectName(QStringLiteral("File"));
+
+    Prefs = File->addMenu(QStringLiteral("&Preferences"));
+    Prefs->setObjectName(QStringLiteral("Prefs"));
+    Prefs->menuAction()->setObjectName(QStringLiteral("Prefs"));
+    mnuColors = menuAction(this, "mnuColors", QStringLiteral("&Adjust Colors"));
+    Prefs->addAction(mnuColors);
+
+    Font = Prefs->addMenu(QStringLiteral("&Font"));
+    Font->setObjectName(QStringLiteral("Font"));
+    Font->menuAction()->setObjectName(QStringLiteral("Font"));
+    FontLeft = menuAction(this, "FontLeft", QStringLiteral("&Left Pane"));
+    FontRight = menuAction(this, "FontRight", QStringLiteral("&Right Pane"));
+    FSLeftPane = menuAction(this, "FSLeftPane", QStringLiteral("Font Size - Left Pane"));
+    FSRightPane = menuAction(this, "FSRightPane", QStringLiteral("Font Size - Right Pane"));
+    Font->addActions({FontLeft, FontRight, FSLeftPane, FSRightPane});
+
+    PrintFile = menuAction(this, "PrintFile", QStringLiteral("Prin&t"));
+    File->addAction(PrintFile);
+    mnuSep1 = File->addSeparator();
+    mnuSep1->setObjectName(QStringLiteral("mnuSep1"));
+    mnuExit = menuAction(this, "mnuExit", QStringLiteral("E&xit Program"));
+    File->addAction(mnuExit);
+
+    mnuSpace = menuAction(this, "mnuSpace", QString());
+    Help = menuAction(this, "Help", QStringLiteral("&Help"));
+    mnuAbout = menuAction(this, "mnuAbout", QStringLiteral("&About"));
+    bar->addActions({mnuSpace, Help, mnuAbout});
+}
+
+void frmTextConvert::connectCommands()
+{
+    connect(cmdToSEQ, &QPushButton::clicked, this, &frmTextConvert::cmdToSEQ_Click);
+    connect(cmdFromSEQ, &QPushButton::clicked, this, &frmTextConvert::cmdFromSEQ_Click);
+    connect(cmdPaneBytes, &QPushButton::clicked, this, &frmTextConvert::cmdPaneBytes_Click);
+    connect(cmdClearLeft, &QPushButton::clicked, this, &frmTextConvert::cmdClearLeft_Click);
+    connect(cmdClearRight, &QPushButton::clicked, this, &frmTextConvert::cmdClearRight_Click);
+    connect(cmdClearAll, &QPushButton::clicked, this, &frmTextConvert::cmdClearAll_Click);
+    // Toggled fires on every change of state, the program's as well as the user's.
+    connect(chkWPConvert, &QCheckBox::toggled, this, &frmTextConvert::chkWPConvert_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmTextConvert::exitProgram);
+    connect(mnuExit, &QAction::triggered, this, &frmTextConvert::exitProgram);
+    connect(PrintFile, &QAction::triggered, this, &frmTextConvert::PrintFile_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmTextConvert::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmTextConvert::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmTextConvert::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &frmTextConvert::Command6_Click);
+    connect(mnuColors, &QAction::triggered, this, &frmTextConvert::showColors);
+    connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
+    connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
+}
+
+void frmTextConvert::runLoadStep()
+{
+    m_findSave = new frmFindSave(this);
+    for (const char* entry : {"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
+                              "(*.GEO)", "(*.FS2)", "(*.BSW)"})
+        m_findSave->cboExtension->addItem(QString::fromLatin1(entry));
+    m_findSave->cboExtension->setCurrentIndex(3);
+    setTextColor(lblASCIIBytes, colorFromBgr(kWhite));
+    setTextColor(lblPETBytes, colorFromBgr(kWhite));
+    mnuSpace->setEnabled(false);
+}
+
+void frmTextConvert::cmdToSEQ_Click()
+{
+    convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes);
+}
+
+void frmTextConvert::cmdFromSEQ_Click()
+{
+    convertPane(*txtRightPane, *txtLeftPane, PaneDirection::FromSEQ, *lblASCIIBytes);
+}
+
+void frmTextConvert::cmdPaneBytes_Click()
+{
+    lblASCIIBytes->setText(ByteCountCaption(txtLeftPane->byteLength()));
+    lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
+}
+
+void frmTextConvert::cmdClearLeft_Click()
+{
+    txtLeftPane->clearBytes();
+    lblASCIIBytes->setText(QStringLiteral("0 Bytes"));
+}
+
+void frmTextConvert::cmdClearRight_Click()
+{
+    txtRightPane->clearBytes();
+    lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
+}
+
+void frmTextConvert::cmdClearAll_Click()
+{
+    txtRightPane->clearBytes();
+    txtLeftPane->clearBytes();
+    lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
+    lblASCIIBytes->setText(ByteCountCaption(txtLeftPane->byteLength()));
+}
+
+void frmTextConvert::chkWPConvert_Click()
+{
+    Command6->setText(Command6->text() == kOpenSeqCaption ? kOpenDocumentCaption
+                                                          : kOpenSeqCaption);
+}
+
+void frmTextConvert::PrintFile_Click()
+{
+    showMessage(this, QStringLiteral("This option not yet available"));
+}
+
+void frmTextConvert::exitProgram()
+{
+    QCoreApplication::quit();
+}
+
+void frmTextConvert::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program, as Exit does.
+    event->accept();
+    exitProgram();
+}
+
+void frmTextConvert::Command3_Click() {}
+void frmTextConvert::Command4_Click() {}
+void frmTextConvert::Command5_Click() {}
+void frmTextConvert::Command6_Click() {}
+void frmTextConvert::showColors() {}
+void frmTextConvert::showHelp() {}
+void frmTextConvert::showAbout() {}

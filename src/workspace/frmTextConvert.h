@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class BytePane;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class frmFindSave;
+class frmTextConvColors;
+class frmHelp;
+class frmAbout;
+
+// The main window: the ASCII pane on the left, the PETSCII pane on the right, their count labels,
+// the conversion, file, clear and count buttons and the menu bar. It owns every other window.
+class frmTextConvert : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmTextConvert(QWidget* parent = nullptr);
+    ~frmTextConvert() override;
+
+    // The chooser exists, hidden, from the load step on.
+    frmFindSave* findSave() const { return m_findSave; }
+    // The other windows exist from their first opening until their close box discards them.
+    frmTextConvColors* colorsWindow() const;
+    frmHelp* helpWindow() const;
+    frmAbout* aboutWindow() const;
+
+    QLabel* Label1 = nullptr;
+    QLabel* lblASCIIBytes = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblPETBytes = nullptr;
+    BytePane* txtLeftPane = nullptr;
+    BytePane* txtRightPane = nullptr;
+    QPushButton* cmdFromSEQ = nullptr;
+    QPushButton* cmdToSEQ = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* cmdClearLeft = nullptr;
+    QPushButton* cmdClearAll = nullptr;
+    QPushButton* cmdClearRight = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* cmdPaneBytes = nullptr;
+    QCheckBox* chkWPConvert = nullptr;
+
+    QMenu* File = nullptr;
+    QMenu* Prefs = nullptr;
+    QMenu* Font = nullptr;
+    QAction* mnuColors = nullptr;
+    QAction* FontLeft = nullptr;
+    QAction* FontRight = nullptr;
+    QAction* FSLeftPane = nullptr;
+    QAction* FSRightPane = nullptr;
+    QAction* PrintFile = nullptr;
+    QAction* mnuSep1 = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuSpace = nullptr;
+    QAction* Help = nullptr;
+    QAction* mnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void placeWindow();
+    void connectCommands();
+    void runLoadStep();
+
+    void cmdToSEQ_Click();
+    void cmdFromSEQ_Click();
+    void cmdPaneBytes_Click();
+    void cmdClearLeft_Click();
+    void cmdClearRight_Click();
+    void cmdClearAll_Click();
+    void chkWPConvert_Click();
+    void PrintFile_Click();
+    void exitProgram();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void showColors();
+    void showHelp();
+    void showAbout();
+
+    frmFindSave* m_findSave = nullptr;
+    QPointer<frmTextConvColors> m_colors;
+    QPointer<frmHelp> m_help;
+    QPointer<frmAbout> m_about;
+};

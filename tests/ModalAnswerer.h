@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+// Answers the modal message and input boxes that a command opens, in the order they appear, and
+// records what each one showed. Queue the answers before the command that opens the boxes.
+class ModalAnswerer : public QObject {
+    Q_OBJECT
+public:
+    struct Seen {
+        QString kind; // "message" or "input"
+        QString text; // a message box's text, an input box's prompt
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+    };
+
+    ModalAnswerer();
+    ~ModalAnswerer() override;
+
+    // The next message box is closed with OK.
+    void pressOk();
+    // The next input box gets this answer and OK, or Cancel when accept is false.
+    void answerInput(const QString& answer, bool accept = true);
+
+    // Every box seen so far.
+    QList<Seen> seen;
+    // Answers not used yet: a test that queued too many sees them here.
+    int pending() const { return int(m_answers.size()); }
+
+private:
+    struct Answer {
+        bool input = false;
+        QString text;
+        bool accept = true;
+    };
+    void poll();
+
+    QList<Answer> m_answers;
+    QTimer m_timer;
+    QList<QPointer<QWidget>> m_handled;
+};

@@ -1,0 +1,381 @@
+// The main window as a user meets it: its layout, menus, start state and commands.
+#include "ModalAnswerer.h"
+#include "TestFiles.h"
+#include "files/frmFindSave.h"
+#include "platform/Twips.h"
+#include "workspace/BytePane.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+template <typename T> T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QString label(QWidget* w, const char* name)
+{
+    return child<QLabel>(w, name)->text();
+}
+
+void click(QWidget* window, const char* name)
+{
+    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+void typeInto(BytePane* pane, const QString& text)
+{
+    pane->setFocus();
+    QTest::keyClicks(pane, text);
+}
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<frmTextConvert> window;
+    BytePane* left = nullptr;
+    BytePane* right = nullptr;
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<frmTextConvert>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        left = child<BytePane>(window.get(), "txtLeftPane");
+        right = child<BytePane>(window.get(), "txtRightPane");
+    }
+    void cleanup() { window.reset(); }
+
+    void startState()
+    {
+        QCOMPARE(window->objectName(), QString("frmTextConvert"));
+        QCOMPARE(window->windowTitle(),
+                 QString("Commodore PETASCII/ASCII Vostrel Text Conversion Program"));
+        QCOMPARE(left->byteLength(), 0);
+        QCOMPARE(right->byteLength(), 0);
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString());
+        QVERIFY(!child<QCheckBox>(window.get(), "chkWPConvert")->isChecked());
+        QCOMPARE(child<QPushButton>(window.get(), "Command6")->text(),
+                 QString("Open PETASCII/SEQ"));
+        QCOMPARE(QApplication::focusWidget(), left);
+        QCOMPARE(window->centralWidget()->size(), QSize(1016, 631));
+
+        auto* chooser = window->findChild<frmFindSave*>("frmFindSave");
+        QVERIFY(chooser && !chooser->isVisible());
+        auto* list = child<QComboBox>(chooser, "cboExtension");
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        QCOMPARE(entries, QStringList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)",
+                                       "(*.PC3)", "(*.GEO)", "(*.FS2)", "(*.BSW)"}));
+        QCOMPARE(list->currentIndex(), 3);
+        QCOMPARE(chooser->filePattern(), QString("*.SEQ"));
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        auto row = [](const char* name, int l, int t, int w, int h, const char* caption,
+                      const char* family = "MS Sans Serif", double points = 8.25,
+                      bool bold = false) {
+            QTest::newRow(name) << QString(name) << twipsRect(l, t, w, h) << QString(caption)
+                                << QString(family) << points << bold;
+        };
+        row("Label1", 120, 240, 1215, 375, "ASCII", "Courier New", 14.25);
+        row("lblASCIIBytes", 4680, 240, 1455, 255, "");
+        row("Label2", 7800, 360, 1575, 375, "PETASCII", "Commodore 64", 12);
+        row("lblPETBytes", 13320, 240, 1455, 255, "");
+        row("txtLeftPane", 120, 600, 6135, 7455, "");
+        row("txtRightPane", 7800, 600, 7095, 7455, "");
+        row("cmdFromSEQ", 6360, 2760, 1335, 495, "<<<", "MS Sans Serif", 8.25, true);
+        row("cmdToSEQ", 6360, 3480, 1335, 495, ">>>", "MS Sans Serif", 8.25, true);
+        row("cmdExit", 6360, 6600, 1335, 615, "E&xit Program", "Myriad Roman", 12, true);
+        row("Command5", 120, 8280, 1215, 495, "Open ASCII/TXT");
+        row("Command3", 1560, 8280, 1215, 495, "Save ASCII/TXT");
+        row("cmdClearLeft", 5040, 8280, 1215, 495, "Clear Left Pane");
+        row("cmdClearAll", 6360, 8280, 1335, 495, "Clear All Text");
+        row("cmdClearRight", 7800, 8280, 1215, 495, "Clear Right Pane");
+        row("Command4", 12000, 8280, 1335, 495, "Save PETASCII/SEQ");
+        row("Command6", 13560, 8280, 1335, 495, "Open PETASCII/SEQ");
+        row("cmdPaneBytes", 6360, 4800, 1335, 495, "# Of Characters");
+        row("chkWPConvert", 12240, 8880, 2655, 495, "Convert a Word Processor file");
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, caption);
+        QFETCH(QString, family);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        auto* w = window->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), window->centralWidget());
+        QCOMPARE(w->geometry(), place);
+        if (auto* l = qobject_cast<QLabel*>(w))
+            QCOMPARE(l->text(), caption);
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            QCOMPARE(b->text(), caption);
+        QCOMPARE(w->font().family(), family);
+        QCOMPARE(w->font().pointSizeF(), points);
+        QCOMPARE(w->font().bold(), bold);
+        // Resizing the window moves nothing.
+        window->resize(700, 400);
+        QCOMPARE(w->geometry(), place);
+    }
+
+    void colours()
+    {
+        const QColor paneBlue(0, 0, 192);
+        for (BytePane* pane : {left, right}) {
+            QCOMPARE(pane->paper(), paneBlue);
+            QCOMPARE(pane->color(), QColor(Qt::white));
+        }
+        for (const char* name : {"lblASCIIBytes", "lblPETBytes"}) {
+            auto* l = child<QLabel>(window.get(), name);
+            QVERIFY(l->autoFillBackground());
+            QCOMPARE(l->palette().color(QPalette::Window), paneBlue);
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
+        }
+        QCOMPARE(window->centralWidget()->palette().color(QPalette::Window),
+                 QColor(128, 128, 255));
+    }
+
+    void focusOrder()
+    {
+        const QStringList order = {"txtLeftPane", "txtRightPane", "cmdFromSEQ",    "cmdToSEQ",
+                                   "cmdExit",     "Command5",     "Command3",      "cmdClearLeft",
+                                   "cmdClearAll", "cmdClearRight", "Command4",     "Command6",
+                                   "cmdPaneBytes", "chkWPConvert"};
+        QWidget* w = window->findChild<QWidget*>(order.first());
+        for (const QString& name : order) {
+            QCOMPARE(w->objectName(), name);
+            do
+                w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(window.get()));
+        }
+    }
+
+    void menus()
+    {
+        QMenuBar* bar = window->menuBar();
+        QStringList top;
+        for (QAction* a : bar->actions())
+            top << a->objectName() + "=" + a->text();
+        QCOMPARE(top, QStringList({"File=&File", "mnuSpace=", "Help=&Help", "mnuAbout=&About"}));
+        QVERIFY(!window->findChild<QAction*>("mnuSpace")->isEnabled());
+        QVERIFY(!window->findChild<QAction*>("Help")->menu());
+        QVERIFY(!window->findChild<QAction*>("mnuAbout")->menu());
+
+        auto names = [](QMenu* menu) {
+            QStringList items;
+            for (QAction* a : menu->actions())
+                items << a->objectName() + "=" + (a->isSeparator() ? "-" : a->text());
+            return items;
+        };
+        QCOMPARE(names(window->findChild<QMenu*>("File")),
+                 QStringList({"Prefs=&Preferences", "PrintFile=Prin&t", "mnuSep1=-",
+                              "mnuExit=E&xit Program"}));
+        QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
+                 QStringList({"mnuColors=&Adjust Colors", "Font=&Font"}));
+        QCOMPARE(names(window->findChild<QMenu*>("Font")),
+                 QStringList({"FontLeft=&Left Pane", "FontRight=&Right Pane",
+                              "FSLeftPane=Font Size - Left Pane",
+                              "FSRightPane=Font Size - Right Pane"}));
+    }
+
+    void typingRefreshesNoCountUntilCounted()
+    {
+        typeInto(left, "Hello world!");
+        QCOMPARE(left->byteLength(), 12);
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
+        click(window.get(), "cmdPaneBytes");
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 12 Bytes"));
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
+        QCOMPARE(left->bytes(), QByteArray("Hello world!"));
+    }
+
+    void clearCommands()
+    {
+        left->setBytes("left");
+        right->setBytes("right");
+        click(window.get(), "cmdPaneBytes");
+
+        click(window.get(), "cmdClearLeft");
+        QCOMPARE(left->byteLength(), 0);
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString("0 Bytes"));
+        QCOMPARE(right->bytes(), QByteArray("right"));
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 5 Bytes"));
+
+        left->setBytes("left");
+        click(window.get(), "cmdClearRight");
+        QCOMPARE(right->byteLength(), 0);
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
+        QCOMPARE(left->bytes(), QByteArray("left"));
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString("0 Bytes"));
+
+        right->setBytes("right");
+        click(window.get(), "cmdClearAll");
+        QCOMPARE(left->byteLength() + right->byteLength(), 0);
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 0 Bytes"));
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
+    }
+
+    void checkBoxFlipsOpenButton()
+    {
+        auto* box = child<QCheckBox>(window.get(), "chkWPConvert");
+        auto* open = child<QPushButton>(window.get(), "Command6");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        QCOMPARE(open->text(), QString("Open C= Document"));
+        box->setChecked(true); // no change of state, no flip
+        QCOMPARE(open->text(), QString("Open C= Document"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(open->text(), QString("Open PETASCII/SEQ"));
+        box->setChecked(true);
+        QCOMPARE(open->text(), QString("Open C= Document"));
+        box->setChecked(false);
+        QCOMPARE(open->text(), QString("Open PETASCII/SEQ"));
+    }
+
+    void printShowsNoticeAndChangesNothing()
+    {
+        left->setBytes("keep");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        window->findChild<QAction*>("PrintFile")->trigger();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QString("This option not yet available"));
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(answerer.seen[0].title, QString("TextConvert"));
+        QCOMPARE(answerer.seen[0].buttons, QStringList({"OK"}));
+        QCOMPARE(left->bytes(), QByteArray("keep"));
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
+    }
+
+    void convertLeftToRight()
+    {
+        click(window.get(), "cmdPaneBytes");
+        left->setBytes("Hello");
+        right->setBytes("old text that goes");
+        click(window.get(), "cmdToSEQ");
+        QCOMPARE(right->bytes(), QByteArray("\xc8" "ELLO"));
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 5 Bytes"));
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 0 Bytes"));
+        QCOMPARE(left->bytes(), QByteArray("Hello"));
+        click(window.get(), "cmdToSEQ");
+        QCOMPARE(right->bytes(), QByteArray("\xc8" "ELLO"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void convertRightToLeft()
+    {
+        right->setBytes("\xc1\x41\xa0\r\n");
+        click(window.get(), "cmdFromSEQ");
+        QCOMPARE(left->bytes(), QByteArray("Aa \r\n"));
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 5 Bytes"));
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString());
+    }
+
+    void emptySourceEmptiesTarget()
+    {
+        right->setBytes("something");
+        click(window.get(), "cmdToSEQ");
+        QCOMPARE(right->byteLength(), 0);
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
+    }
+
+    void everyByteConvertsInBothPanes()
+    {
+        const QByteArray fixture = everyByteFixture();
+        left->setBytes(fixture);
+        click(window.get(), "cmdToSEQ");
+        const QByteArray pet = right->bytes();
+        QCOMPARE(pet.size(), fixture.size());
+        for (qsizetype i = 0; i < fixture.size(); ++i)
+            QCOMPARE(std::uint8_t(pet[i]), ToSEQCodeOf(fixture[i]));
+        click(window.get(), "cmdFromSEQ");
+        const QByteArray back = left->bytes();
+        for (qsizetype i = 0; i < fixture.size(); ++i) {
+            const int c = std::uint8_t(fixture[i]);
+            QCOMPARE(int(std::uint8_t(back[i])), c <= 128 ? c : c - 128);
+        }
+    }
+
+    void longPanesConvertWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("32767") << 32767;
+        QTest::newRow("past 16 bits") << 100000;
+    }
+    void longPanesConvertWhole()
+    {
+        QFETCH(int, length);
+        QByteArray text(length, 'a');
+        text[length - 1] = 'Z';
+        left->setBytes(text);
+        click(window.get(), "cmdToSEQ");
+        QCOMPARE(right->byteLength(), length);
+        QCOMPARE(std::uint8_t(right->bytes().back()), std::uint8_t(218));
+        QCOMPARE(label(window.get(), "lblPETBytes"), " " + QString::number(length) + " Bytes");
+    }
+
+    void exitEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button") << "cmdExit";
+        QTest::newRow("menu") << "mnuExit";
+        QTest::newRow("frame") << "close";
+    }
+    void exitEndsTheProgram()
+    {
+        QFETCH(QString, how);
+        window->findChild<frmFindSave*>("frmFindSave")->show();
+        QTimer::singleShot(0, window.get(), [&] {
+            if (how == "cmdExit")
+                click(window.get(), "cmdExit");
+            else if (how == "mnuExit")
+                window->findChild<QAction*>("mnuExit")->trigger();
+            else
+                window->close();
+        });
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        failsafe.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+private:
+    static std::uint8_t ToSEQCodeOf(char c);
+};
+
+#include "convert/PetsciiRules.h"
+std::uint8_t MainWindowTest::ToSEQCodeOf(char c)
+{
+    return ToSEQCode(std::uint8_t(c));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
