@@ -15,6 +15,7 @@ cd "$root/data"
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "${TEXTCONVERT_BIN:-$root/build/textconvert}" &
 app=$!
 sleep "$wait"
+if [ -n "${3:-}" ]; then DISPLAY="$display" bash -c "$3"; sleep 1; fi
 DISPLAY="$display" import -window root "$out"
 kill $app 2>/dev/null || true
 echo "saved $out"

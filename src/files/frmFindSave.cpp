@@ -1,24 +1,347 @@
 #include "files/frmFindSave.h"
 
+#include "files/ChosenDirectory.h"
+#include "files/DirectoryList.h"
+#include "files/DriveList.h"
+#include "files/FileList.h"
+#include "files/PatternRule.h"
+#include "help/frmFindSave_Help.h"
+#include "platform/CaptionButton.h"
+#include "platform/FileLayer.h"
+#include "platform/LineShape.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "platform/WidgetColors.h"
+#include "workspace/BytePane.h"
+#include "workspace/CountCaption.h"
 #include "workspace/frmTextConvert.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+
+namespace {
+QFont sansSerif(double points, bool italic = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setItalic(italic);
+    return font;
+}
+
+template <typename Widget> Widget* place(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* l = place<QLabel>(parent, name, geometry);
+    l->setText(caption);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    QPushButton* b = place<CaptionButton>(parent, name, geometry);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The extension list index each word-processor option selects.
+struct OptionEntry {
+    const char* name;
+    const char* caption;
+    int left, top, width;
+    int listIndex;
+};
+const OptionEntry kOptions[] = {
+    {"Option1", "Word Writer 5", 480, 6000, 1455, 1},
+    {"Option2", "Fleet Systems 2", 480, 6480, 1215, 7},
+    {"Option3", "Pocket Writer", 480, 6960, 1215, 4},
+    {"Option4", "PaperClip III", 2160, 6000, 1215, 5},
+    {"Option5", "Bank Street Writer", 2160, 6480, 1215, 8},
+    {"Option6", "GeoWrite", 2160, 6960, 1215, 6},
+};
+
+const QString kSaveHint = QStringLiteral("Enter file name (no extension)");
+} // namespace
 
 frmFindSave::frmFindSave(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main)
 {
     setObjectName(QStringLiteral("frmFindSave"));
-    cboExtension = new QComboBox(this);
-    cboExtension->setObjectName(QStringLiteral("cboExtension"));
-    cboExtension->setEditable(true);
-    cboExtension->hide();
-    connect(cboExtension, &QComboBox::currentIndexChanged, this, &frmFindSave::applyPattern);
+    setWindowTitle(QString());
+    setBackgroundColor(this, colorFromBgr(kWindowBackground));
+    setFont(sansSerif(8.25));
+    resize(twipsToPixels(8505), twipsToPixels(7710));
+    buildControls();
+    connectRules();
+    runLoadRule();
 }
 
-void frmFindSave::applyPattern()
+frmFindSave::~frmFindSave() = default;
+
+void frmFindSave::buildControls()
 {
-    const QString text = cboExtension->currentText();
-    const auto open = text.indexOf(QLatin1Char('('));
-    const auto close = text.indexOf(QLatin1Char(')'));
-    if (close > open)
-        m_pattern = text.mid(open + 1, close - open - 1);
+    lblFiles = label(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
+    lblFiles->setFont(sansSerif(9.75, true));
+    File1 = place<FileList>(this, "File1", twipsRect(120, 480, 3615, 2625));
+    lblDirectories = label(this, "lblDirectories", QStringLiteral("Directories:"),
+                           twipsRect(3600, 240, 1215, 255));
+    lblDirectories->setFont(sansSerif(9.75, true));
+    lblDir = label(this, "lblDir", QString(), twipsRect(4680, 0, 3735, 495));
+    setBackgroundColor(lblDir, colorFromBgr(0x00C0C0C0));
+    lblDir->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lblDir->setWordWrap(true);
+    Dir1 = place<DirectoryList>(this, "Dir1", twipsRect(3840, 480, 4575, 2565));
+    File1->setPath(Dir1->path());
+    lblSave = label(this, "lblSave", QString(), twipsRect(0, 3120, 3495, 375));
+    txtSave = place<QLineEdit>(this, "txtSave", twipsRect(120, 3360, 2535, 375));
+    txtSave->setEnabled(false);
+    lblDrive = label(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
+    lblDrive->setFont(sansSerif(9.75, true));
+    Drive1 = place<DriveList>(this, "Drive1", twipsRect(5280, 3360, 3135, 315));
+    txtTmp = place<QPlainTextEdit>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
+    txtTmp->setEnabled(false);
+    txtTmp->setFocusPolicy(Qt::NoFocus);
+    txtUtilBox = place<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
+    txtUtilBox->setVisible(false);
+    chkInclude = place<QCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
+    chkInclude->setText(QStringLiteral("Include extension"));
+    cboExtension = place<QComboBox>(this, "cboExtension", twipsRect(1560, 4200, 975, 315));
+    cboExtension->setEditable(true);
+    cboExtension->setInsertPolicy(QComboBox::NoInsert);
+    cmdDone = button(this, "cmdDone", QStringLiteral("&Done"), twipsRect(2640, 4080, 1215, 495));
+    cmdCancel =
+        button(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(3960, 4080, 1215, 495));
+    Line1 = new LineShape(this, twipsRect(240, 4920, 0, 0).topLeft(),
+                          twipsRect(8280, 4920, 0, 0).topLeft(), colorFromBgr(0x00C00000));
+    Line1->setObjectName(QStringLiteral("Line1"));
+
+    Frame1 = place<QGroupBox>(this, "Frame1", twipsRect(360, 5640, 5655, 2055));
+    Frame1->setTitle(QStringLiteral("Commodore Word Processor"));
+    QFont frameFont(QStringLiteral("Myriad Roman"));
+    frameFont.setPointSizeF(12);
+    frameFont.setBold(true);
+    frameFont.setItalic(true);
+    Frame1->setFont(frameFont);
+
+    m_options = new QButtonGroup(this);
+    QRadioButton** optionMembers[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6};
+    for (int i = 0; i < 6; ++i) {
+        const OptionEntry& entry = kOptions[i];
+        auto* option = place<QRadioButton>(this, entry.name,
+                                           twipsRect(entry.left, entry.top, entry.width, 495));
+        option->setText(QString::fromLatin1(entry.caption));
+        option->raise();
+        m_options->addButton(option, entry.listIndex);
+        *optionMembers[i] = option;
+    }
+    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
+    cmdHelp->setFont(sansSerif(9.75));
+
+    const QList<QWidget*> focusOrder = {Drive1,  cmdDone, cmdCancel, Dir1,    File1,
+                                        txtSave, chkInclude, cboExtension, cmdHelp, Option1,
+                                        Option2, Option3, Option4,   Option5, Option6};
+    for (qsizetype i = 1; i < focusOrder.size(); ++i)
+        setTabOrder(focusOrder[i - 1], focusOrder[i]);
+    Drive1->setFocus();
+}
+
+void frmFindSave::connectRules()
+{
+    connect(cmdDone, &QPushButton::clicked, this, &frmFindSave::cmdDone_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFindSave::cmdCancel_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmFindSave::cmdHelp_Click);
+    connect(Drive1, &DriveList::driveChosen, this, &frmFindSave::Drive1_Change);
+    connect(Dir1, &DirectoryList::pathChanged, this, &frmFindSave::Dir1_Change);
+    connect(File1, &FileList::fileSelected, this, &frmFindSave::File1_Click);
+    connect(cboExtension, &QComboBox::currentIndexChanged, this, &frmFindSave::applyPatternRule);
+    connect(cboExtension, &QComboBox::editTextChanged, this, &frmFindSave::applyPatternRule);
+    // A change of state, by a click or from code, shows the extension box.
+    connect(chkInclude, &QCheckBox::toggled, cboExtension, &QWidget::show);
+    connect(m_options, &QButtonGroup::idToggled, this, [this](int listIndex, bool checked) {
+        if (checked)
+            cboExtension->setCurrentIndex(listIndex);
+    });
+}
+
+void frmFindSave::runLoadRule()
+{
+    cboExtension->hide();
+    lblDir->setText(Dir1->path());
+    txtTmp->setPlainText(txtTmp->toPlainText() + QLatin1Char(' '));
+}
+
+QString frmFindSave::FindSaveMode() const
+{
+    return txtUtilBox->text();
+}
+
+QString frmFindSave::filePattern() const
+{
+    return File1->pattern();
+}
+
+frmFindSave_Help* frmFindSave::helpWindow() const
+{
+    return m_help;
+}
+
+void frmFindSave::setFileLayer(FileLayer* layer)
+{
+    m_fileLayer = layer;
+}
+
+FileLayer& frmFindSave::fileLayer() const
+{
+    return m_fileLayer ? *m_fileLayer : FileLayer::system();
+}
+
+void frmFindSave::showInFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmFindSave::configureSaveASCII()
+{
+    setWindowTitle(QStringLiteral("Save ASCII"));
+    lblSave->setText(kSaveHint);
+    txtSave->setVisible(true);
+    txtSave->setEnabled(true);
+    chkInclude->setChecked(false);
+    cboExtension->hide();
+    txtUtilBox->setText(QStringLiteral("1"));
+    showInFront();
+}
+
+void frmFindSave::configureSaveSEQ()
+{
+    setWindowTitle(QStringLiteral("Save PETASCII/SEQ"));
+    lblSave->setText(kSaveHint);
+    txtSave->setVisible(true);
+    txtSave->setEnabled(true);
+    chkInclude->setChecked(false);
+    chkInclude->setVisible(true);
+    cboExtension->hide();
+    txtUtilBox->setText(QStringLiteral("2"));
+    showInFront();
+}
+
+void frmFindSave::configureOpenASCII()
+{
+    setWindowTitle(QStringLiteral("Open ASCII/TXT file..."));
+    txtSave->setVisible(true);
+    chkInclude->setChecked(false);
+    chkInclude->setVisible(false);
+    cboExtension->show();
+    cboExtension->setCurrentIndex(2);
+    txtUtilBox->setText(QStringLiteral("4"));
+    showInFront();
+}
+
+void frmFindSave::configureOpenSEQ()
+{
+    setWindowTitle(QStringLiteral("Open PETASCII/SEQ file..."));
+    txtSave->setVisible(false);
+    cboExtension->show();
+    chkInclude->setChecked(false);
+    txtUtilBox->setText(QStringLiteral("3"));
+    cboExtension->setCurrentIndex(3);
+    chkInclude->setVisible(false);
+    if (m_main->chkWPConvert->isChecked())
+        txtUtilBox->setText(QStringLiteral("5"));
+    if (m_options->checkedId() >= 0)
+        cboExtension->setCurrentIndex(m_options->checkedId());
+    showInFront();
+}
+
+void frmFindSave::cmdDone_Click()
+{
+    if (txtSave->text().isEmpty()) {
+        txtUtilBox->setText(QStringLiteral("0"));
+        hide();
+    }
+    if (FindSaveMode() == QLatin1String("1"))
+        subSaveASCII();
+    if (FindSaveMode() == QLatin1String("2"))
+        subSaveSEQ();
+    if (FindSaveMode() == QLatin1String("3"))
+        subSmallFile();
+    if (FindSaveMode() == QLatin1String("4"))
+        subOpenASCII();
+    if (FindSaveMode() == QLatin1String("5") && Option1->isChecked())
+        ConvertWW5();
+
+    lblSave->setText(QString());
+    txtSave->setEnabled(false);
+    cboExtension->hide();
+    txtUtilBox->setText(QString());
+    m_main->chkWPConvert->setChecked(false);
+    hide();
+    m_main->lblASCIIBytes->setText(ByteCountCaption(m_main->txtLeftPane->byteLength()));
+}
+
+void frmFindSave::cmdCancel_Click()
+{
+    lblSave->setText(QString());
+    txtSave->setEnabled(false);
+    cboExtension->hide();
+    hide();
+}
+
+void frmFindSave::cmdHelp_Click()
+{
+    if (!m_help)
+        m_help = new frmFindSave_Help(this);
+    m_help->showInFront();
+}
+
+void frmFindSave::Drive1_Change(const QString& drive)
+{
+    if (Dir1->setPath(drive))
+        return;
+    showErrorMessage(this);
+    Drive1->showDriveOf(Dir1->path());
+}
+
+void frmFindSave::Dir1_Change()
+{
+    lblDir->setText(Dir1->path());
+    File1->setPath(Dir1->path());
+}
+
+void frmFindSave::File1_Click(const QString& name)
+{
+    txtSave->setText(name);
+}
+
+void frmFindSave::applyPatternRule()
+{
+    // A text that holds no pattern leaves the file list as it is.
+    if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
+        File1->setPattern(*pattern);
+}
+
+void frmFindSave::setStatus(const QString& text)
+{
+    txtTmp->setPlainText(text);
+}
+
+QString frmFindSave::chosenDirectory() const
+{
+    return ChosenDirectory(Dir1->path());
 }

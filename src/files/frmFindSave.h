@@ -1,24 +1,98 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+class DirectoryList;
+class DriveList;
+class FileLayer;
+class FileList;
+class LineShape;
+class QButtonGroup;
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class frmFindSave_Help;
 class frmTextConvert;
 
-// The program's own file chooser. Created hidden by the main window's load step, shown by the
-// four file buttons, and never destroyed before the main window.
+// The program's own file chooser. Created hidden by the main window's load step, configured and
+// shown by the four file buttons, and never destroyed before the main window. Done runs the
+// operation of the mode held in txtUtilBox, then resets and hides the chooser.
 class frmFindSave : public QWidget {
     Q_OBJECT
 public:
     explicit frmFindSave(frmTextConvert* main);
+    ~frmFindSave() override;
 
+    // The four file buttons of the main window.
+    void configureSaveASCII();
+    void configureSaveSEQ();
+    void configureOpenASCII();
+    void configureOpenSEQ();
+
+    QString FindSaveMode() const;
+    QString filePattern() const;
+    frmFindSave_Help* helpWindow() const;
+
+    // The file layer the operations use; the default is the real file system. Not owned.
+    void setFileLayer(FileLayer* layer);
+    FileLayer& fileLayer() const;
+
+    QLabel* lblFiles = nullptr;
+    FileList* File1 = nullptr;
+    QLabel* lblDirectories = nullptr;
+    QLabel* lblDir = nullptr;
+    DirectoryList* Dir1 = nullptr;
+    QLabel* lblSave = nullptr;
+    QLineEdit* txtSave = nullptr;
+    QLabel* lblDrive = nullptr;
+    DriveList* Drive1 = nullptr;
+    QPlainTextEdit* txtTmp = nullptr;
+    QLineEdit* txtUtilBox = nullptr;
+    QCheckBox* chkInclude = nullptr;
     QComboBox* cboExtension = nullptr;
+    QPushButton* cmdDone = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    LineShape* Line1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QRadioButton* Option3 = nullptr;
+    QRadioButton* Option4 = nullptr;
+    QRadioButton* Option5 = nullptr;
+    QRadioButton* Option6 = nullptr;
+    QPushButton* cmdHelp = nullptr;
 
-    QString filePattern() const { return m_pattern; }
+    // The operations Done runs, by mode.
+    void subSaveASCII();
+    void subSaveSEQ();
+    void subSmallFile();
+    void subOpenASCII();
+    void ConvertWW5();
 
 private:
-    void applyPattern();
+    void buildControls();
+    void connectRules();
+    void runLoadRule();
+    void showInFront();
+
+    void cmdDone_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+    void Drive1_Change(const QString& drive);
+    void Dir1_Change();
+    void File1_Click(const QString& name);
+    void applyPatternRule();
+    void setStatus(const QString& text);
+    QString chosenDirectory() const;
 
     frmTextConvert* m_main;
-    QString m_pattern = QStringLiteral("*.*");
+    QButtonGroup* m_options = nullptr;
+    FileLayer* m_fileLayer = nullptr;
+    QPointer<frmFindSave_Help> m_help;
 };

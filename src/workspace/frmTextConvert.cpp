@@ -297,10 +297,25 @@ void frmTextConvert::closeEvent(QCloseEvent* event)
     exitProgram();
 }
 
-void frmTextConvert::Command3_Click() {}
-void frmTextConvert::Command4_Click() {}
-void frmTextConvert::Command5_Click() {}
-void frmTextConvert::Command6_Click() {}
+void frmTextConvert::Command3_Click()
+{
+    m_findSave->configureSaveASCII();
+}
+
+void frmTextConvert::Command4_Click()
+{
+    m_findSave->configureSaveSEQ();
+}
+
+void frmTextConvert::Command5_Click()
+{
+    m_findSave->configureOpenASCII();
+}
+
+void frmTextConvert::Command6_Click()
+{
+    m_findSave->configureOpenSEQ();
+}
 void frmTextConvert::showColors() {}
 void frmTextConvert::showHelp() {}
 void frmTextConvert::showAbout() {}

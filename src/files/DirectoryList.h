@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QListWidget>
+
+// A directory list: the path from the root down to the current directory, then its
+// subdirectories, indented as a hierarchy. Double-click or Enter opens an entry; the property
+// `path` opens a directory from code the same way.
+class DirectoryList : public QListWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+public:
+    explicit DirectoryList(QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    // Opens the directory; false, with nothing changed, when it cannot be entered or listed.
+    bool setPath(const QString& path);
+    // The full path an entry stands for.
+    static constexpr int PathRole = Qt::UserRole + 1;
+
+signals:
+    void pathChanged(const QString& path);
+
+private:
+    bool fill(const QString& path);
+    QString m_path;
+};

@@ -1,0 +1,65 @@
+#include "files/FileList.h"
+
+#include <QDir>
+#include <QSignalBlocker>
+
+FileList::FileList(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!selectedItems().isEmpty())
+            emit fileSelected(fileName());
+    });
+}
+
+QStringList FileList::matchingFiles(const QString& directory, const QString& pattern)
+{
+    QStringList filters;
+    for (const QString& part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        // As on the original system, "*.*" also matches names without a dot.
+        filters << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    }
+    if (filters.isEmpty())
+        filters << QStringLiteral("*");
+    // No CaseSensitive flag: the name filters match regardless of letter case.
+    return QDir(directory).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+void FileList::setPath(const QString& path)
+{
+    m_path = path;
+    refresh();
+}
+
+void FileList::setPattern(const QString& pattern)
+{
+    m_pattern = pattern;
+    refresh();
+}
+
+QString FileList::fileName() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void FileList::setFileName(const QString& name)
+{
+    const QList<QListWidgetItem*> found = findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return;
+    if (found.first()->isSelected())
+        emit fileSelected(name);
+    else
+        setCurrentItem(found.first());
+}
+
+void FileList::refresh()
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    if (!m_path.isEmpty())
+        addItems(matchingFiles(m_path, m_pattern));
+}

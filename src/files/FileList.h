@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QListWidget>
+
+// The files of one directory whose names match a pattern such as "*.SEQ", sorted by name and
+// matched without regard to letter case; "*.*" lists every file. Selecting a file, by hand or
+// through the property `fileName`, emits fileSelected.
+class FileList : public QListWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString path READ path WRITE setPath)
+    Q_PROPERTY(QString pattern READ pattern WRITE setPattern)
+    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileSelected)
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    void setPath(const QString& path);
+    QString pattern() const { return m_pattern; }
+    void setPattern(const QString& pattern);
+    QString fileName() const;
+    void setFileName(const QString& name);
+
+    // The names of a directory's files that a pattern matches, in list order.
+    static QStringList matchingFiles(const QString& directory, const QString& pattern);
+
+signals:
+    void fileSelected(const QString& name);
+
+private:
+    void refresh();
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+};

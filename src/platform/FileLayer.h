@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+// Numbered file channels over the file system. An operation takes the lowest free number, opens
+// a path on it, works and closes it again. Each call reports whether the file system agreed;
+// subclasses in the tests refuse chosen calls.
+class FileLayer {
+public:
+    virtual ~FileLayer();
+
+    // The file layer over the real file system.
+    static FileLayer& system();
+
+    // The lowest channel number, from 1, that no open file uses.
+    int freeChannel() const;
+    bool isOpen(int channel) const;
+
+    // Opens for output: the new content replaces the file's only when the channel is closed
+    // after every write succeeded, so a failed save leaves the old file as it was.
+    virtual bool openForOutput(int channel, const QString& path);
+    virtual bool write(int channel, QByteArrayView bytes);
+    // Opens for binary reading; a path that names no file creates it empty first.
+    virtual bool openBinary(int channel, const QString& path);
+    // Up to count bytes from position 0-based; nullopt when the read fails.
+    virtual std::optional<QByteArray> read(int channel, qint64 position, qint64 count);
+    // Closes the channel, committing an output file; false when that fails.
+    virtual bool close(int channel);
+    // Closes without committing; an output file is dropped and the old one stays.
+    void abandon(int channel);
+    // The length in bytes of the named file, or -1 when it cannot be had.
+    virtual qint64 fileLength(const QString& path) const;
+
+private:
+    std::map<int, std::unique_ptr<QIODevice>> m_channels;
+};

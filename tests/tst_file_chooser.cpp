@@ -1,0 +1,542 @@
+// The file chooser driven as a user drives it: file buttons, drives, directories, files, the
+// word-processor options, the extension box, Done and Cancel.
+#include "ModalAnswerer.h"
+#include "TestFiles.h"
+#include "files/ChosenDirectory.h"
+#include "files/DirectoryList.h"
+#include "files/DriveList.h"
+#include "files/FileList.h"
+#include "files/PatternRule.h"
+#include "files/frmFindSave.h"
+#include "platform/Twips.h"
+#include "workspace/BytePane.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class FileChooserTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> tree;
+    std::unique_ptr<frmTextConvert> main;
+    frmFindSave* chooser = nullptr;
+
+    template <typename T = QWidget> T* get(const char* name)
+    {
+        T* w = chooser->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            w = main->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
+    QString root() const { return tree->path(); }
+    void openDirectory(const QString& path) { QVERIFY(chooser->Dir1->setProperty("path", path)); }
+    void pickFile(const QString& name)
+    {
+        auto items = chooser->File1->findItems(name, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(name));
+        const QRect r = chooser->File1->visualItemRect(items.first());
+        QTest::mouseClick(chooser->File1->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < chooser->File1->count(); ++i)
+            names << chooser->File1->item(i)->text();
+        return names;
+    }
+
+private slots:
+    void init()
+    {
+        tree = std::make_unique<QTemporaryDir>();
+        QDir dir(tree->path());
+        for (const char* name : {"a.SEQ", "b.seq", "c.txt", "D.TXT", "noext", "doc.WW5",
+                                 "letter.geo"})
+            QVERIFY(writeFile(dir.filePath(name), name));
+        QVERIFY(dir.mkpath("sub1"));
+        QVERIFY(dir.mkpath("sub2/inner"));
+        QVERIFY(dir.mkpath("Zeta"));
+        main = std::make_unique<frmTextConvert>();
+        main->show();
+        chooser = main->findSave();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void cleanup()
+    {
+        main.reset();
+        tree.reset();
+    }
+
+    void createdHiddenWithItsLoadRule()
+    {
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(chooser->objectName(), QString("frmFindSave"));
+        QCOMPARE(chooser->windowTitle(), QString());
+        QVERIFY(chooser->isWindow());
+        QCOMPARE(chooser->size(), QSize(567, 514));
+        QCOMPARE(get<QPlainTextEdit>("txtTmp")->toPlainText(), QString(" "));
+        QCOMPARE(get<QLabel>("lblDir")->text(), QDir::toNativeSeparators(QDir::currentPath()));
+        QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(QDir::currentPath()));
+        QCOMPARE(chooser->File1->pattern(), QString("*.SEQ"));
+        QCOMPARE(chooser->FindSaveMode(), QString());
+        QVERIFY(!get<QComboBox>("cboExtension")->isVisibleTo(chooser));
+        QVERIFY(!get<QLineEdit>("txtUtilBox")->isVisibleTo(chooser));
+        QVERIFY(get<QCheckBox>("chkInclude")->isVisibleTo(chooser));
+        QVERIFY(!get<QLineEdit>("txtSave")->isEnabled());
+        QVERIFY(!get<QPlainTextEdit>("txtTmp")->isEnabled());
+        QCOMPARE(get<QPlainTextEdit>("txtTmp")->focusPolicy(), Qt::NoFocus);
+        for (const char* option : {"Option1", "Option2", "Option3", "Option4", "Option5",
+                                   "Option6"})
+            QVERIFY(!get<QRadioButton>(option)->isChecked());
+        // The chooser lives as long as the main window and goes with it.
+        QPointer<frmFindSave> watch(chooser);
+        main.reset();
+        QVERIFY(watch.isNull());
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("points");
+        auto row = [](const char* name, int l, int t, int w, int h, const char* caption,
+                      double points = 8.25) {
+            QTest::newRow(name) << QString(name) << twipsRect(l, t, w, h) << QString(caption)
+                                << points;
+        };
+        row("lblFiles", 120, 240, 1215, 255, "Files", 9.75);
+        row("File1", 120, 480, 3615, 2625, "");
+        row("lblDirectories", 3600, 240, 1215, 255, "Directories:", 9.75);
+        row("lblDir", 4680, 0, 3735, 495, "*");
+        row("Dir1", 3840, 480, 4575, 2565, "");
+        row("lblSave", 0, 3120, 3495, 375, "");
+        row("txtSave", 120, 3360, 2535, 375, "");
+        row("lblDrive", 5280, 3120, 1215, 255, "Drive:", 9.75);
+        row("Drive1", 5280, 3360, 3135, 315, "");
+        row("txtTmp", 5280, 3720, 3135, 855, "");
+        row("txtUtilBox", 4560, 3720, 495, 285, "");
+        row("chkInclude", 0, 4080, 1695, 495, "Include extension");
+        row("cboExtension", 1560, 4200, 975, 315, "");
+        row("cmdDone", 2640, 4080, 1215, 495, "&Done");
+        row("cmdCancel", 3960, 4080, 1215, 495, "&Cancel");
+        row("Frame1", 360, 5640, 5655, 2055, "Commodore Word Processor", 12);
+        row("Option1", 480, 6000, 1455, 495, "Word Writer 5");
+        row("Option2", 480, 6480, 1215, 495, "Fleet Systems 2");
+        row("Option3", 480, 6960, 1215, 495, "Pocket Writer");
+        row("Option4", 2160, 6000, 1215, 495, "PaperClip III");
+        row("Option5", 2160, 6480, 1215, 495, "Bank Street Writer");
+        row("Option6", 2160, 6960, 1215, 495, "GeoWrite");
+        row("cmdHelp", 7320, 6960, 975, 495, "&Help", 9.75);
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, caption);
+        QFETCH(double, points);
+        QWidget* w = chooser->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), chooser);
+        QCOMPARE(w->geometry(), place);
+        QCOMPARE(w->font().pointSizeF(), points);
+        if (caption == "*")
+            return;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            QCOMPARE(b->text(), caption);
+        if (auto* l = qobject_cast<QLabel*>(w))
+            QCOMPARE(l->text(), caption);
+        if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            QCOMPARE(g->title(), caption);
+            QVERIFY(g->font().bold() && g->font().italic());
+            QCOMPARE(g->font().family(), QString("Myriad Roman"));
+        }
+        if (name.startsWith("lbl") && points > 9)
+            QVERIFY(w->font().italic());
+    }
+
+    void focusOrder()
+    {
+        const QStringList order = {"Drive1",  "cmdDone", "cmdCancel", "Dir1",    "File1",
+                                   "txtSave", "chkInclude", "cboExtension", "cmdHelp",
+                                   "Option1", "Option2", "Option3",   "Option4", "Option5",
+                                   "Option6"};
+        QWidget* w = chooser->findChild<QWidget*>(order.first());
+        for (const QString& name : order) {
+            QCOMPARE(w->objectName(), name);
+            do
+                w = w->nextInFocusChain();
+            while (w->objectName().isEmpty() || w->focusPolicy() == Qt::NoFocus);
+        }
+    }
+
+    // Each file button in turn, from the start state, as the configuring table gives it.
+    void fileButtonsConfigure_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("nameVisible");
+        QTest::addColumn<bool>("nameEnabled");
+        QTest::addColumn<bool>("includeVisible");
+        QTest::addColumn<bool>("extensionVisible");
+        QTest::addColumn<int>("listIndex");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("save ascii") << "Command3" << "Save ASCII" << "Enter file name (no extension)"
+                                    << true << true << true << false << 3 << "1";
+        QTest::newRow("save seq") << "Command4" << "Save PETASCII/SEQ"
+                                  << "Enter file name (no extension)" << true << true << true
+                                  << false << 3 << "2";
+        QTest::newRow("open ascii") << "Command5" << "Open ASCII/TXT file..." << "" << true
+                                    << false << false << true << 2 << "4";
+        QTest::newRow("open seq") << "Command6" << "Open PETASCII/SEQ file..." << "" << false
+                                  << false << false << true << 3 << "3";
+    }
+    void fileButtonsConfigure()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(bool, nameVisible);
+        QFETCH(bool, nameEnabled);
+        QFETCH(bool, includeVisible);
+        QFETCH(bool, extensionVisible);
+        QFETCH(int, listIndex);
+        QFETCH(QString, mode);
+        get<QCheckBox>("chkInclude")->setChecked(true);
+        click(button.toLatin1());
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->windowTitle(), caption);
+        QCOMPARE(get<QLabel>("lblSave")->text(), hint);
+        QCOMPARE(get<QLineEdit>("txtSave")->isVisible(), nameVisible);
+        QCOMPARE(get<QLineEdit>("txtSave")->isEnabled(), nameEnabled);
+        QVERIFY(!get<QCheckBox>("chkInclude")->isChecked());
+        QCOMPARE(get<QCheckBox>("chkInclude")->isVisible(), includeVisible);
+        QCOMPARE(get<QComboBox>("cboExtension")->isVisible(), extensionVisible);
+        QCOMPARE(get<QComboBox>("cboExtension")->currentIndex(), listIndex);
+        QCOMPARE(get<QLineEdit>("txtUtilBox")->text(), mode);
+        QVERIFY(!get<QLineEdit>("txtUtilBox")->isVisible());
+    }
+
+    void includeCheckBoxFollowsOpenAndSaveSeq()
+    {
+        click("Command5");
+        click("Command3");
+        QVERIFY(!get<QCheckBox>("chkInclude")->isVisible());
+        click("Command4");
+        click("Command3");
+        QVERIFY(get<QCheckBox>("chkInclude")->isVisible());
+        // A click shows the extension box, whether it ticks the box or clears it.
+        click("chkInclude");
+        QVERIFY(get<QComboBox>("cboExtension")->isVisible());
+        get<QComboBox>("cboExtension")->hide();
+        click("chkInclude");
+        QVERIFY(!get<QCheckBox>("chkInclude")->isChecked());
+        QVERIFY(get<QComboBox>("cboExtension")->isVisible());
+    }
+
+    void optionsSelectTheirPatterns_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("Word Writer 5") << "Option1" << 1 << "*.WW5";
+        QTest::newRow("Fleet Systems 2") << "Option2" << 7 << "*.FS2";
+        QTest::newRow("Pocket Writer") << "Option3" << 4 << "*.PWR";
+        QTest::newRow("PaperClip III") << "Option4" << 5 << "*.PC3";
+        QTest::newRow("Bank Street Writer") << "Option5" << 8 << "*.BSW";
+        QTest::newRow("GeoWrite") << "Option6" << 6 << "*.GEO";
+    }
+    void optionsSelectTheirPatterns()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, index);
+        QFETCH(QString, pattern);
+        click("Command3"); // the options act with the extension box hidden too
+        click(option.toLatin1());
+        QCOMPARE(get<QComboBox>("cboExtension")->currentIndex(), index);
+        QCOMPARE(chooser->File1->pattern(), pattern);
+        // Every later "Open PETASCII/SEQ" selects the option's entry, with or without the
+        // word-processor box.
+        click("Command6");
+        QCOMPARE(get<QComboBox>("cboExtension")->currentIndex(), index);
+        QCOMPARE(chooser->FindSaveMode(), QString("3"));
+        click("chkWPConvert");
+        click("Command6");
+        QCOMPARE(get<QComboBox>("cboExtension")->currentIndex(), index);
+        QCOMPARE(chooser->FindSaveMode(), QString("5"));
+        QCOMPARE(get<QPushButton>("Command6")->text(), QString("Open C= Document"));
+    }
+
+    void patternRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern"); // "<keep>" where the previous pattern stays
+        QTest::newRow("entry") << "(*.WW5)" << "*.WW5";
+        QTest::newRow("all") << "(*.*)" << "*.*";
+        QTest::newRow("text around") << "Docs (*.doc) here" << "*.doc";
+        QTest::newRow("no open parenthesis") << "*.txt)" << "*.txt";
+        QTest::newRow("empty parentheses") << "()" << "";
+        QTest::newRow("lone close") << ")" << "";
+        QTest::newRow("no close parenthesis") << "(*.txt" << "<keep>";
+        QTest::newRow("no parentheses") << "doc" << "<keep>";
+        QTest::newRow("close before open") << ")(*.x" << "<keep>";
+        QTest::newRow("close before open with close after") << "a)(b)" << "<keep>";
+        QTest::newRow("empty") << "" << "<keep>";
+    }
+    void patternRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        const auto found = patternFromExtensionText(text);
+        QCOMPARE(found.has_value(), pattern != "<keep>");
+        if (found)
+            QCOMPARE(*found, pattern);
+    }
+
+    void typedExtensionSetsPattern()
+    {
+        click("Command5");
+        auto* box = get<QComboBox>("cboExtension");
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), "(*.geo)");
+        QCOMPARE(chooser->File1->pattern(), QString("*.geo"));
+        // Typing on past the pattern's parentheses into a text without ")" keeps the pattern.
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), "doc");
+        QCOMPARE(chooser->File1->pattern(), QString("*.geo"));
+    }
+
+    void fileListShowsMatchingFilesOnly()
+    {
+        openDirectory(root());
+        QCOMPARE(get<QLabel>("lblDir")->text(), QDir::toNativeSeparators(root()));
+        QCOMPARE(chooser->File1->path(), QDir::toNativeSeparators(root()));
+        QCOMPARE(listed(), QStringList({"a.SEQ", "b.seq"}));
+        get<QComboBox>("cboExtension")->setCurrentIndex(2);
+        QCOMPARE(listed(), QStringList({"c.txt", "D.TXT"}));
+        get<QComboBox>("cboExtension")->setCurrentIndex(0);
+        QCOMPARE(listed(), QStringList({"a.SEQ", "b.seq", "c.txt", "D.TXT", "doc.WW5",
+                                        "letter.geo", "noext"}));
+    }
+
+    void directoryListShowsPathAndSubdirectories()
+    {
+        openDirectory(QDir(root()).filePath("sub2"));
+        const DirectoryList* dirs = chooser->Dir1;
+        QStringList paths;
+        for (int i = 0; i < dirs->count(); ++i)
+            paths << dirs->item(i)->data(DirectoryList::PathRole).toString();
+        QCOMPARE(paths.first(), QDir::toNativeSeparators(QDir::rootPath()));
+        const QString sub2 = QDir::toNativeSeparators(QDir(root()).filePath("sub2"));
+        QCOMPARE(paths.at(paths.size() - 2), sub2);
+        QCOMPARE(paths.last(), QDir::toNativeSeparators(QDir(root()).filePath("sub2/inner")));
+        QCOMPARE(dirs->currentItem()->data(DirectoryList::PathRole).toString(), sub2);
+        // Deeper entries are indented further.
+        QVERIFY(dirs->item(dirs->count() - 1)->text().startsWith(
+            dirs->item(dirs->count() - 2)->text().section(QRegularExpression("\\S"), 0, 0) +
+            "  "));
+
+        // A single click only highlights; a double-click opens.
+        openDirectory(root());
+        const auto found = dirs->findItems("sub1", Qt::MatchEndsWith);
+        QVERIFY(!found.isEmpty());
+        const QRect r = dirs->visualItemRect(found.first());
+        QTest::mouseClick(chooser->Dir1->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dirs->path(), QDir::toNativeSeparators(root()));
+        QTest::mouseDClick(chooser->Dir1->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dirs->path(), QDir::toNativeSeparators(QDir(root()).filePath("sub1")));
+        QCOMPARE(get<QLabel>("lblDir")->text(), dirs->path());
+        QVERIFY(listed().isEmpty());
+        // Enter on the highlighted parent opens it.
+        chooser->Dir1->setCurrentRow(chooser->Dir1->count() - 2);
+        chooser->Dir1->setFocus();
+        QTest::keyClick(chooser->Dir1, Qt::Key_Return);
+        QCOMPARE(dirs->path(), QDir::toNativeSeparators(root()));
+    }
+
+    void pickingAFileFillsTheNameBoxEvenHidden()
+    {
+        click("Command6");
+        openDirectory(root());
+        QVERIFY(!get<QLineEdit>("txtSave")->isVisible());
+        pickFile("b.seq");
+        QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("b.seq"));
+        QCOMPARE(chooser->File1->property("fileName").toString(), QString("b.seq"));
+        chooser->File1->setProperty("fileName", "a.SEQ");
+        QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("a.SEQ"));
+        // Changing the directory keeps the name.
+        openDirectory(QDir(root()).filePath("sub1"));
+        QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("a.SEQ"));
+    }
+
+    void doneWithAnEmptyNameOnlyResets_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char* b : {"Command3", "Command4", "Command5", "Command6"})
+            QTest::newRow(b) << QString(b);
+    }
+    void doneWithAnEmptyNameOnlyResets()
+    {
+        QFETCH(QString, button);
+        openDirectory(root());
+        const QStringList before = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        main->txtLeftPane->setBytes("abc");
+        click("chkWPConvert");
+        click(button.toLatin1());
+        ModalAnswerer answerer;
+        click("cmdDone");
+        QCOMPARE(answerer.seen.size(), 0);
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(chooser->FindSaveMode(), QString());
+        QCOMPARE(get<QLabel>("lblSave")->text(), QString());
+        QVERIFY(!get<QLineEdit>("txtSave")->isEnabled());
+        QVERIFY(!get<QComboBox>("cboExtension")->isVisibleTo(chooser));
+        QVERIFY(!get<QCheckBox>("chkWPConvert")->isChecked());
+        QCOMPARE(get<QPushButton>("Command6")->text(), QString("Open PETASCII/SEQ"));
+        QCOMPARE(get<QLabel>("lblASCIIBytes")->text(), QString(" 3 Bytes"));
+        QCOMPARE(get<QLabel>("lblPETBytes")->text(), QString());
+        QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void doneResetKeepsNameStatusIncludeListAndOption()
+    {
+        click("Option6");
+        click("Command4");
+        QTest::keyClicks(get<QLineEdit>("txtSave"), "name");
+        click("chkInclude");
+        openDirectory(QDir(root()).filePath("sub1"));
+        click("cmdDone");
+        QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("name"));
+        QVERIFY(get<QCheckBox>("chkInclude")->isChecked());
+        QCOMPARE(get<QComboBox>("cboExtension")->currentIndex(), 6);
+        QVERIFY(get<QRadioButton>("Option6")->isChecked());
+        QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(QDir(root()).filePath("sub1")));
+    }
+
+    void wordProcessorModeWithAnotherOptionImportsNothing()
+    {
+        openDirectory(root());
+        click("Option6");
+        click("chkWPConvert");
+        click("Command6");
+        QCOMPARE(chooser->FindSaveMode(), QString("5"));
+        pickFile("letter.geo");
+        main->txtRightPane->setBytes("keep");
+        click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), QByteArray("keep"));
+        QVERIFY(!chooser->isVisible());
+        QVERIFY(!get<QCheckBox>("chkWPConvert")->isChecked());
+    }
+
+    void cancelHidesAndKeepsTheRest()
+    {
+        click("chkWPConvert");
+        click("Command3");
+        QTest::keyClicks(get<QLineEdit>("txtSave"), "draft");
+        click("Command6");
+        QCOMPARE(chooser->FindSaveMode(), QString("5"));
+        click("cmdCancel");
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(get<QLabel>("lblSave")->text(), QString());
+        QVERIFY(!get<QLineEdit>("txtSave")->isEnabled());
+        QVERIFY(!get<QComboBox>("cboExtension")->isVisibleTo(chooser));
+        QCOMPARE(chooser->FindSaveMode(), QString("5"));
+        QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("draft"));
+        QVERIFY(get<QCheckBox>("chkWPConvert")->isChecked());
+        QCOMPARE(get<QPushButton>("Command6")->text(), QString("Open C= Document"));
+        QCOMPARE(get<QLabel>("lblASCIIBytes")->text(), QString());
+    }
+
+    void closingThroughTheFrameHidesAndKeepsState()
+    {
+        click("Command3");
+        QTest::keyClicks(get<QLineEdit>("txtSave"), "kept");
+        chooser->close();
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(get<QLabel>("lblSave")->text(), QString("Enter file name (no extension)"));
+        QVERIFY(get<QLineEdit>("txtSave")->isEnabled());
+        QCOMPARE(chooser->FindSaveMode(), QString("1"));
+        QCOMPARE(get<QComboBox>("cboExtension")->count(), 9);
+        click("Command5");
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("kept"));
+    }
+
+    void aDriveThatCannotBeEnteredShowsTheError()
+    {
+        openDirectory(root());
+        const QString before = chooser->Dir1->path();
+        const QString driveBefore = chooser->Drive1->drive();
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        chooser->Drive1->setProperty("drive", QDir(root()).filePath("gone-drive"));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
+        QCOMPARE(answerer.seen[0].title, QString("Error"));
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(chooser->Dir1->path(), before);
+        QCOMPARE(chooser->Drive1->drive(), driveBefore);
+        QCOMPARE(chooser->Drive1->drive(),
+                 DriveList::driveOf(chooser->Drive1->drives(), chooser->Dir1->path()));
+    }
+
+    void drivesStartWithTheRootAndMoveTheDirectoryList()
+    {
+        const QStringList drives = chooser->Drive1->drives();
+        QVERIFY(!drives.isEmpty());
+#ifndef Q_OS_WIN
+        QCOMPARE(drives.first(), QString("/"));
+#endif
+        openDirectory(root());
+        chooser->Drive1->setProperty("drive", drives.first());
+        QCOMPARE(chooser->Dir1->path(), drives.first());
+        QCOMPARE(get<QLabel>("lblDir")->text(), drives.first());
+    }
+
+    void chosenDirectory_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("unix root") << "/" << "/" << "/";
+        QTest::newRow("unix directory") << "/home/user" << "/" << "/home/user/";
+        QTest::newRow("windows root") << "C:\\" << "\\" << "C:\\";
+        QTest::newRow("windows directory") << "C:\\DOCS" << "\\" << "C:\\DOCS\\";
+        QTest::newRow("name with blank") << "/tmp/my dir" << "/" << "/tmp/my dir/";
+    }
+    void chosenDirectory()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, separator);
+        QFETCH(QString, chosen);
+        QCOMPARE(ChosenDirectory(path, separator.at(0)), chosen);
+    }
+
+    void fileButtonBringsAnOpenChooserToTheFront()
+    {
+        click("Command3");
+        QVERIFY(chooser->isVisible());
+        click("Command6");
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->windowTitle(), QString("Open PETASCII/SEQ file..."));
+        QCOMPARE(chooser->FindSaveMode(), QString("3"));
+        QVERIFY(!chooser->isModal());
+    }
+};
+
+QTEST_MAIN(FileChooserTest)
+#include "tst_file_chooser.moc"
