@@ -1,0 +1,46 @@
+#pragma once
+
+#include "files/DirectoryList.h"
+#include "files/FileList.h"
+#include "files/frmFindSave.h"
+#include "workspace/BytePane.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+// Drives the main window and its chooser with clicks and typing, as a user would.
+struct ChooserDriver {
+    frmTextConvert& main;
+
+    frmFindSave& chooser() const { return *main.findSave(); }
+    void click(const char* name) const
+    {
+        auto* button = main.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (!button)
+            qFatal("no button %s", name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    bool openDirectory(const QString& path) const { return chooser().Dir1->setPath(path); }
+    bool pickFile(const QString& name) const
+    {
+        FileList* files = chooser().File1;
+        const auto items = files->findItems(name, Qt::MatchExactly);
+        if (items.isEmpty())
+            return false;
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(items.first()).center());
+        return chooser().txtSave->text() == name;
+    }
+    void typeName(const QString& name) const
+    {
+        chooser().txtSave->selectAll();
+        QTest::keyClicks(chooser().txtSave, name);
+    }
+    QString status() const { return chooser().txtTmp->toPlainText(); }
+    QString asciiCount() const { return main.lblASCIIBytes->text(); }
+    QString petCount() const { return main.lblPETBytes->text(); }
+};
