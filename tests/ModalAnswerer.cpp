@@ -35,6 +35,8 @@ void ModalAnswerer::poll()
     const Answer answer = m_answers.takeFirst();
     if (m_answers.isEmpty())
         m_timer.stop();
+    if (onShown)
+        onShown();
 
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         Seen s{QStringLiteral("message"), box->text(), box->windowTitle(), box->icon(), {}};

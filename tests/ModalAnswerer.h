@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 // Answers the modal message and input boxes that a command opens, in the order they appear, and
 // records what each one showed. Queue the answers before the command that opens the boxes.
@@ -27,6 +28,9 @@ public:
     void pressOk();
     // The next input box gets this answer and OK, or Cancel when accept is false.
     void answerInput(const QString& answer, bool accept = true);
+
+    // Runs when a box is seen, before it is answered: to look at the program meanwhile.
+    std::function<void()> onShown;
 
     // Every box seen so far.
     QList<Seen> seen;
