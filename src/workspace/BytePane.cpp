@@ -1,5 +1,7 @@
 #include "workspace/BytePane.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFont>
 
 BytePane::BytePane(QWidget* parent) : QsciScintilla(parent)
@@ -19,6 +21,45 @@ BytePane::BytePane(QWidget* parent) : QsciScintilla(parent)
     // A text box scrolls only far enough to show the caret.
     SendScintilla(SCI_SETENDATLASTLINE, 1UL);
     showEveryByte();
+    m_font = font();
+    applyColors();
+    qApp->installEventFilter(this);
+}
+
+void BytePane::setPaneFont(const QFont& font)
+{
+    m_font = font;
+    setFont(font);
+}
+
+void BytePane::setBackgroundValue(ColorValue color)
+{
+    m_background = color;
+    applyColors();
+}
+
+void BytePane::setTextValue(ColorValue color)
+{
+    m_text = color;
+    applyColors();
+}
+
+void BytePane::applyColors()
+{
+    const QPalette palette = QApplication::palette();
+    setPaper(m_background.resolved(palette));
+    const QColor text = m_text.resolved(palette);
+    setColor(text);
+    setCaretForegroundColor(text);
+}
+
+bool BytePane::eventFilter(QObject* watched, QEvent* event)
+{
+    // A system colour follows the application's palette when it changes.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange &&
+        (m_background.isSystem() || m_text.isSystem()))
+        applyColors();
+    return QsciScintilla::eventFilter(watched, event);
 }
 
 void BytePane::showEveryByte()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ColorValue.h"
 #include "workspace/PaneText.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -22,6 +23,23 @@ public:
     void setBytes(QByteArrayView text);
     void clearBytes();
 
+    // The font of the whole text.
+    QFont paneFont() const { return m_font; }
+    void setPaneFont(const QFont& font);
+    // The colours of the whole text; a system colour follows the toolkit's current palette.
+    ColorValue backgroundValue() const { return m_background; }
+    ColorValue textValue() const { return m_text; }
+    void setBackgroundValue(ColorValue color);
+    void setTextValue(ColorValue color);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void applyColors();
+    QFont m_font;
+    ColorValue m_background = ColorValue::fromBgr(0x00C00000);
+    ColorValue m_text = ColorValue::fromBgr(0x00FFFFFF);
+
     void showEveryByte();
 };

@@ -8,6 +8,8 @@
 #include "prefs/frmTextConvColors.h"
 #include "platform/FontStandIns.h"
 #include "platform/MessageBox.h"
+#include "platform/ShowInFront.h"
+#include "prefs/PaneFontCommands.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "workspace/BytePane.h"
@@ -116,10 +118,9 @@ void frmTextConvert::buildControls()
     txtLeftPane = place<BytePane>(client, "txtLeftPane", twipsRect(120, 600, 6135, 7455));
     txtRightPane = place<BytePane>(client, "txtRightPane", twipsRect(7800, 600, 7095, 7455));
     for (BytePane* pane : {txtLeftPane, txtRightPane}) {
-        pane->setFont(client->font());
-        pane->setPaper(colorFromBgr(kPaneBackground));
-        pane->setColor(colorFromBgr(kWhite));
-        pane->setCaretForegroundColor(colorFromBgr(kWhite));
+        pane->setPaneFont(client->font());
+        pane->setBackgroundValue(ColorValue::fromBgr(kPaneBackground));
+        pane->setTextValue(ColorValue::fromBgr(kWhite));
     }
 
     const QFont boldSmall = faceOf(QStringLiteral("MS Sans Serif"), 8.25, true);
@@ -222,6 +223,12 @@ void frmTextConvert::connectCommands()
     connect(Command5, &QPushButton::clicked, this, &frmTextConvert::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &frmTextConvert::Command6_Click);
     connect(mnuColors, &QAction::triggered, this, &frmTextConvert::showColors);
+    connect(FontLeft, &QAction::triggered, this, [this] { askPaneFace(this, *txtLeftPane); });
+    connect(FontRight, &QAction::triggered, this, [this] { askPaneFace(this, *txtRightPane); });
+    connect(FSLeftPane, &QAction::triggered, this,
+            [this] { askPaneFontSize(this, *txtLeftPane); });
+    connect(FSRightPane, &QAction::triggered, this,
+            [this] { askPaneFontSize(this, *txtRightPane); });
     connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
     connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
 }
@@ -316,6 +323,11 @@ void frmTextConvert::Command6_Click()
 {
     m_findSave->configureOpenSEQ();
 }
-void frmTextConvert::showColors() {}
+void frmTextConvert::showColors()
+{
+    if (!m_colors)
+        m_colors = new frmTextConvColors(this);
+    showInFront(m_colors);
+}
 void frmTextConvert::showHelp() {}
 void frmTextConvert::showAbout() {}

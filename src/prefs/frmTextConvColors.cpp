@@ -1,0 +1,219 @@
+#include "prefs/frmTextConvColors.h"
+
+#include "platform/CaptionButton.h"
+#include "platform/LineShape.h"
+#include "platform/Twips.h"
+#include "platform/WidgetColors.h"
+#include "workspace/BytePane.h"
+#include "workspace/CountCaption.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextDocument>
+
+namespace {
+QFont sansSerif(double points, bool boldItalic = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(boldItalic);
+    font.setItalic(boldItalic);
+    return font;
+}
+
+template <typename Widget>
+Widget* place(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    if constexpr (requires { widget->setText(caption); })
+        widget->setText(caption);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+              bool heading = false)
+{
+    auto* l = place<QLabel>(parent, name, caption, geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    if (heading)
+        l->setFont(sansSerif(8.25, true));
+    return l;
+}
+
+QScrollBar* slider(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(geometry);
+    bar->setRange(0, 255);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    // Report a change once the value is settled, not while the thumb is dragged.
+    bar->setTracking(false);
+    return bar;
+}
+
+LineShape* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2)
+{
+    auto* l = new LineShape(parent, twipsRect(x1, y1, 0, 0).topLeft(),
+                            twipsRect(x2, y2, 0, 0).topLeft(), QColor(Qt::black));
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+const QString kInfo = QStringLiteral(
+    "To adjust colors, follow steps 1-3 and then use the RED, GREEN, and BLUE slides to adjust "
+    "the color combinations. The preview box with \"Text Color\" in the center will change as "
+    "the slides are adjusted showing the color combinations. Click OK and the colors will be "
+    "applied. Color changes apply until you exit the program.");
+} // namespace
+
+frmTextConvColors::frmTextConvColors(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main)
+{
+    setObjectName(QStringLiteral("frmTextConvColors"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Change Colors"));
+    setBackgroundColor(this, colorFromBgr(kWindowBackground));
+    setFont(sansSerif(8.25));
+    resize(twipsToPixels(9435), twipsToPixels(6195));
+    buildControls();
+    showPreview();
+    qApp->installEventFilter(this);
+}
+
+void frmTextConvColors::buildControls()
+{
+    lblStep1 = label(this, "lblStep1", QStringLiteral("Step 1: Select background, Text, or Both"),
+                     twipsRect(0, 120, 3495, 495), true);
+    chkBack = place<QCheckBox>(this, "chkBack", QStringLiteral("Panel Background"),
+                               twipsRect(120, 720, 1215, 495));
+    chkTxt = place<QCheckBox>(this, "chkTxt", QStringLiteral("Panel Text"),
+                              twipsRect(1440, 720, 1215, 495));
+    lblStep2 = label(this, "lblStep2",
+                     QStringLiteral("Step 2: Select Left Pane, Right Pane, or both."),
+                     twipsRect(0, 1560, 3735, 375), true);
+    chkLeftPane = place<QCheckBox>(this, "chkLeftPane", QStringLiteral("Left Pane"),
+                                   twipsRect(120, 2040, 1215, 495));
+    chkRightPane = place<QCheckBox>(this, "chkRightPane", QStringLiteral("Right Pane"),
+                                    twipsRect(1440, 2040, 1215, 495));
+    lblColor = label(this, "lblColor", QStringLiteral("Preview Colors"),
+                     twipsRect(4320, 240, 1575, 375), true);
+
+    txtColor = place<QPlainTextEdit>(this, "txtColor", QString(), twipsRect(4320, 720, 2055, 1335));
+    txtColor->setFont(sansSerif(13.5));
+    QTextOption centred(Qt::AlignHCenter);
+    centred.setWrapMode(QTextOption::WordWrap);
+    txtColor->document()->setDefaultTextOption(centred);
+    txtColor->setPlainText(QString(19, QLatin1Char(' ')) + QStringLiteral("Text Color"));
+
+    lblStep3 = label(this, "lblStep3",
+                     QStringLiteral("Step 3: Select Background or Text to view changes:"),
+                     twipsRect(6840, 240, 2775, 495), true);
+    optBackground = place<QRadioButton>(this, "optBackground", QStringLiteral("Background"),
+                                        twipsRect(6720, 720, 1215, 495));
+    optText = place<QRadioButton>(this, "optText", QStringLiteral("Text"),
+                                  twipsRect(8160, 720, 855, 495));
+    optBackground->setChecked(true);
+
+    lblRed = label(this, "lblRed", QStringLiteral("RED"), twipsRect(1440, 2760, 1215, 255));
+    hsRed = slider(this, "hsRed", twipsRect(2880, 2760, 5175, 255));
+    lblGreen = label(this, "lblGreen", QStringLiteral("GREEN"), twipsRect(1440, 3240, 1215, 255));
+    hsGreen = slider(this, "hsGreen", twipsRect(2880, 3240, 5175, 255));
+    lblBlue = label(this, "lblBlue", QStringLiteral("BLUE"), twipsRect(1440, 3720, 1215, 255));
+    hsBlue = slider(this, "hsBlue", twipsRect(2880, 3720, 5175, 255));
+    lblInfo = label(this, "lblInfo", kInfo, twipsRect(480, 4440, 3255, 1575));
+
+    cmdOk = place<CaptionButton>(this, "cmdOk", QStringLiteral("&Ok"), twipsRect(4320, 4560, 1215, 495));
+    cmdCancel = place<CaptionButton>(this, "cmdCancel", QStringLiteral("&Cancel"),
+                                     twipsRect(5640, 4560, 1215, 495));
+    cmdOk->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    Line3 = line(this, "Line3", 0, 1320, 3240, 1320);
+    Line4 = line(this, "Line4", 3240, 120, 3240, 1320);
+    Line5 = line(this, "Line5", 0, 1440, 3600, 1440);
+    Line6 = line(this, "Line6", 0, 2640, 3600, 2640);
+    Line7 = line(this, "Line7", 3600, 1440, 3600, 2640);
+    Line1 = line(this, "Line1", 3960, 2280, 9360, 2280);
+    Line2 = line(this, "Line2", 3960, 2280, 3960, 0);
+
+    const QList<QWidget*> focusOrder = {txtColor,     hsRed,         hsGreen, hsBlue,
+                                        chkLeftPane,  chkRightPane,  optBackground,
+                                        optText,      cmdOk,         cmdCancel, chkBack, chkTxt};
+    for (qsizetype i = 1; i < focusOrder.size(); ++i)
+        setTabOrder(focusOrder[i - 1], focusOrder[i]);
+    for (QWidget* w : focusOrder)
+        w->setFocusPolicy(Qt::StrongFocus);
+    txtColor->setFocus();
+
+    connect(hsRed, &QScrollBar::valueChanged, this,
+            [this] { sliderChanged(hsRed, lblRed, QStringLiteral("RED")); });
+    connect(hsGreen, &QScrollBar::valueChanged, this,
+            [this] { sliderChanged(hsGreen, lblGreen, QStringLiteral("GREEN")); });
+    connect(hsBlue, &QScrollBar::valueChanged, this,
+            [this] { sliderChanged(hsBlue, lblBlue, QStringLiteral("BLUE")); });
+    connect(cmdOk, &QPushButton::clicked, this, &frmTextConvColors::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void frmTextConvColors::sliderChanged(QScrollBar* slider, QLabel* label, const QString& name)
+{
+    const ColorValue mixed = ColorValue::rgb(hsRed->value(), hsGreen->value(), hsBlue->value());
+    if (optBackground->isChecked())
+        m_previewBackground = mixed;
+    if (optText->isChecked())
+        m_previewText = mixed;
+    showPreview();
+    label->setText(name + QLatin1Char(' ') + NumberText(slider->value()));
+}
+
+void frmTextConvColors::showPreview()
+{
+    QPalette palette = txtColor->palette();
+    const QPalette system = QApplication::palette();
+    palette.setColor(QPalette::Base, m_previewBackground.resolved(system));
+    palette.setColor(QPalette::Text, m_previewText.resolved(system));
+    txtColor->setPalette(palette);
+}
+
+bool frmTextConvColors::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        showPreview();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmTextConvColors::cmdOk_Click()
+{
+    if (chkBack->isChecked())
+        ChangeBackgroundColor();
+    if (chkTxt->isChecked())
+        ChangeTextColor();
+    hide();
+}
+
+void frmTextConvColors::ChangeBackgroundColor()
+{
+    if (chkLeftPane->isChecked())
+        m_main->txtLeftPane->setBackgroundValue(m_previewBackground);
+    if (chkRightPane->isChecked())
+        m_main->txtRightPane->setBackgroundValue(m_previewBackground);
+}
+
+void frmTextConvColors::ChangeTextColor()
+{
+    if (chkLeftPane->isChecked())
+        m_main->txtLeftPane->setTextValue(m_previewText);
+    if (chkRightPane->isChecked())
+        m_main->txtRightPane->setTextValue(m_previewText);
+}
