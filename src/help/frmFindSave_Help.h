@@ -1,19 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "help/HelpWindow.h"
 
-class frmFindSave_Help : public QWidget {
+// The chooser's help window, opened by its "&Help" button: shows TCOpenHelp.txt.
+class frmFindSave_Help : public HelpWindow {
     Q_OBJECT
 public:
-    explicit frmFindSave_Help(QWidget* owner) : QWidget(owner, Qt::Window)
-    {
-        setObjectName(QStringLiteral("frmFindSave_Help"));
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-    void showInFront()
-    {
-        show();
-        raise();
-        activateWindow();
-    }
+    explicit frmFindSave_Help(QWidget* owner);
+    QPushButton* cmdBack() const { return button(); }
 };

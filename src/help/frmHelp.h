@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "help/HelpWindow.h"
 
-class frmHelp : public QWidget {
+// The main help window, opened by the main window's "&Help": shows TextConversionHelp01.txt.
+class frmHelp : public HelpWindow {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit frmHelp(QWidget* owner);
+    QPushButton* cmdDone() const { return button(); }
 };

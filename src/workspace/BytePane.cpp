@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 
 BytePane::BytePane(QWidget* parent) : QsciScintilla(parent)
 {
@@ -51,6 +52,31 @@ void BytePane::applyColors()
     const QColor text = m_text.resolved(palette);
     setColor(text);
     setCaretForegroundColor(text);
+}
+
+namespace {
+// Alt with a letter is a window's access key, as in any text box, not text to type.
+bool isAccessKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty();
+}
+} // namespace
+
+bool BytePane::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isAccessKey(static_cast<QKeyEvent*>(event)))
+        return QWidget::event(event);
+    return QsciScintilla::event(event);
+}
+
+void BytePane::keyPressEvent(QKeyEvent* event)
+{
+    if (isAccessKey(event)) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 bool BytePane::eventFilter(QObject* watched, QEvent* event)

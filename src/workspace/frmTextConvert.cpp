@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QShortcutEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -203,6 +204,22 @@ void frmTextConvert::buildMenus()
     Help = menuAction(this, "Help", QStringLiteral("&Help"));
     mnuAbout = menuAction(this, "mnuAbout", QStringLiteral("&About"));
     bar->addActions({mnuSpace, Help, mnuAbout});
+    // The access keys of the two top-level commands run them at once, as their clicks do.
+    bar->installEventFilter(this);
+}
+
+bool frmTextConvert::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuBar() && event->type() == QEvent::Shortcut) {
+        const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+        for (QAction* command : {Help, mnuAbout}) {
+            if (key == QKeySequence::mnemonic(command->text()) && command->isEnabled()) {
+                command->trigger();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmTextConvert::connectCommands()
@@ -329,5 +346,15 @@ void frmTextConvert::showColors()
         m_colors = new frmTextConvColors(this);
     showInFront(m_colors);
 }
-void frmTextConvert::showHelp() {}
-void frmTextConvert::showAbout() {}
+void frmTextConvert::showHelp()
+{
+    if (!m_help)
+        m_help = new frmHelp(this);
+    m_help->showInFront();
+}
+void frmTextConvert::showAbout()
+{
+    if (!m_about)
+        m_about = new frmAbout(this);
+    showInFront(m_about);
+}

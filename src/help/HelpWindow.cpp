@@ -1,0 +1,67 @@
+#include "help/HelpWindow.h"
+
+#include "platform/CaptionButton.h"
+#include "platform/MessageBox.h"
+#include "platform/ShowInFront.h"
+#include "platform/Twips.h"
+#include "platform/WidgetColors.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+
+HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QString::fromLatin1(layout.objectName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(layout.caption);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    setBackgroundColor(this, colorFromBgr(kPaneBackground));
+    if (layout.left >= 0)
+        setGeometry(twipsRect(layout.left, layout.top, layout.width, layout.height));
+    else
+        resize(twipsToPixels(layout.width), twipsToPixels(layout.height));
+
+    txtHelp = new QPlainTextEdit(this);
+    txtHelp->setObjectName(QStringLiteral("txtHelp"));
+    txtHelp->setGeometry(
+        twipsRect(layout.textLeft, layout.textTop, layout.textWidth, layout.textHeight));
+    txtHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtHelp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setEditBackgroundColor(txtHelp, colorFromBgr(kWindowBackground));
+
+    m_button = new CaptionButton(layout.buttonCaption, this);
+    m_button->setObjectName(QString::fromLatin1(layout.buttonName));
+    m_button->setGeometry(twipsRect(layout.buttonLeft, layout.buttonTop, 1215, 495));
+    m_button->setAutoDefault(false);
+    connect(m_button, &QPushButton::clicked, this, &QWidget::hide);
+    (layout.focusOnButton ? static_cast<QWidget*>(m_button) : txtHelp)->setFocus();
+
+    if (const auto text = readHelpFile(layout.fileName))
+        txtHelp->setPlainText(*text);
+    else
+        showErrorMessage(owner);
+}
+
+void HelpWindow::showInFront()
+{
+    ::showInFront(this);
+}
+
+std::optional<QString> HelpWindow::readHelpFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 length = file.size();
+    QByteArray bytes = file.read(length);
+    if (bytes.size() != length || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    file.close();
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    // One character per byte of the 8-bit code page.
+    return QString::fromLatin1(bytes);
+}

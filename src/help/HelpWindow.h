@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// What sets one help window apart from the other.
+struct HelpWindowLayout {
+    const char* objectName;
+    QString caption;
+    int width, height;         // twips
+    int left = -1, top = -1;   // twips from the screen's corner; -1: the system's default place
+    int textLeft, textTop, textWidth, textHeight;
+    const char* buttonName;
+    QString buttonCaption;
+    int buttonLeft, buttonTop;
+    bool focusOnButton;
+    QString fileName;
+};
+
+// A window that shows one help file of the current directory in an editable, wrapping text box.
+// The file is read once, when the window is made; its button hides the window and its close box
+// discards it.
+class HelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    HelpWindow(QWidget* owner, const HelpWindowLayout& layout);
+
+    QPlainTextEdit* txtHelp = nullptr;
+    QPushButton* button() const { return m_button; }
+    void showInFront();
+
+    // The text of a help file, or nothing when it cannot be opened or read. CR LF, lone CR and
+    // lone LF each end a line.
+    static std::optional<QString> readHelpFile(const QString& fileName);
+
+private:
+    QPushButton* m_button = nullptr;
+};
