@@ -79,20 +79,27 @@ void frmFindSave::subSaveSEQ()
         showErrorMessage(this);
 }
 
-void frmFindSave::subOpenASCII()
+std::optional<QByteArray> frmFindSave::readChosenFile(bool statusShowsChannel)
 {
     FileLayer& files = fileLayer();
     const int channel = files.freeChannel();
+    const QString path = chosenDirectory() + txtSave->text();
+    setStatus(path);
+    if (!files.openBinary(channel, path))
+        return std::nullopt;
+    if (statusShowsChannel)
+        setStatus(path + QLatin1Char(' ') + NumberText(channel));
+    return readFirstBuffer(files, channel);
+}
+
+void frmFindSave::subOpenASCII()
+{
     bool read = false;
     {
         WaitCursor wait;
-        const QString path = chosenDirectory() + txtSave->text();
-        setStatus(path);
-        if (files.openBinary(channel, path)) {
-            if (const auto bytes = readFirstBuffer(files, channel)) {
-                m_main->txtLeftPane->setBytes(*bytes);
-                read = true;
-            }
+        if (const auto bytes = readChosenFile(false)) {
+            m_main->txtLeftPane->setBytes(*bytes);
+            read = true;
         }
     }
     if (!read)
@@ -101,20 +108,13 @@ void frmFindSave::subOpenASCII()
 
 void frmFindSave::subSmallFile()
 {
-    FileLayer& files = fileLayer();
-    const int channel = files.freeChannel();
     bool read = false;
     {
         WaitCursor wait;
-        const QString path = chosenDirectory() + txtSave->text();
-        setStatus(path);
-        if (files.openBinary(channel, path)) {
-            setStatus(path + QLatin1Char(' ') + NumberText(channel));
-            if (const auto bytes = readFirstBuffer(files, channel)) {
-                m_main->txtRightPane->setBytes(*bytes);
-                m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
-                read = true;
-            }
+        if (const auto bytes = readChosenFile(true)) {
+            m_main->txtRightPane->setBytes(*bytes);
+            m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
+            read = true;
         }
     }
     if (!read)
@@ -127,22 +127,16 @@ void frmFindSave::ConvertWW5()
         showMessage(this, QStringLiteral("You must first select a file"));
         return;
     }
-    FileLayer& files = fileLayer();
-    const int channel = files.freeChannel();
     bool imported = false;
     {
         WaitCursor wait;
-        const QString path = chosenDirectory() + txtSave->text();
-        setStatus(path);
-        if (files.openBinary(channel, path)) {
-            setStatus(path + QLatin1Char(' ') + NumberText(channel));
-            if (const auto document = readFirstBuffer(files, channel)) {
-                if (files.fileLength(path) > kReadBufferSize)
-                    showMessage(this, QStringLiteral("Only first 32K will be processed!"));
-                m_main->txtRightPane->setBytes(filterWW5Document(*document));
-                m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
-                imported = true;
-            }
+        if (const auto document = readChosenFile(true)) {
+            const QString path = chosenDirectory() + txtSave->text();
+            if (fileLayer().fileLength(path) > kReadBufferSize)
+                showMessage(this, QStringLiteral("Only first 32K will be processed!"));
+            m_main->txtRightPane->setBytes(filterWW5Document(*document));
+            m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
+            imported = true;
         }
     }
     if (!imported)

@@ -6,7 +6,7 @@
 #include "files/FileList.h"
 #include "files/PatternRule.h"
 #include "help/frmFindSave_Help.h"
-#include "platform/CaptionButton.h"
+#include "platform/ControlFactory.h"
 #include "platform/FileLayer.h"
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
@@ -24,39 +24,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 QFont sansSerif(double points, bool italic = false)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setItalic(italic);
-    return font;
-}
-
-template <typename Widget> Widget* place(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* l = place<QLabel>(parent, name, geometry);
-    l->setText(caption);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    QPushButton* b = place<CaptionButton>(parent, name, geometry);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
+    return fontOf(QStringLiteral("MS Sans Serif"), points, false, italic);
 }
 
 // The extension list index each word-processor option selects.
@@ -94,61 +68,57 @@ frmFindSave::~frmFindSave() = default;
 
 void frmFindSave::buildControls()
 {
-    lblFiles = label(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
+    lblFiles = placeLabel(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
     lblFiles->setFont(sansSerif(9.75, true));
-    File1 = place<FileList>(this, "File1", twipsRect(120, 480, 3615, 2625));
-    lblDirectories = label(this, "lblDirectories", QStringLiteral("Directories:"),
+    File1 = placeControl<FileList>(this, "File1", twipsRect(120, 480, 3615, 2625));
+    lblDirectories = placeLabel(this, "lblDirectories", QStringLiteral("Directories:"),
                            twipsRect(3600, 240, 1215, 255));
     lblDirectories->setFont(sansSerif(9.75, true));
-    lblDir = label(this, "lblDir", QString(), twipsRect(4680, 0, 3735, 495));
+    lblDir = placeLabel(this, "lblDir", QString(), twipsRect(4680, 0, 3735, 495));
     setBackgroundColor(lblDir, colorFromBgr(0x00C0C0C0));
     lblDir->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblDir->setWordWrap(true);
-    Dir1 = place<DirectoryList>(this, "Dir1", twipsRect(3840, 480, 4575, 2565));
+    Dir1 = placeControl<DirectoryList>(this, "Dir1", twipsRect(3840, 480, 4575, 2565));
     File1->setPath(Dir1->path());
-    lblSave = label(this, "lblSave", QString(), twipsRect(0, 3120, 3495, 375));
-    txtSave = place<QLineEdit>(this, "txtSave", twipsRect(120, 3360, 2535, 375));
+    lblSave = placeLabel(this, "lblSave", QString(), twipsRect(0, 3120, 3495, 375));
+    txtSave = placeControl<QLineEdit>(this, "txtSave", twipsRect(120, 3360, 2535, 375));
     txtSave->setEnabled(false);
-    lblDrive = label(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
+    lblDrive = placeLabel(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
     lblDrive->setFont(sansSerif(9.75, true));
-    Drive1 = place<DriveList>(this, "Drive1", twipsRect(5280, 3360, 3135, 315));
-    txtTmp = place<QPlainTextEdit>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
+    Drive1 = placeControl<DriveList>(this, "Drive1", twipsRect(5280, 3360, 3135, 315));
+    txtTmp = placeControl<QPlainTextEdit>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
     txtTmp->setEnabled(false);
     txtTmp->setFocusPolicy(Qt::NoFocus);
-    txtUtilBox = place<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
+    txtUtilBox = placeControl<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
     txtUtilBox->setVisible(false);
-    chkInclude = place<QCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
+    chkInclude = placeControl<QCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
     chkInclude->setText(QStringLiteral("Include extension"));
-    cboExtension = place<QComboBox>(this, "cboExtension", twipsRect(1560, 4200, 975, 315));
+    cboExtension = placeControl<QComboBox>(this, "cboExtension", twipsRect(1560, 4200, 975, 315));
     cboExtension->setEditable(true);
     cboExtension->setInsertPolicy(QComboBox::NoInsert);
-    cmdDone = button(this, "cmdDone", QStringLiteral("&Done"), twipsRect(2640, 4080, 1215, 495));
+    cmdDone = placeButton(this, "cmdDone", QStringLiteral("&Done"), twipsRect(2640, 4080, 1215, 495));
     cmdCancel =
-        button(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(3960, 4080, 1215, 495));
+        placeButton(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(3960, 4080, 1215, 495));
     Line1 = new LineShape(this, twipsRect(240, 4920, 0, 0).topLeft(),
                           twipsRect(8280, 4920, 0, 0).topLeft(), colorFromBgr(0x00C00000));
     Line1->setObjectName(QStringLiteral("Line1"));
 
-    Frame1 = place<QGroupBox>(this, "Frame1", twipsRect(360, 5640, 5655, 2055));
+    Frame1 = placeControl<QGroupBox>(this, "Frame1", twipsRect(360, 5640, 5655, 2055));
     Frame1->setTitle(QStringLiteral("Commodore Word Processor"));
-    QFont frameFont(QStringLiteral("Myriad Roman"));
-    frameFont.setPointSizeF(12);
-    frameFont.setBold(true);
-    frameFont.setItalic(true);
-    Frame1->setFont(frameFont);
+    Frame1->setFont(fontOf(QStringLiteral("Myriad Roman"), 12, true, true));
 
     m_options = new QButtonGroup(this);
     QRadioButton** optionMembers[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6};
     for (int i = 0; i < 6; ++i) {
         const OptionEntry& entry = kOptions[i];
-        auto* option = place<QRadioButton>(this, entry.name,
+        auto* option = placeControl<QRadioButton>(this, entry.name,
                                            twipsRect(entry.left, entry.top, entry.width, 495));
         option->setText(QString::fromLatin1(entry.caption));
         option->raise();
         m_options->addButton(option, entry.listIndex);
         *optionMembers[i] = option;
     }
-    cmdHelp = button(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
+    cmdHelp = placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
     cmdHelp->setFont(sansSerif(9.75));
 
     const QList<QWidget*> focusOrder = {Drive1,  cmdDone, cmdCancel, Dir1,    File1,

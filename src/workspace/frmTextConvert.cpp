@@ -2,7 +2,7 @@
 
 #include "convert/PaneConversion.h"
 #include "files/frmFindSave.h"
-#include "platform/CaptionButton.h"
+#include "platform/ControlFactory.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "prefs/frmTextConvColors.h"
@@ -29,31 +29,6 @@
 namespace {
 const QString kOpenSeqCaption = QStringLiteral("Open PETASCII/SEQ");
 const QString kOpenDocumentCaption = QStringLiteral("Open C= Document");
-
-QFont faceOf(const QString& family, double points, bool bold = false)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-template <typename Widget>
-Widget* place(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    QPushButton* b = place<CaptionButton>(parent, name, geometry);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QAction* menuAction(QObject* parent, const char* name, const QString& caption)
 {
@@ -97,58 +72,58 @@ void frmTextConvert::buildControls()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     setBackgroundColor(client, colorFromBgr(kWindowBackground));
-    client->setFont(faceOf(QStringLiteral("MS Sans Serif"), 8.25));
+    client->setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25));
     setCentralWidget(client);
 
-    Label1 = place<QLabel>(client, "Label1", twipsRect(120, 240, 1215, 375));
+    Label1 = placeControl<QLabel>(client, "Label1", twipsRect(120, 240, 1215, 375));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setText(QStringLiteral("ASCII"));
-    Label1->setFont(faceOf(QStringLiteral("Courier New"), 14.25));
+    Label1->setFont(fontOf(QStringLiteral("Courier New"), 14.25));
 
-    lblASCIIBytes = place<QLabel>(client, "lblASCIIBytes", twipsRect(4680, 240, 1455, 255));
-    Label2 = place<QLabel>(client, "Label2", twipsRect(7800, 360, 1575, 375));
+    lblASCIIBytes = placeControl<QLabel>(client, "lblASCIIBytes", twipsRect(4680, 240, 1455, 255));
+    Label2 = placeControl<QLabel>(client, "Label2", twipsRect(7800, 360, 1575, 375));
     Label2->setText(QStringLiteral("PETASCII"));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setFont(faceOf(QStringLiteral("Commodore 64"), 12));
-    lblPETBytes = place<QLabel>(client, "lblPETBytes", twipsRect(13320, 240, 1455, 255));
+    Label2->setFont(fontOf(QStringLiteral("Commodore 64"), 12));
+    lblPETBytes = placeControl<QLabel>(client, "lblPETBytes", twipsRect(13320, 240, 1455, 255));
     for (QLabel* count : {lblASCIIBytes, lblPETBytes}) {
         setBackgroundColor(count, colorFromBgr(kPaneBackground));
         count->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
-    txtLeftPane = place<BytePane>(client, "txtLeftPane", twipsRect(120, 600, 6135, 7455));
-    txtRightPane = place<BytePane>(client, "txtRightPane", twipsRect(7800, 600, 7095, 7455));
+    txtLeftPane = placeControl<BytePane>(client, "txtLeftPane", twipsRect(120, 600, 6135, 7455));
+    txtRightPane = placeControl<BytePane>(client, "txtRightPane", twipsRect(7800, 600, 7095, 7455));
     for (BytePane* pane : {txtLeftPane, txtRightPane}) {
         pane->setPaneFont(client->font());
         pane->setBackgroundValue(ColorValue::fromBgr(kPaneBackground));
         pane->setTextValue(ColorValue::fromBgr(kWhite));
     }
 
-    const QFont boldSmall = faceOf(QStringLiteral("MS Sans Serif"), 8.25, true);
-    cmdFromSEQ = button(client, "cmdFromSEQ", QStringLiteral("<<<"),
+    const QFont boldSmall = fontOf(QStringLiteral("MS Sans Serif"), 8.25, true);
+    cmdFromSEQ = placeButton(client, "cmdFromSEQ", QStringLiteral("<<<"),
                         twipsRect(6360, 2760, 1335, 495));
     cmdFromSEQ->setFont(boldSmall);
-    cmdToSEQ = button(client, "cmdToSEQ", QStringLiteral(">>>"), twipsRect(6360, 3480, 1335, 495));
+    cmdToSEQ = placeButton(client, "cmdToSEQ", QStringLiteral(">>>"), twipsRect(6360, 3480, 1335, 495));
     cmdToSEQ->setFont(boldSmall);
-    cmdExit = button(client, "cmdExit", QStringLiteral("E&xit Program"),
+    cmdExit = placeButton(client, "cmdExit", QStringLiteral("E&xit Program"),
                      twipsRect(6360, 6600, 1335, 615));
-    cmdExit->setFont(faceOf(QStringLiteral("Myriad Roman"), 12, true));
-    Command5 = button(client, "Command5", QStringLiteral("Open ASCII/TXT"),
+    cmdExit->setFont(fontOf(QStringLiteral("Myriad Roman"), 12, true));
+    Command5 = placeButton(client, "Command5", QStringLiteral("Open ASCII/TXT"),
                       twipsRect(120, 8280, 1215, 495));
-    Command3 = button(client, "Command3", QStringLiteral("Save ASCII/TXT"),
+    Command3 = placeButton(client, "Command3", QStringLiteral("Save ASCII/TXT"),
                       twipsRect(1560, 8280, 1215, 495));
-    cmdClearLeft = button(client, "cmdClearLeft", QStringLiteral("Clear Left Pane"),
+    cmdClearLeft = placeButton(client, "cmdClearLeft", QStringLiteral("Clear Left Pane"),
                           twipsRect(5040, 8280, 1215, 495));
-    cmdClearAll = button(client, "cmdClearAll", QStringLiteral("Clear All Text"),
+    cmdClearAll = placeButton(client, "cmdClearAll", QStringLiteral("Clear All Text"),
                          twipsRect(6360, 8280, 1335, 495));
-    cmdClearRight = button(client, "cmdClearRight", QStringLiteral("Clear Right Pane"),
+    cmdClearRight = placeButton(client, "cmdClearRight", QStringLiteral("Clear Right Pane"),
                            twipsRect(7800, 8280, 1215, 495));
-    Command4 = button(client, "Command4", QStringLiteral("Save PETASCII/SEQ"),
+    Command4 = placeButton(client, "Command4", QStringLiteral("Save PETASCII/SEQ"),
                       twipsRect(12000, 8280, 1335, 495));
-    Command6 = button(client, "Command6", kOpenSeqCaption, twipsRect(13560, 8280, 1335, 495));
-    cmdPaneBytes = button(client, "cmdPaneBytes", QStringLiteral("# Of Characters"),
+    Command6 = placeButton(client, "Command6", kOpenSeqCaption, twipsRect(13560, 8280, 1335, 495));
+    cmdPaneBytes = placeButton(client, "cmdPaneBytes", QStringLiteral("# Of Characters"),
                           twipsRect(6360, 4800, 1335, 495));
-    chkWPConvert = place<QCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
+    chkWPConvert = placeControl<QCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
     chkWPConvert->setText(QStringLiteral("Convert a Word Processor file"));
 
     const QList<QWidget*> focusOrder = {txtLeftPane,  txtRightPane,  cmdFromSEQ, cmdToSEQ,
