@@ -284,6 +284,29 @@ private slots:
         QTRY_VERIFY(watch.isNull());
     }
 
+    // A window unloaded and opened again before the event loop has run comes back new, and the
+    // old one going away later takes nothing with it.
+    void reopeningBeforeTheOldWindowIsGone()
+    {
+        main->mnuAbout->trigger();
+        QPointer<frmAbout> first = main->aboutWindow();
+        QTest::mouseClick(first->cmdOK, Qt::LeftButton);
+        main->mnuAbout->trigger();
+        frmAbout* second = main->aboutWindow();
+        QVERIFY(second && second != first.data() && second->isVisible());
+        main->Help->trigger();
+        QPointer<frmHelp> help = main->helpWindow();
+        help->close();
+        main->Help->trigger();
+        QVERIFY(main->helpWindow() != help.data());
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        QTest::mouseClick(second->cmdSysInfo, Qt::LeftButton); // runs the event loop
+        QCOMPARE(answerer.seen.size(), 1);
+        QTRY_VERIFY(first.isNull() && help.isNull());
+        QVERIFY(second->isVisible() && main->helpWindow()->isVisible());
+    }
+
     void theLogoIsABlueCWithTwoFlagsOnWhite()
     {
         const QImage logo = commodoreLogo();

@@ -11,6 +11,7 @@
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/CountCaption.h"
@@ -166,7 +167,7 @@ QString frmFindSave::filePattern() const
 
 frmFindSave_Help* frmFindSave::helpWindow() const
 {
-    return m_help;
+    return liveWindow(m_help);
 }
 
 void frmFindSave::setFileLayer(FileLayer* layer)
@@ -275,7 +276,7 @@ void frmFindSave::cmdCancel_Click()
 
 void frmFindSave::cmdHelp_Click()
 {
-    if (!m_help)
+    if (!helpWindow())
         m_help = new frmFindSave_Help(this);
     m_help->showInFront();
 }

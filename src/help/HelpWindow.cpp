@@ -4,15 +4,16 @@
 #include "platform/MessageBox.h"
 #include "platform/ShowInFront.h"
 #include "platform/Twips.h"
+#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
 
 #include <QFile>
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 
 HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Window)
 {
     setObjectName(QString::fromLatin1(layout.objectName));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(layout.caption);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
@@ -64,4 +65,11 @@ std::optional<QString> HelpWindow::readHelpFile(const QString& fileName)
     bytes.replace('\r', '\n');
     // One character per byte of the 8-bit code page.
     return QString::fromLatin1(bytes);
+}
+
+void HelpWindow::closeEvent(QCloseEvent* event)
+{
+    // The close box discards the window; the next opening makes a new one.
+    event->accept();
+    discardWindow(this);
 }

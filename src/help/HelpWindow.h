@@ -36,6 +36,9 @@ public:
     // lone LF each end a line.
     static std::optional<QString> readHelpFile(const QString& fileName);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QPushButton* m_button = nullptr;
 };

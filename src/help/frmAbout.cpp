@@ -6,6 +6,7 @@
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
 
 #include <QLabel>
@@ -102,7 +103,7 @@ void frmAbout::reject()
 {
     // OK, Escape and the close box all come here: the box is unloaded.
     QDialog::reject();
-    deleteLater();
+    discardWindow(this);
 }
 
 void frmAbout::setSysInfoPlatform(std::function<bool(const QString&)> fileExists,

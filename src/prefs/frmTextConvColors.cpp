@@ -3,6 +3,7 @@
 #include "platform/CaptionButton.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
+#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/CountCaption.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -81,7 +83,6 @@ const QString kInfo = QStringLiteral(
 frmTextConvColors::frmTextConvColors(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main)
 {
     setObjectName(QStringLiteral("frmTextConvColors"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Change Colors"));
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
     setFont(sansSerif(8.25));
@@ -216,4 +217,11 @@ void frmTextConvColors::ChangeTextColor()
         m_main->txtLeftPane->setTextValue(m_previewText);
     if (chkRightPane->isChecked())
         m_main->txtRightPane->setTextValue(m_previewText);
+}
+
+void frmTextConvColors::closeEvent(QCloseEvent* event)
+{
+    // The close box discards the window; the next opening makes a new one.
+    event->accept();
+    discardWindow(this);
 }

@@ -56,6 +56,7 @@ public:
     void ChangeTextColor();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/ShowInFront.h"
 #include "prefs/PaneFontCommands.h"
 #include "platform/Twips.h"
+#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/CountCaption.h"
@@ -54,17 +55,17 @@ frmTextConvert::~frmTextConvert() = default;
 
 frmTextConvColors* frmTextConvert::colorsWindow() const
 {
-    return m_colors;
+    return liveWindow(m_colors);
 }
 
 frmHelp* frmTextConvert::helpWindow() const
 {
-    return m_help;
+    return liveWindow(m_help);
 }
 
 frmAbout* frmTextConvert::aboutWindow() const
 {
-    return m_about;
+    return liveWindow(m_about);
 }
 
 void frmTextConvert::buildControls()
@@ -317,19 +318,19 @@ void frmTextConvert::Command6_Click()
 }
 void frmTextConvert::showColors()
 {
-    if (!m_colors)
+    if (!colorsWindow())
         m_colors = new frmTextConvColors(this);
     showInFront(m_colors);
 }
 void frmTextConvert::showHelp()
 {
-    if (!m_help)
+    if (!helpWindow())
         m_help = new frmHelp(this);
     m_help->showInFront();
 }
 void frmTextConvert::showAbout()
 {
-    if (!m_about)
+    if (!aboutWindow())
         m_about = new frmAbout(this);
     showInFront(m_about);
 }

@@ -1,0 +1,464 @@
+// Drives the whole program at random, as a user might, and checks after every step what must
+// always hold. The seed is printed; TEXTCONVERT_SEED replays a run, TEXTCONVERT_STEPS sets its
+// length.
+#include "convert/WW5Filter.h"
+#include "files/ChosenDirectory.h"
+#include "files/DirectoryList.h"
+#include "files/DriveList.h"
+#include "files/FileList.h"
+#include "files/SaveExtension.h"
+#include "files/frmFindSave.h"
+#include "help/frmAbout.h"
+#include "help/frmFindSave_Help.h"
+#include "help/frmHelp.h"
+#include "prefs/frmTextConvColors.h"
+#include "workspace/BytePane.h"
+#include "workspace/CountCaption.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers every modal box at once: OK for messages, a random answer or Cancel for input boxes.
+class AutoAnswerer : public QObject {
+public:
+    explicit AutoAnswerer(QRandomGenerator& random) : m_random(random)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
+        m_timer.start(0);
+    }
+    QStringList messages;
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->text();
+            box->accept();
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            static const char* answers[] = {"1", "2", "3", " 2.0 ", "0", "4", "12.5", "5",
+                                            "40", "41", "twelve", ""};
+            input->setTextValue(QString::fromLatin1(answers[m_random.bounded(12)]));
+            if (m_random.bounded(5) == 0)
+                input->reject();
+            else
+                input->accept();
+        }
+    }
+    QRandomGenerator& m_random;
+    QTimer m_timer;
+};
+} // namespace
+
+class RandomUseTest : public QObject {
+    Q_OBJECT
+    QRandomGenerator random;
+    std::unique_ptr<QTemporaryDir> sandbox;
+    QString tree;
+    QStringList directories;
+    std::unique_ptr<frmTextConvert> main;
+    std::unique_ptr<AutoAnswerer> answerer;
+    QString step;
+    QMap<QString, int> verified; // what the run checked, for its summary line
+
+    int pick(int n) { return int(random.bounded(n)); }
+    QByteArray randomBytes(int maxLength)
+    {
+        QByteArray bytes(pick(maxLength + 1), Qt::Uninitialized);
+        for (char& b : bytes)
+            b = char(pick(256));
+        return bytes;
+    }
+    QString randomName()
+    {
+        static const QString alphabet =
+            QStringLiteral("abcXYZ019 ._-()*#%:;,'\u00e9");
+        if (pick(15) == 0)
+            return QString(300, QLatin1Char('n')); // longer than the file system allows
+        if (pick(15) == 0)
+            return QStringLiteral("shelf"); // "shelf.txt" and "shelf.seq" are directories
+        if (pick(15) == 0)
+            return QStringLiteral("docs"); // a directory where a file is expected
+        QString name;
+        for (int i = 1 + pick(10); i > 0; --i)
+            name += alphabet.at(pick(int(alphabet.size())));
+        return name;
+    }
+    void fail(const QString& what)
+    {
+        QFAIL(qPrintable(QStringLiteral("step %1: %2").arg(step, what)));
+    }
+
+    frmFindSave* chooser() const { return main->findSave(); }
+
+    void clickMainButton()
+    {
+        const char* names[] = {"cmdFromSEQ",   "cmdToSEQ",     "Command5",      "Command3",
+                               "cmdClearLeft", "cmdClearAll",  "cmdClearRight", "Command4",
+                               "Command6",     "cmdPaneBytes", "chkWPConvert",  "cmdExit"};
+        const char* name = names[pick(12)];
+        step = QString::fromLatin1(name);
+        const QByteArray leftBefore = main->txtLeftPane->bytes();
+        const QByteArray rightBefore = main->txtRightPane->bytes();
+        const QString asciiBefore = main->lblASCIIBytes->text();
+        const QString petBefore = main->lblPETBytes->text();
+        QTest::mouseClick(main->findChild<QAbstractButton*>(name), Qt::LeftButton);
+        const QString asciiNow = main->lblASCIIBytes->text();
+        const QString petNow = main->lblPETBytes->text();
+        const QString leftCount = ByteCountCaption(main->txtLeftPane->byteLength());
+        const QString rightCount = ByteCountCaption(main->txtRightPane->byteLength());
+        const QByteArray name8(name);
+        if (name8 == "cmdToSEQ") {
+            if (petNow != rightCount || asciiNow != asciiBefore)
+                fail("count labels after >>>");
+            if (main->txtRightPane->byteLength() != leftBefore.size())
+                fail(">>> changed the length");
+        } else if (name8 == "cmdFromSEQ") {
+            if (asciiNow != leftCount || petNow != petBefore)
+                fail("count labels after <<<");
+            if (main->txtLeftPane->byteLength() != rightBefore.size())
+                fail("<<< changed the length");
+        } else if (name8 == "cmdPaneBytes" || name8 == "cmdClearAll") {
+            if (asciiNow != leftCount || petNow != rightCount)
+                fail("count labels after counting or clearing");
+        } else if (name8 == "cmdClearLeft") {
+            if (asciiNow != "0 Bytes" || petNow != petBefore || main->txtRightPane->bytes() != rightBefore)
+                fail("Clear Left Pane");
+        } else if (name8 == "cmdClearRight") {
+            if (petNow != rightCount || asciiNow != asciiBefore || main->txtLeftPane->bytes() != leftBefore)
+                fail("Clear Right Pane");
+        } else if (asciiNow != asciiBefore || petNow != petBefore) {
+            fail("a command that sets no count label changed one");
+        }
+    }
+
+    void triggerMenu()
+    {
+        const QList<QAction*> actions = {main->mnuColors, main->FontLeft, main->FontRight,
+                                         main->FSLeftPane, main->FSRightPane, main->PrintFile,
+                                         main->mnuExit, main->Help, main->mnuAbout};
+        QAction* action = actions[pick(int(actions.size()))];
+        step = action->objectName();
+        action->trigger();
+    }
+
+    void editPane()
+    {
+        BytePane* pane = pick(2) ? main->txtLeftPane : main->txtRightPane;
+        const QString countBefore = main->lblASCIIBytes->text() + main->lblPETBytes->text();
+        switch (pick(4)) {
+        case 0: {
+            step = "type";
+            pane->setFocus();
+            QString text;
+            for (int i = pick(20); i > 0; --i)
+                text += QChar(32 + pick(95));
+            QTest::keyClicks(pane, text);
+            if (pick(3) == 0)
+                QTest::keyClick(pane, Qt::Key_Return);
+            break;
+        }
+        case 1:
+            step = "paste";
+            QApplication::clipboard()->setText(QString::fromLatin1(randomBytes(200)));
+            pane->paste();
+            break;
+        case 2:
+            step = "set bytes";
+            pane->setBytes(randomBytes(pick(10) == 0 ? 40000 : 300));
+            break;
+        default:
+            step = "select all and delete";
+            pane->selectAll();
+            QTest::keyClick(pane, Qt::Key_Delete);
+        }
+        if (main->lblASCIIBytes->text() + main->lblPETBytes->text() != countBefore)
+            fail("editing a pane refreshed a count label");
+    }
+
+    void useChooser()
+    {
+        frmFindSave* c = chooser();
+        if (!c->isVisible()) {
+            // A hidden chooser takes no clicks: open it with one of the file buttons.
+            const char* buttons[] = {"Command3", "Command4", "Command5", "Command6"};
+            step = QString::fromLatin1(buttons[pick(4)]);
+            QTest::mouseClick(main->findChild<QAbstractButton*>(step), Qt::LeftButton);
+            if (!c->isVisible())
+                fail("a file button did not show the chooser");
+            return;
+        }
+        switch (pick(9)) {
+        case 0:
+            step = "open directory";
+            c->Dir1->setPath(directories[pick(int(directories.size()))]);
+            break;
+        case 1:
+            step = "pick file";
+            if (c->File1->count())
+                c->File1->setCurrentRow(pick(c->File1->count()));
+            break;
+        case 2:
+            step = "type name";
+            if (c->txtSave->isEnabled() && c->txtSave->isVisible()) {
+                c->txtSave->clear();
+                const QString name = randomName();
+                // QTest types ASCII only; other letters arrive as an input method would send them.
+                if (name.toLatin1() == name.toUtf8())
+                    QTest::keyClicks(c->txtSave, name);
+                else
+                    c->txtSave->insert(name);
+            }
+            break;
+        case 3:
+            step = "extension";
+            if (pick(3))
+                c->cboExtension->setCurrentIndex(pick(9));
+            else
+                c->cboExtension->setEditText(randomName());
+            break;
+        case 4:
+            step = "option";
+            QTest::mouseClick(c->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(1 + pick(6))),
+                              Qt::LeftButton);
+            break;
+        case 5:
+            step = "include";
+            if (c->chkInclude->isVisible())
+                QTest::mouseClick(c->chkInclude, Qt::LeftButton);
+            break;
+        case 6:
+            step = "drive";
+            c->Drive1->setDrive(c->Drive1->drives().value(pick(int(c->Drive1->count()))));
+            break;
+        case 7:
+            step = "cancel";
+            QTest::mouseClick(c->cmdCancel, Qt::LeftButton);
+            break;
+        default:
+            done();
+        }
+    }
+
+    // Done, with what it must have done checked against the files before and after.
+    void done()
+    {
+        frmFindSave* c = chooser();
+        step = "done mode " + c->FindSaveMode();
+        if (!c->Dir1->path().startsWith(tree))
+            c->Dir1->setPath(tree); // saves stay inside the sandbox
+        const QString mode = c->txtSave->text().isEmpty() ? QString("0") : c->FindSaveMode();
+        const QString base = ChosenDirectory(c->Dir1->path()) + c->txtSave->text();
+        QString target = base;
+        if (mode == "1")
+            target += c->chkInclude->isChecked() ? saveExtensionFromBox(c->cboExtension->currentText())
+                                                 : QStringLiteral(".txt");
+        if (mode == "2" && !c->chkInclude->isChecked())
+            target += QStringLiteral(".seq");
+        const bool existed = QFileInfo(target).isFile();
+        const QByteArray before = fileBytes(target);
+        const QByteArray left = main->txtLeftPane->bytes();
+        const QByteArray right = main->txtRightPane->bytes();
+        const QString petBefore = main->lblPETBytes->text();
+        const bool importing = mode == "5" && c->Option1->isChecked();
+        const qsizetype errorsBefore = answerer->messages.count("There is an error!");
+
+        QTest::mouseClick(c->cmdDone, Qt::LeftButton);
+
+        const bool failed = answerer->messages.count("There is an error!") > errorsBefore;
+        ++verified[failed ? "refused " + mode : "done " + mode + (importing ? " import" : "")];
+        if (c->isVisible() || !c->FindSaveMode().isEmpty() || main->chkWPConvert->isChecked())
+            fail("Done did not reset the chooser");
+        if (main->lblASCIIBytes->text() != ByteCountCaption(main->txtLeftPane->byteLength()))
+            fail("Done did not refresh the ASCII count");
+        if (failed) {
+            if (main->txtLeftPane->bytes() != left || main->txtRightPane->bytes() != right)
+                fail("a refused operation changed a pane");
+            if (existed && fileBytes(target) != before)
+                fail("a refused save changed the old file");
+            if (main->lblPETBytes->text() != petBefore)
+                fail("a refused operation changed the PETSCII count");
+            return;
+        }
+        if (mode == "1" && fileBytes(target) != left + "\r\n")
+            fail("the text file does not hold the left pane and CR LF: " + target);
+        if (mode == "2" && fileBytes(target) != right + "\r\n")
+            fail("the SEQ file does not hold the right pane and CR LF: " + target);
+        if (mode == "3" || mode == "4" || importing) {
+            const QByteArray first = before.left(32767);
+            if (!QFileInfo(base).isFile())
+                fail("a read left no file behind");
+            if (mode == "4" && main->txtLeftPane->bytes() != first)
+                fail("the left pane does not hold the file's first bytes");
+            if (mode == "3" && main->txtRightPane->bytes() != first)
+                fail("the right pane does not hold the file's first bytes");
+            if (importing && main->txtRightPane->bytes() != filterWW5Document(first))
+                fail("the import does not hold the filtered document");
+            if (mode != "4" &&
+                main->lblPETBytes->text() != ByteCountCaption(main->txtRightPane->byteLength()))
+                fail("the PETSCII count after a read");
+        }
+        if (mode != "3" && mode != "4" && !importing && main->txtRightPane->bytes() != right)
+            fail("Done changed the right pane without reading");
+    }
+
+    void useOtherWindows()
+    {
+        if (frmTextConvColors* colors = main->colorsWindow(); colors && colors->isVisible()) {
+            step = "colours";
+            const char* ticks[] = {"chkBack", "chkTxt", "chkLeftPane", "chkRightPane",
+                                   "optBackground", "optText", "cmdOk", "cmdCancel"};
+            switch (pick(3)) {
+            case 0:
+                QTest::mouseClick(colors->findChild<QAbstractButton*>(ticks[pick(8)]),
+                                  Qt::LeftButton);
+                break;
+            case 1: {
+                QScrollBar* bars[] = {colors->hsRed, colors->hsGreen, colors->hsBlue};
+                bars[pick(3)]->triggerAction(pick(2) ? QAbstractSlider::SliderSingleStepAdd
+                                                     : QAbstractSlider::SliderToMaximum);
+                break;
+            }
+            default:
+                colors->close();
+            }
+            return;
+        }
+        if (frmAbout* about = main->aboutWindow(); about && about->isVisible()) {
+            step = "about";
+            QTest::mouseClick(pick(2) ? about->cmdSysInfo : about->cmdOK, Qt::LeftButton);
+            return;
+        }
+        if (frmHelp* help = main->helpWindow(); help && help->isVisible()) {
+            step = "help";
+            if (pick(2))
+                QTest::mouseClick(help->cmdDone(), Qt::LeftButton);
+            else
+                help->close();
+            return;
+        }
+        if (chooser()->isVisible()) {
+            step = "chooser help";
+            if (frmFindSave_Help* h = chooser()->helpWindow(); h && h->isVisible())
+                h->close();
+            else
+                QTest::mouseClick(chooser()->cmdHelp, Qt::LeftButton);
+        }
+    }
+
+    void checkAlways()
+    {
+        if (!main->isVisible())
+            fail("the main window is gone");
+        if (QApplication::overrideCursor())
+            fail("the pointer was left as the hourglass");
+        if (QApplication::activeModalWidget())
+            fail("a modal box was left open");
+        const QStringList outside = QDir(sandbox->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (outside != QStringList({"tree"}))
+            fail("something was written outside the tree: " + outside.join(", "));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
+                                 : QRandomGenerator::global()->generate();
+        random.seed(seed);
+        qInfo("random use seed: %u (replay with TEXTCONVERT_SEED=%u)", seed, seed);
+    }
+
+    void randomUse()
+    {
+        sandbox = std::make_unique<QTemporaryDir>();
+        tree = QDir(sandbox->path()).filePath("tree");
+        QDir dir;
+        for (const char* sub : {"", "/docs", "/docs/old", "/games", "/empty", "/shelf.txt",
+                                "/shelf.seq"})
+            QVERIFY(dir.mkpath(tree + sub));
+        directories = {tree, tree + "/docs", tree + "/docs/old", tree + "/games", tree + "/empty"};
+        const QString data = qEnvironmentVariable("TEXTCONVERT_DATA_DIR");
+        for (const char* help : {"TextConversionHelp01.txt", "TCOpenHelp.txt"})
+            QFile::copy(QDir(data).filePath(help), QDir(tree).filePath(help));
+        for (int i = 0; i < 12; ++i) {
+            static const char* extensions[] = {".seq", ".SEQ", ".txt", ".WW5", ".geo", ""};
+            QFile f(directories[pick(4)] + "/file" + QString::number(i) + extensions[pick(6)]);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(randomBytes(pick(4) == 0 ? 40000 : 500));
+        }
+        const QString startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(tree));
+
+        main = std::make_unique<frmTextConvert>();
+        main->show();
+        answerer = std::make_unique<AutoAnswerer>(random);
+        chooser()->Dir1->setPath(tree);
+
+        const int steps = qEnvironmentVariableIsSet("TEXTCONVERT_STEPS")
+                              ? qEnvironmentVariableIntValue("TEXTCONVERT_STEPS")
+                              : 3000;
+        for (int i = 0; i < steps; ++i) {
+            switch (pick(10)) {
+            case 0:
+            case 1:
+                clickMainButton();
+                break;
+            case 2:
+                triggerMenu();
+                break;
+            case 3:
+            case 4:
+                editPane();
+                break;
+            case 5:
+                useOtherWindows();
+                break;
+            case 6:
+                step = "idle";
+                QApplication::processEvents();
+                break;
+            default:
+                useChooser();
+            }
+            step = QString::number(i) + " (" + step + ")";
+            checkAlways();
+            if (QTest::currentTestFailed())
+                break;
+        }
+        QStringList summary;
+        for (auto it = verified.cbegin(); it != verified.cend(); ++it)
+            summary << it.key() + ": " + QString::number(it.value());
+        qInfo("checked %s", qPrintable(summary.join(", ")));
+        main.reset();
+        answerer.reset();
+        QDir::setCurrent(startDir);
+    }
+};
+
+QTEST_MAIN(RandomUseTest)
+#include "tst_random_use.moc"
