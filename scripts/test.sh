@@ -1,8 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (warnings as errors) and runs every test on the offscreen platform.
+# Installs what is missing, then builds and runs every test:
+#   1. the normal build (warnings as errors) and all its tests, on the offscreen platform;
+#   2. the same build with AddressSanitizer and UndefinedBehaviorSanitizer, and all tests again;
+#   3. the libFuzzer targets, each for FUZZ_SECONDS (default 20), where clang is present.
+# Any failure, sanitizer report or leak fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
+WITH_CLANG=1 "$root/scripts/setup.sh"
+jobs="$(nproc)"
+
+echo "== tests"
 "$root/scripts/build.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+"$root/scripts/build.sh" "$root/build-asan" -DTEXTCONVERT_SANITIZE=ON
+(
+    cd "$root/build-asan"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+    export TEXTCONVERT_STEPS="${TEXTCONVERT_SANITIZER_STEPS:-800}"
+    ctest --output-on-failure -j"$jobs"
+)
+
+if command -v clang++ >/dev/null; then
+    echo "== fuzzing"
+    CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DTEXTCONVERT_FUZZ=ON
+    seconds="${FUZZ_SECONDS:-20}"
+    passed=0
+    failed=0
+    for target in fuzz_pattern_rule fuzz_save_extension fuzz_font_answer fuzz_registry_value \
+                  fuzz_readers; do
+        corpus="$root/build-fuzz/corpus/$target"
+        mkdir -p "$corpus"
+        if LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+           QT_QPA_PLATFORM=offscreen \
+           "$root/build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -max_len=40000 \
+               -artifact_prefix="$root/build-fuzz/" "$corpus" >"$root/build-fuzz/$target.log" 2>&1
+        then
+            echo "$target: $(grep -E '^Done' "$root/build-fuzz/$target.log" | tail -1)"
+            passed=$((passed + 1))
+        else
+            echo "$target FAILED:"
+            tail -40 "$root/build-fuzz/$target.log"
+            failed=$((failed + 1))
+        fi
+    done
+    echo "fuzz: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+else
+    echo "== fuzzing skipped: clang++ is not installed"
+fi
