@@ -88,7 +88,7 @@ std::optional<QByteArray> frmFindSave::readChosenFile(bool statusShowsChannel)
     if (!files.openBinary(channel, path))
         return std::nullopt;
     if (statusShowsChannel)
-        setStatus(path + QLatin1Char(' ') + NumberText(channel));
+        appendStatus(QLatin1Char(' ') + NumberText(channel));
     return readFirstBuffer(files, channel);
 }
 

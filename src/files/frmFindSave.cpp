@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 
 namespace {
 QFont sansSerif(double points, bool italic = false)
@@ -90,6 +91,7 @@ void frmFindSave::buildControls()
     txtTmp = placeControl<QPlainTextEdit>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
     txtTmp->setEnabled(false);
     txtTmp->setFocusPolicy(Qt::NoFocus);
+    txtTmp->setUndoRedoEnabled(false);
     txtUtilBox = placeControl<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
     txtUtilBox->setVisible(false);
     chkInclude = placeControl<QCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
@@ -309,7 +311,18 @@ void frmFindSave::applyPatternRule()
 
 void frmFindSave::setStatus(const QString& text)
 {
-    txtTmp->setPlainText(text);
+    // Replacing the text through a cursor costs a fraction of setPlainText, which rebuilds the
+    // whole document; the status line changes on every file operation.
+    QTextCursor cursor(txtTmp->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+}
+
+void frmFindSave::appendStatus(const QString& text)
+{
+    QTextCursor cursor(txtTmp->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
 }
 
 QString frmFindSave::chosenDirectory() const

@@ -90,6 +90,7 @@ private:
     void File1_Click(const QString& name);
     void applyPatternRule();
     void setStatus(const QString& text);
+    void appendStatus(const QString& text);
     // Opens the chosen file, reads its first buffer and closes it; the status line shows the
     // path, and the channel when asked. Nothing when the file system refuses.
     std::optional<QByteArray> readChosenFile(bool statusShowsChannel);

@@ -1,7 +1,6 @@
 #include "platform/FontStandIns.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QStringList>
 
 void installFontStandIns()
@@ -22,10 +21,10 @@ void installFontStandIns()
         {"Commodore 64", "C-64", "DejaVu Sans Mono"},
         {"Myriad Roman", "DejaVu Sans", "Liberation Sans"},
     };
-    for (const StandIn& s : standIns) {
-        const QString family = QString::fromLatin1(s.family);
-        if (!QFontDatabase::hasFamily(family))
-            QFont::insertSubstitutions(family, QStringList() << QString::fromLatin1(s.first)
-                                                             << QString::fromLatin1(s.second));
-    }
+    // Substitutes are tried only when the family itself is not installed. Asking the font
+    // database whether it is would load the whole database at start-up.
+    for (const StandIn& s : standIns)
+        QFont::insertSubstitutions(QString::fromLatin1(s.family),
+                                   QStringList() << QString::fromLatin1(s.first)
+                                                 << QString::fromLatin1(s.second));
 }

@@ -1,0 +1,166 @@
+// Start-up and opening, each beside the floor it stands on:
+//  - the time from a process's start to its main window shown, and its peak memory, for the
+//    program and for a bare window holding two QsciScintilla panes, each in fresh processes;
+//  - the time to open a 32767-byte SEQ file through the chooser's Done, beside a bare read of
+//    the same file with its bytes set into a pane.
+#include "files/DirectoryList.h"
+#include "files/frmFindSave.h"
+#include "workspace/BytePane.h"
+#include "workspace/frmTextConvert.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void waitUntilShown(QWidget& window)
+{
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+// A child process: start, show its window, say so with its peak memory, end.
+int runChild(int argc, char* argv[], bool program)
+{
+    QApplication app(argc, argv);
+    if (program) {
+        frmTextConvert window;
+        waitUntilShown(window);
+    } else {
+        QWidget window;
+        window.resize(1016, 651);
+        auto* left = new QsciScintilla(&window);
+        auto* right = new QsciScintilla(&window);
+        left->setGeometry(8, 40, 409, 497);
+        right->setGeometry(520, 40, 473, 497);
+        waitUntilShown(window);
+    }
+    std::printf("shown %ld\n", peakMemoryKiB());
+    std::fflush(stdout);
+    return 0;
+}
+
+struct StartFigures {
+    double ms;
+    double peakKiB;
+};
+
+StartFigures startChildren(const QString& self, const char* mode, int runs)
+{
+    std::vector<double> times, peaks;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        QElapsedTimer timer;
+        timer.start();
+        child.start(self, {QString::fromLatin1(mode)});
+        child.waitForReadyRead(30000);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const QByteArray line = child.readAllStandardOutput();
+        child.waitForFinished(30000);
+        if (!line.startsWith("shown "))
+            qFatal("child %s said: %s", mode, line.constData());
+        times.push_back(ms);
+        peaks.push_back(line.mid(6).trimmed().toDouble());
+    }
+    return {median(times), median(peaks)};
+}
+
+void benchOpen(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.seq"));
+    QByteArray bytes(32767, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = (i % 70 == 69) ? '\r' : char(65 + (i * 7) % 60);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the benchmark file");
+    file.close();
+
+    frmTextConvert window;
+    waitUntilShown(window);
+    frmFindSave& chooser = *window.findSave();
+    std::vector<double> done, floor;
+    QElapsedTimer timer;
+    for (int run = 0; run < 51; ++run) {
+        window.Command6->click();
+        chooser.Dir1->setPath(dir.path());
+        chooser.txtSave->setText(QStringLiteral("letter.seq"));
+        window.txtRightPane->clearBytes();
+        QCoreApplication::processEvents();
+        timer.start();
+        chooser.cmdDone->click();
+        done.push_back(timer.nsecsElapsed() / 1e6);
+        if (window.txtRightPane->byteLength() != bytes.size())
+            qFatal("Done did not open the file");
+
+        window.txtRightPane->clearBytes();
+        QCoreApplication::processEvents();
+        timer.start();
+        QFile bare(path);
+        bare.open(QIODevice::ReadOnly);
+        const QByteArray read = bare.read(32767);
+        bare.close();
+        window.txtRightPane->setBytes(read);
+        floor.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double d = median(done), f = median(floor);
+    std::printf("open 32767-byte SEQ through Done  %8.3f ms\n", d);
+    std::printf("bare read and set into the pane   %8.3f ms\n", f);
+    std::printf("ratio                             %8.2f\n", d / f);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && QByteArray(argv[1]) == "child-program")
+        return runChild(argc, argv, true);
+    if (argc > 1 && QByteArray(argv[1]) == "child-bare")
+        return runChild(argc, argv, false);
+
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    const int runs = 15;
+    // Alternate so that both see the same warm caches.
+    startChildren(self, "child-program", 2);
+    startChildren(self, "child-bare", 2);
+    const StartFigures program = startChildren(self, "child-program", runs);
+    const StartFigures bare = startChildren(self, "child-bare", runs);
+    std::printf("start to window shown: program %8.2f ms, bare window %8.2f ms, ratio %5.2f\n",
+                program.ms, bare.ms, program.ms / bare.ms);
+    std::printf("peak memory:           program %8.0f KiB, bare window %8.0f KiB, ratio %5.2f\n",
+                program.peakKiB, bare.peakKiB, program.peakKiB / bare.peakKiB);
+    benchOpen(argc, argv);
+    return 0;
+}
