@@ -2,6 +2,7 @@
 
 #include "files/DirectoryList.h"
 #include "files/FileList.h"
+#include "files/StatusBox.h"
 #include "files/frmFindSave.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
@@ -40,7 +41,7 @@ struct ChooserDriver {
         chooser().txtSave->selectAll();
         QTest::keyClicks(chooser().txtSave, name);
     }
-    QString status() const { return chooser().txtTmp->toPlainText(); }
+    QString status() const { return chooser().txtTmp->statusText(); }
     QString asciiCount() const { return main.lblASCIIBytes->text(); }
     QString petCount() const { return main.lblPETBytes->text(); }
 };

@@ -7,6 +7,7 @@
 #include "files/DriveList.h"
 #include "files/FileList.h"
 #include "files/PatternRule.h"
+#include "files/StatusBox.h"
 #include "files/frmFindSave.h"
 #include "platform/Twips.h"
 #include "workspace/BytePane.h"
@@ -87,11 +88,20 @@ private slots:
         QCOMPARE(chooser->windowTitle(), QString());
         QVERIFY(chooser->isWindow());
         QCOMPARE(chooser->size(), QSize(567, 514));
-        QCOMPARE(get<QPlainTextEdit>("txtTmp")->toPlainText(), QString(" "));
+        QCOMPARE(chooser->txtTmp->statusText(), QString(" "));
+        chooser->show();
+        QCOMPARE(chooser->txtTmp->toPlainText(), QString(" "));
+        chooser->hide();
         QCOMPARE(get<QLabel>("lblDir")->text(), QDir::toNativeSeparators(QDir::currentPath()));
         QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(QDir::currentPath()));
         QCOMPARE(chooser->File1->pattern(), QString("*.SEQ"));
         QCOMPARE(chooser->FindSaveMode(), QString());
+        // The lists fill when the chooser first shows.
+        QCOMPARE(chooser->File1->count(), 0);
+        chooser->show();
+        QCOMPARE(chooser->Dir1->currentItem()->data(DirectoryList::PathRole).toString(),
+                 QDir::toNativeSeparators(QDir::currentPath()));
+        chooser->hide();
         QVERIFY(!get<QComboBox>("cboExtension")->isVisibleTo(chooser));
         QVERIFY(!get<QLineEdit>("txtUtilBox")->isVisibleTo(chooser));
         QVERIFY(get<QCheckBox>("chkInclude")->isVisibleTo(chooser));
@@ -322,6 +332,7 @@ private slots:
 
     void fileListShowsMatchingFilesOnly()
     {
+        click("Command6");
         openDirectory(root());
         QCOMPARE(get<QLabel>("lblDir")->text(), QDir::toNativeSeparators(root()));
         QCOMPARE(chooser->File1->path(), QDir::toNativeSeparators(root()));
@@ -335,6 +346,7 @@ private slots:
 
     void directoryListShowsPathAndSubdirectories()
     {
+        click("Command3");
         openDirectory(QDir(root()).filePath("sub2"));
         const DirectoryList* dirs = chooser->Dir1;
         QStringList paths;

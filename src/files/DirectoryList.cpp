@@ -4,12 +4,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <optional>
+
+namespace {
+// The directory's absolute path when it can be entered and listed.
+std::optional<QString> enterable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
+        return std::nullopt;
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+} // namespace
 
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fill(QDir::currentPath());
+    m_path = QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath()));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         setPath(item->data(PathRole).toString());
     });
@@ -17,25 +29,37 @@ DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent)
 
 bool DirectoryList::setPath(const QString& path)
 {
-    if (!fill(path))
+    const auto entered = enterable(path);
+    if (!entered)
         return false;
+    m_path = QDir::toNativeSeparators(*entered);
+    m_listed = false;
+    if (isVisible())
+        list();
     emit pathChanged(m_path);
     return true;
 }
 
-bool DirectoryList::fill(const QString& path)
+void DirectoryList::ensureListed()
 {
-    const QFileInfo info(path);
-    // A directory is entered only when it can be listed and its entries reached.
-    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
-        return false;
-    QDir dir(info.absoluteFilePath());
+    if (!m_listed)
+        list();
+}
+
+void DirectoryList::showEvent(QShowEvent* event)
+{
+    ensureListed();
+    QListWidget::showEvent(event);
+}
+
+void DirectoryList::list()
+{
+    m_listed = true;
+    const QDir dir(QDir::fromNativeSeparators(m_path));
     const QStringList children =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-
-    const QString canonical = QDir::toNativeSeparators(QDir::cleanPath(dir.absolutePath()));
     QStringList chain;
-    for (QDir up(dir.absolutePath());; ) {
+    for (QDir up(dir.absolutePath());;) {
         chain.prepend(QDir::toNativeSeparators(up.absolutePath()));
         if (!up.cdUp())
             break;
@@ -57,6 +81,4 @@ bool DirectoryList::fill(const QString& path)
             new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + child, this);
         item->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(child)));
     }
-    m_path = canonical;
-    return true;
 }

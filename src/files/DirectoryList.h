@@ -16,11 +16,17 @@ public:
     bool setPath(const QString& path);
     // The full path an entry stands for.
     static constexpr int PathRole = Qt::UserRole + 1;
+    // Lists the entries now. A hidden list lists them when it is shown.
+    void ensureListed();
 
 signals:
     void pathChanged(const QString& path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    bool fill(const QString& path);
+    void list();
     QString m_path;
+    bool m_listed = false;
 };

@@ -30,13 +30,36 @@ QStringList FileList::matchingFiles(const QString& directory, const QString& pat
 void FileList::setPath(const QString& path)
 {
     m_path = path;
-    refresh();
+    changed();
 }
 
 void FileList::setPattern(const QString& pattern)
 {
+    if (pattern == m_pattern)
+        return;
     m_pattern = pattern;
-    refresh();
+    changed();
+}
+
+void FileList::changed()
+{
+    m_listed = false;
+    if (isVisible())
+        refresh();
+    else
+        clear();
+}
+
+void FileList::ensureListed()
+{
+    if (!m_listed)
+        refresh();
+}
+
+void FileList::showEvent(QShowEvent* event)
+{
+    ensureListed();
+    QListWidget::showEvent(event);
 }
 
 QString FileList::fileName() const
@@ -47,6 +70,7 @@ QString FileList::fileName() const
 
 void FileList::setFileName(const QString& name)
 {
+    ensureListed();
     const QList<QListWidgetItem*> found = findItems(name, Qt::MatchExactly);
     if (found.isEmpty())
         return;
@@ -58,6 +82,7 @@ void FileList::setFileName(const QString& name)
 
 void FileList::refresh()
 {
+    m_listed = true;
     const QSignalBlocker quiet(this);
     clear();
     if (!m_path.isEmpty())

@@ -23,11 +23,19 @@ public:
     // The names of a directory's files that a pattern matches, in list order.
     static QStringList matchingFiles(const QString& directory, const QString& pattern);
 
+    // Lists the files now. A hidden list lists them when it is shown.
+    void ensureListed();
+
 signals:
     void fileSelected(const QString& name);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
+    void changed();
+    bool m_listed = false;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
 };

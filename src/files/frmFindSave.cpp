@@ -5,6 +5,7 @@
 #include "files/DriveList.h"
 #include "files/FileList.h"
 #include "files/PatternRule.h"
+#include "files/StatusBox.h"
 #include "help/frmFindSave_Help.h"
 #include "platform/ControlFactory.h"
 #include "platform/FileLayer.h"
@@ -27,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
 
 namespace {
 QFont sansSerif(double points, bool italic = false)
@@ -88,10 +88,7 @@ void frmFindSave::buildControls()
     lblDrive = placeLabel(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
     lblDrive->setFont(sansSerif(9.75, true));
     Drive1 = placeControl<DriveList>(this, "Drive1", twipsRect(5280, 3360, 3135, 315));
-    txtTmp = placeControl<QPlainTextEdit>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
-    txtTmp->setEnabled(false);
-    txtTmp->setFocusPolicy(Qt::NoFocus);
-    txtTmp->setUndoRedoEnabled(false);
+    txtTmp = placeControl<StatusBox>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
     txtUtilBox = placeControl<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
     txtUtilBox->setVisible(false);
     chkInclude = placeControl<QCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
@@ -154,7 +151,7 @@ void frmFindSave::runLoadRule()
 {
     cboExtension->hide();
     lblDir->setText(Dir1->path());
-    txtTmp->setPlainText(txtTmp->toPlainText() + QLatin1Char(' '));
+    appendStatus(QStringLiteral(" "));
 }
 
 QString frmFindSave::FindSaveMode() const
@@ -311,18 +308,12 @@ void frmFindSave::applyPatternRule()
 
 void frmFindSave::setStatus(const QString& text)
 {
-    // Replacing the text through a cursor costs a fraction of setPlainText, which rebuilds the
-    // whole document; the status line changes on every file operation.
-    QTextCursor cursor(txtTmp->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    txtTmp->setStatusText(text);
 }
 
 void frmFindSave::appendStatus(const QString& text)
 {
-    QTextCursor cursor(txtTmp->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    txtTmp->appendStatusText(text);
 }
 
 QString frmFindSave::chosenDirectory() const

@@ -15,9 +15,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class StatusBox;
 class frmFindSave_Help;
 class frmTextConvert;
 
@@ -53,7 +53,7 @@ public:
     QLineEdit* txtSave = nullptr;
     QLabel* lblDrive = nullptr;
     DriveList* Drive1 = nullptr;
-    QPlainTextEdit* txtTmp = nullptr;
+    StatusBox* txtTmp = nullptr;
     QLineEdit* txtUtilBox = nullptr;
     QCheckBox* chkInclude = nullptr;
     QComboBox* cboExtension = nullptr;
