@@ -56,7 +56,8 @@ bool FileLayer::openBinary(int channel, const QString& path)
             return false;
         create.close();
     }
-    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly))
+    // One read of a whole buffer at a time: no need for QFile's own buffering.
+    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_channels[channel] = std::move(file);
     return true;
