@@ -26,14 +26,29 @@ void ModalAnswerer::answerInput(const QString& answer, bool accept)
     m_timer.start();
 }
 
+void ModalAnswerer::answerEverything(std::function<std::optional<QString>()> inputAnswer)
+{
+    m_answerEverything = std::move(inputAnswer);
+    m_timer.setInterval(0);
+    m_timer.start();
+}
+
 void ModalAnswerer::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || m_answers.isEmpty() || m_handled.contains(modal))
+    const bool answering = !m_answers.isEmpty() || m_answerEverything;
+    if (!modal || !answering || m_handled.contains(modal))
         return;
+    m_handled.removeAll(nullptr);
     m_handled.append(modal);
-    const Answer answer = m_answers.takeFirst();
-    if (m_answers.isEmpty())
+    Answer answer;
+    if (!m_answers.isEmpty()) {
+        answer = m_answers.takeFirst();
+    } else if (qobject_cast<QInputDialog*>(modal)) {
+        const std::optional<QString> text = m_answerEverything();
+        answer = {true, text.value_or(QString()), text.has_value()};
+    }
+    if (m_answers.isEmpty() && !m_answerEverything)
         m_timer.stop();
     if (onShown)
         onShown();
@@ -51,7 +66,10 @@ void ModalAnswerer::poll()
                      QMessageBox::NoIcon, {}});
         if (auto* edit = input->findChild<QLineEdit*>()) {
             edit->clear();
-            QTest::keyClicks(edit, answer.text);
+            if (answer.text.toLatin1() == answer.text.toUtf8())
+                QTest::keyClicks(edit, answer.text);
+            else
+                edit->insert(answer.text);
         }
         if (answer.accept)
             input->accept();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 // Answers the modal message and input boxes that a command opens, in the order they appear, and
 // records what each one showed. Queue the answers before the command that opens the boxes.
@@ -29,6 +30,10 @@ public:
     // The next input box gets this answer and OK, or Cancel when accept is false.
     void answerInput(const QString& answer, bool accept = true);
 
+    // From now on every box is answered without queued answers: OK for message boxes, and for
+    // input boxes the text the function gives, or Cancel when it gives nothing.
+    void answerEverything(std::function<std::optional<QString>()> inputAnswer);
+
     // Runs when a box is seen, before it is answered: to look at the program meanwhile.
     std::function<void()> onShown;
 
@@ -46,6 +51,7 @@ private:
     void poll();
 
     QList<Answer> m_answers;
+    std::function<std::optional<QString>()> m_answerEverything;
     QTimer m_timer;
     QList<QPointer<QWidget>> m_handled;
 };

@@ -1,6 +1,7 @@
 // Drives the whole program at random, as a user might, and checks after every step what must
 // always hold. The seed is printed; TEXTCONVERT_SEED replays a run, TEXTCONVERT_STEPS sets its
 // length.
+#include "ModalAnswerer.h"
 #include "convert/WW5Filter.h"
 #include "files/ChosenDirectory.h"
 #include "files/DirectoryList.h"
@@ -42,36 +43,6 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Answers every modal box at once: OK for messages, a random answer or Cancel for input boxes.
-class AutoAnswerer : public QObject {
-public:
-    explicit AutoAnswerer(QRandomGenerator& random) : m_random(random)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
-        m_timer.start(0);
-    }
-    QStringList messages;
-
-private:
-    void answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages << box->text();
-            box->accept();
-        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-            static const char* answers[] = {"1", "2", "3", " 2.0 ", "0", "4", "12.5", "5",
-                                            "40", "41", "twelve", ""};
-            input->setTextValue(QString::fromLatin1(answers[m_random.bounded(12)]));
-            if (m_random.bounded(5) == 0)
-                input->reject();
-            else
-                input->accept();
-        }
-    }
-    QRandomGenerator& m_random;
-    QTimer m_timer;
-};
 } // namespace
 
 class RandomUseTest : public QObject {
@@ -81,7 +52,14 @@ class RandomUseTest : public QObject {
     QString tree;
     QStringList directories;
     std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<AutoAnswerer> answerer;
+    std::unique_ptr<ModalAnswerer> answerer;
+    int errorsSeen() const
+    {
+        int n = 0;
+        for (const ModalAnswerer::Seen& box : answerer->seen)
+            n += box.text == QLatin1String("There is an error!");
+        return n;
+    }
     QString step;
     QMap<QString, int> verified; // what the run checked, for its summary line
 
@@ -285,11 +263,11 @@ class RandomUseTest : public QObject {
         const QByteArray right = main->txtRightPane->bytes();
         const QString petBefore = main->lblPETBytes->text();
         const bool importing = mode == "5" && c->Option1->isChecked();
-        const qsizetype errorsBefore = answerer->messages.count("There is an error!");
+        const int errorsBefore = errorsSeen();
 
         QTest::mouseClick(c->cmdDone, Qt::LeftButton);
 
-        const bool failed = answerer->messages.count("There is an error!") > errorsBefore;
+        const bool failed = errorsSeen() > errorsBefore;
         ++verified[failed ? "refused " + mode : "done " + mode + (importing ? " import" : "")];
         if (c->isVisible() || !c->FindSaveMode().isEmpty() || main->chkWPConvert->isChecked())
             fail("Done did not reset the chooser");
@@ -416,7 +394,14 @@ private slots:
 
         main = std::make_unique<frmTextConvert>();
         main->show();
-        answerer = std::make_unique<AutoAnswerer>(random);
+        answerer = std::make_unique<ModalAnswerer>();
+        answerer->answerEverything([this]() -> std::optional<QString> {
+            static const char* answers[] = {"1", "2", "3", " 2.0 ", "0", "4", "12.5", "5",
+                                            "40", "41", "twelve", ""};
+            if (pick(5) == 0)
+                return std::nullopt; // Cancel
+            return QString::fromLatin1(answers[pick(12)]);
+        });
         chooser()->Dir1->setPath(tree);
 
         const int steps = qEnvironmentVariableIsSet("TEXTCONVERT_STEPS")
