@@ -14,8 +14,7 @@
 
 namespace {
 // Lines of words of mixed case, with CR LF ends and now and then a PETSCII shifted letter.
-QByteArray documentLikeBytes(qsizetype size)
-{
+QByteArray documentLikeBytes(qsizetype size) {
     QRandomGenerator random(1234);
     QByteArray text;
     text.reserve(size);
@@ -43,14 +42,12 @@ QByteArray documentLikeBytes(qsizetype size)
     return text;
 }
 
-double medianMs(std::vector<double> samples)
-{
+double medianMs(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
 
-void setAsFastAsPossible(BytePane& pane, const QByteArray& bytes)
-{
+void setAsFastAsPossible(BytePane& pane, const QByteArray& bytes) {
     pane.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     pane.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     pane.SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE, 0UL);
@@ -66,8 +63,7 @@ struct Figures {
 };
 
 Figures measure(frmTextConvert& window, BytePane& source, BytePane& target, QPushButton& button,
-                QLabel& label, const QByteArray& sourceBytes, int runs)
-{
+                QLabel& label, const QByteArray& sourceBytes, int runs) {
     source.setBytes(sourceBytes);
     button.click();
     const QByteArray converted = target.bytes();
@@ -96,8 +92,7 @@ Figures measure(frmTextConvert& window, BytePane& source, BytePane& target, QPus
 }
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,10 +11,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,13 +25,11 @@
 
 namespace {
 // The best of several runs: what the code costs when nothing else on the machine interferes.
-double best(const std::vector<double>& v)
-{
+double best(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 
-long peakMemoryKiB()
-{
+long peakMemoryKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -41,8 +39,7 @@ long peakMemoryKiB()
     return -1;
 }
 
-void waitUntilShown(QWidget& window)
-{
+void waitUntilShown(QWidget& window) {
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -50,8 +47,7 @@ void waitUntilShown(QWidget& window)
 }
 
 // A child process: start, show its window, say so with its peak memory, end.
-int runChild(int argc, char* argv[], bool program)
-{
+int runChild(int argc, char* argv[], bool program) {
     QApplication app(argc, argv);
     if (program) {
         frmTextConvert window;
@@ -75,8 +71,7 @@ struct StartFigures {
     double peakKiB;
 };
 
-StartFigures startChildren(const QString& self, const char* mode, int runs)
-{
+StartFigures startChildren(const QString& self, const char* mode, int runs) {
     std::vector<double> times, peaks;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
@@ -95,8 +90,7 @@ StartFigures startChildren(const QString& self, const char* mode, int runs)
     return {best(times), best(peaks)};
 }
 
-void benchOpen(int argc, char* argv[])
-{
+void benchOpen(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.seq"));
@@ -142,8 +136,7 @@ void benchOpen(int argc, char* argv[])
 }
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform warns at every raise(); the figures matter here.

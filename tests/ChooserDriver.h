@@ -18,16 +18,14 @@ struct ChooserDriver {
     frmTextConvert& main;
 
     frmFindSave& chooser() const { return *main.findSave(); }
-    void click(const char* name) const
-    {
+    void click(const char* name) const {
         auto* button = main.findChild<QAbstractButton*>(QString::fromLatin1(name));
         if (!button)
             qFatal("no button %s", name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
     bool openDirectory(const QString& path) const { return chooser().Dir1->setPath(path); }
-    bool pickFile(const QString& name) const
-    {
+    bool pickFile(const QString& name) const {
         FileList* files = chooser().File1;
         const auto items = files->findItems(name, Qt::MatchExactly);
         if (items.isEmpty())
@@ -36,8 +34,7 @@ struct ChooserDriver {
                           files->visualItemRect(items.first()).center());
         return chooser().txtSave->text() == name;
     }
-    void typeName(const QString& name) const
-    {
+    void typeName(const QString& name) const {
         chooser().txtSave->selectAll();
         QTest::keyClicks(chooser().txtSave, name);
     }

@@ -6,35 +6,30 @@
 #include <QLineEdit>
 #include <QTest>
 
-ModalAnswerer::ModalAnswerer()
-{
+ModalAnswerer::ModalAnswerer() {
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
 }
 
 ModalAnswerer::~ModalAnswerer() = default;
 
-void ModalAnswerer::pressOk()
-{
+void ModalAnswerer::pressOk() {
     m_answers.append({false, {}, true});
     m_timer.start();
 }
 
-void ModalAnswerer::answerInput(const QString& answer, bool accept)
-{
+void ModalAnswerer::answerInput(const QString& answer, bool accept) {
     m_answers.append({true, answer, accept});
     m_timer.start();
 }
 
-void ModalAnswerer::answerEverything(std::function<std::optional<QString>()> inputAnswer)
-{
+void ModalAnswerer::answerEverything(std::function<std::optional<QString>()> inputAnswer) {
     m_answerEverything = std::move(inputAnswer);
     m_timer.setInterval(0);
     m_timer.start();
 }
 
-void ModalAnswerer::poll()
-{
+void ModalAnswerer::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     const bool answering = !m_answers.isEmpty() || m_answerEverything;
     if (!modal || !answering || m_handled.contains(modal))
@@ -62,8 +57,11 @@ void ModalAnswerer::poll()
         return;
     }
     if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-        seen.append({QStringLiteral("input"), input->labelText(), input->windowTitle(),
-                     QMessageBox::NoIcon, {}});
+        seen.append({QStringLiteral("input"),
+                     input->labelText(),
+                     input->windowTitle(),
+                     QMessageBox::NoIcon,
+                     {}});
         if (auto* edit = input->findChild<QLineEdit*>()) {
             edit->clear();
             if (answer.text.toLatin1() == answer.text.toUtf8())
@@ -77,7 +75,10 @@ void ModalAnswerer::poll()
             input->reject();
         return;
     }
-    seen.append({QStringLiteral("other"), modal->windowTitle(), modal->windowTitle(),
-                 QMessageBox::NoIcon, {}});
+    seen.append({QStringLiteral("other"),
+                 modal->windowTitle(),
+                 modal->windowTitle(),
+                 QMessageBox::NoIcon,
+                 {}});
     modal->close();
 }

@@ -5,8 +5,7 @@
 #include <QString>
 
 // Every byte value once, then CR LF pairs, lone CRs and lone LFs in several neighbourhoods.
-inline QByteArray everyByteFixture()
-{
+inline QByteArray everyByteFixture() {
     QByteArray bytes;
     for (int c = 0; c < 256; ++c)
         bytes.append(char(c));
@@ -15,14 +14,12 @@ inline QByteArray everyByteFixture()
     return bytes;
 }
 
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-inline QByteArray readFile(const QString& path)
-{
+inline QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

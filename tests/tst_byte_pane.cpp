@@ -9,8 +9,7 @@
 class BytePaneTest : public QObject {
     Q_OBJECT
 private slots:
-    void keepsEveryByteExactly()
-    {
+    void keepsEveryByteExactly() {
         BytePane pane;
         const QByteArray fixture = everyByteFixture();
         pane.setBytes(fixture);
@@ -23,8 +22,7 @@ private slots:
         QCOMPARE(pane.byteLength(), 0);
     }
 
-    void lineBreaksAtEveryKindOfLineEnd()
-    {
+    void lineBreaksAtEveryKindOfLineEnd() {
         BytePane pane;
         pane.setWrapMode(QsciScintilla::WrapNone);
         pane.setBytes("a\r\nb\rc\nd");
@@ -32,8 +30,7 @@ private slots:
         QCOMPARE(pane.bytes(), QByteArray("a\r\nb\rc\nd"));
     }
 
-    void enterTypesCrLf()
-    {
+    void enterTypesCrLf() {
         BytePane pane;
         pane.show();
         pane.setFocus();
@@ -43,8 +40,7 @@ private slots:
         QCOMPARE(pane.bytes(), QByteArray("ab\r\nc"));
     }
 
-    void looksLikeAPlainTextBox()
-    {
+    void looksLikeAPlainTextBox() {
         BytePane pane;
         QVERIFY(!pane.isUtf8());
         QCOMPARE(pane.wrapMode(), QsciScintilla::WrapWord);
@@ -56,8 +52,7 @@ private slots:
     }
 
     // Codes with no glyph show as labelled marks, each different from the others.
-    void everyInvisibleCodeHasItsOwnMark()
-    {
+    void everyInvisibleCodeHasItsOwnMark() {
         BytePane pane;
         QSet<QByteArray> marks;
         for (int code = 0; code < 160; ++code) {

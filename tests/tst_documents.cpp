@@ -22,27 +22,22 @@ class RefusingFileLayer : public FileLayer {
 public:
     enum class Refuse { OpenOutput, Write, OpenBinary, Read, Close };
     explicit RefusingFileLayer(Refuse what) : m_what(what) {}
-    bool openForOutput(int c, const QString& p) override
-    {
+    bool openForOutput(int c, const QString& p) override {
         return m_what != Refuse::OpenOutput && FileLayer::openForOutput(c, p);
     }
-    bool write(int c, QByteArrayView b) override
-    {
+    bool write(int c, QByteArrayView b) override {
         return m_what != Refuse::Write && FileLayer::write(c, b);
     }
-    bool openBinary(int c, const QString& p) override
-    {
+    bool openBinary(int c, const QString& p) override {
         return m_what != Refuse::OpenBinary && FileLayer::openBinary(c, p);
     }
-    std::optional<QByteArray> read(int c, qint64 pos, qint64 n) override
-    {
+    std::optional<QByteArray> read(int c, qint64 pos, qint64 n) override {
         if (m_what == Refuse::Read)
             return std::nullopt;
         return FileLayer::read(c, pos, n);
     }
     // A refused close commits nothing, as when the final write-back fails.
-    bool close(int c) override
-    {
+    bool close(int c) override {
         if (m_what != Refuse::Close)
             return FileLayer::close(c);
         abandon(c);
@@ -66,8 +61,7 @@ class DocumentsTest : public QObject {
     // One whole operation: file button, directory, name, Done. In the open modes the name box
     // is disabled, so a name is picked from the file list, or typed beforehand in a save mode
     // and kept through Cancel, as a user can do.
-    void run(const char* button, const QString& name, bool pick = false)
-    {
+    void run(const char* button, const QString& name, bool pick = false) {
         const bool opening = QByteArray(button) == "Command5" || QByteArray(button) == "Command6";
         if (opening && !pick) {
             user->click("Command3");
@@ -89,16 +83,14 @@ class DocumentsTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         tree = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(tree->path()).mkpath("sub1"));
         main = std::make_unique<frmTextConvert>();
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
     }
-    void cleanup()
-    {
+    void cleanup() {
         user.reset();
         main.reset();
         if (!mountPoint.isEmpty()) {
@@ -108,8 +100,7 @@ private slots:
         tree.reset();
     }
 
-    void savingAnEmptyPaneWritesCrLf()
-    {
+    void savingAnEmptyPaneWritesCrLf() {
         run("Command3", "empty");
         QCOMPARE(readFile(at("empty.txt")), QByteArray("\r\n"));
         user->click("Command4");
@@ -119,8 +110,7 @@ private slots:
         QCOMPARE(readFile(at("empty.seq")), QByteArray("\r\n"));
     }
 
-    void everyByteSurvivesSaveAndOpenInBothPanes()
-    {
+    void everyByteSurvivesSaveAndOpenInBothPanes() {
         const QByteArray fixture = everyByteFixture();
         main->txtLeftPane->setBytes(fixture);
         main->txtRightPane->setBytes(fixture);
@@ -139,8 +129,7 @@ private slots:
         QCOMPARE(user->asciiCount(), " " + QString::number(fixture.size() + 2) + " Bytes");
     }
 
-    void pathsAreComposedFromDirectoryNameAndExtension()
-    {
+    void pathsAreComposedFromDirectoryNameAndExtension() {
         main->txtLeftPane->setBytes("L");
         main->txtRightPane->setBytes("R");
         run("Command3", "notes.txt");
@@ -167,33 +156,42 @@ private slots:
         QCOMPARE(readFile(at("listing.TXT")), QByteArray("L\r\n"));
     }
 
-    void saveExtension_data()
-    {
+    void saveExtension_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("txt entry") << "(*.TXT)" << ".TXT";
-        QTest::newRow("seq entry") << "(*.SEQ)" << ".SEQ";
-        QTest::newRow("all files") << "(*.*)" << ".txt";
-        QTest::newRow("typed word") << "doc" << ".doc";
-        QTest::newRow("typed with dot") << ".doc" << ".doc";
-        QTest::newRow("typed star dot") << "*.md" << ".md";
-        QTest::newRow("empty") << "" << ".txt";
-        QTest::newRow("empty parentheses") << "()" << ".txt";
-        QTest::newRow("question mark") << "(*.T?T)" << ".txt";
-        QTest::newRow("separator") << "../x" << ".txt";
-        QTest::newRow("unclosed") << "(*.TXT" << ".txt";
+        QTest::newRow("txt entry") << "(*.TXT)"
+                                   << ".TXT";
+        QTest::newRow("seq entry") << "(*.SEQ)"
+                                   << ".SEQ";
+        QTest::newRow("all files") << "(*.*)"
+                                   << ".txt";
+        QTest::newRow("typed word") << "doc"
+                                    << ".doc";
+        QTest::newRow("typed with dot") << ".doc"
+                                        << ".doc";
+        QTest::newRow("typed star dot") << "*.md"
+                                        << ".md";
+        QTest::newRow("empty") << ""
+                               << ".txt";
+        QTest::newRow("empty parentheses") << "()"
+                                           << ".txt";
+        QTest::newRow("question mark") << "(*.T?T)"
+                                       << ".txt";
+        QTest::newRow("separator") << "../x"
+                                   << ".txt";
+        QTest::newRow("unclosed") << "(*.TXT"
+                                  << ".txt";
     }
-    void saveExtension()
-    {
+    void saveExtension() {
         QFETCH(QString, box);
         QFETCH(QString, extension);
         QCOMPARE(saveExtensionFromBox(box), extension);
     }
 
-    void savingOverALongerFileKeepsOnlyTheNewTextAndItsPermissions()
-    {
+    void savingOverALongerFileKeepsOnlyTheNewTextAndItsPermissions() {
         QVERIFY(writeFile(at("old.txt"), QByteArray(5000, 'x')));
-        QFile(at("old.txt")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QFile(at("old.txt"))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         main->txtLeftPane->setBytes("new");
         run("Command3", "old");
         QCOMPARE(readFile(at("old.txt")), QByteArray("new\r\n"));
@@ -201,8 +199,7 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     }
 
-    void savingOverASymbolicLinkWritesItsTarget()
-    {
+    void savingOverASymbolicLinkWritesItsTarget() {
         QVERIFY(QDir(tree->path()).mkpath("real"));
         QVERIFY(writeFile(at("real/target.seq"), "old"));
         QVERIFY(QFile::link(at("real/target.seq"), at("link.seq")));
@@ -212,8 +209,7 @@ private slots:
         QCOMPARE(readFile(at("real/target.seq")), QByteArray("fresh\r\n"));
     }
 
-    void aLongFileFillsThePaneWithItsFirst32767Bytes()
-    {
+    void aLongFileFillsThePaneWithItsFirst32767Bytes() {
         QByteArray big(40000, 'a');
         for (int i = 0; i < big.size(); ++i)
             big[i] = char(i % 251);
@@ -230,8 +226,7 @@ private slots:
         QCOMPARE(user->petCount(), QString(" 10 Bytes"));
     }
 
-    void aSparseFileOf4GiBOpensLikeASmallOne()
-    {
+    void aSparseFileOf4GiBOpensLikeASmallOne() {
         QFile sparse(at("huge.seq"));
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(sparse.resize(qint64(4) << 30));
@@ -242,8 +237,7 @@ private slots:
         QCOMPARE(main->txtLeftPane->byteLength(), 32767);
     }
 
-    void statusLines()
-    {
+    void statusLines() {
         QVERIFY(writeFile(at("a.txt"), "text"));
         run("Command5", "a.txt");
         QCOMPARE(user->status(), at("a.txt"));
@@ -253,8 +247,7 @@ private slots:
         QCOMPARE(user->status(), at("a.txt"));
     }
 
-    void openingANameThatNamesNoFileCreatesItEmpty()
-    {
+    void openingANameThatNamesNoFileCreatesItEmpty() {
         main->txtRightPane->setBytes("old");
         main->txtLeftPane->setBytes("old");
         run("Command6", "missing");
@@ -267,8 +260,7 @@ private slots:
         QCOMPARE(main->txtLeftPane->byteLength(), 0);
     }
 
-    void aReadOnlyFileOpensAndStaysAsItWas()
-    {
+    void aReadOnlyFileOpensAndStaysAsItWas() {
         QVERIFY(writeFile(at("ro.seq"), "read only"));
         QFile(at("ro.seq")).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         const QDateTime modified = QFileInfo(at("ro.seq")).lastModified();
@@ -279,9 +271,9 @@ private slots:
                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 
-    void aSeqFileConvertsToAText()
-    {
-        QVERIFY(writeFile(at("letter.seq"), "\xc8" "ELLO\r\xd7ORLD"));
+    void aSeqFileConvertsToAText() {
+        QVERIFY(writeFile(at("letter.seq"), "\xc8"
+                                            "ELLO\r\xd7ORLD"));
         run("Command6", "letter.seq", true);
         user->click("cmdFromSEQ");
         run("Command3", "letter");
@@ -290,8 +282,7 @@ private slots:
 
     // Causes that fail for root too: each ends in the error message, with the panes, the count
     // labels and any existing file as they were, and the chooser reset and hidden.
-    void refusedOperations_data()
-    {
+    void refusedOperations_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("refuse"); // -1: the real file system refuses
@@ -315,8 +306,7 @@ private slots:
             QTest::addRow("%s close refused", b) << b << "plain.file" << int(R::Close);
         }
     }
-    void refusedOperations()
-    {
+    void refusedOperations() {
         QFETCH(QString, button);
         QFETCH(QString, name);
         QFETCH(int, refuse);
@@ -350,8 +340,7 @@ private slots:
         QCOMPARE(user->chooser().FindSaveMode(), QString());
     }
 
-    void aFullDiskKeepsTheOldFile()
-    {
+    void aFullDiskKeepsTheOldFile() {
         if (geteuid() != 0)
             QSKIP("mounting a small tmpfs needs root");
         mountPoint = at("small");

@@ -32,8 +32,7 @@ class FileChooserTest : public QObject {
     std::unique_ptr<frmTextConvert> main;
     frmFindSave* chooser = nullptr;
 
-    template <typename T = QWidget> T* get(const char* name)
-    {
+    template <typename T = QWidget> T* get(const char* name) {
         T* w = chooser->findChild<T*>(QString::fromLatin1(name));
         if (!w)
             w = main->findChild<T*>(QString::fromLatin1(name));
@@ -44,15 +43,13 @@ class FileChooserTest : public QObject {
     void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
     QString root() const { return tree->path(); }
     void openDirectory(const QString& path) { QVERIFY(chooser->Dir1->setProperty("path", path)); }
-    void pickFile(const QString& name)
-    {
+    void pickFile(const QString& name) {
         auto items = chooser->File1->findItems(name, Qt::MatchExactly);
         QVERIFY2(!items.isEmpty(), qPrintable(name));
         const QRect r = chooser->File1->visualItemRect(items.first());
         QTest::mouseClick(chooser->File1->viewport(), Qt::LeftButton, {}, r.center());
     }
-    QStringList listed() const
-    {
+    QStringList listed() const {
         QStringList names;
         for (int i = 0; i < chooser->File1->count(); ++i)
             names << chooser->File1->item(i)->text();
@@ -60,12 +57,11 @@ class FileChooserTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         tree = std::make_unique<QTemporaryDir>();
         QDir dir(tree->path());
-        for (const char* name : {"a.SEQ", "b.seq", "c.txt", "D.TXT", "noext", "doc.WW5",
-                                 "letter.geo"})
+        for (const char* name :
+             {"a.SEQ", "b.seq", "c.txt", "D.TXT", "noext", "doc.WW5", "letter.geo"})
             QVERIFY(writeFile(dir.filePath(name), name));
         QVERIFY(dir.mkpath("sub1"));
         QVERIFY(dir.mkpath("sub2/inner"));
@@ -75,14 +71,12 @@ private slots:
         chooser = main->findSave();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     }
-    void cleanup()
-    {
+    void cleanup() {
         main.reset();
         tree.reset();
     }
 
-    void createdHiddenWithItsLoadRule()
-    {
+    void createdHiddenWithItsLoadRule() {
         QVERIFY(!chooser->isVisible());
         QCOMPARE(chooser->objectName(), QString("frmFindSave"));
         QCOMPARE(chooser->windowTitle(), QString());
@@ -108,8 +102,8 @@ private slots:
         QVERIFY(!get<QLineEdit>("txtSave")->isEnabled());
         QVERIFY(!get<QPlainTextEdit>("txtTmp")->isEnabled());
         QCOMPARE(get<QPlainTextEdit>("txtTmp")->focusPolicy(), Qt::NoFocus);
-        for (const char* option : {"Option1", "Option2", "Option3", "Option4", "Option5",
-                                   "Option6"})
+        for (const char* option :
+             {"Option1", "Option2", "Option3", "Option4", "Option5", "Option6"})
             QVERIFY(!get<QRadioButton>(option)->isChecked());
         // The chooser lives as long as the main window and goes with it.
         QPointer<frmFindSave> watch(chooser);
@@ -117,8 +111,7 @@ private slots:
         QVERIFY(watch.isNull());
     }
 
-    void layout_data()
-    {
+    void layout_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("caption");
@@ -152,8 +145,7 @@ private slots:
         row("Option6", 2160, 6960, 1215, 495, "GeoWrite");
         row("cmdHelp", 7320, 6960, 975, 495, "&Help", 9.75);
     }
-    void layout()
-    {
+    void layout() {
         QFETCH(QString, name);
         QFETCH(QRect, place);
         QFETCH(QString, caption);
@@ -178,12 +170,10 @@ private slots:
             QVERIFY(w->font().italic());
     }
 
-    void focusOrder()
-    {
-        const QStringList order = {"Drive1",  "cmdDone", "cmdCancel", "Dir1",    "File1",
-                                   "txtSave", "chkInclude", "cboExtension", "cmdHelp",
-                                   "Option1", "Option2", "Option3",   "Option4", "Option5",
-                                   "Option6"};
+    void focusOrder() {
+        const QStringList order = {"Drive1",  "cmdDone",    "cmdCancel",    "Dir1",    "File1",
+                                   "txtSave", "chkInclude", "cboExtension", "cmdHelp", "Option1",
+                                   "Option2", "Option3",    "Option4",      "Option5", "Option6"};
         QWidget* w = chooser->findChild<QWidget*>(order.first());
         for (const QString& name : order) {
             QCOMPARE(w->objectName(), name);
@@ -194,8 +184,7 @@ private slots:
     }
 
     // Each file button in turn, from the start state, as the configuring table gives it.
-    void fileButtonsConfigure_data()
-    {
+    void fileButtonsConfigure_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
@@ -205,18 +194,22 @@ private slots:
         QTest::addColumn<bool>("extensionVisible");
         QTest::addColumn<int>("listIndex");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("save ascii") << "Command3" << "Save ASCII" << "Enter file name (no extension)"
-                                    << true << true << true << false << 3 << "1";
-        QTest::newRow("save seq") << "Command4" << "Save PETASCII/SEQ"
+        QTest::newRow("save ascii")
+            << "Command3"
+            << "Save ASCII"
+            << "Enter file name (no extension)" << true << true << true << false << 3 << "1";
+        QTest::newRow("save seq") << "Command4"
+                                  << "Save PETASCII/SEQ"
                                   << "Enter file name (no extension)" << true << true << true
                                   << false << 3 << "2";
-        QTest::newRow("open ascii") << "Command5" << "Open ASCII/TXT file..." << "" << true
-                                    << false << false << true << 2 << "4";
-        QTest::newRow("open seq") << "Command6" << "Open PETASCII/SEQ file..." << "" << false
-                                  << false << false << true << 3 << "3";
+        QTest::newRow("open ascii") << "Command5"
+                                    << "Open ASCII/TXT file..."
+                                    << "" << true << false << false << true << 2 << "4";
+        QTest::newRow("open seq") << "Command6"
+                                  << "Open PETASCII/SEQ file..."
+                                  << "" << false << false << false << true << 3 << "3";
     }
-    void fileButtonsConfigure()
-    {
+    void fileButtonsConfigure() {
         QFETCH(QString, button);
         QFETCH(QString, caption);
         QFETCH(QString, hint);
@@ -241,8 +234,7 @@ private slots:
         QVERIFY(!get<QLineEdit>("txtUtilBox")->isVisible());
     }
 
-    void includeCheckBoxFollowsOpenAndSaveSeq()
-    {
+    void includeCheckBoxFollowsOpenAndSaveSeq() {
         click("Command5");
         click("Command3");
         QVERIFY(!get<QCheckBox>("chkInclude")->isVisible());
@@ -258,8 +250,7 @@ private slots:
         QVERIFY(get<QComboBox>("cboExtension")->isVisible());
     }
 
-    void optionsSelectTheirPatterns_data()
-    {
+    void optionsSelectTheirPatterns_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("pattern");
@@ -270,8 +261,7 @@ private slots:
         QTest::newRow("Bank Street Writer") << "Option5" << 8 << "*.BSW";
         QTest::newRow("GeoWrite") << "Option6" << 6 << "*.GEO";
     }
-    void optionsSelectTheirPatterns()
-    {
+    void optionsSelectTheirPatterns() {
         QFETCH(QString, option);
         QFETCH(int, index);
         QFETCH(QString, pattern);
@@ -291,24 +281,33 @@ private slots:
         QCOMPARE(get<QPushButton>("Command6")->text(), QString("Open C= Document"));
     }
 
-    void patternRule_data()
-    {
+    void patternRule_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pattern"); // "<keep>" where the previous pattern stays
-        QTest::newRow("entry") << "(*.WW5)" << "*.WW5";
-        QTest::newRow("all") << "(*.*)" << "*.*";
-        QTest::newRow("text around") << "Docs (*.doc) here" << "*.doc";
-        QTest::newRow("no open parenthesis") << "*.txt)" << "*.txt";
-        QTest::newRow("empty parentheses") << "()" << "";
-        QTest::newRow("lone close") << ")" << "";
-        QTest::newRow("no close parenthesis") << "(*.txt" << "<keep>";
-        QTest::newRow("no parentheses") << "doc" << "<keep>";
-        QTest::newRow("close before open") << ")(*.x" << "<keep>";
-        QTest::newRow("close before open with close after") << "a)(b)" << "<keep>";
-        QTest::newRow("empty") << "" << "<keep>";
+        QTest::newRow("entry") << "(*.WW5)"
+                               << "*.WW5";
+        QTest::newRow("all") << "(*.*)"
+                             << "*.*";
+        QTest::newRow("text around") << "Docs (*.doc) here"
+                                     << "*.doc";
+        QTest::newRow("no open parenthesis") << "*.txt)"
+                                             << "*.txt";
+        QTest::newRow("empty parentheses") << "()"
+                                           << "";
+        QTest::newRow("lone close") << ")"
+                                    << "";
+        QTest::newRow("no close parenthesis") << "(*.txt"
+                                              << "<keep>";
+        QTest::newRow("no parentheses") << "doc"
+                                        << "<keep>";
+        QTest::newRow("close before open") << ")(*.x"
+                                           << "<keep>";
+        QTest::newRow("close before open with close after") << "a)(b)"
+                                                            << "<keep>";
+        QTest::newRow("empty") << ""
+                               << "<keep>";
     }
-    void patternRule()
-    {
+    void patternRule() {
         QFETCH(QString, text);
         QFETCH(QString, pattern);
         const auto found = patternFromExtensionText(text);
@@ -317,8 +316,7 @@ private slots:
             QCOMPARE(*found, pattern);
     }
 
-    void typedExtensionSetsPattern()
-    {
+    void typedExtensionSetsPattern() {
         click("Command5");
         auto* box = get<QComboBox>("cboExtension");
         box->lineEdit()->selectAll();
@@ -330,8 +328,7 @@ private slots:
         QCOMPARE(chooser->File1->pattern(), QString("*.geo"));
     }
 
-    void fileListShowsMatchingFilesOnly()
-    {
+    void fileListShowsMatchingFilesOnly() {
         click("Command6");
         openDirectory(root());
         QCOMPARE(get<QLabel>("lblDir")->text(), QDir::toNativeSeparators(root()));
@@ -340,12 +337,11 @@ private slots:
         get<QComboBox>("cboExtension")->setCurrentIndex(2);
         QCOMPARE(listed(), QStringList({"c.txt", "D.TXT"}));
         get<QComboBox>("cboExtension")->setCurrentIndex(0);
-        QCOMPARE(listed(), QStringList({"a.SEQ", "b.seq", "c.txt", "D.TXT", "doc.WW5",
-                                        "letter.geo", "noext"}));
+        QCOMPARE(listed(), QStringList({"a.SEQ", "b.seq", "c.txt", "D.TXT", "doc.WW5", "letter.geo",
+                                        "noext"}));
     }
 
-    void directoryListShowsPathAndSubdirectories()
-    {
+    void directoryListShowsPathAndSubdirectories() {
         click("Command3");
         openDirectory(QDir(root()).filePath("sub2"));
         const DirectoryList* dirs = chooser->Dir1;
@@ -358,9 +354,12 @@ private slots:
         QCOMPARE(paths.last(), QDir::toNativeSeparators(QDir(root()).filePath("sub2/inner")));
         QCOMPARE(dirs->currentItem()->data(DirectoryList::PathRole).toString(), sub2);
         // Deeper entries are indented further.
-        QVERIFY(dirs->item(dirs->count() - 1)->text().startsWith(
-            dirs->item(dirs->count() - 2)->text().section(QRegularExpression("\\S"), 0, 0) +
-            "  "));
+        QVERIFY(
+            dirs->item(dirs->count() - 1)
+                ->text()
+                .startsWith(
+                    dirs->item(dirs->count() - 2)->text().section(QRegularExpression("\\S"), 0, 0) +
+                    "  "));
 
         // A single click only highlights; a double-click opens.
         openDirectory(root());
@@ -380,8 +379,7 @@ private slots:
         QCOMPARE(dirs->path(), QDir::toNativeSeparators(root()));
     }
 
-    void pickingAFileFillsTheNameBoxEvenHidden()
-    {
+    void pickingAFileFillsTheNameBoxEvenHidden() {
         click("Command6");
         openDirectory(root());
         QVERIFY(!get<QLineEdit>("txtSave")->isVisible());
@@ -395,14 +393,12 @@ private slots:
         QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("a.SEQ"));
     }
 
-    void doneWithAnEmptyNameOnlyResets_data()
-    {
+    void doneWithAnEmptyNameOnlyResets_data() {
         QTest::addColumn<QString>("button");
         for (const char* b : {"Command3", "Command4", "Command5", "Command6"})
             QTest::newRow(b) << QString(b);
     }
-    void doneWithAnEmptyNameOnlyResets()
-    {
+    void doneWithAnEmptyNameOnlyResets() {
         QFETCH(QString, button);
         openDirectory(root());
         const QStringList before = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -424,8 +420,7 @@ private slots:
         QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
-    void doneResetKeepsNameStatusIncludeListAndOption()
-    {
+    void doneResetKeepsNameStatusIncludeListAndOption() {
         click("Option6");
         click("Command4");
         QTest::keyClicks(get<QLineEdit>("txtSave"), "name");
@@ -439,8 +434,7 @@ private slots:
         QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(QDir(root()).filePath("sub1")));
     }
 
-    void wordProcessorModeWithAnotherOptionImportsNothing()
-    {
+    void wordProcessorModeWithAnotherOptionImportsNothing() {
         openDirectory(root());
         click("Option6");
         click("chkWPConvert");
@@ -454,8 +448,7 @@ private slots:
         QVERIFY(!get<QCheckBox>("chkWPConvert")->isChecked());
     }
 
-    void cancelHidesAndKeepsTheRest()
-    {
+    void cancelHidesAndKeepsTheRest() {
         click("chkWPConvert");
         click("Command3");
         QTest::keyClicks(get<QLineEdit>("txtSave"), "draft");
@@ -473,8 +466,7 @@ private slots:
         QCOMPARE(get<QLabel>("lblASCIIBytes")->text(), QString());
     }
 
-    void closingThroughTheFrameHidesAndKeepsState()
-    {
+    void closingThroughTheFrameHidesAndKeepsState() {
         click("Command3");
         QTest::keyClicks(get<QLineEdit>("txtSave"), "kept");
         chooser->close();
@@ -488,8 +480,7 @@ private slots:
         QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("kept"));
     }
 
-    void aDriveThatCannotBeEnteredShowsTheError()
-    {
+    void aDriveThatCannotBeEnteredShowsTheError() {
         openDirectory(root());
         const QString before = chooser->Dir1->path();
         const QString driveBefore = chooser->Drive1->drive();
@@ -506,8 +497,7 @@ private slots:
                  DriveList::driveOf(chooser->Drive1->drives(), chooser->Dir1->path()));
     }
 
-    void drivesStartWithTheRootAndMoveTheDirectoryList()
-    {
+    void drivesStartWithTheRootAndMoveTheDirectoryList() {
         const QStringList drives = chooser->Drive1->drives();
         QVERIFY(!drives.isEmpty());
 #ifndef Q_OS_WIN
@@ -519,27 +509,34 @@ private slots:
         QCOMPARE(get<QLabel>("lblDir")->text(), drives.first());
     }
 
-    void chosenDirectory_data()
-    {
+    void chosenDirectory_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("unix root") << "/" << "/" << "/";
-        QTest::newRow("unix directory") << "/home/user" << "/" << "/home/user/";
-        QTest::newRow("windows root") << "C:\\" << "\\" << "C:\\";
-        QTest::newRow("windows directory") << "C:\\DOCS" << "\\" << "C:\\DOCS\\";
-        QTest::newRow("name with blank") << "/tmp/my dir" << "/" << "/tmp/my dir/";
+        QTest::newRow("unix root") << "/"
+                                   << "/"
+                                   << "/";
+        QTest::newRow("unix directory") << "/home/user"
+                                        << "/"
+                                        << "/home/user/";
+        QTest::newRow("windows root") << "C:\\"
+                                      << "\\"
+                                      << "C:\\";
+        QTest::newRow("windows directory") << "C:\\DOCS"
+                                           << "\\"
+                                           << "C:\\DOCS\\";
+        QTest::newRow("name with blank") << "/tmp/my dir"
+                                         << "/"
+                                         << "/tmp/my dir/";
     }
-    void chosenDirectory()
-    {
+    void chosenDirectory() {
         QFETCH(QString, path);
         QFETCH(QString, separator);
         QFETCH(QString, chosen);
         QCOMPARE(ChosenDirectory(path, separator.at(0)), chosen);
     }
 
-    void fileButtonBringsAnOpenChooserToTheFront()
-    {
+    void fileButtonBringsAnOpenChooserToTheFront() {
         click("Command3");
         QVERIFY(chooser->isVisible());
         click("Command6");

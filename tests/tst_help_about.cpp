@@ -32,20 +32,17 @@ public:
     int openKeys = 0;
 
     long RegOpenKeyExA(Key root, const char* subKey, std::uint32_t options, std::uint32_t access,
-                       Key* out) override
-    {
+                       Key* out) override {
         opened << subKey;
-        if (root != HKEY_LOCAL_MACHINE || options != 0 || access != 0x2003F ||
-            !keys.count(subKey))
+        if (root != HKEY_LOCAL_MACHINE || options != 0 || access != 0x2003F || !keys.count(subKey))
             return ERROR_FILE_NOT_FOUND;
         *out = Key(opened.size());
         handles[*out] = subKey;
         ++openKeys;
         return ERROR_SUCCESS;
     }
-    long RegQueryValueExA(Key key, const char* name, std::uint32_t* reserved,
-                          std::uint32_t* type, unsigned char* data, std::uint32_t* size) override
-    {
+    long RegQueryValueExA(Key key, const char* name, std::uint32_t* reserved, std::uint32_t* type,
+                          unsigned char* data, std::uint32_t* size) override {
         if (reserved && *reserved)
             return 87;
         const auto& values = keys.at(handles.at(key));
@@ -62,8 +59,7 @@ public:
         *size = std::uint32_t(bytes.size());
         return ERROR_SUCCESS;
     }
-    long RegCloseKey(Key key) override
-    {
+    long RegCloseKey(Key key) override {
         handles.erase(key);
         --openKeys;
         return ERROR_SUCCESS;
@@ -86,8 +82,7 @@ class HelpAboutTest : public QObject {
     QString at(const char* name) const { return QDir(cwd->path()).filePath(name); }
 
 private slots:
-    void init()
-    {
+    void init() {
         startDir = QDir::currentPath();
         cwd = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir::setCurrent(cwd->path()));
@@ -96,21 +91,18 @@ private slots:
         main = std::make_unique<frmTextConvert>();
         main->show();
     }
-    void cleanup()
-    {
+    void cleanup() {
         main.reset();
         QDir::setCurrent(startDir);
         cwd.reset();
     }
 
-    void helpWindowsLayout_data()
-    {
+    void helpWindowsLayout_data() {
         QTest::addColumn<bool>("chooserHelp");
         QTest::newRow("frmHelp") << false;
         QTest::newRow("frmFindSave_Help") << true;
     }
-    void helpWindowsLayout()
-    {
+    void helpWindowsLayout() {
         QFETCH(bool, chooserHelp);
         HelpWindow* w = nullptr;
         if (chooserHelp) {
@@ -128,26 +120,24 @@ private slots:
         QCOMPARE(w->size(), chooserHelp ? QSize(554, 603) : QSize(549, 581));
         if (!chooserHelp)
             QCOMPARE(w->geometry().topLeft(), QPoint(30, 50));
-        QCOMPARE(w->txtHelp->geometry(), chooserHelp ? twipsRect(720, 600, 6735, 7695)
-                                                     : twipsRect(240, 240, 5415, 8295));
+        QCOMPARE(w->txtHelp->geometry(),
+                 chooserHelp ? twipsRect(720, 600, 6735, 7695) : twipsRect(240, 240, 5415, 8295));
         QCOMPARE(w->button()->objectName(), QString(chooserHelp ? "cmdBack" : "cmdDone"));
         QCOMPARE(w->button()->text(), QString(chooserHelp ? "&Back" : "Back to Program"));
-        QCOMPARE(w->button()->geometry(), chooserHelp ? twipsRect(6360, 8400, 1215, 495)
-                                                      : twipsRect(6120, 8040, 1215, 495));
+        QCOMPARE(w->button()->geometry(),
+                 chooserHelp ? twipsRect(6360, 8400, 1215, 495) : twipsRect(6120, 8040, 1215, 495));
         QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 0, 192));
         QCOMPARE(w->txtHelp->palette().color(QPalette::Base), QColor(128, 128, 255));
         QCOMPARE(w->txtHelp->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(w->txtHelp->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(!w->txtHelp->isReadOnly());
-        QCOMPARE(w->focusWidget(),
-                 chooserHelp ? static_cast<QWidget*>(w->txtHelp) : w->button());
+        QCOMPARE(w->focusWidget(), chooserHelp ? static_cast<QWidget*>(w->txtHelp) : w->button());
         QCOMPARE(w->txtHelp->document()->blockCount(), chooserHelp ? 2 : 3);
         QCOMPARE(w->txtHelp->toPlainText(),
                  QString(chooserHelp ? "Opening help\n" : "Main help\nsecond line\n"));
     }
 
-    void helpIsReadOncePerCreation()
-    {
+    void helpIsReadOncePerCreation() {
         ModalAnswerer answerer;
         main->Help->trigger();
         frmHelp* help = main->helpWindow();
@@ -167,14 +157,12 @@ private slots:
         QCOMPARE(answerer.seen.size(), 0);
     }
 
-    void aMissingHelpFileShowsTheErrorThenAnEmptyWindow_data()
-    {
+    void aMissingHelpFileShowsTheErrorThenAnEmptyWindow_data() {
         QTest::addColumn<bool>("chooserHelp");
         QTest::newRow("main help") << false;
         QTest::newRow("chooser help") << true;
     }
-    void aMissingHelpFileShowsTheErrorThenAnEmptyWindow()
-    {
+    void aMissingHelpFileShowsTheErrorThenAnEmptyWindow() {
         QFETCH(bool, chooserHelp);
         QVERIFY(QFile::remove(at(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt")));
         ModalAnswerer answerer;
@@ -197,14 +185,15 @@ private slots:
         QTest::keyClicks(w->txtHelp, "usable");
         QCOMPARE(w->txtHelp->toPlainText(), QString("usable"));
         // A directory where the file should be cannot be read either.
-        QVERIFY(QDir(cwd->path()).mkdir(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt"));
-        QVERIFY(!HelpWindow::readHelpFile(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt"));
+        QVERIFY(
+            QDir(cwd->path()).mkdir(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt"));
+        QVERIFY(
+            !HelpWindow::readHelpFile(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt"));
         if (chooserHelp)
             QVERIFY(main->findSave()->isVisible());
     }
 
-    void bothHelpWindowsAndTheirOpenersAtOnce()
-    {
+    void bothHelpWindowsAndTheirOpenersAtOnce() {
         main->Help->trigger();
         ChooserDriver user{*main};
         user.click("Command6");
@@ -212,20 +201,17 @@ private slots:
         QVERIFY(main->isVisible() && main->helpWindow()->isVisible());
         QVERIFY(main->findSave()->isVisible() && main->findSave()->helpWindow()->isVisible());
         QCOMPARE(main->helpWindow()->txtHelp->toPlainText(), QString("Main help\nsecond line\n"));
-        QCOMPARE(main->findSave()->helpWindow()->txtHelp->toPlainText(),
-                 QString("Opening help\n"));
+        QCOMPARE(main->findSave()->helpWindow()->txtHelp->toPlainText(), QString("Opening help\n"));
     }
 
-    void lineEndsAreLinesAndLongLinesWrap()
-    {
+    void lineEndsAreLinesAndLongLinesWrap() {
         const auto text = HelpWindow::readHelpFile(at("TextConversionHelp01.txt"));
         QVERIFY(text);
         QVERIFY(writeFile(at("mixed.txt"), "a\r\nb\rc\nd\xe9"));
         QCOMPARE(*HelpWindow::readHelpFile(at("mixed.txt")), QString("a\nb\nc\nd\u00e9"));
     }
 
-    void theShippedHelpFilesHaveCrLfLineEnds()
-    {
+    void theShippedHelpFilesHaveCrLfLineEnds() {
         const QString data = qEnvironmentVariable("TEXTCONVERT_DATA_DIR");
         if (data.isEmpty())
             QSKIP("TEXTCONVERT_DATA_DIR names the folder of the shipped help files");
@@ -237,8 +223,7 @@ private slots:
         }
     }
 
-    void aboutBoxLayoutAndLifecycle()
-    {
+    void aboutBoxLayoutAndLifecycle() {
         main->mnuAbout->trigger();
         frmAbout* about = main->aboutWindow();
         QVERIFY(about && about->isVisible() && !about->isModal());
@@ -286,8 +271,7 @@ private slots:
 
     // A window unloaded and opened again before the event loop has run comes back new, and the
     // old one going away later takes nothing with it.
-    void reopeningBeforeTheOldWindowIsGone()
-    {
+    void reopeningBeforeTheOldWindowIsGone() {
         main->mnuAbout->trigger();
         QPointer<frmAbout> first = main->aboutWindow();
         QTest::mouseClick(first->cmdOK, Qt::LeftButton);
@@ -307,49 +291,47 @@ private slots:
         QVERIFY(second->isVisible() && main->helpWindow()->isVisible());
     }
 
-    void theLogoIsABlueCWithTwoFlagsOnWhite()
-    {
+    void theLogoIsABlueCWithTwoFlagsOnWhite() {
         const QImage logo = commodoreLogo();
         QCOMPARE(logo.size(), QSize(68, 68));
         QCOMPARE(logo.depth(), 24);
         QCOMPARE(logo.pixelColor(2, 2), QColor(Qt::white));
         auto isBlue = [](QColor c) { return c.blue() > 120 && c.red() < 80; };
         auto isRed = [](QColor c) { return c.red() > 150 && c.blue() < 80; };
-        QVERIFY(isBlue(logo.pixelColor(8, 34)));   // the left of the C
+        QVERIFY(isBlue(logo.pixelColor(8, 34)));               // the left of the C
         QVERIFY(logo.pixelColor(30, 34) == QColor(Qt::white)); // its hollow
-        QVERIFY(isBlue(logo.pixelColor(50, 30)));  // the upper flag
-        QVERIFY(isRed(logo.pixelColor(50, 39)));   // the lower flag
+        QVERIFY(isBlue(logo.pixelColor(50, 30)));              // the upper flag
+        QVERIFY(isRed(logo.pixelColor(50, 39)));               // the lower flag
     }
 
-    void getKeyValue_data()
-    {
+    void getKeyValue_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("type");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("string with terminator")
-            << QByteArray("PATH") << 1 << QByteArray("C:\\x.exe", 9) << true << QByteArray("C:\\x.exe");
+            << QByteArray("PATH") << 1 << QByteArray("C:\\x.exe", 9) << true
+            << QByteArray("C:\\x.exe");
         QTest::newRow("string without terminator")
-            << QByteArray("PATH") << 1 << QByteArray("C:\\x.exe") << true << QByteArray("C:\\x.exe");
-        QTest::newRow("only a terminator") << QByteArray("PATH") << 1 << QByteArray(1, '\0') << true
-                                           << QByteArray();
+            << QByteArray("PATH") << 1 << QByteArray("C:\\x.exe") << true
+            << QByteArray("C:\\x.exe");
+        QTest::newRow("only a terminator")
+            << QByteArray("PATH") << 1 << QByteArray(1, '\0') << true << QByteArray();
         QTest::newRow("dword 0x105") << QByteArray("PATH") << 4 << QByteArray("\x05\x01\0\0", 4)
                                      << true << QByteArray("261");
-        QTest::newRow("dword high") << QByteArray("PATH") << 4
-                                    << QByteArray("\xff\xff\xff\xff", 4) << true
-                                    << QByteArray("4294967295");
-        QTest::newRow("other type keeps the text") << QByteArray("PATH") << 3 << QByteArray("ab")
-                                                   << true << QByteArray("old");
-        QTest::newRow("missing value") << QByteArray("NOPE") << 1 << QByteArray("x") << false
-                                       << QByteArray();
-        QTest::newRow("longer than 1024") << QByteArray("PATH") << 1 << QByteArray(1025, 'x')
-                                          << false << QByteArray();
-        QTest::newRow("exactly 1024") << QByteArray("PATH") << 1 << QByteArray(1024, 'x') << true
-                                      << QByteArray(1024, 'x');
+        QTest::newRow("dword high") << QByteArray("PATH") << 4 << QByteArray("\xff\xff\xff\xff", 4)
+                                    << true << QByteArray("4294967295");
+        QTest::newRow("other type keeps the text")
+            << QByteArray("PATH") << 3 << QByteArray("ab") << true << QByteArray("old");
+        QTest::newRow("missing value")
+            << QByteArray("NOPE") << 1 << QByteArray("x") << false << QByteArray();
+        QTest::newRow("longer than 1024")
+            << QByteArray("PATH") << 1 << QByteArray(1025, 'x') << false << QByteArray();
+        QTest::newRow("exactly 1024")
+            << QByteArray("PATH") << 1 << QByteArray(1024, 'x') << true << QByteArray(1024, 'x');
     }
-    void getKeyValue()
-    {
+    void getKeyValue() {
         QFETCH(QByteArray, value);
         QFETCH(int, type);
         QFETCH(QByteArray, data);
@@ -358,24 +340,22 @@ private slots:
         FakeRegistry registry;
         registry.keys[kFirstKey]["PATH"] = {std::uint32_t(type), data};
         QByteArray keyValue = "old";
-        QCOMPARE(GetKeyValue(registry, RegistryApi::HKEY_LOCAL_MACHINE, kFirstKey, value,
-                             keyValue),
+        QCOMPARE(GetKeyValue(registry, RegistryApi::HKEY_LOCAL_MACHINE, kFirstKey, value, keyValue),
                  result);
         QCOMPARE(keyValue, text);
         QCOMPARE(registry.openKeys, 0);
     }
 
-    void getKeyValueErrors()
-    {
+    void getKeyValueErrors() {
         FakeRegistry registry;
         QByteArray keyValue = "old";
-        QVERIFY(!GetKeyValue(registry, RegistryApi::HKEY_LOCAL_MACHINE, "NO\\KEY", "PATH",
-                             keyValue));
+        QVERIFY(
+            !GetKeyValue(registry, RegistryApi::HKEY_LOCAL_MACHINE, "NO\\KEY", "PATH", keyValue));
         QCOMPARE(keyValue, QByteArray());
         registry.keys[kFirstKey]["PATH"] = {1, QByteArray()};
-        QVERIFY_THROWS_EXCEPTION(RegistryValueError,
-                                 GetKeyValue(registry, RegistryApi::HKEY_LOCAL_MACHINE, kFirstKey,
-                                             "PATH", keyValue));
+        QVERIFY_THROWS_EXCEPTION(
+            RegistryValueError,
+            GetKeyValue(registry, RegistryApi::HKEY_LOCAL_MACHINE, kFirstKey, "PATH", keyValue));
         QCOMPARE(registry.openKeys, 0);
         // Without a registry every lookup reports false.
         auto none = RegistryApi::system();
@@ -384,8 +364,7 @@ private slots:
 #endif
     }
 
-    void startSysInfo_data()
-    {
+    void startSysInfo_data() {
         QTest::addColumn<int>("firstType"); // 0: no first key
         QTest::addColumn<QByteArray>("firstData");
         QTest::addColumn<QByteArray>("secondData"); // empty: no second key
@@ -397,8 +376,8 @@ private slots:
             << "C:\\tools\\msinfo.exe" << 1;
         QTest::newRow("first of another type: empty path fails, no second lookup")
             << 7 << QByteArray("xx") << QByteArray("C:\\other") << true << "" << 1;
-        QTest::newRow("first without data: trapped") << 1 << QByteArray() << QByteArray("C:\\other")
-                                                     << true << "" << 1;
+        QTest::newRow("first without data: trapped")
+            << 1 << QByteArray() << QByteArray("C:\\other") << true << "" << 1;
         QTest::newRow("second folder holds the tool")
             << 0 << QByteArray() << QByteArray("C:\\MSINFO") << true << "C:\\MSINFO\\MSINFO32.EXE"
             << 2;
@@ -406,8 +385,7 @@ private slots:
             << 0 << QByteArray() << QByteArray("C:\\MSINFO") << false << "" << 2;
         QTest::newRow("neither key") << 0 << QByteArray() << QByteArray() << true << "" << 2;
     }
-    void startSysInfo()
-    {
+    void startSysInfo() {
         QFETCH(int, firstType);
         QFETCH(QByteArray, firstData);
         QFETCH(QByteArray, secondData);
@@ -445,7 +423,8 @@ private slots:
             QVERIFY(tested.isEmpty());
         QCOMPARE(answerer.seen.size(), launched.isEmpty() ? 1 : 0);
         if (launched.isEmpty()) {
-            QCOMPARE(answerer.seen[0].text, QString("System Information Is Unavailable At This Time"));
+            QCOMPARE(answerer.seen[0].text,
+                     QString("System Information Is Unavailable At This Time"));
             QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
             QCOMPARE(answerer.seen[0].title, QString("TextConvert"));
         }
@@ -453,8 +432,7 @@ private slots:
         QCOMPARE(seen->openKeys, 0);
     }
 
-    void onThisMachineSystemInformationIsUnavailable()
-    {
+    void onThisMachineSystemInformationIsUnavailable() {
 #ifdef Q_OS_WIN
         QSKIP("Windows has a registry");
 #endif
@@ -473,8 +451,7 @@ private slots:
         QVERIFY(ordinaryFileExists(at("TCOpenHelp.txt")));
     }
 
-    void accessKeysRunTheTopLevelCommandsFromAPane()
-    {
+    void accessKeysRunTheTopLevelCommandsFromAPane() {
         main->activateWindow();
         main->txtLeftPane->setFocus();
         QTest::keyClick(main->txtLeftPane, Qt::Key_H, Qt::AltModifier);

@@ -19,26 +19,22 @@
 #include <memory>
 
 namespace {
-template <typename T> T* child(QWidget* window, const char* name)
-{
+template <typename T> T* child(QWidget* window, const char* name) {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     if (!found)
         qFatal("no control %s", name);
     return found;
 }
 
-QString label(QWidget* w, const char* name)
-{
+QString label(QWidget* w, const char* name) {
     return child<QLabel>(w, name)->text();
 }
 
-void click(QWidget* window, const char* name)
-{
+void click(QWidget* window, const char* name) {
     QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
 }
 
-void typeInto(BytePane* pane, const QString& text)
-{
+void typeInto(BytePane* pane, const QString& text) {
     pane->setFocus();
     QTest::keyClicks(pane, text);
 }
@@ -51,8 +47,7 @@ class MainWindowTest : public QObject {
     BytePane* right = nullptr;
 
 private slots:
-    void init()
-    {
+    void init() {
         window = std::make_unique<frmTextConvert>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -61,8 +56,7 @@ private slots:
     }
     void cleanup() { window.reset(); }
 
-    void startState()
-    {
+    void startState() {
         QCOMPARE(window->objectName(), QString("frmTextConvert"));
         QCOMPARE(window->windowTitle(),
                  QString("Commodore PETASCII/ASCII Vostrel Text Conversion Program"));
@@ -88,8 +82,7 @@ private slots:
         QCOMPARE(chooser->filePattern(), QString("*.SEQ"));
     }
 
-    void layout_data()
-    {
+    void layout_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("caption");
@@ -121,8 +114,7 @@ private slots:
         row("cmdPaneBytes", 6360, 4800, 1335, 495, "# Of Characters");
         row("chkWPConvert", 12240, 8880, 2655, 495, "Convert a Word Processor file");
     }
-    void layout()
-    {
+    void layout() {
         QFETCH(QString, name);
         QFETCH(QRect, place);
         QFETCH(QString, caption);
@@ -145,8 +137,7 @@ private slots:
         QCOMPARE(w->geometry(), place);
     }
 
-    void colours()
-    {
+    void colours() {
         const QColor paneBlue(0, 0, 192);
         for (BytePane* pane : {left, right}) {
             QCOMPARE(pane->paper(), paneBlue);
@@ -158,15 +149,13 @@ private slots:
             QCOMPARE(l->palette().color(QPalette::Window), paneBlue);
             QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
         }
-        QCOMPARE(window->centralWidget()->palette().color(QPalette::Window),
-                 QColor(128, 128, 255));
+        QCOMPARE(window->centralWidget()->palette().color(QPalette::Window), QColor(128, 128, 255));
     }
 
-    void focusOrder()
-    {
-        const QStringList order = {"txtLeftPane", "txtRightPane", "cmdFromSEQ",    "cmdToSEQ",
-                                   "cmdExit",     "Command5",     "Command3",      "cmdClearLeft",
-                                   "cmdClearAll", "cmdClearRight", "Command4",     "Command6",
+    void focusOrder() {
+        const QStringList order = {"txtLeftPane",  "txtRightPane",  "cmdFromSEQ", "cmdToSEQ",
+                                   "cmdExit",      "Command5",      "Command3",   "cmdClearLeft",
+                                   "cmdClearAll",  "cmdClearRight", "Command4",   "Command6",
                                    "cmdPaneBytes", "chkWPConvert"};
         QWidget* w = window->findChild<QWidget*>(order.first());
         for (const QString& name : order) {
@@ -177,8 +166,7 @@ private slots:
         }
     }
 
-    void menus()
-    {
+    void menus() {
         QMenuBar* bar = window->menuBar();
         QStringList top;
         for (QAction* a : bar->actions())
@@ -205,8 +193,7 @@ private slots:
                               "FSRightPane=Font Size - Right Pane"}));
     }
 
-    void typingRefreshesNoCountUntilCounted()
-    {
+    void typingRefreshesNoCountUntilCounted() {
         typeInto(left, "Hello world!");
         QCOMPARE(left->byteLength(), 12);
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
@@ -216,8 +203,7 @@ private slots:
         QCOMPARE(left->bytes(), QByteArray("Hello world!"));
     }
 
-    void clearCommands()
-    {
+    void clearCommands() {
         left->setBytes("left");
         right->setBytes("right");
         click(window.get(), "cmdPaneBytes");
@@ -242,8 +228,7 @@ private slots:
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
     }
 
-    void checkBoxFlipsOpenButton()
-    {
+    void checkBoxFlipsOpenButton() {
         auto* box = child<QCheckBox>(window.get(), "chkWPConvert");
         auto* open = child<QPushButton>(window.get(), "Command6");
         QTest::mouseClick(box, Qt::LeftButton);
@@ -259,8 +244,7 @@ private slots:
         QCOMPARE(open->text(), QString("Open PETASCII/SEQ"));
     }
 
-    void printShowsNoticeAndChangesNothing()
-    {
+    void printShowsNoticeAndChangesNothing() {
         left->setBytes("keep");
         ModalAnswerer answerer;
         answerer.pressOk();
@@ -274,23 +258,23 @@ private slots:
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
     }
 
-    void convertLeftToRight()
-    {
+    void convertLeftToRight() {
         click(window.get(), "cmdPaneBytes");
         left->setBytes("Hello");
         right->setBytes("old text that goes");
         click(window.get(), "cmdToSEQ");
-        QCOMPARE(right->bytes(), QByteArray("\xc8" "ELLO"));
+        QCOMPARE(right->bytes(), QByteArray("\xc8"
+                                            "ELLO"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 5 Bytes"));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 0 Bytes"));
         QCOMPARE(left->bytes(), QByteArray("Hello"));
         click(window.get(), "cmdToSEQ");
-        QCOMPARE(right->bytes(), QByteArray("\xc8" "ELLO"));
+        QCOMPARE(right->bytes(), QByteArray("\xc8"
+                                            "ELLO"));
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void convertRightToLeft()
-    {
+    void convertRightToLeft() {
         right->setBytes("\xc1\x41\xa0\r\n");
         click(window.get(), "cmdFromSEQ");
         QCOMPARE(left->bytes(), QByteArray("Aa \r\n"));
@@ -298,16 +282,14 @@ private slots:
         QCOMPARE(label(window.get(), "lblPETBytes"), QString());
     }
 
-    void emptySourceEmptiesTarget()
-    {
+    void emptySourceEmptiesTarget() {
         right->setBytes("something");
         click(window.get(), "cmdToSEQ");
         QCOMPARE(right->byteLength(), 0);
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
     }
 
-    void everyByteConvertsInBothPanes()
-    {
+    void everyByteConvertsInBothPanes() {
         const QByteArray fixture = everyByteFixture();
         left->setBytes(fixture);
         click(window.get(), "cmdToSEQ");
@@ -323,14 +305,12 @@ private slots:
         }
     }
 
-    void longPanesConvertWhole_data()
-    {
+    void longPanesConvertWhole_data() {
         QTest::addColumn<int>("length");
         QTest::newRow("32767") << 32767;
         QTest::newRow("past 16 bits") << 100000;
     }
-    void longPanesConvertWhole()
-    {
+    void longPanesConvertWhole() {
         QFETCH(int, length);
         QByteArray text(length, 'a');
         text[length - 1] = 'Z';
@@ -341,15 +321,13 @@ private slots:
         QCOMPARE(label(window.get(), "lblPETBytes"), " " + QString::number(length) + " Bytes");
     }
 
-    void exitEndsTheProgram_data()
-    {
+    void exitEndsTheProgram_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("button") << "cmdExit";
         QTest::newRow("menu") << "mnuExit";
         QTest::newRow("frame") << "close";
     }
-    void exitEndsTheProgram()
-    {
+    void exitEndsTheProgram() {
         QFETCH(QString, how);
         window->findChild<frmFindSave*>("frmFindSave")->show();
         QTimer::singleShot(0, window.get(), [&] {
@@ -372,8 +350,7 @@ private:
 };
 
 #include "convert/PetsciiRules.h"
-std::uint8_t MainWindowTest::ToSEQCodeOf(char c)
-{
+std::uint8_t MainWindowTest::ToSEQCodeOf(char c) {
     return ToSEQCode(std::uint8_t(c));
 }
 

@@ -22,29 +22,25 @@
 
 namespace {
 // What Scintilla draws the pane's text with.
-quint32 paneBackground(BytePane* pane)
-{
+quint32 paneBackground(BytePane* pane) {
     return quint32(pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, 0UL));
 }
-quint32 paneText(BytePane* pane)
-{
+quint32 paneText(BytePane* pane) {
     // Without a lexer all of the text is in style 0.
     return quint32(pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0UL));
 }
-double paneSize(BytePane* pane)
-{
+double paneSize(BytePane* pane) {
     return pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL,
-                               QsciScintillaBase::STYLE_DEFAULT) / 100.0;
+                               QsciScintillaBase::STYLE_DEFAULT) /
+           100.0;
 }
-QString paneFace(BytePane* pane)
-{
+QString paneFace(BytePane* pane) {
     char face[128] = {};
     pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, QsciScintillaBase::STYLE_DEFAULT,
                         face);
     return QString::fromLatin1(face);
 }
-quint32 bgrOf(const QColor& c)
-{
+quint32 bgrOf(const QColor& c) {
     return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
 }
 } // namespace
@@ -55,17 +51,14 @@ class PreferencesTest : public QObject {
     BytePane* left = nullptr;
     BytePane* right = nullptr;
 
-    frmTextConvColors* openColors()
-    {
+    frmTextConvColors* openColors() {
         main->mnuColors->trigger();
         return main->colorsWindow();
     }
-    void tick(QWidget* dialog, const char* name)
-    {
+    void tick(QWidget* dialog, const char* name) {
         QTest::mouseClick(dialog->findChild<QAbstractButton*>(name), Qt::LeftButton);
     }
-    void moveTo(QScrollBar* slider, int value)
-    {
+    void moveTo(QScrollBar* slider, int value) {
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Home);
         for (int i = 0; i < value; ++i)
@@ -73,8 +66,7 @@ class PreferencesTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         main = std::make_unique<frmTextConvert>();
         main->show();
         left = main->txtLeftPane;
@@ -82,26 +74,27 @@ private slots:
     }
     void cleanup() { main.reset(); }
 
-    void faceAnswers_data()
-    {
+    void faceAnswers_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("face"); // empty: no change
-        QTest::newRow("1") << "1" << "Arial";
-        QTest::newRow("blank 3") << " 3" << "MS Sans Serif";
-        QTest::newRow("2.0") << "2.0" << "Courier New";
-        QTest::newRow("2 with blanks") << " 2  " << "Courier New";
+        QTest::newRow("1") << "1"
+                           << "Arial";
+        QTest::newRow("blank 3") << " 3"
+                                 << "MS Sans Serif";
+        QTest::newRow("2.0") << "2.0"
+                             << "Courier New";
+        QTest::newRow("2 with blanks") << " 2  "
+                                       << "Courier New";
         for (const char* none : {"0", "4", "-1", "2.5", "Arial", "", "2 x", "1e0"})
             QTest::newRow(none[0] ? none : "empty") << QString(none) << QString();
     }
-    void faceAnswers()
-    {
+    void faceAnswers() {
         QFETCH(QString, answer);
         QFETCH(QString, face);
         QCOMPARE(faceForAnswer(answer).value_or(QString()), face);
     }
 
-    void sizeAnswers_data()
-    {
+    void sizeAnswers_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<double>("size"); // 0: no change
         QTest::newRow("5") << "5" << 5.0;
@@ -111,15 +104,13 @@ private slots:
         for (const char* none : {"4.9", "40.1", "0", "twelve", "", "12pt", "-12"})
             QTest::newRow(none[0] ? none : "empty") << QString(none) << 0.0;
     }
-    void sizeAnswers()
-    {
+    void sizeAnswers() {
         QFETCH(QString, answer);
         QFETCH(double, size);
         QCOMPARE(double(sizeForAnswer(answer).value_or(0)), size);
     }
 
-    void fontCommandsAskAndApplyToOnePane()
-    {
+    void fontCommandsAskAndApplyToOnePane() {
         const QString rightFace = paneFace(right);
         const double rightSize = paneSize(right);
         ModalAnswerer answerer;
@@ -157,8 +148,7 @@ private slots:
         QCOMPARE(answerer.pending(), 0);
     }
 
-    void colourDialogLayout()
-    {
+    void colourDialogLayout() {
         frmTextConvColors* dialog = openColors();
         QVERIFY(dialog && dialog->isVisible() && !dialog->isModal());
         QCOMPARE(dialog->windowTitle(), QString("Change Colors"));
@@ -177,7 +167,8 @@ private slots:
             {"chkRightPane", 1440, 2040, 1215, 495, "Right Pane"},
             {"lblColor", 4320, 240, 1575, 375, "Preview Colors"},
             {"txtColor", 4320, 720, 2055, 1335, "                   Text Color"},
-            {"lblStep3", 6840, 240, 2775, 495, "Step 3: Select Background or Text to view changes:"},
+            {"lblStep3", 6840, 240, 2775, 495,
+             "Step 3: Select Background or Text to view changes:"},
             {"optBackground", 6720, 720, 1215, 495, "Background"},
             {"optText", 8160, 720, 855, 495, "Text"},
             {"lblRed", 1440, 2760, 1215, 255, "RED"},
@@ -224,9 +215,9 @@ private slots:
         QCOMPARE(dialog->Line4->from(), twipsRect(3240, 120, 0, 0).topLeft());
         QCOMPARE(dialog->Line4->to(), twipsRect(3240, 1320, 0, 0).topLeft());
 
-        const QStringList order = {"txtColor",      "hsRed",   "hsGreen", "hsBlue",
-                                   "chkLeftPane",   "chkRightPane", "optBackground", "optText",
-                                   "cmdOk",         "cmdCancel", "chkBack", "chkTxt"};
+        const QStringList order = {"txtColor",    "hsRed",        "hsGreen",       "hsBlue",
+                                   "chkLeftPane", "chkRightPane", "optBackground", "optText",
+                                   "cmdOk",       "cmdCancel",    "chkBack",       "chkTxt"};
         QWidget* w = dialog->txtColor;
         for (const QString& name : order) {
             QCOMPARE(w->objectName(), name);
@@ -236,15 +227,13 @@ private slots:
         }
     }
 
-    void okWithoutKindOrPaneChangesNothing_data()
-    {
+    void okWithoutKindOrPaneChangesNothing_data() {
         QTest::addColumn<QStringList>("ticks");
         QTest::newRow("no kind") << QStringList({"chkLeftPane", "chkRightPane"});
         QTest::newRow("no pane") << QStringList({"chkBack", "chkTxt"});
         QTest::newRow("nothing") << QStringList();
     }
-    void okWithoutKindOrPaneChangesNothing()
-    {
+    void okWithoutKindOrPaneChangesNothing() {
         QFETCH(QStringList, ticks);
         frmTextConvColors* dialog = openColors();
         moveTo(dialog->hsGreen, 100);
@@ -258,8 +247,7 @@ private slots:
         }
     }
 
-    void okBeforeAnySliderAppliesTheSystemColours()
-    {
+    void okBeforeAnySliderAppliesTheSystemColours() {
         frmTextConvColors* dialog = openColors();
         for (const char* t : {"chkBack", "chkTxt", "chkLeftPane"})
             tick(dialog, t);
@@ -279,8 +267,7 @@ private slots:
         QApplication::setPalette(system);
     }
 
-    void slidersMixThePreview()
-    {
+    void slidersMixThePreview() {
         frmTextConvColors* dialog = openColors();
         const ColorValue textBefore = dialog->previewText();
         moveTo(dialog->hsRed, 255);
@@ -306,8 +293,7 @@ private slots:
         QCOMPARE(dialog->lblBlue->text(), QString("BLUE  0"));
     }
 
-    void aDraggedThumbReportsOnceWhenReleased()
-    {
+    void aDraggedThumbReportsOnceWhenReleased() {
         frmTextConvColors* dialog = openColors();
         QSignalSpy changes(dialog->hsRed, &QScrollBar::valueChanged);
         dialog->hsRed->setSliderDown(true);
@@ -321,8 +307,7 @@ private slots:
         QCOMPARE(dialog->previewBackground(), ColorValue::rgb(200, 0, 0));
     }
 
-    void allFourBoxesColourBothPanes()
-    {
+    void allFourBoxesColourBothPanes() {
         frmTextConvColors* dialog = openColors();
         moveTo(dialog->hsBlue, 50);
         tick(dialog, "optText");
@@ -342,8 +327,7 @@ private slots:
         QCOMPARE(paneBackground(left), ColorValue::rgb(0, 0, 50).bgr());
     }
 
-    void cancelKeepsTheDialogAndChangesNoPane()
-    {
+    void cancelKeepsTheDialogAndChangesNoPane() {
         frmTextConvColors* dialog = openColors();
         tick(dialog, "chkBack");
         tick(dialog, "chkLeftPane");
@@ -357,8 +341,7 @@ private slots:
         QCOMPARE(dialog->previewBackground(), ColorValue::rgb(0, 77, 0));
     }
 
-    void theCloseBoxDiscardsTheDialog()
-    {
+    void theCloseBoxDiscardsTheDialog() {
         frmTextConvColors* dialog = openColors();
         tick(dialog, "chkTxt");
         tick(dialog, "chkRightPane");

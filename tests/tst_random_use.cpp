@@ -37,8 +37,7 @@
 #include <memory>
 
 namespace {
-QByteArray fileBytes(const QString& path)
-{
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -53,8 +52,7 @@ class RandomUseTest : public QObject {
     QStringList directories;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ModalAnswerer> answerer;
-    int errorsSeen() const
-    {
+    int errorsSeen() const {
         int n = 0;
         for (const ModalAnswerer::Seen& box : answerer->seen)
             n += box.text == QLatin1String("There is an error!");
@@ -64,17 +62,14 @@ class RandomUseTest : public QObject {
     QMap<QString, int> verified; // what the run checked, for its summary line
 
     int pick(int n) { return int(random.bounded(n)); }
-    QByteArray randomBytes(int maxLength)
-    {
+    QByteArray randomBytes(int maxLength) {
         QByteArray bytes(pick(maxLength + 1), Qt::Uninitialized);
         for (char& b : bytes)
             b = char(pick(256));
         return bytes;
     }
-    QString randomName()
-    {
-        static const QString alphabet =
-            QStringLiteral("abcXYZ019 ._-()*#%:;,'\u00e9");
+    QString randomName() {
+        static const QString alphabet = QStringLiteral("abcXYZ019 ._-()*#%:;,'\u00e9");
         if (pick(15) == 0)
             return QString(300, QLatin1Char('n')); // longer than the file system allows
         if (pick(15) == 0)
@@ -86,15 +81,13 @@ class RandomUseTest : public QObject {
             name += alphabet.at(pick(int(alphabet.size())));
         return name;
     }
-    void fail(const QString& what)
-    {
+    void fail(const QString& what) {
         QFAIL(qPrintable(QStringLiteral("step %1: %2").arg(step, what)));
     }
 
     frmFindSave* chooser() const { return main->findSave(); }
 
-    void clickMainButton()
-    {
+    void clickMainButton() {
         const char* names[] = {"cmdFromSEQ",   "cmdToSEQ",     "Command5",      "Command3",
                                "cmdClearLeft", "cmdClearAll",  "cmdClearRight", "Command4",
                                "Command6",     "cmdPaneBytes", "chkWPConvert",  "cmdExit"};
@@ -124,28 +117,28 @@ class RandomUseTest : public QObject {
             if (asciiNow != leftCount || petNow != rightCount)
                 fail("count labels after counting or clearing");
         } else if (name8 == "cmdClearLeft") {
-            if (asciiNow != "0 Bytes" || petNow != petBefore || main->txtRightPane->bytes() != rightBefore)
+            if (asciiNow != "0 Bytes" || petNow != petBefore ||
+                main->txtRightPane->bytes() != rightBefore)
                 fail("Clear Left Pane");
         } else if (name8 == "cmdClearRight") {
-            if (petNow != rightCount || asciiNow != asciiBefore || main->txtLeftPane->bytes() != leftBefore)
+            if (petNow != rightCount || asciiNow != asciiBefore ||
+                main->txtLeftPane->bytes() != leftBefore)
                 fail("Clear Right Pane");
         } else if (asciiNow != asciiBefore || petNow != petBefore) {
             fail("a command that sets no count label changed one");
         }
     }
 
-    void triggerMenu()
-    {
-        const QList<QAction*> actions = {main->mnuColors, main->FontLeft, main->FontRight,
+    void triggerMenu() {
+        const QList<QAction*> actions = {main->mnuColors,  main->FontLeft,    main->FontRight,
                                          main->FSLeftPane, main->FSRightPane, main->PrintFile,
-                                         main->mnuExit, main->Help, main->mnuAbout};
+                                         main->mnuExit,    main->Help,        main->mnuAbout};
         QAction* action = actions[pick(int(actions.size()))];
         step = action->objectName();
         action->trigger();
     }
 
-    void editPane()
-    {
+    void editPane() {
         BytePane* pane = pick(2) ? main->txtLeftPane : main->txtRightPane;
         const QString countBefore = main->lblASCIIBytes->text() + main->lblPETBytes->text();
         switch (pick(4)) {
@@ -178,8 +171,7 @@ class RandomUseTest : public QObject {
             fail("editing a pane refreshed a count label");
     }
 
-    void useChooser()
-    {
+    void useChooser() {
         frmFindSave* c = chooser();
         if (!c->isVisible()) {
             // A hidden chooser takes no clicks: open it with one of the file buttons.
@@ -221,8 +213,9 @@ class RandomUseTest : public QObject {
             break;
         case 4:
             step = "option";
-            QTest::mouseClick(c->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(1 + pick(6))),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                c->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(1 + pick(6))),
+                Qt::LeftButton);
             break;
         case 5:
             step = "include";
@@ -243,8 +236,7 @@ class RandomUseTest : public QObject {
     }
 
     // Done, with what it must have done checked against the files before and after.
-    void done()
-    {
+    void done() {
         frmFindSave* c = chooser();
         step = "done mode " + c->FindSaveMode();
         if (!c->Dir1->path().startsWith(tree))
@@ -253,8 +245,9 @@ class RandomUseTest : public QObject {
         const QString base = ChosenDirectory(c->Dir1->path()) + c->txtSave->text();
         QString target = base;
         if (mode == "1")
-            target += c->chkInclude->isChecked() ? saveExtensionFromBox(c->cboExtension->currentText())
-                                                 : QStringLiteral(".txt");
+            target += c->chkInclude->isChecked()
+                          ? saveExtensionFromBox(c->cboExtension->currentText())
+                          : QStringLiteral(".txt");
         if (mode == "2" && !c->chkInclude->isChecked())
             target += QStringLiteral(".seq");
         const bool existed = QFileInfo(target).isFile();
@@ -304,12 +297,11 @@ class RandomUseTest : public QObject {
             fail("Done changed the right pane without reading");
     }
 
-    void useOtherWindows()
-    {
+    void useOtherWindows() {
         if (frmTextConvColors* colors = main->colorsWindow(); colors && colors->isVisible()) {
             step = "colours";
-            const char* ticks[] = {"chkBack", "chkTxt", "chkLeftPane", "chkRightPane",
-                                   "optBackground", "optText", "cmdOk", "cmdCancel"};
+            const char* ticks[] = {"chkBack",       "chkTxt",  "chkLeftPane", "chkRightPane",
+                                   "optBackground", "optText", "cmdOk",       "cmdCancel"};
             switch (pick(3)) {
             case 0:
                 QTest::mouseClick(colors->findChild<QAbstractButton*>(ticks[pick(8)]),
@@ -348,22 +340,21 @@ class RandomUseTest : public QObject {
         }
     }
 
-    void checkAlways()
-    {
+    void checkAlways() {
         if (!main->isVisible())
             fail("the main window is gone");
         if (QApplication::overrideCursor())
             fail("the pointer was left as the hourglass");
         if (QApplication::activeModalWidget())
             fail("a modal box was left open");
-        const QStringList outside = QDir(sandbox->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList outside =
+            QDir(sandbox->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         if (outside != QStringList({"tree"}))
             fail("something was written outside the tree: " + outside.join(", "));
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
                                  ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
                                  : QRandomGenerator::global()->generate();
@@ -371,13 +362,12 @@ private slots:
         qInfo("random use seed: %u (replay with TEXTCONVERT_SEED=%u)", seed, seed);
     }
 
-    void randomUse()
-    {
+    void randomUse() {
         sandbox = std::make_unique<QTemporaryDir>();
         tree = QDir(sandbox->path()).filePath("tree");
         QDir dir;
-        for (const char* sub : {"", "/docs", "/docs/old", "/games", "/empty", "/shelf.txt",
-                                "/shelf.seq"})
+        for (const char* sub :
+             {"", "/docs", "/docs/old", "/games", "/empty", "/shelf.txt", "/shelf.seq"})
             QVERIFY(dir.mkpath(tree + sub));
         directories = {tree, tree + "/docs", tree + "/docs/old", tree + "/games", tree + "/empty"};
         const QString data = qEnvironmentVariable("TEXTCONVERT_DATA_DIR");
@@ -396,8 +386,8 @@ private slots:
         main->show();
         answerer = std::make_unique<ModalAnswerer>();
         answerer->answerEverything([this]() -> std::optional<QString> {
-            static const char* answers[] = {"1", "2", "3", " 2.0 ", "0", "4", "12.5", "5",
-                                            "40", "41", "twelve", ""};
+            static const char* answers[] = {"1",    "2", "3",  " 2.0 ", "0",      "4",
+                                            "12.5", "5", "40", "41",    "twelve", ""};
             if (pick(5) == 0)
                 return std::nullopt; // Cancel
             return QString::fromLatin1(answers[pick(12)]);

@@ -7,19 +7,22 @@
 class TranscoderRules : public QObject {
     Q_OBJECT
 private slots:
-    void numberText_data()
-    {
+    void numberText_data() {
         QTest::addColumn<qlonglong>("value");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("zero") << 0LL << " 0" << " 0 Bytes";
-        QTest::newRow("twelve") << 12LL << " 12" << " 12 Bytes";
-        QTest::newRow("max pane") << 32767LL << " 32767" << " 32767 Bytes";
-        QTest::newRow("large") << 16777216LL << " 16777216" << " 16777216 Bytes";
-        QTest::newRow("negative") << -3LL << "-3" << "-3 Bytes";
+        QTest::newRow("zero") << 0LL << " 0"
+                              << " 0 Bytes";
+        QTest::newRow("twelve") << 12LL << " 12"
+                                << " 12 Bytes";
+        QTest::newRow("max pane") << 32767LL << " 32767"
+                                  << " 32767 Bytes";
+        QTest::newRow("large") << 16777216LL << " 16777216"
+                               << " 16777216 Bytes";
+        QTest::newRow("negative") << -3LL << "-3"
+                                  << "-3 Bytes";
     }
-    void numberText()
-    {
+    void numberText() {
         QFETCH(qlonglong, value);
         QFETCH(QString, number);
         QFETCH(QString, caption);
@@ -29,8 +32,7 @@ private slots:
 
     // Every code 0..255, checked against the range table: each range with the offset each rule
     // adds to the codes in it.
-    void everyCodeBothWays_data()
-    {
+    void everyCodeBothWays_data() {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
         QTest::addColumn<int>("toSeqOffset");
@@ -44,8 +46,7 @@ private slots:
         QTest::newRow("193-218") << 193 << 218 << 0 << -128;
         QTest::newRow("219-255") << 219 << 255 << 0 << -128;
     }
-    void everyCodeBothWays()
-    {
+    void everyCodeBothWays() {
         QFETCH(int, first);
         QFETCH(int, last);
         QFETCH(int, toSeqOffset);
@@ -56,22 +57,20 @@ private slots:
         }
     }
 
-    void tellingRows_data()
-    {
+    void tellingRows_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("toSeq");
         QTest::addColumn<int>("fromSeq");
-        const int rows[][3] = {{10, 10, 10},   {13, 13, 13},   {32, 32, 32},   {64, 64, 64},
-                               {65, 193, 97},  {90, 218, 122}, {97, 65, 97},   {122, 90, 122},
-                               {128, 128, 128}, {129, 129, 1}, {141, 141, 13}, {160, 160, 32},
-                               {192, 192, 64}, {193, 193, 65}, {218, 218, 90}, {219, 219, 91},
-                               {224, 224, 96}, {225, 225, 97}, {250, 250, 122},
-                               {251, 251, 123}, {255, 255, 127}};
+        const int rows[][3] = {{10, 10, 10},    {13, 13, 13},   {32, 32, 32},    {64, 64, 64},
+                               {65, 193, 97},   {90, 218, 122}, {97, 65, 97},    {122, 90, 122},
+                               {128, 128, 128}, {129, 129, 1},  {141, 141, 13},  {160, 160, 32},
+                               {192, 192, 64},  {193, 193, 65}, {218, 218, 90},  {219, 219, 91},
+                               {224, 224, 96},  {225, 225, 97}, {250, 250, 122}, {251, 251, 123},
+                               {255, 255, 127}};
         for (const auto& row : rows)
             QTest::addRow("%d", row[0]) << row[0] << row[1] << row[2];
     }
-    void tellingRows()
-    {
+    void tellingRows() {
         QFETCH(int, code);
         QFETCH(int, toSeq);
         QFETCH(int, fromSeq);
@@ -79,8 +78,7 @@ private slots:
         QCOMPARE(int(FromSEQCode(std::uint8_t(code))), fromSeq);
     }
 
-    void roundTrips()
-    {
+    void roundTrips() {
         for (int c = 0; c < 256; ++c) {
             const int there = FromSEQCode(ToSEQCode(std::uint8_t(c)));
             QCOMPARE(there, c <= 128 ? c : c - 128);
@@ -96,10 +94,10 @@ private slots:
         }
     }
 
-    void wholeTextsKeepLengthAndOrder()
-    {
+    void wholeTextsKeepLengthAndOrder() {
         const QByteArray hello("Hello\r\n");
-        QCOMPARE(toSEQText(hello.constData(), hello.size()), QByteArray("\xc8" "ELLO\r\n"));
+        QCOMPARE(toSEQText(hello.constData(), hello.size()), QByteArray("\xc8"
+                                                                        "ELLO\r\n"));
         const QByteArray pet("\xc1\x41\xa0\r\n");
         QCOMPARE(fromSEQText(pet.constData(), pet.size()), QByteArray("Aa \r\n"));
         QByteArray all;

@@ -22,8 +22,7 @@ class WW5ImportTest : public QObject {
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
 
     // Tick "Convert a Word Processor file", "Open C= Document", "Word Writer 5", pick, Done.
-    void import(const QString& name, const QByteArray& document)
-    {
+    void import(const QString& name, const QByteArray& document) {
         QVERIFY(writeFile(at(name), document));
         if (!main->chkWPConvert->isChecked())
             user->click("chkWPConvert");
@@ -40,22 +39,19 @@ class WW5ImportTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         tree = std::make_unique<QTemporaryDir>();
         main = std::make_unique<frmTextConvert>();
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
     }
-    void cleanup()
-    {
+    void cleanup() {
         user.reset();
         main.reset();
         tree.reset();
     }
 
-    void everyByteValue_data()
-    {
+    void everyByteValue_data() {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
         QTest::addColumn<int>("offset"); // 999: dropped
@@ -66,8 +62,7 @@ private slots:
         QTest::newRow("128-222") << 128 << 222 << -96;
         QTest::newRow("223-255") << 223 << 255 << 999;
     }
-    void everyByteValue()
-    {
+    void everyByteValue() {
         QFETCH(int, first);
         QFETCH(int, last);
         QFETCH(int, offset);
@@ -80,16 +75,14 @@ private slots:
         }
     }
 
-    void tellingRows()
-    {
-        const int rows[][2] = {{0, 96},  {1, 97},    {10, 106}, {13, 109}, {30, 126},
+    void tellingRows() {
+        const int rows[][2] = {{0, 96},  {1, 97},   {10, 106}, {13, 109}, {30, 126},
                                {65, 65}, {128, 32}, {160, 64}, {193, 97}, {222, 126}};
         for (const auto& row : rows)
             QCOMPARE(int(*FilterWW5Byte(std::uint8_t(row[0]))), row[1]);
     }
 
-    void importsTheFilteredTextBehindABlank()
-    {
+    void importsTheFilteredTextBehindABlank() {
         main->txtLeftPane->setBytes("left stays");
         import("letter.WW5", QByteArray("\x41\x0d\xc1\xff", 4));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray(" Ama"));
@@ -102,14 +95,12 @@ private slots:
         QCOMPARE(main->txtRightPane->lines(), 1);
     }
 
-    void emptyAndAllDroppedDocumentsLeaveTheBlank_data()
-    {
+    void emptyAndAllDroppedDocumentsLeaveTheBlank_data() {
         QTest::addColumn<QByteArray>("document");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("all dropped") << QByteArray("\x1f\x7f\xdf\xe0\xff", 5);
     }
-    void emptyAndAllDroppedDocumentsLeaveTheBlank()
-    {
+    void emptyAndAllDroppedDocumentsLeaveTheBlank() {
         QFETCH(QByteArray, document);
         main->txtRightPane->setBytes("previous text");
         ModalAnswerer answerer;
@@ -119,15 +110,13 @@ private slots:
         QCOMPARE(main->lblPETBytes->text(), QString(" 1 Bytes"));
     }
 
-    void noticeOnlyPast32767Bytes_data()
-    {
+    void noticeOnlyPast32767Bytes_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("notice");
         QTest::newRow("32767") << 32767 << false;
         QTest::newRow("32768") << 32768 << true;
     }
-    void noticeOnlyPast32767Bytes()
-    {
+    void noticeOnlyPast32767Bytes() {
         QFETCH(int, size);
         QFETCH(bool, notice);
         QByteArray document(size, 'a');
@@ -160,15 +149,13 @@ private slots:
         }
     }
 
-    void importingTwiceReplaces()
-    {
+    void importingTwiceReplaces() {
         import("one.WW5", "first");
         import("two.WW5", "second");
         QCOMPARE(main->txtRightPane->bytes(), QByteArray(" second"));
     }
 
-    void withoutTheWordWriterOptionDoneImportsNothing()
-    {
+    void withoutTheWordWriterOptionDoneImportsNothing() {
         QVERIFY(writeFile(at("doc.PC3"), "text"));
         main->txtRightPane->setBytes("kept");
         user->click("chkWPConvert");
@@ -181,8 +168,7 @@ private slots:
         QVERIFY(!main->chkWPConvert->isChecked());
     }
 
-    void withoutANameTheImportAsksForAFile()
-    {
+    void withoutANameTheImportAsksForAFile() {
         ModalAnswerer answerer;
         answerer.pressOk();
         bool hourglass = true;
@@ -197,8 +183,7 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("kept"));
     }
 
-    void aDocumentThatCannotBeReadChangesNothing()
-    {
+    void aDocumentThatCannotBeReadChangesNothing() {
         QVERIFY(QDir(tree->path()).mkpath("folder.WW5"));
         main->txtRightPane->setBytes("kept");
         main->txtLeftPane->setBytes("left");

@@ -8,8 +8,7 @@
 #include <QLabel>
 
 void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
-                 QLabel& targetCount)
-{
+                 QLabel& targetCount) {
     target.clearBytes();
     {
         WaitCursor wait;

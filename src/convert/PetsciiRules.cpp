@@ -1,7 +1,6 @@
 #include "convert/PetsciiRules.h"
 
-std::uint8_t ToSEQCode(std::uint8_t code)
-{
+std::uint8_t ToSEQCode(std::uint8_t code) {
     int c = code;
     if (c > 64 && c < 91)
         c += 128;
@@ -10,8 +9,7 @@ std::uint8_t ToSEQCode(std::uint8_t code)
     return static_cast<std::uint8_t>(c);
 }
 
-std::uint8_t FromSEQCode(std::uint8_t code)
-{
+std::uint8_t FromSEQCode(std::uint8_t code) {
     int c = code;
     if (c < 91 && c > 64)
         c += 32;
@@ -23,22 +21,19 @@ std::uint8_t FromSEQCode(std::uint8_t code)
 namespace {
 // The same rules as above, written without branches or tables so that the compiler turns the
 // loops into vector code: whole panes convert at memory speed.
-inline std::uint8_t toSEQFast(std::uint8_t c)
-{
+inline std::uint8_t toSEQFast(std::uint8_t c) {
     const std::uint8_t capital = std::uint8_t(c - 65) < 26 ? 128 : 0;
     const std::uint8_t small = std::uint8_t(c - 97) < 26 ? 224 : 0; // minus 32, modulo 256
     return std::uint8_t(c + capital + small);
 }
 
-inline std::uint8_t fromSEQFast(std::uint8_t c)
-{
+inline std::uint8_t fromSEQFast(std::uint8_t c) {
     const std::uint8_t lowered = std::uint8_t(c + (std::uint8_t(c - 65) < 26 ? 32 : 0));
     return lowered > 128 ? std::uint8_t(lowered - 128) : lowered;
 }
 
 template <std::uint8_t (*Rule)(std::uint8_t)>
-PaneText mapText(const char* source, qsizetype length)
-{
+PaneText mapText(const char* source, qsizetype length) {
     PaneText target(length, Qt::Uninitialized);
     auto* out = reinterpret_cast<std::uint8_t*>(target.data());
     const auto* in = reinterpret_cast<const std::uint8_t*>(source);
@@ -48,12 +43,10 @@ PaneText mapText(const char* source, qsizetype length)
 }
 } // namespace
 
-PaneText toSEQText(const char* source, qsizetype length)
-{
+PaneText toSEQText(const char* source, qsizetype length) {
     return mapText<toSEQFast>(source, length);
 }
 
-PaneText fromSEQText(const char* source, qsizetype length)
-{
+PaneText fromSEQText(const char* source, qsizetype length) {
     return mapText<fromSEQFast>(source, length);
 }

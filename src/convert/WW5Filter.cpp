@@ -1,7 +1,6 @@
 #include "convert/WW5Filter.h"
 
-std::optional<std::uint8_t> FilterWW5Byte(std::uint8_t code)
-{
+std::optional<std::uint8_t> FilterWW5Byte(std::uint8_t code) {
     int c = code;
     if (c > 126)
         c -= 96;
@@ -12,8 +11,7 @@ std::optional<std::uint8_t> FilterWW5Byte(std::uint8_t code)
     return std::nullopt;
 }
 
-PaneText filterWW5Document(QByteArrayView document)
-{
+PaneText filterWW5Document(QByteArrayView document) {
     PaneText text;
     text.reserve(document.size() + 1);
     text.append(' ');

@@ -1,7 +1,6 @@
 #include "files/ChosenDirectory.h"
 
-QChar pathSeparator()
-{
+QChar pathSeparator() {
 #ifdef Q_OS_WIN
     return QLatin1Char('\\');
 #else
@@ -9,8 +8,7 @@ QChar pathSeparator()
 #endif
 }
 
-QString ChosenDirectory(const QString& directoryPath, QChar separator)
-{
+QString ChosenDirectory(const QString& directoryPath, QChar separator) {
     if (directoryPath.endsWith(separator))
         return directoryPath;
     return directoryPath + separator;

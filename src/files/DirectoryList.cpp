@@ -8,8 +8,7 @@
 
 namespace {
 // The directory's absolute path when it can be entered and listed.
-std::optional<QString> enterable(const QString& path)
-{
+std::optional<QString> enterable(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
         return std::nullopt;
@@ -17,18 +16,15 @@ std::optional<QString> enterable(const QString& path)
 }
 } // namespace
 
-DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent)
-{
+DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_path = QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath()));
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        setPath(item->data(PathRole).toString());
-    });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { setPath(item->data(PathRole).toString()); });
 }
 
-bool DirectoryList::setPath(const QString& path)
-{
+bool DirectoryList::setPath(const QString& path) {
     const auto entered = enterable(path);
     if (!entered)
         return false;
@@ -40,20 +36,17 @@ bool DirectoryList::setPath(const QString& path)
     return true;
 }
 
-void DirectoryList::ensureListed()
-{
+void DirectoryList::ensureListed() {
     if (!m_listed)
         list();
 }
 
-void DirectoryList::showEvent(QShowEvent* event)
-{
+void DirectoryList::showEvent(QShowEvent* event) {
     ensureListed();
     QListWidget::showEvent(event);
 }
 
-void DirectoryList::list()
-{
+void DirectoryList::list() {
     m_listed = true;
     const QDir dir(QDir::fromNativeSeparators(m_path));
     const QStringList children =

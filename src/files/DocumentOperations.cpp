@@ -22,8 +22,7 @@ namespace {
 // The most a reader takes from a file: one buffer of 32767 characters.
 constexpr qint64 kReadBufferSize = 32767;
 
-bool writeWithLineEnd(FileLayer& files, int channel, const QString& path, QByteArrayView text)
-{
+bool writeWithLineEnd(FileLayer& files, int channel, const QString& path, QByteArrayView text) {
     if (!files.openForOutput(channel, path))
         return false;
     if (!files.write(channel, text) || !files.write(channel, QByteArrayView("\r\n", 2))) {
@@ -33,8 +32,7 @@ bool writeWithLineEnd(FileLayer& files, int channel, const QString& path, QByteA
     return files.close(channel);
 }
 
-std::optional<QByteArray> readFirstBuffer(FileLayer& files, int channel)
-{
+std::optional<QByteArray> readFirstBuffer(FileLayer& files, int channel) {
     std::optional<QByteArray> bytes = files.read(channel, 0, kReadBufferSize);
     if (!bytes) {
         files.abandon(channel);
@@ -46,8 +44,7 @@ std::optional<QByteArray> readFirstBuffer(FileLayer& files, int channel)
 }
 } // namespace
 
-void frmFindSave::subSaveASCII()
-{
+void frmFindSave::subSaveASCII() {
     FileLayer& files = fileLayer();
     const int channel = files.freeChannel();
     bool written = false;
@@ -63,8 +60,7 @@ void frmFindSave::subSaveASCII()
         showErrorMessage(this);
 }
 
-void frmFindSave::subSaveSEQ()
-{
+void frmFindSave::subSaveSEQ() {
     FileLayer& files = fileLayer();
     const int channel = files.freeChannel();
     bool written = false;
@@ -79,8 +75,7 @@ void frmFindSave::subSaveSEQ()
         showErrorMessage(this);
 }
 
-std::optional<QByteArray> frmFindSave::readChosenFile(bool statusShowsChannel)
-{
+std::optional<QByteArray> frmFindSave::readChosenFile(bool statusShowsChannel) {
     FileLayer& files = fileLayer();
     const int channel = files.freeChannel();
     const QString path = chosenDirectory() + txtSave->text();
@@ -92,8 +87,7 @@ std::optional<QByteArray> frmFindSave::readChosenFile(bool statusShowsChannel)
     return readFirstBuffer(files, channel);
 }
 
-void frmFindSave::subOpenASCII()
-{
+void frmFindSave::subOpenASCII() {
     bool read = false;
     {
         WaitCursor wait;
@@ -106,8 +100,7 @@ void frmFindSave::subOpenASCII()
         showErrorMessage(this);
 }
 
-void frmFindSave::subSmallFile()
-{
+void frmFindSave::subSmallFile() {
     bool read = false;
     {
         WaitCursor wait;
@@ -121,8 +114,7 @@ void frmFindSave::subSmallFile()
         showErrorMessage(this);
 }
 
-void frmFindSave::ConvertWW5()
-{
+void frmFindSave::ConvertWW5() {
     if (txtSave->text().isEmpty()) {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;

@@ -6,15 +6,14 @@
 #include <algorithm>
 
 namespace {
-bool browsable(const QStorageInfo& volume)
-{
+bool browsable(const QStorageInfo& volume) {
 #ifdef Q_OS_WIN
     return volume.isValid();
 #else
     static const QStringList virtualTypes = {
-        "proc",  "sysfs",      "cgroup",    "cgroup2", "devpts",    "mqueue",   "debugfs",
-        "tracefs", "securityfs", "pstore",  "bpf",     "configfs",  "fusectl",  "hugetlbfs",
-        "autofs", "binfmt_misc", "devtmpfs", "nsfs",   "efivarfs",  "rpc_pipefs"};
+        "proc",    "sysfs",       "cgroup",   "cgroup2", "devpts",   "mqueue",    "debugfs",
+        "tracefs", "securityfs",  "pstore",   "bpf",     "configfs", "fusectl",   "hugetlbfs",
+        "autofs",  "binfmt_misc", "devtmpfs", "nsfs",    "efivarfs", "rpc_pipefs"};
     const QString root = volume.rootPath();
     if (!volume.isValid() || virtualTypes.contains(QString::fromLatin1(volume.fileSystemType())))
         return false;
@@ -25,8 +24,7 @@ bool browsable(const QStorageInfo& volume)
 #endif
 }
 
-bool isAbove(const QString& drive, const QString& path)
-{
+bool isAbove(const QString& drive, const QString& path) {
     if (drive.endsWith('/') || drive.endsWith('\\'))
         return path.startsWith(drive, Qt::CaseInsensitive) ||
                path.compare(drive.chopped(1), Qt::CaseInsensitive) == 0;
@@ -36,16 +34,14 @@ bool isAbove(const QString& drive, const QString& path)
 }
 } // namespace
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent)
-{
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     fill();
     showDriveOf(QDir::currentPath());
     connect(this, &QComboBox::currentIndexChanged, this,
             [this](int) { emit driveChosen(drive()); });
 }
 
-void DriveList::fill()
-{
+void DriveList::fill() {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (browsable(volume))
@@ -53,8 +49,9 @@ void DriveList::fill()
     const QString root = QDir::toNativeSeparators(QDir::rootPath());
     roots.removeAll(root);
     roots.removeDuplicates();
-    std::sort(roots.begin(), roots.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(roots.begin(), roots.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
 #ifndef Q_OS_WIN
     roots.prepend(root);
 #endif
@@ -62,21 +59,18 @@ void DriveList::fill()
     addItems(roots);
 }
 
-QStringList DriveList::drives() const
-{
+QStringList DriveList::drives() const {
     QStringList all;
     for (int i = 0; i < count(); ++i)
         all << itemText(i);
     return all;
 }
 
-QString DriveList::drive() const
-{
+QString DriveList::drive() const {
     return currentText();
 }
 
-void DriveList::setDrive(const QString& drive)
-{
+void DriveList::setDrive(const QString& drive) {
     int index = findText(drive, Qt::MatchFixedString);
     if (index < 0) {
         addItem(drive);
@@ -88,15 +82,13 @@ void DriveList::setDrive(const QString& drive)
         setCurrentIndex(index);
 }
 
-void DriveList::showDriveOf(const QString& path)
-{
+void DriveList::showDriveOf(const QString& path) {
     const QString drive = driveOf(drives(), QDir::toNativeSeparators(path));
     const QSignalBlocker quiet(this);
     setCurrentIndex(findText(drive, Qt::MatchFixedString));
 }
 
-QString DriveList::driveOf(const QStringList& drives, const QString& path)
-{
+QString DriveList::driveOf(const QStringList& drives, const QString& path) {
     QString best;
     for (const QString& drive : drives)
         if (isAbove(drive, path) && drive.size() > best.size())

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-FileList::FileList(QWidget* parent) : QListWidget(parent)
-{
+FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -13,8 +12,7 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
     });
 }
 
-QStringList FileList::matchingFiles(const QString& directory, const QString& pattern)
-{
+QStringList FileList::matchingFiles(const QString& directory, const QString& pattern) {
     QStringList filters;
     for (const QString& part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
@@ -27,22 +25,19 @@ QStringList FileList::matchingFiles(const QString& directory, const QString& pat
     return QDir(directory).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
-void FileList::setPath(const QString& path)
-{
+void FileList::setPath(const QString& path) {
     m_path = path;
     changed();
 }
 
-void FileList::setPattern(const QString& pattern)
-{
+void FileList::setPattern(const QString& pattern) {
     if (pattern == m_pattern)
         return;
     m_pattern = pattern;
     changed();
 }
 
-void FileList::changed()
-{
+void FileList::changed() {
     m_listed = false;
     if (isVisible())
         refresh();
@@ -50,26 +45,22 @@ void FileList::changed()
         clear();
 }
 
-void FileList::ensureListed()
-{
+void FileList::ensureListed() {
     if (!m_listed)
         refresh();
 }
 
-void FileList::showEvent(QShowEvent* event)
-{
+void FileList::showEvent(QShowEvent* event) {
     ensureListed();
     QListWidget::showEvent(event);
 }
 
-QString FileList::fileName() const
-{
+QString FileList::fileName() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void FileList::setFileName(const QString& name)
-{
+void FileList::setFileName(const QString& name) {
     ensureListed();
     const QList<QListWidgetItem*> found = findItems(name, Qt::MatchExactly);
     if (found.isEmpty())
@@ -80,8 +71,7 @@ void FileList::setFileName(const QString& name)
         setCurrentItem(found.first());
 }
 
-void FileList::refresh()
-{
+void FileList::refresh() {
     m_listed = true;
     const QSignalBlocker quiet(this);
     clear();

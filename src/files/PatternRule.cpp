@@ -1,7 +1,6 @@
 #include "files/PatternRule.h"
 
-std::optional<QString> patternFromExtensionText(const QString& text)
-{
+std::optional<QString> patternFromExtensionText(const QString& text) {
     // Positions count from 1; a missing character is at position 0.
     const qsizetype start = (text.indexOf(QLatin1Char('(')) + 1) + 1;
     const qsizetype end = (text.indexOf(QLatin1Char(')')) + 1) - 1;

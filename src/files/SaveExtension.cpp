@@ -1,7 +1,6 @@
 #include "files/SaveExtension.h"
 
-QString saveExtensionFromBox(const QString& extensionText)
-{
+QString saveExtensionFromBox(const QString& extensionText) {
     QString pattern = extensionText;
     const qsizetype open = extensionText.indexOf(QLatin1Char('('));
     const qsizetype close = extensionText.indexOf(QLatin1Char(')'), open + 1);

@@ -2,8 +2,7 @@
 
 #include <QTextCursor>
 
-StatusBox::StatusBox(QWidget* parent) : QPlainTextEdit(parent)
-{
+StatusBox::StatusBox(QWidget* parent) : QPlainTextEdit(parent) {
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     setUndoRedoEnabled(false);
@@ -15,32 +14,27 @@ StatusBox::StatusBox(QWidget* parent) : QPlainTextEdit(parent)
     });
 }
 
-void StatusBox::setStatusText(const QString& text)
-{
+void StatusBox::setStatusText(const QString& text) {
     m_text = text;
     scheduleLayout();
 }
 
-void StatusBox::appendStatusText(const QString& text)
-{
+void StatusBox::appendStatusText(const QString& text) {
     m_text += text;
     scheduleLayout();
 }
 
-void StatusBox::scheduleLayout()
-{
+void StatusBox::scheduleLayout() {
     m_pending = true;
     m_layoutTimer.start();
 }
 
-void StatusBox::showEvent(QShowEvent* event)
-{
+void StatusBox::showEvent(QShowEvent* event) {
     layOut();
     QPlainTextEdit::showEvent(event);
 }
 
-void StatusBox::layOut()
-{
+void StatusBox::layOut() {
     if (!m_pending)
         return;
     m_pending = false;

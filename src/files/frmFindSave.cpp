@@ -12,8 +12,8 @@
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
+#include "platform/WindowLifetime.h"
 #include "workspace/BytePane.h"
 #include "workspace/CountCaption.h"
 #include "workspace/frmTextConvert.h"
@@ -30,8 +30,7 @@
 #include <QRadioButton>
 
 namespace {
-QFont sansSerif(double points, bool italic = false)
-{
+QFont sansSerif(double points, bool italic = false) {
     return fontOf(QStringLiteral("MS Sans Serif"), points, false, italic);
 }
 
@@ -54,8 +53,7 @@ const OptionEntry kOptions[] = {
 const QString kSaveHint = QStringLiteral("Enter file name (no extension)");
 } // namespace
 
-frmFindSave::frmFindSave(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main)
-{
+frmFindSave::frmFindSave(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main) {
     setObjectName(QStringLiteral("frmFindSave"));
     setWindowTitle(QString());
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
@@ -68,13 +66,13 @@ frmFindSave::frmFindSave(frmTextConvert* main) : QWidget(main, Qt::Window), m_ma
 
 frmFindSave::~frmFindSave() = default;
 
-void frmFindSave::buildControls()
-{
-    lblFiles = placeLabel(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
+void frmFindSave::buildControls() {
+    lblFiles =
+        placeLabel(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
     lblFiles->setFont(sansSerif(9.75, true));
     File1 = placeControl<FileList>(this, "File1", twipsRect(120, 480, 3615, 2625));
     lblDirectories = placeLabel(this, "lblDirectories", QStringLiteral("Directories:"),
-                           twipsRect(3600, 240, 1215, 255));
+                                twipsRect(3600, 240, 1215, 255));
     lblDirectories->setFont(sansSerif(9.75, true));
     lblDir = placeLabel(this, "lblDir", QString(), twipsRect(4680, 0, 3735, 495));
     setBackgroundColor(lblDir, colorFromBgr(0x00C0C0C0));
@@ -85,7 +83,8 @@ void frmFindSave::buildControls()
     lblSave = placeLabel(this, "lblSave", QString(), twipsRect(0, 3120, 3495, 375));
     txtSave = placeControl<QLineEdit>(this, "txtSave", twipsRect(120, 3360, 2535, 375));
     txtSave->setEnabled(false);
-    lblDrive = placeLabel(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
+    lblDrive =
+        placeLabel(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
     lblDrive->setFont(sansSerif(9.75, true));
     Drive1 = placeControl<DriveList>(this, "Drive1", twipsRect(5280, 3360, 3135, 315));
     txtTmp = placeControl<StatusBox>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
@@ -96,7 +95,8 @@ void frmFindSave::buildControls()
     cboExtension = placeControl<QComboBox>(this, "cboExtension", twipsRect(1560, 4200, 975, 315));
     cboExtension->setEditable(true);
     cboExtension->setInsertPolicy(QComboBox::NoInsert);
-    cmdDone = placeButton(this, "cmdDone", QStringLiteral("&Done"), twipsRect(2640, 4080, 1215, 495));
+    cmdDone =
+        placeButton(this, "cmdDone", QStringLiteral("&Done"), twipsRect(2640, 4080, 1215, 495));
     cmdCancel =
         placeButton(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(3960, 4080, 1215, 495));
     Line1 = new LineShape(this, twipsRect(240, 4920, 0, 0).topLeft(),
@@ -111,26 +111,26 @@ void frmFindSave::buildControls()
     QRadioButton** optionMembers[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6};
     for (int i = 0; i < 6; ++i) {
         const OptionEntry& entry = kOptions[i];
-        auto* option = placeControl<QRadioButton>(this, entry.name,
-                                           twipsRect(entry.left, entry.top, entry.width, 495));
+        auto* option = placeControl<QRadioButton>(
+            this, entry.name, twipsRect(entry.left, entry.top, entry.width, 495));
         option->setText(QString::fromLatin1(entry.caption));
         option->raise();
         m_options->addButton(option, entry.listIndex);
         *optionMembers[i] = option;
     }
-    cmdHelp = placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
+    cmdHelp =
+        placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
     cmdHelp->setFont(sansSerif(9.75));
 
-    const QList<QWidget*> focusOrder = {Drive1,  cmdDone, cmdCancel, Dir1,    File1,
+    const QList<QWidget*> focusOrder = {Drive1,  cmdDone,    cmdCancel,    Dir1,    File1,
                                         txtSave, chkInclude, cboExtension, cmdHelp, Option1,
-                                        Option2, Option3, Option4,   Option5, Option6};
+                                        Option2, Option3,    Option4,      Option5, Option6};
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     Drive1->setFocus();
 }
 
-void frmFindSave::connectRules()
-{
+void frmFindSave::connectRules() {
     connect(cmdDone, &QPushButton::clicked, this, &frmFindSave::cmdDone_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmFindSave::cmdCancel_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmFindSave::cmdHelp_Click);
@@ -147,47 +147,39 @@ void frmFindSave::connectRules()
     });
 }
 
-void frmFindSave::runLoadRule()
-{
+void frmFindSave::runLoadRule() {
     cboExtension->hide();
     lblDir->setText(Dir1->path());
     appendStatus(QStringLiteral(" "));
 }
 
-QString frmFindSave::FindSaveMode() const
-{
+QString frmFindSave::FindSaveMode() const {
     return txtUtilBox->text();
 }
 
-QString frmFindSave::filePattern() const
-{
+QString frmFindSave::filePattern() const {
     return File1->pattern();
 }
 
-frmFindSave_Help* frmFindSave::helpWindow() const
-{
+frmFindSave_Help* frmFindSave::helpWindow() const {
     return liveWindow(m_help);
 }
 
-void frmFindSave::setFileLayer(FileLayer* layer)
-{
+void frmFindSave::setFileLayer(FileLayer* layer) {
     m_fileLayer = layer;
 }
 
-FileLayer& frmFindSave::fileLayer() const
-{
+FileLayer& frmFindSave::fileLayer() const {
     return m_fileLayer ? *m_fileLayer : FileLayer::system();
 }
 
-void frmFindSave::showInFront()
-{
+void frmFindSave::showInFront() {
     show();
     raise();
     activateWindow();
 }
 
-void frmFindSave::configureSaveASCII()
-{
+void frmFindSave::configureSaveASCII() {
     setWindowTitle(QStringLiteral("Save ASCII"));
     lblSave->setText(kSaveHint);
     txtSave->setVisible(true);
@@ -198,8 +190,7 @@ void frmFindSave::configureSaveASCII()
     showInFront();
 }
 
-void frmFindSave::configureSaveSEQ()
-{
+void frmFindSave::configureSaveSEQ() {
     setWindowTitle(QStringLiteral("Save PETASCII/SEQ"));
     lblSave->setText(kSaveHint);
     txtSave->setVisible(true);
@@ -211,8 +202,7 @@ void frmFindSave::configureSaveSEQ()
     showInFront();
 }
 
-void frmFindSave::configureOpenASCII()
-{
+void frmFindSave::configureOpenASCII() {
     setWindowTitle(QStringLiteral("Open ASCII/TXT file..."));
     txtSave->setVisible(true);
     chkInclude->setChecked(false);
@@ -223,8 +213,7 @@ void frmFindSave::configureOpenASCII()
     showInFront();
 }
 
-void frmFindSave::configureOpenSEQ()
-{
+void frmFindSave::configureOpenSEQ() {
     setWindowTitle(QStringLiteral("Open PETASCII/SEQ file..."));
     txtSave->setVisible(false);
     cboExtension->show();
@@ -239,8 +228,7 @@ void frmFindSave::configureOpenSEQ()
     showInFront();
 }
 
-void frmFindSave::cmdDone_Click()
-{
+void frmFindSave::cmdDone_Click() {
     if (txtSave->text().isEmpty()) {
         txtUtilBox->setText(QStringLiteral("0"));
         hide();
@@ -265,58 +253,49 @@ void frmFindSave::cmdDone_Click()
     m_main->lblASCIIBytes->setText(ByteCountCaption(m_main->txtLeftPane->byteLength()));
 }
 
-void frmFindSave::cmdCancel_Click()
-{
+void frmFindSave::cmdCancel_Click() {
     lblSave->setText(QString());
     txtSave->setEnabled(false);
     cboExtension->hide();
     hide();
 }
 
-void frmFindSave::cmdHelp_Click()
-{
+void frmFindSave::cmdHelp_Click() {
     if (!helpWindow())
         m_help = new frmFindSave_Help(this);
     m_help->showInFront();
 }
 
-void frmFindSave::Drive1_Change(const QString& drive)
-{
+void frmFindSave::Drive1_Change(const QString& drive) {
     if (Dir1->setPath(drive))
         return;
     showErrorMessage(this);
     Drive1->showDriveOf(Dir1->path());
 }
 
-void frmFindSave::Dir1_Change()
-{
+void frmFindSave::Dir1_Change() {
     lblDir->setText(Dir1->path());
     File1->setPath(Dir1->path());
 }
 
-void frmFindSave::File1_Click(const QString& name)
-{
+void frmFindSave::File1_Click(const QString& name) {
     txtSave->setText(name);
 }
 
-void frmFindSave::applyPatternRule()
-{
+void frmFindSave::applyPatternRule() {
     // A text that holds no pattern leaves the file list as it is.
     if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
 }
 
-void frmFindSave::setStatus(const QString& text)
-{
+void frmFindSave::setStatus(const QString& text) {
     txtTmp->setStatusText(text);
 }
 
-void frmFindSave::appendStatus(const QString& text)
-{
+void frmFindSave::appendStatus(const QString& text) {
     txtTmp->appendStatusText(text);
 }
 
-QString frmFindSave::chosenDirectory() const
-{
+QString frmFindSave::chosenDirectory() const {
     return ChosenDirectory(Dir1->path());
 }

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QImage commodoreLogo(int size)
-{
+QImage commodoreLogo(int size) {
     QImage image(size, size, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter painter(&image);

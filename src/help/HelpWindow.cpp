@@ -4,15 +4,15 @@
 #include "platform/MessageBox.h"
 #include "platform/ShowInFront.h"
 #include "platform/Twips.h"
-#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
+#include "platform/WindowLifetime.h"
 
-#include <QFile>
 #include <QCloseEvent>
+#include <QFile>
 #include <QPlainTextEdit>
 
-HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Window)
-{
+HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
+    : QWidget(owner, Qt::Window) {
     setObjectName(QString::fromLatin1(layout.objectName));
     setWindowTitle(layout.caption);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -46,13 +46,11 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
         showErrorMessage(owner);
 }
 
-void HelpWindow::showInFront()
-{
+void HelpWindow::showInFront() {
     ::showInFront(this);
 }
 
-std::optional<QString> HelpWindow::readHelpFile(const QString& fileName)
-{
+std::optional<QString> HelpWindow::readHelpFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -67,8 +65,7 @@ std::optional<QString> HelpWindow::readHelpFile(const QString& fileName)
     return QString::fromLatin1(bytes);
 }
 
-void HelpWindow::closeEvent(QCloseEvent* event)
-{
+void HelpWindow::closeEvent(QCloseEvent* event) {
     // The close box discards the window; the next opening makes a new one.
     event->accept();
     discardWindow(this);

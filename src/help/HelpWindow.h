@@ -10,8 +10,8 @@ class QPushButton;
 struct HelpWindowLayout {
     const char* objectName;
     QString caption;
-    int width, height;         // twips
-    int left = -1, top = -1;   // twips from the screen's corner; -1: the system's default place
+    int width, height;       // twips
+    int left = -1, top = -1; // twips from the screen's corner; -1: the system's default place
     int textLeft, textTop, textWidth, textHeight;
     const char* buttonName;
     QString buttonCaption;

@@ -9,8 +9,7 @@ constexpr std::uint32_t kBufferSize = 1024;
 } // namespace
 
 bool GetKeyValue(RegistryApi& registry, RegistryApi::Key keyRoot, const QByteArray& keyName,
-                 const QByteArray& subKeyRef, QByteArray& keyValue)
-{
+                 const QByteArray& subKeyRef, QByteArray& keyValue) {
     RegistryApi::Key key = 0;
     if (registry.RegOpenKeyExA(keyRoot, keyName.constData(), 0, kKeyAccess, &key) !=
         RegistryApi::ERROR_SUCCESS) {
@@ -45,8 +44,7 @@ bool GetKeyValue(RegistryApi& registry, RegistryApi::Key keyRoot, const QByteArr
     return true;
 }
 
-bool StartSysInfo(const SysInfoPlatform& platform)
-{
+bool StartSysInfo(const SysInfoPlatform& platform) {
     try {
         QByteArray found;
         if (GetKeyValue(platform.registry, RegistryApi::HKEY_LOCAL_MACHINE,
@@ -64,14 +62,12 @@ bool StartSysInfo(const SysInfoPlatform& platform)
     }
 }
 
-bool ordinaryFileExists(const QString& path)
-{
+bool ordinaryFileExists(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && !info.isHidden();
 }
 
-bool launchDetached(const QString& program)
-{
+bool launchDetached(const QString& program) {
     // The program itself, with no shell between, and nobody waits for it.
     return !program.isEmpty() && QProcess::startDetached(program, {});
 }

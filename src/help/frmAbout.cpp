@@ -6,16 +6,15 @@
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
+#include "platform/WindowLifetime.h"
 
 #include <QLabel>
 #include <QPixmap>
 
 namespace {
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry,
-              bool black = true)
-{
+              bool black = true) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(geometry);
@@ -31,8 +30,7 @@ frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_registry(RegistryApi::system()), m_fileExists(ordinaryFileExists),
-      m_launch(launchDetached)
-{
+      m_launch(launchDetached) {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(false);
     setWindowTitle(QStringLiteral("About ") + appTitle());
@@ -47,8 +45,7 @@ frmAbout::frmAbout(QWidget* owner)
 
 frmAbout::~frmAbout() = default;
 
-void frmAbout::buildControls()
-{
+void frmAbout::buildControls() {
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     const QPixmap logo = QPixmap::fromImage(commodoreLogo());
@@ -59,13 +56,13 @@ void frmAbout::buildControls()
                      twipsRect(1560, 240, 2805, 480));
     lblVersion = label(this, "lblVersion", QStringLiteral("Version:  1.0"),
                        twipsRect(1560, 780, 1965, 225), false);
-    lblDescription = label(
-        this, "lblDescription",
-        QStringLiteral("This program was designed for the purpose of converting Commodore "
-                       "PETASCII files to and from ASCII text format. This version currently "
-                       "handles only straight Commodore SEQ files,  ASCII text, and a simple "
-                       "Word Writer 5 conversion."),
-        twipsRect(1440, 1125, 3885, 1170));
+    lblDescription =
+        label(this, "lblDescription",
+              QStringLiteral("This program was designed for the purpose of converting Commodore "
+                             "PETASCII files to and from ASCII text format. This version currently "
+                             "handles only straight Commodore SEQ files,  ASCII text, and a simple "
+                             "Word Writer 5 conversion."),
+              twipsRect(1440, 1125, 3885, 1170));
 
     // Grey above white, one pixel apart: an etched separator.
     Line1[1] = new LineShape(this, twipsRect(90, 2445, 0, 0).topLeft(),
@@ -99,8 +96,7 @@ void frmAbout::buildControls()
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
 
-void frmAbout::reject()
-{
+void frmAbout::reject() {
     // OK, Escape and the close box all come here: the box is unloaded.
     QDialog::reject();
     discardWindow(this);
@@ -108,15 +104,13 @@ void frmAbout::reject()
 
 void frmAbout::setSysInfoPlatform(std::function<bool(const QString&)> fileExists,
                                   std::function<bool(const QString&)> launch,
-                                  std::unique_ptr<RegistryApi> registry)
-{
+                                  std::unique_ptr<RegistryApi> registry) {
     m_fileExists = std::move(fileExists);
     m_launch = std::move(launch);
     m_registry = std::move(registry);
 }
 
-void frmAbout::StartSysInfo()
-{
+void frmAbout::StartSysInfo() {
     const SysInfoPlatform platform{*m_registry, m_fileExists, m_launch};
     if (!::StartSysInfo(platform))
         showMessage(this, QStringLiteral("System Information Is Unavailable At This Time"));

@@ -3,8 +3,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-void CaptionButton::paintEvent(QPaintEvent*)
-{
+void CaptionButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -17,6 +16,5 @@ void CaptionButton::paintEvent(QPaintEvent*)
         flags |= Qt::TextHideMnemonic;
     const QRect area = rect().adjusted(2, 2, -2, -2);
     painter.setClipRect(area);
-    painter.drawItemText(area, flags, option.palette, isEnabled(), caption,
-                         QPalette::ButtonText);
+    painter.drawItemText(area, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }

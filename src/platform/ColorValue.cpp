@@ -1,7 +1,6 @@
 #include "platform/ColorValue.h"
 
-QColor ColorValue::resolved(const QPalette& palette) const
-{
+QColor ColorValue::resolved(const QPalette& palette) const {
     switch (m_system) {
     case SystemColor::WindowBackground:
         return palette.color(QPalette::Active, QPalette::Base);

@@ -12,8 +12,7 @@ public:
 
     constexpr ColorValue() = default;
     static constexpr ColorValue fromBgr(quint32 bgr) { return ColorValue(bgr & 0x00FFFFFF, {}); }
-    static constexpr ColorValue rgb(int red, int green, int blue)
-    {
+    static constexpr ColorValue rgb(int red, int green, int blue) {
         return fromBgr(quint32(red) + 256u * quint32(green) + 65536u * quint32(blue));
     }
     static constexpr ColorValue system(SystemColor role) { return ColorValue(0, role); }

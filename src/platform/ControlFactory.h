@@ -9,8 +9,7 @@ class QPushButton;
 class QWidget;
 
 // A control of the given kind, named and placed in its window.
-template <typename Widget> Widget* placeControl(QWidget* parent, const char* name, QRect geometry)
-{
+template <typename Widget> Widget* placeControl(QWidget* parent, const char* name, QRect geometry) {
     auto* widget = new Widget(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);

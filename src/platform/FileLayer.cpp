@@ -6,27 +6,23 @@
 
 FileLayer::~FileLayer() = default;
 
-FileLayer& FileLayer::system()
-{
+FileLayer& FileLayer::system() {
     static FileLayer layer;
     return layer;
 }
 
-int FileLayer::freeChannel() const
-{
+int FileLayer::freeChannel() const {
     int channel = 1;
     while (m_channels.count(channel))
         ++channel;
     return channel;
 }
 
-bool FileLayer::isOpen(int channel) const
-{
+bool FileLayer::isOpen(int channel) const {
     return m_channels.count(channel) != 0;
 }
 
-bool FileLayer::openForOutput(int channel, const QString& path)
-{
+bool FileLayer::openForOutput(int channel, const QString& path) {
     if (isOpen(channel))
         return false;
     auto file = std::make_unique<QSaveFile>(path);
@@ -36,16 +32,14 @@ bool FileLayer::openForOutput(int channel, const QString& path)
     return true;
 }
 
-bool FileLayer::write(int channel, QByteArrayView bytes)
-{
+bool FileLayer::write(int channel, QByteArrayView bytes) {
     auto found = m_channels.find(channel);
     if (found == m_channels.end())
         return false;
     return found->second->write(bytes.data(), bytes.size()) == bytes.size();
 }
 
-bool FileLayer::openBinary(int channel, const QString& path)
-{
+bool FileLayer::openBinary(int channel, const QString& path) {
     if (isOpen(channel))
         return false;
     auto file = std::make_unique<QFile>(path);
@@ -63,8 +57,7 @@ bool FileLayer::openBinary(int channel, const QString& path)
     return true;
 }
 
-std::optional<QByteArray> FileLayer::read(int channel, qint64 position, qint64 count)
-{
+std::optional<QByteArray> FileLayer::read(int channel, qint64 position, qint64 count) {
     auto found = m_channels.find(channel);
     if (found == m_channels.end() || !found->second->seek(position))
         return std::nullopt;
@@ -76,8 +69,7 @@ std::optional<QByteArray> FileLayer::read(int channel, qint64 position, qint64 c
     return buffer;
 }
 
-bool FileLayer::close(int channel)
-{
+bool FileLayer::close(int channel) {
     auto found = m_channels.find(channel);
     if (found == m_channels.end())
         return false;
@@ -89,8 +81,7 @@ bool FileLayer::close(int channel)
     return true;
 }
 
-void FileLayer::abandon(int channel)
-{
+void FileLayer::abandon(int channel) {
     auto found = m_channels.find(channel);
     if (found == m_channels.end())
         return;
@@ -99,8 +90,7 @@ void FileLayer::abandon(int channel)
     m_channels.erase(found);
 }
 
-qint64 FileLayer::fileLength(const QString& path) const
-{
+qint64 FileLayer::fileLength(const QString& path) const {
     const QFileInfo info(path);
     return info.exists() && !info.isDir() ? info.size() : -1;
 }

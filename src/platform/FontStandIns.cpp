@@ -3,8 +3,7 @@
 #include <QFont>
 #include <QStringList>
 
-void installFontStandIns()
-{
+void installFontStandIns() {
     static bool done = false;
     if (done)
         return;

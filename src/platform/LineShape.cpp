@@ -3,15 +3,13 @@
 #include <QPainter>
 
 LineShape::LineShape(QWidget* parent, QPoint from, QPoint to, const QColor& color, int width)
-    : QWidget(parent), m_from(from), m_to(to), m_color(color), m_width(width)
-{
+    : QWidget(parent), m_from(from), m_to(to), m_color(color), m_width(width) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const QRect span = QRect(from, to).normalized().adjusted(0, 0, width, width);
     setGeometry(span);
 }
 
-void LineShape::paintEvent(QPaintEvent*)
-{
+void LineShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QPen pen(m_color, m_width);
     pen.setCapStyle(Qt::FlatCap);

@@ -3,8 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-void showMessage(QWidget* parent, const QString& text, const QString& title, MessageIcon icon)
-{
+void showMessage(QWidget* parent, const QString& text, const QString& title, MessageIcon icon) {
     // On the heap and watched: should its owner be deleted while the box is open, the box goes
     // with it and exec() returns without touching it again.
     QPointer<QMessageBox> box = new QMessageBox(parent);
@@ -17,8 +16,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title, Mes
     delete box.data();
 }
 
-void showErrorMessage(QWidget* parent)
-{
+void showErrorMessage(QWidget* parent) {
     showMessage(parent, QStringLiteral("There is an error!"), QStringLiteral("Error"),
                 MessageIcon::Warning);
 }

@@ -7,17 +7,15 @@ namespace {
 class WindowsRegistry : public RegistryApi {
 public:
     long RegOpenKeyExA(Key root, const char* subKey, std::uint32_t options, std::uint32_t access,
-                       Key* opened) override
-    {
+                       Key* opened) override {
         HKEY key = nullptr;
-        const LONG result = ::RegOpenKeyExA(reinterpret_cast<HKEY>(root), subKey, options,
-                                            access, &key);
+        const LONG result =
+            ::RegOpenKeyExA(reinterpret_cast<HKEY>(root), subKey, options, access, &key);
         *opened = reinterpret_cast<Key>(key);
         return result;
     }
     long RegQueryValueExA(Key key, const char* valueName, std::uint32_t* reserved,
-                          std::uint32_t* type, unsigned char* data, std::uint32_t* size) override
-    {
+                          std::uint32_t* type, unsigned char* data, std::uint32_t* size) override {
         DWORD t = 0, s = *size;
         const LONG result = ::RegQueryValueExA(reinterpret_cast<HKEY>(key), valueName,
                                                reinterpret_cast<LPDWORD>(reserved), &t, data, &s);
@@ -29,8 +27,7 @@ public:
 };
 } // namespace
 
-std::unique_ptr<RegistryApi> RegistryApi::system()
-{
+std::unique_ptr<RegistryApi> RegistryApi::system() {
     return std::make_unique<WindowsRegistry>();
 }
 #else
@@ -38,22 +35,19 @@ namespace {
 // There is no registry here: every key is missing.
 class NoRegistry : public RegistryApi {
 public:
-    long RegOpenKeyExA(Key, const char*, std::uint32_t, std::uint32_t, Key* opened) override
-    {
+    long RegOpenKeyExA(Key, const char*, std::uint32_t, std::uint32_t, Key* opened) override {
         *opened = 0;
         return ERROR_FILE_NOT_FOUND;
     }
     long RegQueryValueExA(Key, const char*, std::uint32_t*, std::uint32_t*, unsigned char*,
-                          std::uint32_t*) override
-    {
+                          std::uint32_t*) override {
         return ERROR_FILE_NOT_FOUND;
     }
     long RegCloseKey(Key) override { return ERROR_SUCCESS; }
 };
 } // namespace
 
-std::unique_ptr<RegistryApi> RegistryApi::system()
-{
+std::unique_ptr<RegistryApi> RegistryApi::system() {
     return std::make_unique<NoRegistry>();
 }
 #endif

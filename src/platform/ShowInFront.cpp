@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-void showInFront(QWidget* window)
-{
+void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();

@@ -4,13 +4,11 @@
 #include <QtMath>
 
 // Window geometry is worked out in twips: 15 to a pixel at 96 dots per inch.
-constexpr int twipsToPixels(int twips)
-{
+constexpr int twipsToPixels(int twips) {
     return (twips + 7) / 15;
 }
 
-inline QRect twipsRect(int left, int top, int width, int height)
-{
+inline QRect twipsRect(int left, int top, int width, int height) {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
                  twipsToPixels(height));
 }

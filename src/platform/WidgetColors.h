@@ -6,13 +6,11 @@
 class QWidget;
 
 // A colour written 0x00BBGGRR: red in the lowest byte, then green, then blue.
-constexpr QRgb bgrToRgb(quint32 bgr)
-{
+constexpr QRgb bgrToRgb(quint32 bgr) {
     return qRgb(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
 }
 
-inline QColor colorFromBgr(quint32 bgr)
-{
+inline QColor colorFromBgr(quint32 bgr) {
     return QColor(bgrToRgb(bgr));
 }
 

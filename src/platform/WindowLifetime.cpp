@@ -4,14 +4,12 @@ namespace {
 constexpr char kDiscarded[] = "textconvertDiscarded";
 }
 
-void discardWindow(QWidget* window)
-{
+void discardWindow(QWidget* window) {
     window->setProperty(kDiscarded, true);
     window->hide();
     window->deleteLater();
 }
 
-bool isDiscarded(const QWidget* window)
-{
+bool isDiscarded(const QWidget* window) {
     return window->property(kDiscarded).toBool();
 }

@@ -8,7 +8,6 @@
 void discardWindow(QWidget* window);
 bool isDiscarded(const QWidget* window);
 
-template <typename Window> Window* liveWindow(const QPointer<Window>& window)
-{
+template <typename Window> Window* liveWindow(const QPointer<Window>& window) {
     return window && !isDiscarded(window.data()) ? window.data() : nullptr;
 }

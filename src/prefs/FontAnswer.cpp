@@ -2,8 +2,7 @@
 
 #include <QRegularExpression>
 
-std::optional<double> answerValue(const QString& answer)
-{
+std::optional<double> answerValue(const QString& answer) {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     const QString trimmed = answer.trimmed();
     if (!decimal.match(trimmed).hasMatch())
@@ -13,8 +12,7 @@ std::optional<double> answerValue(const QString& answer)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<QString> faceForAnswer(const QString& answer)
-{
+std::optional<QString> faceForAnswer(const QString& answer) {
     const auto value = answerValue(answer);
     if (!value)
         return std::nullopt;
@@ -27,8 +25,7 @@ std::optional<QString> faceForAnswer(const QString& answer)
     return std::nullopt;
 }
 
-std::optional<float> sizeForAnswer(const QString& answer)
-{
+std::optional<float> sizeForAnswer(const QString& answer) {
     const auto value = answerValue(answer);
     if (!value || *value < 5 || *value > 40)
         return std::nullopt;

@@ -7,8 +7,7 @@
 #include <QInputDialog>
 
 namespace {
-QString ask(QWidget* parent, const QString& question)
-{
+QString ask(QWidget* parent, const QString& question) {
     QInputDialog box(parent);
     box.setObjectName(QStringLiteral("inputBox"));
     box.setWindowTitle(appTitle());
@@ -19,10 +18,9 @@ QString ask(QWidget* parent, const QString& question)
 }
 } // namespace
 
-void askPaneFace(QWidget* parent, BytePane& pane)
-{
-    const auto face =
-        faceForAnswer(ask(parent, QStringLiteral("Enter Font: 1 Arial, 2 Courier New, 3 MS Sans Serif")));
+void askPaneFace(QWidget* parent, BytePane& pane) {
+    const auto face = faceForAnswer(
+        ask(parent, QStringLiteral("Enter Font: 1 Arial, 2 Courier New, 3 MS Sans Serif")));
     if (!face)
         return;
     QFont font = pane.paneFont();
@@ -30,8 +28,7 @@ void askPaneFace(QWidget* parent, BytePane& pane)
     pane.setPaneFont(font);
 }
 
-void askPaneFontSize(QWidget* parent, BytePane& pane)
-{
+void askPaneFontSize(QWidget* parent, BytePane& pane) {
     const auto size = sizeForAnswer(ask(parent, QStringLiteral("Enter a font size (5-40)")));
     if (!size)
         return;

@@ -3,8 +3,8 @@
 #include "platform/CaptionButton.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
-#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
+#include "platform/WindowLifetime.h"
 #include "workspace/BytePane.h"
 #include "workspace/CountCaption.h"
 #include "workspace/frmTextConvert.h"
@@ -12,17 +12,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
-QFont sansSerif(double points, bool boldItalic = false)
-{
+QFont sansSerif(double points, bool boldItalic = false) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(points);
     font.setBold(boldItalic);
@@ -31,8 +30,7 @@ QFont sansSerif(double points, bool boldItalic = false)
 }
 
 template <typename Widget>
-Widget* place(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
+Widget* place(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
     auto* widget = new Widget(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
@@ -42,8 +40,7 @@ Widget* place(QWidget* parent, const char* name, const QString& caption, QRect g
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-              bool heading = false)
-{
+              bool heading = false) {
     auto* l = place<QLabel>(parent, name, caption, geometry);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(true);
@@ -52,8 +49,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect g
     return l;
 }
 
-QScrollBar* slider(QWidget* parent, const char* name, QRect geometry)
-{
+QScrollBar* slider(QWidget* parent, const char* name, QRect geometry) {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QString::fromLatin1(name));
     bar->setGeometry(geometry);
@@ -65,8 +61,7 @@ QScrollBar* slider(QWidget* parent, const char* name, QRect geometry)
     return bar;
 }
 
-LineShape* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2)
-{
+LineShape* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
     auto* l = new LineShape(parent, twipsRect(x1, y1, 0, 0).topLeft(),
                             twipsRect(x2, y2, 0, 0).topLeft(), QColor(Qt::black));
     l->setObjectName(QString::fromLatin1(name));
@@ -80,8 +75,8 @@ const QString kInfo = QStringLiteral(
     "applied. Color changes apply until you exit the program.");
 } // namespace
 
-frmTextConvColors::frmTextConvColors(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main)
-{
+frmTextConvColors::frmTextConvColors(frmTextConvert* main)
+    : QWidget(main, Qt::Window), m_main(main) {
     setObjectName(QStringLiteral("frmTextConvColors"));
     setWindowTitle(QStringLiteral("Change Colors"));
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
@@ -92,17 +87,16 @@ frmTextConvColors::frmTextConvColors(frmTextConvert* main) : QWidget(main, Qt::W
     qApp->installEventFilter(this);
 }
 
-void frmTextConvColors::buildControls()
-{
+void frmTextConvColors::buildControls() {
     lblStep1 = label(this, "lblStep1", QStringLiteral("Step 1: Select background, Text, or Both"),
                      twipsRect(0, 120, 3495, 495), true);
     chkBack = place<QCheckBox>(this, "chkBack", QStringLiteral("Panel Background"),
                                twipsRect(120, 720, 1215, 495));
     chkTxt = place<QCheckBox>(this, "chkTxt", QStringLiteral("Panel Text"),
                               twipsRect(1440, 720, 1215, 495));
-    lblStep2 = label(this, "lblStep2",
-                     QStringLiteral("Step 2: Select Left Pane, Right Pane, or both."),
-                     twipsRect(0, 1560, 3735, 375), true);
+    lblStep2 =
+        label(this, "lblStep2", QStringLiteral("Step 2: Select Left Pane, Right Pane, or both."),
+              twipsRect(0, 1560, 3735, 375), true);
     chkLeftPane = place<QCheckBox>(this, "chkLeftPane", QStringLiteral("Left Pane"),
                                    twipsRect(120, 2040, 1215, 495));
     chkRightPane = place<QCheckBox>(this, "chkRightPane", QStringLiteral("Right Pane"),
@@ -134,7 +128,8 @@ void frmTextConvColors::buildControls()
     hsBlue = slider(this, "hsBlue", twipsRect(2880, 3720, 5175, 255));
     lblInfo = label(this, "lblInfo", kInfo, twipsRect(480, 4440, 3255, 1575));
 
-    cmdOk = place<CaptionButton>(this, "cmdOk", QStringLiteral("&Ok"), twipsRect(4320, 4560, 1215, 495));
+    cmdOk = place<CaptionButton>(this, "cmdOk", QStringLiteral("&Ok"),
+                                 twipsRect(4320, 4560, 1215, 495));
     cmdCancel = place<CaptionButton>(this, "cmdCancel", QStringLiteral("&Cancel"),
                                      twipsRect(5640, 4560, 1215, 495));
     cmdOk->setAutoDefault(false);
@@ -148,9 +143,9 @@ void frmTextConvColors::buildControls()
     Line1 = line(this, "Line1", 3960, 2280, 9360, 2280);
     Line2 = line(this, "Line2", 3960, 2280, 3960, 0);
 
-    const QList<QWidget*> focusOrder = {txtColor,     hsRed,         hsGreen, hsBlue,
-                                        chkLeftPane,  chkRightPane,  optBackground,
-                                        optText,      cmdOk,         cmdCancel, chkBack, chkTxt};
+    const QList<QWidget*> focusOrder = {txtColor,    hsRed,        hsGreen,       hsBlue,
+                                        chkLeftPane, chkRightPane, optBackground, optText,
+                                        cmdOk,       cmdCancel,    chkBack,       chkTxt};
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     for (QWidget* w : focusOrder)
@@ -167,8 +162,7 @@ void frmTextConvColors::buildControls()
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);
 }
 
-void frmTextConvColors::sliderChanged(QScrollBar* slider, QLabel* label, const QString& name)
-{
+void frmTextConvColors::sliderChanged(QScrollBar* slider, QLabel* label, const QString& name) {
     const ColorValue mixed = ColorValue::rgb(hsRed->value(), hsGreen->value(), hsBlue->value());
     if (optBackground->isChecked())
         m_previewBackground = mixed;
@@ -178,8 +172,7 @@ void frmTextConvColors::sliderChanged(QScrollBar* slider, QLabel* label, const Q
     label->setText(name + QLatin1Char(' ') + NumberText(slider->value()));
 }
 
-void frmTextConvColors::showPreview()
-{
+void frmTextConvColors::showPreview() {
     QPalette palette = txtColor->palette();
     const QPalette system = QApplication::palette();
     palette.setColor(QPalette::Base, m_previewBackground.resolved(system));
@@ -187,15 +180,13 @@ void frmTextConvColors::showPreview()
     txtColor->setPalette(palette);
 }
 
-bool frmTextConvColors::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmTextConvColors::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         showPreview();
     return QWidget::eventFilter(watched, event);
 }
 
-void frmTextConvColors::cmdOk_Click()
-{
+void frmTextConvColors::cmdOk_Click() {
     if (chkBack->isChecked())
         ChangeBackgroundColor();
     if (chkTxt->isChecked())
@@ -203,24 +194,21 @@ void frmTextConvColors::cmdOk_Click()
     hide();
 }
 
-void frmTextConvColors::ChangeBackgroundColor()
-{
+void frmTextConvColors::ChangeBackgroundColor() {
     if (chkLeftPane->isChecked())
         m_main->txtLeftPane->setBackgroundValue(m_previewBackground);
     if (chkRightPane->isChecked())
         m_main->txtRightPane->setBackgroundValue(m_previewBackground);
 }
 
-void frmTextConvColors::ChangeTextColor()
-{
+void frmTextConvColors::ChangeTextColor() {
     if (chkLeftPane->isChecked())
         m_main->txtLeftPane->setTextValue(m_previewText);
     if (chkRightPane->isChecked())
         m_main->txtRightPane->setTextValue(m_previewText);
 }
 
-void frmTextConvColors::closeEvent(QCloseEvent* event)
-{
+void frmTextConvColors::closeEvent(QCloseEvent* event) {
     // The close box discards the window; the next opening makes a new one.
     event->accept();
     discardWindow(this);

@@ -5,8 +5,7 @@
 #include <QFont>
 #include <QKeyEvent>
 
-BytePane::BytePane(QWidget* parent) : QsciScintilla(parent)
-{
+BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
     setUtf8(false);
     setEolMode(QsciScintilla::EolWindows);
     setEolVisibility(false);
@@ -27,26 +26,22 @@ BytePane::BytePane(QWidget* parent) : QsciScintilla(parent)
     qApp->installEventFilter(this);
 }
 
-void BytePane::setPaneFont(const QFont& font)
-{
+void BytePane::setPaneFont(const QFont& font) {
     m_font = font;
     setFont(font);
 }
 
-void BytePane::setBackgroundValue(ColorValue color)
-{
+void BytePane::setBackgroundValue(ColorValue color) {
     m_background = color;
     applyColors();
 }
 
-void BytePane::setTextValue(ColorValue color)
-{
+void BytePane::setTextValue(ColorValue color) {
     m_text = color;
     applyColors();
 }
 
-void BytePane::applyColors()
-{
+void BytePane::applyColors() {
     const QPalette palette = QApplication::palette();
     setPaper(m_background.resolved(palette));
     const QColor text = m_text.resolved(palette);
@@ -56,22 +51,19 @@ void BytePane::applyColors()
 
 namespace {
 // Alt with a letter is a window's access key, as in any text box, not text to type.
-bool isAccessKey(const QKeyEvent* key)
-{
+bool isAccessKey(const QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty();
 }
 } // namespace
 
-bool BytePane::event(QEvent* event)
-{
+bool BytePane::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && isAccessKey(static_cast<QKeyEvent*>(event)))
         return QWidget::event(event);
     return QsciScintilla::event(event);
 }
 
-void BytePane::keyPressEvent(QKeyEvent* event)
-{
+void BytePane::keyPressEvent(QKeyEvent* event) {
     if (isAccessKey(event)) {
         event->ignore();
         return;
@@ -79,8 +71,7 @@ void BytePane::keyPressEvent(QKeyEvent* event)
     QsciScintilla::keyPressEvent(event);
 }
 
-bool BytePane::eventFilter(QObject* watched, QEvent* event)
-{
+bool BytePane::eventFilter(QObject* watched, QEvent* event) {
     // A system colour follows the application's palette when it changes.
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange &&
         (m_background.isSystem() || m_text.isSystem()))
@@ -88,8 +79,7 @@ bool BytePane::eventFilter(QObject* watched, QEvent* event)
     return QsciScintilla::eventFilter(watched, event);
 }
 
-void BytePane::showEveryByte()
-{
+void BytePane::showEveryByte() {
     // Scintilla already labels 0..31 but CR, LF and tab; DEL and 128..159 have no glyph in the
     // single-byte code page, so they get labels of their own.
     SendScintilla(SCI_SETREPRESENTATION, reinterpret_cast<uintptr_t>("\x7f"), "DEL");
@@ -100,25 +90,21 @@ void BytePane::showEveryByte()
     }
 }
 
-qsizetype BytePane::byteLength() const
-{
+qsizetype BytePane::byteLength() const {
     return SendScintilla(SCI_GETLENGTH);
 }
 
-QByteArrayView BytePane::byteView() const
-{
+QByteArrayView BytePane::byteView() const {
     const qsizetype length = byteLength();
     const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
     return QByteArrayView(data, length);
 }
 
-PaneText BytePane::bytes() const
-{
+PaneText BytePane::bytes() const {
     return byteView().toByteArray();
 }
 
-void BytePane::setBytes(QByteArrayView text)
-{
+void BytePane::setBytes(QByteArrayView text) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     if (!text.isEmpty()) {
@@ -132,7 +118,6 @@ void BytePane::setBytes(QByteArrayView text)
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
 }
 
-void BytePane::clearBytes()
-{
+void BytePane::clearBytes() {
     setBytes(QByteArrayView());
 }

@@ -2,17 +2,17 @@
 
 #include "convert/PaneConversion.h"
 #include "files/frmFindSave.h"
-#include "platform/ControlFactory.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
-#include "prefs/frmTextConvColors.h"
+#include "platform/ControlFactory.h"
 #include "platform/FontStandIns.h"
 #include "platform/MessageBox.h"
 #include "platform/ShowInFront.h"
-#include "prefs/PaneFontCommands.h"
 #include "platform/Twips.h"
-#include "platform/WindowLifetime.h"
 #include "platform/WidgetColors.h"
+#include "platform/WindowLifetime.h"
+#include "prefs/PaneFontCommands.h"
+#include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/CountCaption.h"
 
@@ -21,26 +21,24 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QShortcutEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcutEvent>
 
 namespace {
 const QString kOpenSeqCaption = QStringLiteral("Open PETASCII/SEQ");
 const QString kOpenDocumentCaption = QStringLiteral("Open C= Document");
 
-QAction* menuAction(QObject* parent, const char* name, const QString& caption)
-{
+QAction* menuAction(QObject* parent, const char* name, const QString& caption) {
     auto* action = new QAction(caption, parent);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
 } // namespace
 
-frmTextConvert::frmTextConvert(QWidget* parent) : QMainWindow(parent)
-{
+frmTextConvert::frmTextConvert(QWidget* parent) : QMainWindow(parent) {
     installFontStandIns();
     setObjectName(QStringLiteral("frmTextConvert"));
     setWindowTitle(QStringLiteral("Commodore PETASCII/ASCII Vostrel Text Conversion Program"));
@@ -53,23 +51,19 @@ frmTextConvert::frmTextConvert(QWidget* parent) : QMainWindow(parent)
 
 frmTextConvert::~frmTextConvert() = default;
 
-frmTextConvColors* frmTextConvert::colorsWindow() const
-{
+frmTextConvColors* frmTextConvert::colorsWindow() const {
     return liveWindow(m_colors);
 }
 
-frmHelp* frmTextConvert::helpWindow() const
-{
+frmHelp* frmTextConvert::helpWindow() const {
     return liveWindow(m_help);
 }
 
-frmAbout* frmTextConvert::aboutWindow() const
-{
+frmAbout* frmTextConvert::aboutWindow() const {
     return liveWindow(m_about);
 }
 
-void frmTextConvert::buildControls()
-{
+void frmTextConvert::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     setBackgroundColor(client, colorFromBgr(kWindowBackground));
@@ -101,43 +95,43 @@ void frmTextConvert::buildControls()
     }
 
     const QFont boldSmall = fontOf(QStringLiteral("MS Sans Serif"), 8.25, true);
-    cmdFromSEQ = placeButton(client, "cmdFromSEQ", QStringLiteral("<<<"),
-                        twipsRect(6360, 2760, 1335, 495));
+    cmdFromSEQ =
+        placeButton(client, "cmdFromSEQ", QStringLiteral("<<<"), twipsRect(6360, 2760, 1335, 495));
     cmdFromSEQ->setFont(boldSmall);
-    cmdToSEQ = placeButton(client, "cmdToSEQ", QStringLiteral(">>>"), twipsRect(6360, 3480, 1335, 495));
+    cmdToSEQ =
+        placeButton(client, "cmdToSEQ", QStringLiteral(">>>"), twipsRect(6360, 3480, 1335, 495));
     cmdToSEQ->setFont(boldSmall);
     cmdExit = placeButton(client, "cmdExit", QStringLiteral("E&xit Program"),
-                     twipsRect(6360, 6600, 1335, 615));
+                          twipsRect(6360, 6600, 1335, 615));
     cmdExit->setFont(fontOf(QStringLiteral("Myriad Roman"), 12, true));
     Command5 = placeButton(client, "Command5", QStringLiteral("Open ASCII/TXT"),
-                      twipsRect(120, 8280, 1215, 495));
+                           twipsRect(120, 8280, 1215, 495));
     Command3 = placeButton(client, "Command3", QStringLiteral("Save ASCII/TXT"),
-                      twipsRect(1560, 8280, 1215, 495));
+                           twipsRect(1560, 8280, 1215, 495));
     cmdClearLeft = placeButton(client, "cmdClearLeft", QStringLiteral("Clear Left Pane"),
-                          twipsRect(5040, 8280, 1215, 495));
+                               twipsRect(5040, 8280, 1215, 495));
     cmdClearAll = placeButton(client, "cmdClearAll", QStringLiteral("Clear All Text"),
-                         twipsRect(6360, 8280, 1335, 495));
+                              twipsRect(6360, 8280, 1335, 495));
     cmdClearRight = placeButton(client, "cmdClearRight", QStringLiteral("Clear Right Pane"),
-                           twipsRect(7800, 8280, 1215, 495));
+                                twipsRect(7800, 8280, 1215, 495));
     Command4 = placeButton(client, "Command4", QStringLiteral("Save PETASCII/SEQ"),
-                      twipsRect(12000, 8280, 1335, 495));
+                           twipsRect(12000, 8280, 1335, 495));
     Command6 = placeButton(client, "Command6", kOpenSeqCaption, twipsRect(13560, 8280, 1335, 495));
     cmdPaneBytes = placeButton(client, "cmdPaneBytes", QStringLiteral("# Of Characters"),
-                          twipsRect(6360, 4800, 1335, 495));
-    chkWPConvert = placeControl<QCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
+                               twipsRect(6360, 4800, 1335, 495));
+    chkWPConvert =
+        placeControl<QCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
     chkWPConvert->setText(QStringLiteral("Convert a Word Processor file"));
 
-    const QList<QWidget*> focusOrder = {txtLeftPane,  txtRightPane,  cmdFromSEQ, cmdToSEQ,
-                                        cmdExit,      Command5,      Command3,   cmdClearLeft,
-                                        cmdClearAll,  cmdClearRight, Command4,   Command6,
-                                        cmdPaneBytes, chkWPConvert};
+    const QList<QWidget*> focusOrder = {
+        txtLeftPane,  txtRightPane, cmdFromSEQ,    cmdToSEQ, cmdExit,  Command5,     Command3,
+        cmdClearLeft, cmdClearAll,  cmdClearRight, Command4, Command6, cmdPaneBytes, chkWPConvert};
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     txtLeftPane->setFocus();
 }
 
-void frmTextConvert::placeWindow()
-{
+void frmTextConvert::placeWindow() {
     // The client area below the menu bar measures 15240 by 9465 twips and sits at 60, 1230
     // twips on the screen.
     const int menuHeight = menuBar()->sizeHint().height();
@@ -145,8 +139,7 @@ void frmTextConvert::placeWindow()
                 twipsToPixels(9465) + menuHeight);
 }
 
-void frmTextConvert::buildMenus()
-{
+void frmTextConvert::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
@@ -184,8 +177,7 @@ void frmTextConvert::buildMenus()
     bar->installEventFilter(this);
 }
 
-bool frmTextConvert::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmTextConvert::eventFilter(QObject* watched, QEvent* event) {
     if (watched == menuBar() && event->type() == QEvent::Shortcut) {
         const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
         for (QAction* command : {Help, mnuAbout}) {
@@ -198,8 +190,7 @@ bool frmTextConvert::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmTextConvert::connectCommands()
-{
+void frmTextConvert::connectCommands() {
     connect(cmdToSEQ, &QPushButton::clicked, this, &frmTextConvert::cmdToSEQ_Click);
     connect(cmdFromSEQ, &QPushButton::clicked, this, &frmTextConvert::cmdFromSEQ_Click);
     connect(cmdPaneBytes, &QPushButton::clicked, this, &frmTextConvert::cmdPaneBytes_Click);
@@ -218,16 +209,14 @@ void frmTextConvert::connectCommands()
     connect(mnuColors, &QAction::triggered, this, &frmTextConvert::showColors);
     connect(FontLeft, &QAction::triggered, this, [this] { askPaneFace(this, *txtLeftPane); });
     connect(FontRight, &QAction::triggered, this, [this] { askPaneFace(this, *txtRightPane); });
-    connect(FSLeftPane, &QAction::triggered, this,
-            [this] { askPaneFontSize(this, *txtLeftPane); });
+    connect(FSLeftPane, &QAction::triggered, this, [this] { askPaneFontSize(this, *txtLeftPane); });
     connect(FSRightPane, &QAction::triggered, this,
             [this] { askPaneFontSize(this, *txtRightPane); });
     connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
     connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
 }
 
-void frmTextConvert::runLoadStep()
-{
+void frmTextConvert::runLoadStep() {
     m_findSave = new frmFindSave(this);
     for (const char* entry : {"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
                               "(*.GEO)", "(*.FS2)", "(*.BSW)"})
@@ -238,98 +227,80 @@ void frmTextConvert::runLoadStep()
     mnuSpace->setEnabled(false);
 }
 
-void frmTextConvert::cmdToSEQ_Click()
-{
+void frmTextConvert::cmdToSEQ_Click() {
     convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes);
 }
 
-void frmTextConvert::cmdFromSEQ_Click()
-{
+void frmTextConvert::cmdFromSEQ_Click() {
     convertPane(*txtRightPane, *txtLeftPane, PaneDirection::FromSEQ, *lblASCIIBytes);
 }
 
-void frmTextConvert::cmdPaneBytes_Click()
-{
+void frmTextConvert::cmdPaneBytes_Click() {
     lblASCIIBytes->setText(ByteCountCaption(txtLeftPane->byteLength()));
     lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
 }
 
-void frmTextConvert::cmdClearLeft_Click()
-{
+void frmTextConvert::cmdClearLeft_Click() {
     txtLeftPane->clearBytes();
     lblASCIIBytes->setText(QStringLiteral("0 Bytes"));
 }
 
-void frmTextConvert::cmdClearRight_Click()
-{
+void frmTextConvert::cmdClearRight_Click() {
     txtRightPane->clearBytes();
     lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
 }
 
-void frmTextConvert::cmdClearAll_Click()
-{
+void frmTextConvert::cmdClearAll_Click() {
     txtRightPane->clearBytes();
     txtLeftPane->clearBytes();
     lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
     lblASCIIBytes->setText(ByteCountCaption(txtLeftPane->byteLength()));
 }
 
-void frmTextConvert::chkWPConvert_Click()
-{
-    Command6->setText(Command6->text() == kOpenSeqCaption ? kOpenDocumentCaption
-                                                          : kOpenSeqCaption);
+void frmTextConvert::chkWPConvert_Click() {
+    Command6->setText(Command6->text() == kOpenSeqCaption ? kOpenDocumentCaption : kOpenSeqCaption);
 }
 
-void frmTextConvert::PrintFile_Click()
-{
+void frmTextConvert::PrintFile_Click() {
     showMessage(this, QStringLiteral("This option not yet available"));
 }
 
-void frmTextConvert::exitProgram()
-{
+void frmTextConvert::exitProgram() {
     QCoreApplication::quit();
 }
 
-void frmTextConvert::closeEvent(QCloseEvent* event)
-{
+void frmTextConvert::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, as Exit does.
     event->accept();
     exitProgram();
 }
 
-void frmTextConvert::Command3_Click()
-{
+void frmTextConvert::Command3_Click() {
     m_findSave->configureSaveASCII();
 }
 
-void frmTextConvert::Command4_Click()
-{
+void frmTextConvert::Command4_Click() {
     m_findSave->configureSaveSEQ();
 }
 
-void frmTextConvert::Command5_Click()
-{
+void frmTextConvert::Command5_Click() {
     m_findSave->configureOpenASCII();
 }
 
-void frmTextConvert::Command6_Click()
-{
+void frmTextConvert::Command6_Click() {
     m_findSave->configureOpenSEQ();
 }
-void frmTextConvert::showColors()
-{
+void frmTextConvert::showColors() {
     if (!colorsWindow())
         m_colors = new frmTextConvColors(this);
     showInFront(m_colors);
 }
-void frmTextConvert::showHelp()
-{
+void frmTextConvert::showHelp() {
     if (!helpWindow())
         m_help = new frmHelp(this);
     m_help->showInFront();
 }
-void frmTextConvert::showAbout()
-{
+void frmTextConvert::showAbout() {
     if (!aboutWindow())
         m_about = new frmAbout(this);
     showInFront(m_about);

@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const auto value = answerValue(answer);
     if (value)

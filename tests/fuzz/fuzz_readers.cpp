@@ -19,8 +19,7 @@ struct Program {
     QTemporaryDir dir;
     QApplication* app = nullptr;
     frmTextConvert* main = nullptr;
-    Program()
-    {
+    Program() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "fuzz_readers";
@@ -33,8 +32,7 @@ struct Program {
 };
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Program program;
     const QByteArray document(reinterpret_cast<const char*>(data), qsizetype(size));
     QFile file(program.dir.filePath(QStringLiteral("document")));

@@ -14,15 +14,13 @@ public:
     bool claimLongerSize = false;
     int open = 0;
 
-    long RegOpenKeyExA(Key, const char*, std::uint32_t, std::uint32_t, Key* key) override
-    {
+    long RegOpenKeyExA(Key, const char*, std::uint32_t, std::uint32_t, Key* key) override {
         *key = 7;
         ++open;
         return ERROR_SUCCESS;
     }
     long RegQueryValueExA(Key, const char*, std::uint32_t*, std::uint32_t* t, unsigned char* out,
-                          std::uint32_t* size) override
-    {
+                          std::uint32_t* size) override {
         *t = type;
         if (std::uint32_t(data.size()) > *size) {
             *size = std::uint32_t(data.size());
@@ -32,16 +30,14 @@ public:
         *size = std::uint32_t(data.size());
         return ERROR_SUCCESS;
     }
-    long RegCloseKey(Key) override
-    {
+    long RegCloseKey(Key) override {
         --open;
         return ERROR_SUCCESS;
     }
 };
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
     OneValueRegistry registry;
