@@ -20,7 +20,7 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-    export TEXTCONVERT_STEPS="${TEXTCONVERT_SANITIZER_STEPS:-800}"
+    export TEXTCONVERT_STEPS="${TEXTCONVERT_SANITIZER_STEPS:-2000}"
     ctest --output-on-failure -j"$jobs"
 )
 
