@@ -8,6 +8,7 @@
 #include "files/StatusBox.h"
 #include "help/frmFindSave_Help.h"
 #include "platform/ControlFactory.h"
+#include "platform/CaptionToggles.h"
 #include "platform/FileLayer.h"
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
@@ -90,7 +91,7 @@ void frmFindSave::buildControls() {
     txtTmp = placeControl<StatusBox>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
     txtUtilBox = placeControl<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
     txtUtilBox->setVisible(false);
-    chkInclude = placeControl<QCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
+    chkInclude = placeControl<CaptionCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
     chkInclude->setText(QStringLiteral("Include extension"));
     cboExtension = placeControl<QComboBox>(this, "cboExtension", twipsRect(1560, 4200, 975, 315));
     cboExtension->setEditable(true);
@@ -111,7 +112,7 @@ void frmFindSave::buildControls() {
     QRadioButton** optionMembers[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6};
     for (int i = 0; i < 6; ++i) {
         const OptionEntry& entry = kOptions[i];
-        auto* option = placeControl<QRadioButton>(
+        auto* option = placeControl<CaptionRadioButton>(
             this, entry.name, twipsRect(entry.left, entry.top, entry.width, 495));
         option->setText(QString::fromLatin1(entry.caption));
         option->raise();

@@ -1,6 +1,7 @@
 #include "prefs/frmTextConvColors.h"
 
 #include "platform/CaptionButton.h"
+#include "platform/CaptionToggles.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
@@ -90,16 +91,16 @@ frmTextConvColors::frmTextConvColors(frmTextConvert* main)
 void frmTextConvColors::buildControls() {
     lblStep1 = label(this, "lblStep1", QStringLiteral("Step 1: Select background, Text, or Both"),
                      twipsRect(0, 120, 3495, 495), true);
-    chkBack = place<QCheckBox>(this, "chkBack", QStringLiteral("Panel Background"),
+    chkBack = place<CaptionCheckBox>(this, "chkBack", QStringLiteral("Panel Background"),
                                twipsRect(120, 720, 1215, 495));
-    chkTxt = place<QCheckBox>(this, "chkTxt", QStringLiteral("Panel Text"),
+    chkTxt = place<CaptionCheckBox>(this, "chkTxt", QStringLiteral("Panel Text"),
                               twipsRect(1440, 720, 1215, 495));
     lblStep2 =
         label(this, "lblStep2", QStringLiteral("Step 2: Select Left Pane, Right Pane, or both."),
               twipsRect(0, 1560, 3735, 375), true);
-    chkLeftPane = place<QCheckBox>(this, "chkLeftPane", QStringLiteral("Left Pane"),
+    chkLeftPane = place<CaptionCheckBox>(this, "chkLeftPane", QStringLiteral("Left Pane"),
                                    twipsRect(120, 2040, 1215, 495));
-    chkRightPane = place<QCheckBox>(this, "chkRightPane", QStringLiteral("Right Pane"),
+    chkRightPane = place<CaptionCheckBox>(this, "chkRightPane", QStringLiteral("Right Pane"),
                                     twipsRect(1440, 2040, 1215, 495));
     lblColor = label(this, "lblColor", QStringLiteral("Preview Colors"),
                      twipsRect(4320, 240, 1575, 375), true);
@@ -114,9 +115,9 @@ void frmTextConvColors::buildControls() {
     lblStep3 = label(this, "lblStep3",
                      QStringLiteral("Step 3: Select Background or Text to view changes:"),
                      twipsRect(6840, 240, 2775, 495), true);
-    optBackground = place<QRadioButton>(this, "optBackground", QStringLiteral("Background"),
+    optBackground = place<CaptionRadioButton>(this, "optBackground", QStringLiteral("Background"),
                                         twipsRect(6720, 720, 1215, 495));
-    optText = place<QRadioButton>(this, "optText", QStringLiteral("Text"),
+    optText = place<CaptionRadioButton>(this, "optText", QStringLiteral("Text"),
                                   twipsRect(8160, 720, 855, 495));
     optBackground->setChecked(true);
 

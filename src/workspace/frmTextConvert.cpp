@@ -5,6 +5,7 @@
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "platform/ControlFactory.h"
+#include "platform/CaptionToggles.h"
 #include "platform/FontStandIns.h"
 #include "platform/MessageBox.h"
 #include "platform/ShowInFront.h"
@@ -120,7 +121,7 @@ void frmTextConvert::buildControls() {
     cmdPaneBytes = placeButton(client, "cmdPaneBytes", QStringLiteral("# Of Characters"),
                                twipsRect(6360, 4800, 1335, 495));
     chkWPConvert =
-        placeControl<QCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
+        placeControl<CaptionCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
     chkWPConvert->setText(QStringLiteral("Convert a Word Processor file"));
 
     const QList<QWidget*> focusOrder = {

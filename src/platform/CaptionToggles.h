@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+// A check box and an option button whose captions wrap onto a second line when they are wider
+// than the control, as the small fixed-size controls of these windows need.
+class CaptionCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class CaptionRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
