@@ -340,6 +340,20 @@ private slots:
         QCOMPARE(user->chooser().FindSaveMode(), QString());
     }
 
+    // A pipe would block the read forever: it is refused like any other file that cannot be read.
+    void aPipeIsRefusedNotWaitedFor()
+    {
+        if (QProcess::execute("mkfifo", {at("pipe.seq")}) != 0)
+            QSKIP("mkfifo is not available");
+        main->txtRightPane->setBytes("kept");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        run("Command6", "pipe.seq");
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
+        QCOMPARE(main->txtRightPane->bytes(), QByteArray("kept"));
+    }
+
     void aFullDiskKeepsTheOldFile() {
         if (geteuid() != 0)
             QSKIP("mounting a small tmpfs needs root");

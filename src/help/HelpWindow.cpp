@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
@@ -52,7 +53,8 @@ void HelpWindow::showInFront() {
 
 std::optional<QString> HelpWindow::readHelpFile(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A regular file only: a pipe or a device in its place could block the program.
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const qint64 length = file.size();
     QByteArray bytes = file.read(length);

@@ -50,8 +50,9 @@ bool FileLayer::openBinary(int channel, const QString& path) {
             return false;
         create.close();
     }
-    // One read of a whole buffer at a time: no need for QFile's own buffering.
-    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only regular files: a directory cannot be read, and a pipe or a device could block the
+    // program or never end. One read fills the buffer, so QFile's own buffering is not needed.
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_channels[channel] = std::move(file);
     return true;

@@ -27,7 +27,7 @@ public:
     // after every write succeeded, so a failed save leaves the old file as it was.
     virtual bool openForOutput(int channel, const QString& path);
     virtual bool write(int channel, QByteArrayView bytes);
-    // Opens for binary reading; a path that names no file creates it empty first.
+    // Opens a regular file for binary reading; a path that names nothing creates it empty first.
     virtual bool openBinary(int channel, const QString& path);
     // Up to count bytes from position 0-based; nullopt when the read fails.
     virtual std::optional<QByteArray> read(int channel, qint64 position, qint64 count);
