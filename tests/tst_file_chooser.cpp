@@ -379,6 +379,25 @@ private slots:
         QCOMPARE(dirs->path(), QDir::toNativeSeparators(root()));
     }
 
+    void aDirectoryThatIsGoneShowsTheErrorAndStays()
+    {
+        click("Command3");
+        openDirectory(root());
+        const auto found = chooser->Dir1->findItems("sub1", Qt::MatchEndsWith);
+        QVERIFY(!found.isEmpty());
+        QVERIFY(QDir(root()).rmdir("sub1"));
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        const QRect r = chooser->Dir1->visualItemRect(found.first());
+        QTest::mouseClick(chooser->Dir1->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(chooser->Dir1->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(root()));
+        QVERIFY(chooser->isVisible());
+    }
+
     void pickingAFileFillsTheNameBoxEvenHidden() {
         click("Command6");
         openDirectory(root());

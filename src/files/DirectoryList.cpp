@@ -20,8 +20,11 @@ DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_path = QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath()));
-    connect(this, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { setPath(item->data(PathRole).toString()); });
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QString path = item->data(PathRole).toString();
+        if (!setPath(path))
+            emit enterFailed(path);
+    });
 }
 
 bool DirectoryList::setPath(const QString& path) {

@@ -21,6 +21,8 @@ public:
 
 signals:
     void pathChanged(const QString& path);
+    // The user opened an entry that cannot be entered (gone, or not readable).
+    void enterFailed(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -137,6 +137,9 @@ void frmFindSave::connectRules() {
     connect(cmdHelp, &QPushButton::clicked, this, &frmFindSave::cmdHelp_Click);
     connect(Drive1, &DriveList::driveChosen, this, &frmFindSave::Drive1_Change);
     connect(Dir1, &DirectoryList::pathChanged, this, &frmFindSave::Dir1_Change);
+    // A directory that cannot be opened is reported as a drive that cannot be entered is; the
+    // list stays where it was.
+    connect(Dir1, &DirectoryList::enterFailed, this, [this] { showErrorMessage(this); });
     connect(File1, &FileList::fileSelected, this, &frmFindSave::File1_Click);
     connect(cboExtension, &QComboBox::currentIndexChanged, this, &frmFindSave::applyPatternRule);
     connect(cboExtension, &QComboBox::editTextChanged, this, &frmFindSave::applyPatternRule);
