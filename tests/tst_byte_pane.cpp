@@ -55,8 +55,9 @@ private slots:
     void everyInvisibleCodeHasItsOwnMark() {
         BytePane pane;
         QSet<QByteArray> marks;
-        for (int code = 0; code < 160; ++code) {
-            if (code == '\r' || code == '\n' || code == '\t' || (code >= 32 && code < 127))
+        for (int code = 0; code < 256; ++code) {
+            const bool hasGlyph = (code >= 32 && code < 127) || (code >= 160 && code != 173);
+            if (code == '\r' || code == '\n' || code == '\t' || hasGlyph)
                 continue;
             const char key[2] = {char(code), 0};
             char mark[32] = {};
@@ -65,7 +66,7 @@ private slots:
             QVERIFY2(mark[0] != 0, qPrintable(QString("code %1 has no mark").arg(code)));
             marks.insert(QByteArray(mark));
         }
-        QCOMPARE(marks.size(), 32 - 3 + 1 + 32);
+        QCOMPARE(marks.size(), 32 - 3 + 1 + 32 + 1);
     }
 };
 

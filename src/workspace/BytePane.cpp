@@ -80,14 +80,18 @@ bool BytePane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BytePane::showEveryByte() {
-    // Scintilla already labels 0..31 but CR, LF and tab; DEL and 128..159 have no glyph in the
-    // single-byte code page, so they get labels of their own.
+    // Scintilla already labels 0..31 but CR, LF and tab. DEL and 128..159 have no glyph in the
+    // single-byte code page, and 173 (the soft hyphen) is drawn with no width at all, so they get
+    // labels of their own.
     SendScintilla(SCI_SETREPRESENTATION, reinterpret_cast<uintptr_t>("\x7f"), "DEL");
-    for (int code = 0x80; code <= 0x9f; ++code) {
+    auto label = [this](int code) {
         const char key[2] = {static_cast<char>(code), '\0'};
-        const QByteArray label = "x" + QByteArray::number(code, 16).toUpper();
-        SendScintilla(SCI_SETREPRESENTATION, reinterpret_cast<uintptr_t>(key), label.constData());
-    }
+        const QByteArray text = "x" + QByteArray::number(code, 16).toUpper();
+        SendScintilla(SCI_SETREPRESENTATION, reinterpret_cast<uintptr_t>(key), text.constData());
+    };
+    for (int code = 0x80; code <= 0x9f; ++code)
+        label(code);
+    label(0xad);
 }
 
 qsizetype BytePane::byteLength() const {
