@@ -341,8 +341,7 @@ private slots:
     }
 
     // A pipe would block the read forever: it is refused like any other file that cannot be read.
-    void aPipeIsRefusedNotWaitedFor()
-    {
+    void aPipeIsRefusedNotWaitedFor() {
         if (QProcess::execute("mkfifo", {at("pipe.seq")}) != 0)
             QSKIP("mkfifo is not available");
         main->txtRightPane->setBytes("kept");

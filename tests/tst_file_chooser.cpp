@@ -379,8 +379,7 @@ private slots:
         QCOMPARE(dirs->path(), QDir::toNativeSeparators(root()));
     }
 
-    void aDirectoryThatIsGoneShowsTheErrorAndStays()
-    {
+    void aDirectoryThatIsGoneShowsTheErrorAndStays() {
         click("Command3");
         openDirectory(root());
         const auto found = chooser->Dir1->findItems("sub1", Qt::MatchEndsWith);

@@ -1,6 +1,7 @@
 // The main window as a user meets it: its layout, menus, start state and commands.
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
+#include "files/FileList.h"
 #include "files/frmFindSave.h"
 #include "platform/Twips.h"
 #include "workspace/BytePane.h"
@@ -79,7 +80,7 @@ private slots:
         QCOMPARE(entries, QStringList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)",
                                        "(*.PC3)", "(*.GEO)", "(*.FS2)", "(*.BSW)"}));
         QCOMPARE(list->currentIndex(), 3);
-        QCOMPARE(chooser->filePattern(), QString("*.SEQ"));
+        QCOMPARE(chooser->File1->pattern(), QString("*.SEQ"));
     }
 
     void layout_data() {

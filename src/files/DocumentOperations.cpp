@@ -3,7 +3,10 @@
 // returns. When the file system refuses a step, nothing in the panes changes, an existing file
 // stays as it was, and the user is told.
 #include "convert/WW5Filter.h"
+#include "files/ChosenDirectory.h"
+#include "files/DirectoryList.h"
 #include "files/SaveExtension.h"
+#include "files/StatusBox.h"
 #include "files/frmFindSave.h"
 #include "platform/FileLayer.h"
 #include "platform/MessageBox.h"
@@ -16,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 // The most a reader takes from a file: one buffer of 32767 characters.
@@ -44,74 +46,74 @@ std::optional<QByteArray> readFirstBuffer(FileLayer& files, int channel) {
 }
 } // namespace
 
-void frmFindSave::subSaveASCII() {
-    FileLayer& files = fileLayer();
-    const int channel = files.freeChannel();
-    bool written = false;
+// Runs one file operation under the hourglass; when it reports a refusal, the user is told once
+// the pointer is back.
+template <typename Operation> void frmFindSave::runFileOperation(Operation operation) {
+    bool done = false;
     {
         WaitCursor wait;
-        const QString extension = chkInclude->isChecked()
-                                      ? saveExtensionFromBox(cboExtension->currentText())
-                                      : QStringLiteral(".txt");
-        const QString path = chosenDirectory() + txtSave->text() + extension;
-        written = writeWithLineEnd(files, channel, path, m_main->txtLeftPane->byteView());
+        done = operation();
     }
-    if (!written)
+    if (!done)
         showErrorMessage(this);
 }
 
-void frmFindSave::subSaveSEQ() {
-    FileLayer& files = fileLayer();
-    const int channel = files.freeChannel();
-    bool written = false;
-    {
-        WaitCursor wait;
-        const QString path = chosenDirectory() + txtSave->text() +
-                             (chkInclude->isChecked() ? QString() : QStringLiteral(".seq"));
-        setStatus(path);
-        written = writeWithLineEnd(files, channel, path, m_main->txtRightPane->byteView());
-    }
-    if (!written)
-        showErrorMessage(this);
+QString frmFindSave::chosenPath() const {
+    return ChosenDirectory(Dir1->path()) + txtSave->text();
 }
 
-std::optional<QByteArray> frmFindSave::readChosenFile(bool statusShowsChannel) {
+bool frmFindSave::writePane(const QString& path, const BytePane& pane) {
+    FileLayer& files = fileLayer();
+    return writeWithLineEnd(files, files.freeChannel(), path, pane.byteView());
+}
+
+std::optional<QByteArray> frmFindSave::readFile(const QString& path, bool statusShowsChannel) {
     FileLayer& files = fileLayer();
     const int channel = files.freeChannel();
-    const QString path = chosenDirectory() + txtSave->text();
-    setStatus(path);
+    txtTmp->setStatusText(path);
     if (!files.openBinary(channel, path))
         return std::nullopt;
     if (statusShowsChannel)
-        appendStatus(QLatin1Char(' ') + NumberText(channel));
+        txtTmp->appendStatusText(QLatin1Char(' ') + NumberText(channel));
     return readFirstBuffer(files, channel);
 }
 
+void frmFindSave::subSaveASCII() {
+    runFileOperation([this] {
+        const QString extension = chkInclude->isChecked()
+                                      ? saveExtensionFromBox(cboExtension->currentText())
+                                      : QStringLiteral(".txt");
+        return writePane(chosenPath() + extension, *m_main->txtLeftPane);
+    });
+}
+
+void frmFindSave::subSaveSEQ() {
+    runFileOperation([this] {
+        const QString path =
+            chosenPath() + (chkInclude->isChecked() ? QString() : QStringLiteral(".seq"));
+        txtTmp->setStatusText(path);
+        return writePane(path, *m_main->txtRightPane);
+    });
+}
+
 void frmFindSave::subOpenASCII() {
-    bool read = false;
-    {
-        WaitCursor wait;
-        if (const auto bytes = readChosenFile(false)) {
+    runFileOperation([this] {
+        const auto bytes = readFile(chosenPath(), false);
+        if (bytes)
             m_main->txtLeftPane->setBytes(*bytes);
-            read = true;
-        }
-    }
-    if (!read)
-        showErrorMessage(this);
+        return bytes.has_value();
+    });
 }
 
 void frmFindSave::subSmallFile() {
-    bool read = false;
-    {
-        WaitCursor wait;
-        if (const auto bytes = readChosenFile(true)) {
+    runFileOperation([this] {
+        const auto bytes = readFile(chosenPath(), true);
+        if (bytes) {
             m_main->txtRightPane->setBytes(*bytes);
             m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
-            read = true;
         }
-    }
-    if (!read)
-        showErrorMessage(this);
+        return bytes.has_value();
+    });
 }
 
 void frmFindSave::ConvertWW5() {
@@ -119,18 +121,15 @@ void frmFindSave::ConvertWW5() {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;
     }
-    bool imported = false;
-    {
-        WaitCursor wait;
-        if (const auto document = readChosenFile(true)) {
-            const QString path = chosenDirectory() + txtSave->text();
-            if (fileLayer().fileLength(path) > kReadBufferSize)
-                showMessage(this, QStringLiteral("Only first 32K will be processed!"));
-            m_main->txtRightPane->setBytes(filterWW5Document(*document));
-            m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
-            imported = true;
-        }
-    }
-    if (!imported)
-        showErrorMessage(this);
+    runFileOperation([this] {
+        const QString path = chosenPath();
+        const auto document = readFile(path, true);
+        if (!document)
+            return false;
+        if (fileLayer().fileLength(path) > kReadBufferSize)
+            showMessage(this, QStringLiteral("Only first 32K will be processed!"));
+        m_main->txtRightPane->setBytes(filterWW5Document(*document));
+        m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
+        return true;
+    });
 }

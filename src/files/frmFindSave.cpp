@@ -1,17 +1,17 @@
 #include "files/frmFindSave.h"
 
-#include "files/ChosenDirectory.h"
 #include "files/DirectoryList.h"
 #include "files/DriveList.h"
 #include "files/FileList.h"
 #include "files/PatternRule.h"
 #include "files/StatusBox.h"
 #include "help/frmFindSave_Help.h"
-#include "platform/ControlFactory.h"
 #include "platform/CaptionToggles.h"
+#include "platform/ControlFactory.h"
 #include "platform/FileLayer.h"
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
+#include "platform/ShowInFront.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
@@ -31,10 +31,6 @@
 #include <QRadioButton>
 
 namespace {
-QFont sansSerif(double points, bool italic = false) {
-    return fontOf(QStringLiteral("MS Sans Serif"), points, false, italic);
-}
-
 // The extension list index each word-processor option selects.
 struct OptionEntry {
     const char* name;
@@ -58,7 +54,7 @@ frmFindSave::frmFindSave(frmTextConvert* main) : QWidget(main, Qt::Window), m_ma
     setObjectName(QStringLiteral("frmFindSave"));
     setWindowTitle(QString());
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
-    setFont(sansSerif(8.25));
+    setFont(sansSerifFont(8.25));
     resize(twipsToPixels(8505), twipsToPixels(7710));
     buildControls();
     connectRules();
@@ -70,11 +66,11 @@ frmFindSave::~frmFindSave() = default;
 void frmFindSave::buildControls() {
     lblFiles =
         placeLabel(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
-    lblFiles->setFont(sansSerif(9.75, true));
+    lblFiles->setFont(sansSerifFont(9.75, false, true));
     File1 = placeControl<FileList>(this, "File1", twipsRect(120, 480, 3615, 2625));
     lblDirectories = placeLabel(this, "lblDirectories", QStringLiteral("Directories:"),
                                 twipsRect(3600, 240, 1215, 255));
-    lblDirectories->setFont(sansSerif(9.75, true));
+    lblDirectories->setFont(sansSerifFont(9.75, false, true));
     lblDir = placeLabel(this, "lblDir", QString(), twipsRect(4680, 0, 3735, 495));
     setBackgroundColor(lblDir, colorFromBgr(0x00C0C0C0));
     lblDir->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -86,7 +82,7 @@ void frmFindSave::buildControls() {
     txtSave->setEnabled(false);
     lblDrive =
         placeLabel(this, "lblDrive", QStringLiteral("Drive:"), twipsRect(5280, 3120, 1215, 255));
-    lblDrive->setFont(sansSerif(9.75, true));
+    lblDrive->setFont(sansSerifFont(9.75, false, true));
     Drive1 = placeControl<DriveList>(this, "Drive1", twipsRect(5280, 3360, 3135, 315));
     txtTmp = placeControl<StatusBox>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
     txtUtilBox = placeControl<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
@@ -100,9 +96,7 @@ void frmFindSave::buildControls() {
         placeButton(this, "cmdDone", QStringLiteral("&Done"), twipsRect(2640, 4080, 1215, 495));
     cmdCancel =
         placeButton(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(3960, 4080, 1215, 495));
-    Line1 = new LineShape(this, twipsRect(240, 4920, 0, 0).topLeft(),
-                          twipsRect(8280, 4920, 0, 0).topLeft(), colorFromBgr(0x00C00000));
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = placeLine(this, "Line1", 240, 4920, 8280, 4920, colorFromBgr(0x00C00000));
 
     Frame1 = placeControl<QGroupBox>(this, "Frame1", twipsRect(360, 5640, 5655, 2055));
     Frame1->setTitle(QStringLiteral("Commodore Word Processor"));
@@ -121,7 +115,7 @@ void frmFindSave::buildControls() {
     }
     cmdHelp =
         placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
-    cmdHelp->setFont(sansSerif(9.75));
+    cmdHelp->setFont(sansSerifFont(9.75));
 
     const QList<QWidget*> focusOrder = {Drive1,  cmdDone,    cmdCancel,    Dir1,    File1,
                                         txtSave, chkInclude, cboExtension, cmdHelp, Option1,
@@ -154,15 +148,11 @@ void frmFindSave::connectRules() {
 void frmFindSave::runLoadRule() {
     cboExtension->hide();
     lblDir->setText(Dir1->path());
-    appendStatus(QStringLiteral(" "));
+    txtTmp->appendStatusText(QStringLiteral(" "));
 }
 
 QString frmFindSave::FindSaveMode() const {
     return txtUtilBox->text();
-}
-
-QString frmFindSave::filePattern() const {
-    return File1->pattern();
 }
 
 frmFindSave_Help* frmFindSave::helpWindow() const {
@@ -177,12 +167,6 @@ FileLayer& frmFindSave::fileLayer() const {
     return m_fileLayer ? *m_fileLayer : FileLayer::system();
 }
 
-void frmFindSave::showInFront() {
-    show();
-    raise();
-    activateWindow();
-}
-
 void frmFindSave::configureSaveASCII() {
     setWindowTitle(QStringLiteral("Save ASCII"));
     lblSave->setText(kSaveHint);
@@ -191,7 +175,7 @@ void frmFindSave::configureSaveASCII() {
     chkInclude->setChecked(false);
     cboExtension->hide();
     txtUtilBox->setText(QStringLiteral("1"));
-    showInFront();
+    ::showInFront(this);
 }
 
 void frmFindSave::configureSaveSEQ() {
@@ -203,7 +187,7 @@ void frmFindSave::configureSaveSEQ() {
     chkInclude->setVisible(true);
     cboExtension->hide();
     txtUtilBox->setText(QStringLiteral("2"));
-    showInFront();
+    ::showInFront(this);
 }
 
 void frmFindSave::configureOpenASCII() {
@@ -214,7 +198,7 @@ void frmFindSave::configureOpenASCII() {
     cboExtension->show();
     cboExtension->setCurrentIndex(2);
     txtUtilBox->setText(QStringLiteral("4"));
-    showInFront();
+    ::showInFront(this);
 }
 
 void frmFindSave::configureOpenSEQ() {
@@ -229,7 +213,7 @@ void frmFindSave::configureOpenSEQ() {
         txtUtilBox->setText(QStringLiteral("5"));
     if (m_options->checkedId() >= 0)
         cboExtension->setCurrentIndex(m_options->checkedId());
-    showInFront();
+    ::showInFront(this);
 }
 
 void frmFindSave::cmdDone_Click() {
@@ -248,9 +232,7 @@ void frmFindSave::cmdDone_Click() {
     if (FindSaveMode() == QLatin1String("5") && Option1->isChecked())
         ConvertWW5();
 
-    lblSave->setText(QString());
-    txtSave->setEnabled(false);
-    cboExtension->hide();
+    closeNameControls();
     txtUtilBox->setText(QString());
     m_main->chkWPConvert->setChecked(false);
     hide();
@@ -258,16 +240,18 @@ void frmFindSave::cmdDone_Click() {
 }
 
 void frmFindSave::cmdCancel_Click() {
-    lblSave->setText(QString());
-    txtSave->setEnabled(false);
-    cboExtension->hide();
+    closeNameControls();
     hide();
 }
 
+void frmFindSave::closeNameControls() {
+    lblSave->setText(QString());
+    txtSave->setEnabled(false);
+    cboExtension->hide();
+}
+
 void frmFindSave::cmdHelp_Click() {
-    if (!helpWindow())
-        m_help = new frmFindSave_Help(this);
-    m_help->showInFront();
+    openWindow(m_help, this);
 }
 
 void frmFindSave::Drive1_Change(const QString& drive) {
@@ -290,16 +274,4 @@ void frmFindSave::applyPatternRule() {
     // A text that holds no pattern leaves the file list as it is.
     if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
-}
-
-void frmFindSave::setStatus(const QString& text) {
-    txtTmp->setStatusText(text);
-}
-
-void frmFindSave::appendStatus(const QString& text) {
-    txtTmp->appendStatusText(text);
-}
-
-QString frmFindSave::chosenDirectory() const {
-    return ChosenDirectory(Dir1->path());
 }

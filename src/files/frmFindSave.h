@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+class BytePane;
 class DirectoryList;
 class DriveList;
 class FileLayer;
@@ -37,7 +38,6 @@ public:
     void configureOpenSEQ();
 
     QString FindSaveMode() const;
-    QString filePattern() const;
     frmFindSave_Help* helpWindow() const;
 
     // The file layer the operations use; the default is the real file system. Not owned.
@@ -80,21 +80,24 @@ private:
     void buildControls();
     void connectRules();
     void runLoadRule();
-    void showInFront();
 
     void cmdDone_Click();
     void cmdCancel_Click();
+    // What Done's reset and Cancel both do: no hint, name box disabled, extension box hidden.
+    void closeNameControls();
     void cmdHelp_Click();
     void Drive1_Change(const QString& drive);
     void Dir1_Change();
     void File1_Click(const QString& name);
     void applyPatternRule();
-    void setStatus(const QString& text);
-    void appendStatus(const QString& text);
-    // Opens the chosen file, reads its first buffer and closes it; the status line shows the
-    // path, and the channel when asked. Nothing when the file system refuses.
-    std::optional<QByteArray> readChosenFile(bool statusShowsChannel);
-    QString chosenDirectory() const;
+    // The chosen directory and the name box: the path every operation starts from.
+    QString chosenPath() const;
+    template <typename Operation> void runFileOperation(Operation operation);
+    // Writes the pane and CR LF to the path on the lowest free channel.
+    bool writePane(const QString& path, const BytePane& pane);
+    // Opens the path, reads its first buffer and closes it; the status line shows the path, and
+    // the channel when asked. Nothing when the file system refuses.
+    std::optional<QByteArray> readFile(const QString& path, bool statusShowsChannel);
 
     frmTextConvert* m_main;
     QButtonGroup* m_options = nullptr;

@@ -1,8 +1,8 @@
 #include "help/HelpWindow.h"
 
 #include "platform/CaptionButton.h"
+#include "platform/ControlFactory.h"
 #include "platform/MessageBox.h"
-#include "platform/ShowInFront.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
@@ -16,9 +16,7 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
     : QWidget(owner, Qt::Window) {
     setObjectName(QString::fromLatin1(layout.objectName));
     setWindowTitle(layout.caption);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(sansSerifFont(8.25));
     setBackgroundColor(this, colorFromBgr(kPaneBackground));
     if (layout.left >= 0)
         setGeometry(twipsRect(layout.left, layout.top, layout.width, layout.height));
@@ -34,10 +32,8 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
     txtHelp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setEditBackgroundColor(txtHelp, colorFromBgr(kWindowBackground));
 
-    m_button = new CaptionButton(layout.buttonCaption, this);
-    m_button->setObjectName(QString::fromLatin1(layout.buttonName));
-    m_button->setGeometry(twipsRect(layout.buttonLeft, layout.buttonTop, 1215, 495));
-    m_button->setAutoDefault(false);
+    m_button = placeButton(this, layout.buttonName, layout.buttonCaption,
+                           twipsRect(layout.buttonLeft, layout.buttonTop, 1215, 495));
     connect(m_button, &QPushButton::clicked, this, &QWidget::hide);
     (layout.focusOnButton ? static_cast<QWidget*>(m_button) : txtHelp)->setFocus();
 
@@ -45,10 +41,6 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
         txtHelp->setPlainText(*text);
     else
         showErrorMessage(owner);
-}
-
-void HelpWindow::showInFront() {
-    ::showInFront(this);
 }
 
 std::optional<QString> HelpWindow::readHelpFile(const QString& fileName) {

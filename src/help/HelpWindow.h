@@ -30,7 +30,6 @@ public:
 
     QPlainTextEdit* txtHelp = nullptr;
     QPushButton* button() const { return m_button; }
-    void showInFront();
 
     // The text of a help file, or nothing when it cannot be opened or read. CR LF, lone CR and
     // lone LF each end a line.

@@ -3,6 +3,7 @@
 #include "help/CommodoreLogo.h"
 #include "platform/AppTitle.h"
 #include "platform/CaptionButton.h"
+#include "platform/ControlFactory.h"
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -15,11 +16,8 @@
 namespace {
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry,
               bool black = true) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
+    QLabel* l = placeLabel(parent, name, text, geometry);
     l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (black)
         setTextColor(l, QColor(Qt::black));
     return l;
@@ -35,9 +33,7 @@ frmAbout::frmAbout(QWidget* owner)
     setModal(false);
     setWindowTitle(QStringLiteral("About ") + appTitle());
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(sansSerifFont(8.25));
     setGeometry(twipsRect(2340, 1935, 5730, 3555));
     setFixedSize(size());
     buildControls();
@@ -65,14 +61,10 @@ void frmAbout::buildControls() {
               twipsRect(1440, 1125, 3885, 1170));
 
     // Grey above white, one pixel apart: an etched separator.
-    Line1[1] = new LineShape(this, twipsRect(90, 2445, 0, 0).topLeft(),
-                             twipsRect(5654, 2445, 0, 0).topLeft(), colorFromBgr(0x00808080), 1);
-    Line1[0] = new LineShape(this, twipsRect(105, 2460, 0, 0).topLeft(),
-                             twipsRect(5654, 2460, 0, 0).topLeft(), colorFromBgr(0x00FFFFFF), 2);
-    for (int index : {0, 1}) {
-        Line1[index]->setObjectName(QStringLiteral("Line1"));
+    Line1[1] = placeLine(this, "Line1", 90, 2445, 5654, 2445, colorFromBgr(0x00808080), 1);
+    Line1[0] = placeLine(this, "Line1", 105, 2460, 5654, 2460, colorFromBgr(0x00FFFFFF), 2);
+    for (int index : {0, 1})
         Line1[index]->setProperty("index", index);
-    }
 
     lblDisclaimer = label(
         this, "lblDisclaimer",
@@ -81,14 +73,10 @@ void frmAbout::buildControls() {
                        "program is protected by copyright law."),
         twipsRect(255, 2625, 3870, 825));
 
-    cmdOK = new CaptionButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twipsRect(4245, 2625, 1260, 345));
+    cmdOK = placeButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
-    cmdSysInfo = new CaptionButton(QStringLiteral("&System Info..."), this);
-    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(twipsRect(4260, 3075, 1245, 345));
-    cmdSysInfo->setAutoDefault(false);
+    cmdSysInfo = placeButton(this, "cmdSysInfo", QStringLiteral("&System Info..."),
+                             twipsRect(4260, 3075, 1245, 345));
     setTabOrder(cmdOK, cmdSysInfo);
     cmdOK->setFocus();
 

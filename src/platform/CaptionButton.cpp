@@ -3,6 +3,13 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+int wrappedCaptionFlags(const QWidget* control, const QStyleOption& option, int alignment) {
+    int flags = alignment | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    if (!control->style()->styleHint(QStyle::SH_UnderlineShortcut, &option, control))
+        flags |= Qt::TextHideMnemonic;
+    return flags;
+}
+
 void CaptionButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -11,9 +18,7 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
-    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
-        flags |= Qt::TextHideMnemonic;
+    const int flags = wrappedCaptionFlags(this, option, Qt::AlignCenter);
     const QRect area = rect().adjusted(2, 2, -2, -2);
     painter.setClipRect(area);
     painter.drawItemText(area, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);

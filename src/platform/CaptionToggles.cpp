@@ -1,13 +1,14 @@
 #include "platform/CaptionToggles.h"
 
+#include "platform/CaptionButton.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace {
 template <typename Toggle>
 void paintWrapped(Toggle* toggle, QStyle::ControlElement element, QStyle::SubElement contents,
-                  const QStyleOptionButton& styled)
-{
+                  const QStyleOptionButton& styled) {
     QStylePainter painter(toggle);
     QStyleOptionButton option = styled;
     const QString caption = option.text;
@@ -16,9 +17,7 @@ void paintWrapped(Toggle* toggle, QStyle::ControlElement element, QStyle::SubEle
 
     option.text = caption;
     const QRect area = toggle->style()->subElementRect(contents, &option, toggle);
-    int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
-    if (!toggle->style()->styleHint(QStyle::SH_UnderlineShortcut, &option, toggle))
-        flags |= Qt::TextHideMnemonic;
+    const int flags = wrappedCaptionFlags(toggle, option, Qt::AlignLeft | Qt::AlignVCenter);
     painter.drawItemText(area, flags, option.palette, toggle->isEnabled(), caption,
                          QPalette::WindowText);
     if (toggle->hasFocus()) {
@@ -30,15 +29,13 @@ void paintWrapped(Toggle* toggle, QStyle::ControlElement element, QStyle::SubEle
 }
 } // namespace
 
-void CaptionCheckBox::paintEvent(QPaintEvent*)
-{
+void CaptionCheckBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     paintWrapped(this, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents, option);
 }
 
-void CaptionRadioButton::paintEvent(QPaintEvent*)
-{
+void CaptionRadioButton::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     paintWrapped(this, QStyle::CE_RadioButton, QStyle::SE_RadioButtonContents, option);

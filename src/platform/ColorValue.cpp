@@ -1,5 +1,7 @@
 #include "platform/ColorValue.h"
 
+#include "platform/WidgetColors.h"
+
 QColor ColorValue::resolved(const QPalette& palette) const {
     switch (m_system) {
     case SystemColor::WindowBackground:
@@ -9,5 +11,5 @@ QColor ColorValue::resolved(const QPalette& palette) const {
     case SystemColor::None:
         break;
     }
-    return QColor(int(m_bgr & 0xff), int((m_bgr >> 8) & 0xff), int((m_bgr >> 16) & 0xff));
+    return colorFromBgr(m_bgr);
 }

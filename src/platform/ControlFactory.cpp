@@ -1,6 +1,8 @@
 #include "platform/ControlFactory.h"
 
 #include "platform/CaptionButton.h"
+#include "platform/LineShape.h"
+#include "platform/Twips.h"
 
 #include <QLabel>
 
@@ -17,6 +19,17 @@ QPushButton* placeButton(QWidget* parent, const char* name, const QString& capti
     button->setText(caption);
     button->setAutoDefault(false);
     return button;
+}
+
+LineShape* placeLine(QWidget* parent, const char* name, int x1, int y1, int x2, int y2,
+                     const QColor& color, int width) {
+    auto* line = new LineShape(parent, twipsPoint(x1, y1), twipsPoint(x2, y2), color, width);
+    line->setObjectName(QString::fromLatin1(name));
+    return line;
+}
+
+QFont sansSerifFont(double points, bool bold, bool italic) {
+    return fontOf(QStringLiteral("MS Sans Serif"), points, bold, italic);
 }
 
 QFont fontOf(const QString& family, double points, bool bold, bool italic) {

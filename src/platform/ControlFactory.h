@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+class LineShape;
+class QColor;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -16,6 +18,18 @@ template <typename Widget> Widget* placeControl(QWidget* parent, const char* nam
     return widget;
 }
 
+// The same, with its caption.
+template <typename Widget>
+Widget* placeCaptioned(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* widget = placeControl<Widget>(parent, name, geometry);
+    widget->setText(caption);
+    return widget;
+}
+
+// A line control between two points given in twips.
+LineShape* placeLine(QWidget* parent, const char* name, int x1, int y1, int x2, int y2,
+                     const QColor& color, int width = 1);
+
 // A label whose caption starts at its top left, as the windows' labels do.
 QLabel* placeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 
@@ -24,3 +38,6 @@ QPushButton* placeButton(QWidget* parent, const char* name, const QString& capti
 
 // A font by family and size in points.
 QFont fontOf(const QString& family, double points, bool bold = false, bool italic = false);
+
+// The windows' own face, "MS Sans Serif", at a size in points.
+QFont sansSerifFont(double points, bool bold = false, bool italic = false);

@@ -42,17 +42,19 @@ bool FileLayer::write(int channel, QByteArrayView bytes) {
 bool FileLayer::openBinary(int channel, const QString& path) {
     if (isOpen(channel))
         return false;
-    auto file = std::make_unique<QFile>(path);
-    if (!QFileInfo::exists(path)) {
+    QFileInfo info(path);
+    if (!info.exists()) {
         // A name that names no file is created empty, then read as 0 bytes.
         QFile create(path);
         if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return false;
         create.close();
+        info.refresh();
     }
     // Only regular files: a directory cannot be read, and a pipe or a device could block the
     // program or never end. One read fills the buffer, so QFile's own buffering is not needed.
-    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    auto file = std::make_unique<QFile>(path);
+    if (!info.isFile() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_channels[channel] = std::move(file);
     return true;

@@ -5,16 +5,22 @@
 #include "workspace/BytePane.h"
 
 #include <QInputDialog>
+#include <QPointer>
 
 namespace {
 QString ask(QWidget* parent, const QString& question) {
-    QInputDialog box(parent);
-    box.setObjectName(QStringLiteral("inputBox"));
-    box.setWindowTitle(appTitle());
-    box.setLabelText(question);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(QString());
-    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+    // On the heap and watched, as the message boxes are: an owner deleted while the box is open
+    // takes the box with it, and exec() returns without touching it again.
+    QPointer<QInputDialog> box = new QInputDialog(parent);
+    box->setObjectName(QStringLiteral("inputBox"));
+    box->setWindowTitle(appTitle());
+    box->setLabelText(question);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextValue(QString());
+    const bool accepted = box->exec() == QDialog::Accepted && box;
+    const QString answer = accepted ? box->textValue() : QString();
+    delete box.data();
+    return answer;
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "prefs/frmTextConvColors.h"
 
-#include "platform/CaptionButton.h"
 #include "platform/CaptionToggles.h"
+#include "platform/ControlFactory.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
@@ -17,36 +17,19 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
-QFont sansSerif(double points, bool boldItalic = false) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(boldItalic);
-    font.setItalic(boldItalic);
-    return font;
-}
-
-template <typename Widget>
-Widget* place(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    if constexpr (requires { widget->setText(caption); })
-        widget->setText(caption);
-    return widget;
-}
-
+// The dialog's labels wrap; the step headings are bold italic.
 QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
               bool heading = false) {
-    auto* l = place<QLabel>(parent, name, caption, geometry);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* l = placeLabel(parent, name, caption, geometry);
     l->setWordWrap(true);
     if (heading)
-        l->setFont(sansSerif(8.25, true));
+        l->setFont(sansSerifFont(8.25, true, true));
     return l;
 }
 
@@ -62,13 +45,6 @@ QScrollBar* slider(QWidget* parent, const char* name, QRect geometry) {
     return bar;
 }
 
-LineShape* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
-    auto* l = new LineShape(parent, twipsRect(x1, y1, 0, 0).topLeft(),
-                            twipsRect(x2, y2, 0, 0).topLeft(), QColor(Qt::black));
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 const QString kInfo = QStringLiteral(
     "To adjust colors, follow steps 1-3 and then use the RED, GREEN, and BLUE slides to adjust "
     "the color combinations. The preview box with \"Text Color\" in the center will change as "
@@ -81,7 +57,7 @@ frmTextConvColors::frmTextConvColors(frmTextConvert* main)
     setObjectName(QStringLiteral("frmTextConvColors"));
     setWindowTitle(QStringLiteral("Change Colors"));
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
-    setFont(sansSerif(8.25));
+    setFont(sansSerifFont(8.25));
     resize(twipsToPixels(9435), twipsToPixels(6195));
     buildControls();
     showPreview();
@@ -91,22 +67,22 @@ frmTextConvColors::frmTextConvColors(frmTextConvert* main)
 void frmTextConvColors::buildControls() {
     lblStep1 = label(this, "lblStep1", QStringLiteral("Step 1: Select background, Text, or Both"),
                      twipsRect(0, 120, 3495, 495), true);
-    chkBack = place<CaptionCheckBox>(this, "chkBack", QStringLiteral("Panel Background"),
-                               twipsRect(120, 720, 1215, 495));
-    chkTxt = place<CaptionCheckBox>(this, "chkTxt", QStringLiteral("Panel Text"),
-                              twipsRect(1440, 720, 1215, 495));
+    chkBack = placeCaptioned<CaptionCheckBox>(this, "chkBack", QStringLiteral("Panel Background"),
+                                              twipsRect(120, 720, 1215, 495));
+    chkTxt = placeCaptioned<CaptionCheckBox>(this, "chkTxt", QStringLiteral("Panel Text"),
+                                             twipsRect(1440, 720, 1215, 495));
     lblStep2 =
         label(this, "lblStep2", QStringLiteral("Step 2: Select Left Pane, Right Pane, or both."),
               twipsRect(0, 1560, 3735, 375), true);
-    chkLeftPane = place<CaptionCheckBox>(this, "chkLeftPane", QStringLiteral("Left Pane"),
-                                   twipsRect(120, 2040, 1215, 495));
-    chkRightPane = place<CaptionCheckBox>(this, "chkRightPane", QStringLiteral("Right Pane"),
-                                    twipsRect(1440, 2040, 1215, 495));
+    chkLeftPane = placeCaptioned<CaptionCheckBox>(this, "chkLeftPane", QStringLiteral("Left Pane"),
+                                                  twipsRect(120, 2040, 1215, 495));
+    chkRightPane = placeCaptioned<CaptionCheckBox>(
+        this, "chkRightPane", QStringLiteral("Right Pane"), twipsRect(1440, 2040, 1215, 495));
     lblColor = label(this, "lblColor", QStringLiteral("Preview Colors"),
                      twipsRect(4320, 240, 1575, 375), true);
 
-    txtColor = place<QPlainTextEdit>(this, "txtColor", QString(), twipsRect(4320, 720, 2055, 1335));
-    txtColor->setFont(sansSerif(13.5));
+    txtColor = placeControl<QPlainTextEdit>(this, "txtColor", twipsRect(4320, 720, 2055, 1335));
+    txtColor->setFont(sansSerifFont(13.5));
     QTextOption centred(Qt::AlignHCenter);
     centred.setWrapMode(QTextOption::WordWrap);
     txtColor->document()->setDefaultTextOption(centred);
@@ -115,10 +91,10 @@ void frmTextConvColors::buildControls() {
     lblStep3 = label(this, "lblStep3",
                      QStringLiteral("Step 3: Select Background or Text to view changes:"),
                      twipsRect(6840, 240, 2775, 495), true);
-    optBackground = place<CaptionRadioButton>(this, "optBackground", QStringLiteral("Background"),
-                                        twipsRect(6720, 720, 1215, 495));
-    optText = place<CaptionRadioButton>(this, "optText", QStringLiteral("Text"),
-                                  twipsRect(8160, 720, 855, 495));
+    optBackground = placeCaptioned<CaptionRadioButton>(
+        this, "optBackground", QStringLiteral("Background"), twipsRect(6720, 720, 1215, 495));
+    optText = placeCaptioned<CaptionRadioButton>(this, "optText", QStringLiteral("Text"),
+                                                 twipsRect(8160, 720, 855, 495));
     optBackground->setChecked(true);
 
     lblRed = label(this, "lblRed", QStringLiteral("RED"), twipsRect(1440, 2760, 1215, 255));
@@ -129,20 +105,17 @@ void frmTextConvColors::buildControls() {
     hsBlue = slider(this, "hsBlue", twipsRect(2880, 3720, 5175, 255));
     lblInfo = label(this, "lblInfo", kInfo, twipsRect(480, 4440, 3255, 1575));
 
-    cmdOk = place<CaptionButton>(this, "cmdOk", QStringLiteral("&Ok"),
-                                 twipsRect(4320, 4560, 1215, 495));
-    cmdCancel = place<CaptionButton>(this, "cmdCancel", QStringLiteral("&Cancel"),
-                                     twipsRect(5640, 4560, 1215, 495));
-    cmdOk->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdOk = placeButton(this, "cmdOk", QStringLiteral("&Ok"), twipsRect(4320, 4560, 1215, 495));
+    cmdCancel =
+        placeButton(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(5640, 4560, 1215, 495));
 
-    Line3 = line(this, "Line3", 0, 1320, 3240, 1320);
-    Line4 = line(this, "Line4", 3240, 120, 3240, 1320);
-    Line5 = line(this, "Line5", 0, 1440, 3600, 1440);
-    Line6 = line(this, "Line6", 0, 2640, 3600, 2640);
-    Line7 = line(this, "Line7", 3600, 1440, 3600, 2640);
-    Line1 = line(this, "Line1", 3960, 2280, 9360, 2280);
-    Line2 = line(this, "Line2", 3960, 2280, 3960, 0);
+    Line3 = placeLine(this, "Line3", 0, 1320, 3240, 1320, QColor(Qt::black));
+    Line4 = placeLine(this, "Line4", 3240, 120, 3240, 1320, QColor(Qt::black));
+    Line5 = placeLine(this, "Line5", 0, 1440, 3600, 1440, QColor(Qt::black));
+    Line6 = placeLine(this, "Line6", 0, 2640, 3600, 2640, QColor(Qt::black));
+    Line7 = placeLine(this, "Line7", 3600, 1440, 3600, 2640, QColor(Qt::black));
+    Line1 = placeLine(this, "Line1", 3960, 2280, 9360, 2280, QColor(Qt::black));
+    Line2 = placeLine(this, "Line2", 3960, 2280, 3960, 0, QColor(Qt::black));
 
     const QList<QWidget*> focusOrder = {txtColor,    hsRed,        hsGreen,       hsBlue,
                                         chkLeftPane, chkRightPane, optBackground, optText,

@@ -23,7 +23,6 @@ BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
     showEveryByte();
     m_font = font();
     applyColors();
-    qApp->installEventFilter(this);
 }
 
 void BytePane::setPaneFont(const QFont& font) {
@@ -33,11 +32,21 @@ void BytePane::setPaneFont(const QFont& font) {
 
 void BytePane::setBackgroundValue(ColorValue color) {
     m_background = color;
-    applyColors();
+    colorsChanged();
 }
 
 void BytePane::setTextValue(ColorValue color) {
     m_text = color;
+    colorsChanged();
+}
+
+void BytePane::colorsChanged() {
+    // Only a pane showing a system colour needs to hear of palette changes; the others stay off
+    // the path every event of the application takes.
+    if (m_background.isSystem() || m_text.isSystem())
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     applyColors();
 }
 
@@ -73,8 +82,7 @@ void BytePane::keyPressEvent(QKeyEvent* event) {
 
 bool BytePane::eventFilter(QObject* watched, QEvent* event) {
     // A system colour follows the application's palette when it changes.
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange &&
-        (m_background.isSystem() || m_text.isSystem()))
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         applyColors();
     return QsciScintilla::eventFilter(watched, event);
 }

@@ -38,6 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void colorsChanged();
     void applyColors();
     QFont m_font;
     ColorValue m_background = ColorValue::fromBgr(0x00C00000);

@@ -4,11 +4,10 @@
 #include "files/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
-#include "platform/ControlFactory.h"
 #include "platform/CaptionToggles.h"
+#include "platform/ControlFactory.h"
 #include "platform/FontStandIns.h"
 #include "platform/MessageBox.h"
-#include "platform/ShowInFront.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
@@ -68,7 +67,7 @@ void frmTextConvert::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     setBackgroundColor(client, colorFromBgr(kWindowBackground));
-    client->setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25));
+    client->setFont(sansSerifFont(8.25));
     setCentralWidget(client);
 
     Label1 = placeControl<QLabel>(client, "Label1", twipsRect(120, 240, 1215, 375));
@@ -95,7 +94,7 @@ void frmTextConvert::buildControls() {
         pane->setTextValue(ColorValue::fromBgr(kWhite));
     }
 
-    const QFont boldSmall = fontOf(QStringLiteral("MS Sans Serif"), 8.25, true);
+    const QFont boldSmall = sansSerifFont(8.25, true);
     cmdFromSEQ =
         placeButton(client, "cmdFromSEQ", QStringLiteral("<<<"), twipsRect(6360, 2760, 1335, 495));
     cmdFromSEQ->setFont(boldSmall);
@@ -292,17 +291,11 @@ void frmTextConvert::Command6_Click() {
     m_findSave->configureOpenSEQ();
 }
 void frmTextConvert::showColors() {
-    if (!colorsWindow())
-        m_colors = new frmTextConvColors(this);
-    showInFront(m_colors);
+    openWindow(m_colors, this);
 }
 void frmTextConvert::showHelp() {
-    if (!helpWindow())
-        m_help = new frmHelp(this);
-    m_help->showInFront();
+    openWindow(m_help, this);
 }
 void frmTextConvert::showAbout() {
-    if (!aboutWindow())
-        m_about = new frmAbout(this);
-    showInFront(m_about);
+    openWindow(m_about, this);
 }
