@@ -24,13 +24,16 @@ bool browsable(const QStorageInfo& volume) {
 #endif
 }
 
+// Whether a path (native separators) lies on a drive: the drive itself or anything below it.
 bool isAbove(const QString& drive, const QString& path) {
-    if (drive.endsWith('/') || drive.endsWith('\\'))
-        return path.startsWith(drive, Qt::CaseInsensitive) ||
-               path.compare(drive.chopped(1), Qt::CaseInsensitive) == 0;
-    return path.compare(drive, Qt::CaseInsensitive) == 0 ||
-           path.startsWith(drive + '/', Qt::CaseInsensitive) ||
-           path.startsWith(drive + '\\', Qt::CaseInsensitive);
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity names = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity names = Qt::CaseSensitive;
+#endif
+    const QChar separator = QDir::separator();
+    const QString prefix = drive.endsWith(separator) ? drive : drive + separator;
+    return (path + separator).startsWith(prefix, names);
 }
 } // namespace
 

@@ -60,8 +60,7 @@ frmTextConvColors::frmTextConvColors(frmTextConvert* main)
     setFont(sansSerifFont(8.25));
     resize(twipsToPixels(9435), twipsToPixels(6195));
     buildControls();
-    showPreview();
-    qApp->installEventFilter(this);
+    previewChanged();
 }
 
 void frmTextConvColors::buildControls() {
@@ -142,8 +141,17 @@ void frmTextConvColors::sliderChanged(QScrollBar* slider, QLabel* label, const Q
         m_previewBackground = mixed;
     if (optText->isChecked())
         m_previewText = mixed;
-    showPreview();
+    previewChanged();
     label->setText(name + QLatin1Char(' ') + NumberText(slider->value()));
+}
+
+void frmTextConvColors::previewChanged() {
+    // Palette changes matter only while the preview shows a system colour.
+    if (m_previewBackground.isSystem() || m_previewText.isSystem())
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    showPreview();
 }
 
 void frmTextConvColors::showPreview() {

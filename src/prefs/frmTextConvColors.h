@@ -63,6 +63,7 @@ private:
     void buildControls();
     void sliderChanged(QScrollBar* slider, QLabel* label, const QString& name);
     void cmdOk_Click();
+    void previewChanged();
     void showPreview();
 
     frmTextConvert* m_main;
