@@ -49,7 +49,8 @@ void ModalAnswerer::poll() {
         onShown();
 
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        Seen s{QStringLiteral("message"), box->text(), box->windowTitle(), box->icon(), {}};
+        Seen s{QStringLiteral("message"), box->text(), box->windowTitle(), box->icon(), {},
+               box->informativeText()};
         for (QAbstractButton* b : box->buttons())
             s.buttons << b->text();
         seen.append(s);
@@ -61,6 +62,7 @@ void ModalAnswerer::poll() {
                      input->labelText(),
                      input->windowTitle(),
                      QMessageBox::NoIcon,
+                     {},
                      {}});
         if (auto* edit = input->findChild<QLineEdit*>()) {
             edit->clear();
@@ -79,6 +81,7 @@ void ModalAnswerer::poll() {
                  modal->windowTitle(),
                  modal->windowTitle(),
                  QMessageBox::NoIcon,
+                 {},
                  {}});
     modal->close();
 }

@@ -20,6 +20,7 @@ public:
         QString title;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
+        QString details; // a message box's informative text
     };
 
     ModalAnswerer();

@@ -14,9 +14,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
+nlink_t linkCount(const QString& path) {
+    struct stat info;
+    return stat(QFile::encodeName(path), &info) == 0 ? info.st_nlink : 0;
+}
+
 // A file layer that refuses one kind of call.
 class RefusingFileLayer : public FileLayer {
 public:
@@ -328,6 +336,9 @@ private slots:
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(answerer.seen[0].title, QString("Error"));
         QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+        QVERIFY2(answerer.seen[0].details.startsWith(tree->path() + "/") &&
+                     answerer.seen[0].details.contains(": "),
+                 qPrintable(answerer.seen[0].details));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left!"));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("right"));
         QCOMPARE(user->petCount(), QString(" 5 Bytes"));
@@ -353,16 +364,100 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("kept"));
     }
 
-    void aFullDiskKeepsTheOldFile() {
+    // A real small tmpfs at small/; false when this machine or user cannot mount one.
+    bool mountSmallDisk() {
         if (geteuid() != 0)
-            QSKIP("mounting a small tmpfs needs root");
+            return false;
         mountPoint = at("small");
-        QVERIFY(QDir().mkpath(mountPoint));
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) !=
-            0) {
+        if (!QDir().mkpath(mountPoint) ||
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) !=
+                0) {
             mountPoint.clear();
-            QSKIP("this machine refuses to mount a tmpfs");
+            return false;
         }
+        return true;
+    }
+
+    // Saves the left pane as name.txt in the folder through the chooser.
+    void saveLeftPane(const QString& folder, const QString& name) {
+        user->click("Command3");
+        QVERIFY(user->openDirectory(folder));
+        user->typeName(name);
+        user->click("cmdDone");
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The disk full or nearly so, the pane around the size of the write buffer: every save
+    // either writes the whole pane and CR LF, or fails with the reason and leaves the old file
+    // (and, written in place, its other name) byte for byte.
+    void aFullDiskKeepsTheOldFileOrWritesAll_data() {
+        QTest::addColumn<int>("paneSize");
+        QTest::addColumn<int>("freeKiB");
+        QTest::addColumn<bool>("linked");
+        for (int freeKiB : {0, 8})
+            for (int size : {0, 10, 16382, 16383, 20000})
+                for (bool linked : {false, true})
+                    QTest::addRow("%d bytes, %d KiB free%s", size, freeKiB,
+                                  linked ? ", linked" : "")
+                        << size << freeKiB << linked;
+    }
+    void aFullDiskKeepsTheOldFileOrWritesAll() {
+        QFETCH(int, paneSize);
+        QFETCH(int, freeKiB);
+        QFETCH(bool, linked);
+        if (!mountSmallDisk())
+            QSKIP("mounting a small tmpfs needs root and a machine that allows it");
+        const QString doc = mountPoint + "/doc.txt";
+        const QByteArray old(24000, 'o');
+        QVERIFY(writeFile(doc, old));
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(doc), QFile::encodeName(mountPoint + "/twin")) == 0);
+        // Filled a page at a time with unbuffered writes, so that a full disk shows at once.
+        QStringList fillers;
+        for (int i = 0;; ++i) {
+            fillers << QString("%1/fill%2").arg(mountPoint).arg(i);
+            QFile filler(fillers.last());
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+                filler.write(QByteArray(4096, 'f')) != 4096) {
+                filler.remove();
+                fillers.removeLast();
+                break;
+            }
+        }
+        for (int k = 0; k < freeKiB / 4; ++k)
+            QVERIFY(QFile::remove(fillers.takeFirst()));
+        struct statvfs disk;
+        QVERIFY(statvfs(QFile::encodeName(mountPoint), &disk) == 0);
+        const qint64 freeBytes = qint64(disk.f_bavail) * qint64(disk.f_bsize);
+        const QStringList before = QDir(mountPoint).entryList(QDir::Files);
+
+        const QByteArray pane(paneSize, 'y');
+        main->txtLeftPane->setBytes(pane);
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        saveLeftPane(mountPoint, "doc");
+        // Written in place the old blocks are reused, through a temporary file they are not.
+        const bool fits = paneSize + 2 <= freeBytes + (linked ? old.size() : 0);
+        if (fits) {
+            QCOMPARE(answerer.seen.size(), 0);
+            answerer.seen.clear();
+            QCOMPARE(readFile(doc), pane + "\r\n");
+        } else {
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
+            QCOMPARE(answerer.seen[0].details, doc + ": No space left on device");
+            QCOMPARE(readFile(doc), old);
+        }
+        if (linked) {
+            QCOMPARE(readFile(mountPoint + "/twin"), readFile(doc));
+            QCOMPARE(linkCount(doc), nlink_t(2));
+        }
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    void aFullDiskKeepsTheOldFile() {
+        if (!mountSmallDisk())
+            QSKIP("mounting a small tmpfs needs root and a machine that allows it");
         QVERIFY(writeFile(mountPoint + "/doc.txt", "precious"));
         main->txtLeftPane->setBytes(QByteArray(200000, 'y'));
         ModalAnswerer answerer;
@@ -376,6 +471,104 @@ private slots:
         QCOMPARE(readFile(mountPoint + "/doc.txt"), QByteArray("precious"));
         QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList({"doc.txt"}));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // What exists and is no regular file, directly or behind a link, stays as it is.
+    void aSaveOverASpecialFileIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to a fifo") << "link to fifo";
+        QTest::newRow("link to a device") << "link to device";
+    }
+    void aSaveOverASpecialFileIsRefused() {
+        QFETCH(QString, kind);
+        const QByteArray node = QFile::encodeName(at("node.seq"));
+        if (kind.endsWith("device")) {
+            if (geteuid() != 0)
+                QSKIP("making a device node needs root");
+            QVERIFY(mknod(node, S_IFCHR | 0666, makedev(1, 3)) == 0);
+        } else {
+            QVERIFY(mkfifo(node, 0666) == 0);
+        }
+        const QString name = kind.startsWith("link") ? "link.seq" : "node.seq";
+        if (name == "link.seq")
+            QVERIFY(QFile::link(at("node.seq"), at("link.seq")));
+        main->txtRightPane->setBytes("bytes");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        user->click("Command4");
+        QVERIFY(user->openDirectory(tree->path()));
+        user->typeName(name);
+        user->click("chkInclude");
+        user->click("cmdDone");
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].details, at(name) + ": It is not a regular file");
+        struct stat info;
+        QVERIFY(lstat(node, &info) == 0);
+        QVERIFY(kind.endsWith("device") ? S_ISCHR(info.st_mode) : S_ISFIFO(info.st_mode));
+    }
+
+    // Read-only means read-only for root too; a replaced file keeps its mode and owner.
+    void aReadOnlyFileIsRefusedAndAReplacedFileKeepsModeAndOwner() {
+        QVERIFY(writeFile(at("ro.txt"), "old"));
+        QVERIFY(chmod(QFile::encodeName(at("ro.txt")), 0444) == 0);
+        main->txtLeftPane->setBytes("new");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        saveLeftPane(tree->path(), "ro");
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].details, at("ro.txt") + ": Permission denied");
+        QCOMPARE(readFile(at("ro.txt")), QByteArray("old"));
+        struct stat info;
+        QVERIFY(stat(QFile::encodeName(at("ro.txt")), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, 0444u);
+
+        QVERIFY(writeFile(at("theirs.txt"), "old"));
+        const QByteArray theirs = QFile::encodeName(at("theirs.txt"));
+        QVERIFY(chmod(theirs, 0606) == 0);
+        const bool root = geteuid() == 0;
+        if (root)
+            QVERIFY(chown(theirs, 65534, 65534) == 0);
+        saveLeftPane(tree->path(), "theirs");
+        QCOMPARE(readFile(at("theirs.txt")), QByteArray("new\r\n"));
+        QVERIFY(stat(theirs, &info) == 0);
+        QCOMPARE(info.st_mode & 07777, 0606u);
+        if (root)
+            QCOMPARE(info.st_uid, 65534u);
+    }
+
+    // A writable file in a folder that takes no new file, and a file with a second name, are
+    // written in place: the save succeeds and every name shows the new text.
+    void aFileIsWrittenInPlaceWhereItMustBe() {
+        const QString locked = at("locked");
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(writeFile(locked + "/doc.txt", QByteArray(300, 'o')));
+        QVERIFY(chmod(QFile::encodeName(locked + "/doc.txt"), 0666) == 0);
+        QVERIFY(chmod(QFile::encodeName(locked), 0555) == 0);
+        QVERIFY(writeFile(at("one.txt"), QByteArray(300, 'o')));
+        QVERIFY(::link(QFile::encodeName(at("one.txt")), QFile::encodeName(at("two.txt"))) == 0);
+        main->txtLeftPane->setBytes("new");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        // Root may create files anywhere; as another user the folder is really locked.
+        const bool root = geteuid() == 0;
+        if (root) {
+            QVERIFY(chmod(QFile::encodeName(tree->path()), 0755) == 0);
+            QVERIFY(seteuid(65534) == 0);
+        }
+        saveLeftPane(locked, "doc");
+        saveLeftPane(locked, "fresh");
+        if (root)
+            QVERIFY(seteuid(0) == 0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].details, locked + "/fresh.txt: Permission denied");
+        QCOMPARE(readFile(locked + "/doc.txt"), QByteArray("new\r\n"));
+        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
+
+        saveLeftPane(tree->path(), "one");
+        QCOMPARE(readFile(at("two.txt")), QByteArray("new\r\n"));
+        QCOMPARE(linkCount(at("one.txt")), nlink_t(2));
+        QVERIFY(chmod(QFile::encodeName(locked), 0755) == 0);
     }
 };
 

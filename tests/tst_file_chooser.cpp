@@ -531,12 +531,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("drive");
 #ifndef Q_OS_WIN
-        QTest::newRow("root itself") << "/" << "/";
-        QTest::newRow("below the root") << "/home/user" << "/";
-        QTest::newRow("a mount point itself") << "/mnt/data" << "/mnt/data";
-        QTest::newRow("below a mount point") << "/mnt/data/games" << "/mnt/data";
-        QTest::newRow("a name that only starts alike") << "/mnt/database" << "/";
-        QTest::newRow("the deepest mount wins") << "/mnt/data/usb/x" << "/mnt/data/usb";
+        QTest::newRow("root itself") << "/"
+                                     << "/";
+        QTest::newRow("below the root") << "/home/user"
+                                        << "/";
+        QTest::newRow("a mount point itself") << "/mnt/data"
+                                              << "/mnt/data";
+        QTest::newRow("below a mount point") << "/mnt/data/games"
+                                             << "/mnt/data";
+        QTest::newRow("a name that only starts alike") << "/mnt/database"
+                                                       << "/";
+        QTest::newRow("the deepest mount wins") << "/mnt/data/usb/x"
+                                                << "/mnt/data/usb";
 #endif
     }
     void driveOfAPath() {

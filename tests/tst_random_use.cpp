@@ -141,7 +141,7 @@ class RandomUseTest : public QObject {
     void editPane() {
         BytePane* pane = pick(2) ? main->txtLeftPane : main->txtRightPane;
         const QString countBefore = main->lblASCIIBytes->text() + main->lblPETBytes->text();
-        switch (pick(4)) {
+        switch (pick(5)) {
         case 0: {
             step = "type";
             pane->setFocus();
@@ -153,11 +153,42 @@ class RandomUseTest : public QObject {
                 QTest::keyClick(pane, Qt::Key_Return);
             break;
         }
-        case 1:
+        case 1: {
             step = "paste";
-            QApplication::clipboard()->setText(QString::fromLatin1(randomBytes(200)));
+            const QByteArray pasted = randomBytes(200);
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            pane->selectAll();
             pane->paste();
+            if (pane->bytes() != pasted)
+                fail("a paste from another program changed bytes");
             break;
+        }
+        case 3: {
+            // Copy or cut a random part of one pane and paste it over a random part of the
+            // other: the result is exactly the splice.
+            step = "copy between panes";
+            BytePane* other = pane == main->txtLeftPane ? main->txtRightPane : main->txtLeftPane;
+            const QByteArray source = pane->bytes();
+            const int from = pick(int(source.size()) + 1);
+            const int to = from + pick(int(source.size()) - from + 1);
+            pane->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
+            const bool cutting = pick(2) == 0;
+            if (cutting)
+                pane->cut();
+            else
+                pane->copy();
+            const QByteArray target = other->bytes();
+            const int at = pick(int(target.size()) + 1);
+            const int until = at + pick(int(target.size()) - at + 1);
+            other->SendScintilla(QsciScintillaBase::SCI_SETSEL, at, until);
+            other->paste();
+            const QByteArray piece = source.mid(from, to - from);
+            if (from != to && other->bytes() != target.left(at) + piece + target.mid(until))
+                fail("copy and paste between the panes changed bytes");
+            if (cutting && pane->bytes() != source.left(from) + source.mid(to))
+                fail("cut left the wrong bytes");
+            break;
+        }
         case 2:
             step = "set bytes";
             pane->setBytes(randomBytes(pick(10) == 0 ? 40000 : 300));

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -15,6 +17,16 @@ std::optional<QString> enterable(const QString& path) {
     return QDir::cleanPath(info.absoluteFilePath());
 }
 } // namespace
+
+QString DirectoryList::whyNotEnterable(const QString& path) {
+    const QFileInfo info(path);
+    int error = EACCES;
+    if (path.isEmpty() || !info.exists())
+        error = ENOENT;
+    else if (!info.isDir())
+        error = ENOTDIR;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);

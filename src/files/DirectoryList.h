@@ -16,6 +16,8 @@ public:
     bool setPath(const QString& path);
     // The full path an entry stands for.
     static constexpr int PathRole = Qt::UserRole + 1;
+    // Why a path cannot be entered, in the file system's words.
+    static QString whyNotEnterable(const QString& path);
     // Lists the entries now. A hidden list lists them when it is shown.
     void ensureListed();
 

@@ -5,6 +5,7 @@
 #include "convert/WW5Filter.h"
 #include "files/ChosenDirectory.h"
 #include "files/DirectoryList.h"
+#include "files/DocumentFiles.h"
 #include "files/SaveExtension.h"
 #include "files/StatusBox.h"
 #include "files/frmFindSave.h"
@@ -20,62 +21,33 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-// The most a reader takes from a file: one buffer of 32767 characters.
-constexpr qint64 kReadBufferSize = 32767;
-
-bool writeWithLineEnd(FileLayer& files, int channel, const QString& path, QByteArrayView text) {
-    if (!files.openForOutput(channel, path))
-        return false;
-    if (!files.write(channel, text) || !files.write(channel, QByteArrayView("\r\n", 2))) {
-        files.abandon(channel);
-        return false;
-    }
-    return files.close(channel);
-}
-
-std::optional<QByteArray> readFirstBuffer(FileLayer& files, int channel) {
-    std::optional<QByteArray> bytes = files.read(channel, 0, kReadBufferSize);
-    if (!bytes) {
-        files.abandon(channel);
-        return std::nullopt;
-    }
-    if (!files.close(channel))
-        return std::nullopt;
-    return bytes;
-}
-} // namespace
-
-// Runs one file operation under the hourglass; when it reports a refusal, the user is told once
-// the pointer is back.
+// Runs one file operation under the hourglass; when it reports a refusal, the user is told what
+// and why once the pointer is back.
 template <typename Operation> void frmFindSave::runFileOperation(Operation operation) {
-    bool done = false;
+    std::optional<FileRefusal> refused;
     {
         WaitCursor wait;
-        done = operation();
+        refused = operation();
     }
-    if (!done)
-        showErrorMessage(this);
+    if (refused)
+        showErrorMessage(this, refused->text());
 }
 
 QString frmFindSave::chosenPath() const {
     return ChosenDirectory(Dir1->path()) + txtSave->text();
 }
 
-bool frmFindSave::writePane(const QString& path, const BytePane& pane) {
-    FileLayer& files = fileLayer();
-    return writeWithLineEnd(files, files.freeChannel(), path, pane.byteView());
+std::optional<FileRefusal> frmFindSave::writePane(const QString& path, const BytePane& pane) {
+    return writeDocument(fileLayer(), path, pane.byteView());
 }
 
-std::optional<QByteArray> frmFindSave::readFile(const QString& path, bool statusShowsChannel) {
-    FileLayer& files = fileLayer();
-    const int channel = files.freeChannel();
-    txtTmp->setStatusText(path);
-    if (!files.openBinary(channel, path))
-        return std::nullopt;
-    if (statusShowsChannel)
-        txtTmp->appendStatusText(QLatin1Char(' ') + NumberText(channel));
-    return readFirstBuffer(files, channel);
+DocumentRead frmFindSave::readFile(const QString& path, bool statusShowsChannel) {
+    DocumentRead read = readDocumentStart(fileLayer(), path);
+    QString status = path;
+    if (statusShowsChannel && read.channel != 0)
+        status += QLatin1Char(' ') + NumberText(read.channel);
+    txtTmp->setStatusText(status);
+    return read;
 }
 
 void frmFindSave::subSaveASCII() {
@@ -98,21 +70,21 @@ void frmFindSave::subSaveSEQ() {
 
 void frmFindSave::subOpenASCII() {
     runFileOperation([this] {
-        const auto bytes = readFile(chosenPath(), false);
-        if (bytes)
-            m_main->txtLeftPane->setBytes(*bytes);
-        return bytes.has_value();
+        const DocumentRead read = readFile(chosenPath(), false);
+        if (read.ok())
+            m_main->txtLeftPane->setBytes(read.bytes);
+        return read.refusal;
     });
 }
 
 void frmFindSave::subSmallFile() {
     runFileOperation([this] {
-        const auto bytes = readFile(chosenPath(), true);
-        if (bytes) {
-            m_main->txtRightPane->setBytes(*bytes);
+        const DocumentRead read = readFile(chosenPath(), true);
+        if (read.ok()) {
+            m_main->txtRightPane->setBytes(read.bytes);
             m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
         }
-        return bytes.has_value();
+        return read.refusal;
     });
 }
 
@@ -123,13 +95,13 @@ void frmFindSave::ConvertWW5() {
     }
     runFileOperation([this] {
         const QString path = chosenPath();
-        const auto document = readFile(path, true);
-        if (!document)
-            return false;
-        if (fileLayer().fileLength(path) > kReadBufferSize)
+        const DocumentRead document = readFile(path, true);
+        if (!document.ok())
+            return document.refusal;
+        if (document.fileLength > kReadBufferSize)
             showMessage(this, QStringLiteral("Only first 32K will be processed!"));
-        m_main->txtRightPane->setBytes(filterWW5Document(*document));
+        m_main->txtRightPane->setBytes(filterWW5Document(document.bytes));
         m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
-        return true;
+        return std::optional<FileRefusal>();
     });
 }

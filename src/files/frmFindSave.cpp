@@ -133,7 +133,9 @@ void frmFindSave::connectRules() {
     connect(Dir1, &DirectoryList::pathChanged, this, &frmFindSave::Dir1_Change);
     // A directory that cannot be opened is reported as a drive that cannot be entered is; the
     // list stays where it was.
-    connect(Dir1, &DirectoryList::enterFailed, this, [this] { showErrorMessage(this); });
+    connect(Dir1, &DirectoryList::enterFailed, this, [this](const QString& path) {
+        showErrorMessage(this, FileRefusal{path, DirectoryList::whyNotEnterable(path)}.text());
+    });
     connect(File1, &FileList::fileSelected, this, &frmFindSave::File1_Click);
     connect(cboExtension, &QComboBox::currentIndexChanged, this, &frmFindSave::applyPatternRule);
     connect(cboExtension, &QComboBox::editTextChanged, this, &frmFindSave::applyPatternRule);
@@ -257,7 +259,7 @@ void frmFindSave::cmdHelp_Click() {
 void frmFindSave::Drive1_Change(const QString& drive) {
     if (Dir1->setPath(drive))
         return;
-    showErrorMessage(this);
+    showErrorMessage(this, FileRefusal{drive, DirectoryList::whyNotEnterable(drive)}.text());
     Drive1->showDriveOf(Dir1->path());
 }
 

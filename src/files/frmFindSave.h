@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/DocumentFiles.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -94,10 +96,10 @@ private:
     QString chosenPath() const;
     template <typename Operation> void runFileOperation(Operation operation);
     // Writes the pane and CR LF to the path on the lowest free channel.
-    bool writePane(const QString& path, const BytePane& pane);
+    std::optional<FileRefusal> writePane(const QString& path, const BytePane& pane);
     // Opens the path, reads its first buffer and closes it; the status line shows the path, and
     // the channel when asked. Nothing when the file system refuses.
-    std::optional<QByteArray> readFile(const QString& path, bool statusShowsChannel);
+    DocumentRead readFile(const QString& path, bool statusShowsChannel);
 
     frmTextConvert* m_main;
     QButtonGroup* m_options = nullptr;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <cerrno>
+#include <cstring>
 
 HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
     : QWidget(owner, Qt::Window) {
@@ -40,7 +42,20 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
     if (const auto text = readHelpFile(layout.fileName))
         txtHelp->setPlainText(*text);
     else
-        showErrorMessage(owner);
+        showErrorMessage(owner, QFileInfo(layout.fileName).absoluteFilePath() +
+                                    QStringLiteral(": ") + whyNotReadable(layout.fileName));
+}
+
+QString HelpWindow::whyNotReadable(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    if (!info.isFile())
+        return QStringLiteral("It is not a regular file");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return QStringLiteral("It could not be read whole");
 }
 
 std::optional<QString> HelpWindow::readHelpFile(const QString& fileName) {

@@ -34,6 +34,8 @@ public:
     // The text of a help file, or nothing when it cannot be opened or read. CR LF, lone CR and
     // lone LF each end a line.
     static std::optional<QString> readHelpFile(const QString& fileName);
+    // Why the help file cannot be read, in the file system's words.
+    static QString whyNotReadable(const QString& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

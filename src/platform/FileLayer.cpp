@@ -1,9 +1,25 @@
 #include "platform/FileLayer.h"
 
+#include "platform/SafeSave.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+struct FileLayer::Channel {
+    std::unique_ptr<QFile> input;
+    std::unique_ptr<SafeSave> output;
+};
+
+namespace {
+QString reasonOf(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
+
+FileLayer::FileLayer() = default;
 FileLayer::~FileLayer() = default;
 
 FileLayer& FileLayer::system() {
@@ -22,65 +38,114 @@ bool FileLayer::isOpen(int channel) const {
     return m_channels.count(channel) != 0;
 }
 
+QString FileLayer::errorText() const {
+    return m_error.isEmpty() ? QStringLiteral("The file system refused the operation") : m_error;
+}
+
 bool FileLayer::openForOutput(int channel, const QString& path) {
-    if (isOpen(channel))
+    if (isOpen(channel)) {
+        setError(QStringLiteral("The file channel is in use"));
         return false;
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
+    }
+    auto save = std::make_unique<SafeSave>();
+    if (!save->open(path)) {
+        setError(save->errorText());
         return false;
-    m_channels[channel] = std::move(file);
+    }
+    auto entry = std::make_unique<Channel>();
+    entry->output = std::move(save);
+    m_channels[channel] = std::move(entry);
     return true;
 }
 
 bool FileLayer::write(int channel, QByteArrayView bytes) {
     auto found = m_channels.find(channel);
-    if (found == m_channels.end())
+    if (found == m_channels.end() || !found->second->output) {
+        setError(QStringLiteral("The file is not open for writing"));
         return false;
-    return found->second->write(bytes.data(), bytes.size()) == bytes.size();
+    }
+    if (!found->second->output->write(bytes)) {
+        setError(found->second->output->errorText());
+        return false;
+    }
+    return true;
 }
 
 bool FileLayer::openBinary(int channel, const QString& path) {
-    if (isOpen(channel))
+    if (isOpen(channel)) {
+        setError(QStringLiteral("The file channel is in use"));
         return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
     QFileInfo info(path);
     if (!info.exists()) {
         // A name that names no file is created empty, then read as 0 bytes.
         QFile create(path);
-        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            setError(create.errorString());
             return false;
+        }
         create.close();
         info.refresh();
     }
     // Only regular files: a directory cannot be read, and a pipe or a device could block the
     // program or never end. One read fills the buffer, so QFile's own buffering is not needed.
-    auto file = std::make_unique<QFile>(path);
-    if (!info.isFile() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (info.isDir()) {
+        setError(reasonOf(EISDIR));
         return false;
-    m_channels[channel] = std::move(file);
+    }
+    if (!info.isFile()) {
+        setError(QStringLiteral("It is not a regular file"));
+        return false;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        setError(file->errorString());
+        return false;
+    }
+    auto entry = std::make_unique<Channel>();
+    entry->input = std::move(file);
+    m_channels[channel] = std::move(entry);
     return true;
 }
 
 std::optional<QByteArray> FileLayer::read(int channel, qint64 position, qint64 count) {
     auto found = m_channels.find(channel);
-    if (found == m_channels.end() || !found->second->seek(position))
+    if (found == m_channels.end() || !found->second->input) {
+        setError(QStringLiteral("The file is not open for reading"));
         return std::nullopt;
+    }
+    QFile& file = *found->second->input;
+    if (!file.seek(position)) {
+        setError(file.errorString());
+        return std::nullopt;
+    }
     QByteArray buffer(count, Qt::Uninitialized);
-    const qint64 got = found->second->read(buffer.data(), count);
-    if (got < 0)
+    const qint64 got = file.read(buffer.data(), count);
+    if (got < 0) {
+        setError(file.errorString());
         return std::nullopt;
+    }
     buffer.truncate(got);
     return buffer;
 }
 
 bool FileLayer::close(int channel) {
     auto found = m_channels.find(channel);
-    if (found == m_channels.end())
+    if (found == m_channels.end()) {
+        setError(QStringLiteral("The file is not open"));
         return false;
-    std::unique_ptr<QIODevice> device = std::move(found->second);
+    }
+    std::unique_ptr<Channel> entry = std::move(found->second);
     m_channels.erase(found);
-    if (auto* save = dynamic_cast<QSaveFile*>(device.get()))
-        return save->commit();
-    device->close();
+    if (entry->output) {
+        if (!entry->output->commit()) {
+            setError(entry->output->errorText());
+            return false;
+        }
+        return true;
+    }
+    entry->input->close();
     return true;
 }
 
@@ -88,8 +153,8 @@ void FileLayer::abandon(int channel) {
     auto found = m_channels.find(channel);
     if (found == m_channels.end())
         return;
-    if (auto* save = dynamic_cast<QSaveFile*>(found->second.get()))
-        save->cancelWriting();
+    if (found->second->output)
+        found->second->output->cancel();
     m_channels.erase(found);
 }
 

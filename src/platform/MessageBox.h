@@ -10,7 +10,8 @@ enum class MessageIcon { None, Warning };
 
 // A modal message box with an OK button only.
 void showMessage(QWidget* parent, const QString& text, const QString& title = appTitle(),
-                 MessageIcon icon = MessageIcon::None);
+                 MessageIcon icon = MessageIcon::None, const QString& details = QString());
 
-// The one error report of the program: "There is an error!" titled "Error", warning icon.
-void showErrorMessage(QWidget* parent);
+// The one error report of the program: "There is an error!" titled "Error", warning icon. The
+// details, when given, say what failed and why; they are shown below the text and logged.
+void showErrorMessage(QWidget* parent, const QString& details = QString());

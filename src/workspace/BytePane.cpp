@@ -1,9 +1,15 @@
 #include "workspace/BytePane.h"
 
+#include "platform/WaitCursor.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <optional>
 
 BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
     setUtf8(false);
@@ -21,6 +27,8 @@ BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
     // A text box scrolls only far enough to show the caret.
     SendScintilla(SCI_SETENDATLASTLINE, 1UL);
     showEveryByte();
+    // Pasted and dropped text keeps its line ends as they come: a lone CR or LF stays one byte.
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 0UL);
     m_font = font();
     applyColors();
 }
@@ -75,6 +83,19 @@ bool BytePane::event(QEvent* event) {
 void BytePane::keyPressEvent(QKeyEvent* event) {
     if (isAccessKey(event)) {
         event->ignore();
+        return;
+    }
+    // The clipboard keys go through the byte-exact commands, not Scintilla's own.
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
         return;
     }
     QsciScintilla::keyPressEvent(event);
@@ -132,4 +153,122 @@ void BytePane::setBytes(QByteArrayView text) {
 
 void BytePane::clearBytes() {
     setBytes(QByteArrayView());
+}
+
+const char* const BytePane::kByteMimeType = "application/x-textconvert-bytes";
+
+namespace {
+// From this size on an insert shows the hourglass.
+constexpr qsizetype kLargeInsert = 1 << 20;
+} // namespace
+
+void BytePane::insertBytes(QByteArrayView text) {
+    std::optional<WaitCursor> wait;
+    if (text.size() >= kLargeInsert)
+        wait.emplace();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, 0UL, "");
+    if (!text.isEmpty()) {
+        // As in setBytes, the lines are wrapped as they are shown, not all during the insert.
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+        SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+QByteArray BytePane::selectedBytes() const {
+    const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
+    const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
+    return byteView().sliced(start, end - start).toByteArray();
+}
+
+void BytePane::copy() {
+    const QByteArray selected = selectedBytes();
+    if (selected.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setMimeData(toMimeData(selected, false));
+}
+
+void BytePane::cut() {
+    if (SendScintilla(SCI_GETSELECTIONEMPTY))
+        return;
+    copy();
+    SendScintilla(SCI_REPLACESEL, 0UL, "");
+}
+
+void BytePane::paste() {
+    const QMimeData* source = QGuiApplication::clipboard()->mimeData();
+    if (!source || !canInsertFromMimeData(source))
+        return;
+    bool rectangular = false;
+    insertBytes(fromMimeData(source, rectangular));
+}
+
+QMimeData* BytePane::toMimeData(const QByteArray& text, bool) const {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kByteMimeType), text);
+    data->setText(QString::fromLatin1(text));
+    return data;
+}
+
+QByteArray BytePane::fromMimeData(const QMimeData* source, bool& rectangular) const {
+    rectangular = false;
+    if (source->hasFormat(QString::fromLatin1(kByteMimeType)))
+        return source->data(QString::fromLatin1(kByteMimeType));
+    // Text from another program: one byte per character; what Latin-1 cannot hold becomes '?'.
+    return source->text().toLatin1();
+}
+
+bool BytePane::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasFormat(QString::fromLatin1(kByteMimeType)) || source->hasText();
+}
+
+void BytePane::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->source() == this) {
+        QsciScintilla::dragEnterEvent(event);
+        return;
+    }
+    if (canInsertFromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void BytePane::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->source() == this) {
+        QsciScintilla::dragMoveEvent(event);
+        return;
+    }
+    if (!canInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // The caret follows the pointer, to show where the bytes will go.
+    const QPoint at = event->position().toPoint();
+    SendScintilla(SCI_SETEMPTYSELECTION,
+                  static_cast<unsigned long>(SendScintilla(SCI_POSITIONFROMPOINT, at.x(), at.y())));
+    event->acceptProposedAction();
+}
+
+void BytePane::dropEvent(QDropEvent* event) {
+    // A move within the pane is Scintilla's own drag, which takes its bytes through
+    // fromMimeData and removes them from where they were.
+    if (event->source() == this) {
+        QsciScintilla::dropEvent(event);
+        return;
+    }
+    if (!canInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    bool rectangular = false;
+    const QByteArray bytes = fromMimeData(event->mimeData(), rectangular);
+    const QPoint at = event->position().toPoint();
+    const long position = SendScintilla(SCI_POSITIONFROMPOINT, at.x(), at.y());
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    insertBytes(bytes);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position), position + bytes.size());
+    event->acceptProposedAction();
 }

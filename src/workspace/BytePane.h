@@ -22,6 +22,15 @@ public:
     // Replaces the whole text; like a text box's text assignment it is not an undoable edit.
     void setBytes(QByteArrayView text);
     void clearBytes();
+    // Replaces the selection, or inserts at the caret, with the bytes exactly, as one undo step.
+    void insertBytes(QByteArrayView text);
+
+    // Copy, cut and paste keep every byte: the raw bytes travel under a MIME type of the
+    // program's own, beside Latin-1 text for other programs.
+    static const char* const kByteMimeType;
+    void copy() override;
+    void cut() override;
+    void paste() override;
 
     // The font of the whole text.
     QFont paneFont() const { return m_font; }
@@ -33,11 +42,18 @@ public:
     void setTextValue(ColorValue color);
 
 protected:
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QByteArray selectedBytes() const;
     void colorsChanged();
     void applyColors();
     QFont m_font;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "files/FileRefusal.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+class FileLayer;
+
+// The readers and writers of documents, over the file layer's numbered channels. Each takes the
+// lowest free channel and closes it before it returns; a refusal leaves any existing file as it
+// was and says why.
+
+// The most a reader takes from a file: one buffer of 32767 characters.
+constexpr qint64 kReadBufferSize = 32767;
+
+// Writes the bytes and CR LF to the path; nothing on success.
+std::optional<FileRefusal> writeDocument(FileLayer& files, const QString& path,
+                                         QByteArrayView bytes);
+
+struct DocumentRead {
+    QByteArray bytes;      // the file's first kReadBufferSize bytes
+    int channel = 0;       // the channel the file was open on; 0 when it never opened
+    qint64 fileLength = 0; // the whole file's length
+    std::optional<FileRefusal> refusal;
+    bool ok() const { return !refusal; }
+};
+
+// Opens the path (creating it empty when it names nothing), reads its first buffer and closes
+// it.
+DocumentRead readDocumentStart(FileLayer& files, const QString& path);

@@ -1,0 +1,229 @@
+#include "platform/SafeSave.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The file system's own words for an error number, as a sentence fragment.
+QString reasonOf(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Follows symbolic links in the last part of the path until it names something that is not a
+// link, or nothing. A link's relative target is taken from the link's own folder.
+bool followLinks(QByteArray& path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = readlink(path.constData(), target.data(), target.size());
+        if (length < 0) {
+            error = errno;
+            return false;
+        }
+        target.truncate(length);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
+        }
+        path = target;
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size, off_t offset, bool positioned, int& error) {
+    while (size > 0) {
+        const ssize_t done =
+            positioned ? pwrite(fd, data, size_t(size), offset) : ::write(fd, data, size_t(size));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (done == 0) {
+            error = EIO;
+            return false;
+        }
+        data += done;
+        size -= done;
+        offset += done;
+    }
+    return true;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+} // namespace
+
+SafeSave::~SafeSave() {
+    cancel();
+}
+
+bool SafeSave::fail(int error) {
+    return fail(reasonOf(error));
+}
+
+bool SafeSave::fail(const QString& reason) {
+    m_error = reason;
+    m_failed = true;
+    return false;
+}
+
+bool SafeSave::open(const QString& path) {
+    cancel();
+    m_failed = false;
+    m_error.clear();
+    m_held.clear();
+    m_targetName = QFile::encodeName(path);
+    if (m_targetName.isEmpty())
+        return fail(ENOENT);
+    int error = 0;
+    if (!followLinks(m_targetName, error))
+        return fail(error);
+    m_target = QFile::decodeName(m_targetName);
+
+    struct stat info;
+    m_exists = lstat(m_targetName.constData(), &info) == 0;
+    if (!m_exists && errno != ENOENT)
+        return fail(errno);
+    if (m_exists) {
+        if (S_ISDIR(info.st_mode))
+            return fail(EISDIR);
+        if (!S_ISREG(info.st_mode))
+            return fail(QStringLiteral("It is not a regular file"));
+        // Root may write anything; a file with no write bit at all is still read-only to us.
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            access(m_targetName.constData(), W_OK) != 0)
+            return fail(EACCES);
+        m_mode = info.st_mode & 07777;
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+        m_oldSize = info.st_size;
+        if (info.st_nlink > 1)
+            return openInPlace();
+    } else {
+        m_mode = 0666 & ~currentUmask();
+    }
+    if (openTemporary())
+        return true;
+    // A folder that takes no new file can still hold a writable file that is written in place.
+    if (m_exists && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EDQUOT ||
+                     errno == ENOSPC)) {
+        m_failed = false;
+        return openInPlace();
+    }
+    return false;
+}
+
+bool SafeSave::openTemporary() {
+    const qsizetype slash = m_targetName.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : m_targetName.left(slash + 1);
+    // A short name of its own, so that a target name near the length limit still has room.
+    QByteArray name = folder + ".textconvert-XXXXXX";
+    m_fd = mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        const int error = errno;
+        fail(error);
+        errno = error;
+        return false;
+    }
+    m_temporaryName = name;
+    m_inPlace = false;
+    return true;
+}
+
+bool SafeSave::openInPlace() {
+    // Opened now, so that a refusal is reported before anything is written; nothing is
+    // truncated until commit.
+    m_fd = ::open(m_targetName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0)
+        return fail(errno);
+    m_inPlace = true;
+    return true;
+}
+
+bool SafeSave::write(QByteArrayView bytes) {
+    if (m_fd < 0 || m_failed)
+        return false;
+    if (m_inPlace) {
+        m_held.append(bytes.data(), bytes.size());
+        return true;
+    }
+    int error = 0;
+    if (!writeAll(m_fd, bytes.data(), bytes.size(), 0, false, error))
+        return fail(error);
+    return true;
+}
+
+bool SafeSave::commit() {
+    if (m_fd < 0 || m_failed) {
+        cancel();
+        return false;
+    }
+    const bool done = m_inPlace ? commitInPlace() : commitTemporary();
+    if (!done)
+        cancel();
+    return done;
+}
+
+bool SafeSave::commitTemporary() {
+    if (fchmod(m_fd, m_mode) != 0)
+        return fail(errno);
+    // Keeping another user's file theirs is possible only for root; others keep what they get.
+    if (m_exists && fchown(m_fd, m_owner, m_group) != 0 && errno != EPERM)
+        return fail(errno);
+    if (fdatasync(m_fd) != 0)
+        return fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (rename(m_temporaryName.constData(), m_targetName.constData()) != 0)
+        return fail(errno);
+    m_temporaryName.clear();
+    return true;
+}
+
+bool SafeSave::commitInPlace() {
+    const off_t size = off_t(m_held.size());
+    // Reserving the space first turns a full disk into a refusal before any old byte changes.
+    if (size > m_oldSize) {
+        const int reserved = posix_fallocate(m_fd, 0, size);
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            return fail(reserved);
+    }
+    int error = 0;
+    if (!writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error))
+        return fail(error);
+    if (ftruncate(m_fd, size) != 0 || fdatasync(m_fd) != 0)
+        return fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    m_held.clear();
+    if (::close(fd) != 0)
+        return fail(errno);
+    return true;
+}
+
+void SafeSave::cancel() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporaryName.isEmpty()) {
+        unlink(m_temporaryName.constData());
+        m_temporaryName.clear();
+    }
+    m_held.clear();
+}

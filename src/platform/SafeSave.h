@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Writes a file so that it either holds every byte written and is committed, or stays exactly as
+// it was: same bytes, mode, owner and links. The new content goes to a temporary file beside the
+// target, which replaces it only after every write, the flush and the sync succeeded; the old
+// file's mode and, where the process may set them, its owner and group carry over.
+//
+// Two cases are written in place instead: a file with more than one hard link (a rename would
+// leave the other names with the old text) and a writable file in a folder that cannot take a
+// new file. In place, the bytes are held until commit, the space for them is reserved before the
+// old content is touched, so a full disk still leaves the file as it was; an I/O error in the
+// middle of the write can leave it partly written.
+//
+// A symbolic link is followed to the file it names. A target that exists and is not a regular
+// file, or has no write permission bit, is refused whoever runs the program.
+class SafeSave {
+public:
+    SafeSave() = default;
+    ~SafeSave();
+    SafeSave(const SafeSave&) = delete;
+    SafeSave& operator=(const SafeSave&) = delete;
+
+    bool open(const QString& path);
+    bool write(QByteArrayView bytes);
+    // Makes the written bytes the file's content; false, with the old file kept, on any failure.
+    bool commit();
+    // Drops what was written; the old file stays.
+    void cancel();
+
+    // Why the last call failed, in plain words from the file system's own error.
+    QString errorText() const { return m_error; }
+    // The file that is written: the path with every symbolic link followed.
+    QString targetPath() const { return m_target; }
+    bool writesInPlace() const { return m_inPlace; }
+
+private:
+    bool fail(int error);
+    bool fail(const QString& reason);
+    bool openTemporary();
+    bool openInPlace();
+    bool commitTemporary();
+    bool commitInPlace();
+
+    QString m_target;
+    QByteArray m_targetName; // m_target in the file system's encoding
+    QByteArray m_temporaryName;
+    QByteArray m_held; // the bytes of an in-place write, until commit
+    QString m_error;
+    int m_fd = -1;
+    bool m_exists = false;
+    bool m_inPlace = false;
+    bool m_failed = false;
+    unsigned m_mode = 0;
+    unsigned m_owner = 0;
+    unsigned m_group = 0;
+    long long m_oldSize = 0;
+};
