@@ -550,16 +550,26 @@ private slots:
         main->txtLeftPane->setBytes("new");
         ModalAnswerer answerer;
         answerer.pressOk();
+        answerer.pressOk(); // one too many: a failing save of doc.txt must not wait forever
         // Root may create files anywhere; as another user the folder is really locked.
-        const bool root = geteuid() == 0;
-        if (root) {
-            QVERIFY(chmod(QFile::encodeName(tree->path()), 0755) == 0);
-            QVERIFY(seteuid(65534) == 0);
+        {
+            struct AsNobody {
+                bool active = geteuid() == 0;
+                AsNobody() {
+                    if (active && seteuid(65534) != 0)
+                        active = false;
+                }
+                ~AsNobody() {
+                    if (active)
+                        (void)seteuid(0);
+                }
+            };
+            if (geteuid() == 0)
+                QVERIFY(chmod(QFile::encodeName(tree->path()), 0755) == 0);
+            AsNobody nobody;
+            saveLeftPane(locked, "doc");
+            saveLeftPane(locked, "fresh");
         }
-        saveLeftPane(locked, "doc");
-        saveLeftPane(locked, "fresh");
-        if (root)
-            QVERIFY(seteuid(0) == 0);
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].details, locked + "/fresh.txt: Permission denied");
         QCOMPARE(readFile(locked + "/doc.txt"), QByteArray("new\r\n"));
