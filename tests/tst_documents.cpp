@@ -255,6 +255,30 @@ private slots:
         QCOMPARE(user->status(), at("a.txt"));
     }
 
+    // What the hidden chooser holds is true: the status box's text at once, and lists read
+    // afresh when it is next shown.
+    void theHiddenChooserShowsTheTruth() {
+        QVERIFY(writeFile(at("a.txt"), "text"));
+        run("Command5", "a.txt");
+        QCOMPARE(user->chooser().txtTmp->toPlainText(), at("a.txt"));
+        QCOMPARE(user->chooser().txtTmp->toPlainText(), user->status());
+
+        QVERIFY(QDir(tree->path()).mkpath("empty"));
+        main->txtRightPane->setBytes("R");
+        user->click("Command6");
+        QVERIFY(user->openDirectory(at("empty")));
+        QCOMPARE(user->chooser().File1->count(), 0);
+        user->click("cmdCancel");
+        user->click("Command4");
+        user->typeName("hello");
+        user->click("cmdDone");
+        QVERIFY(QDir(at("empty")).mkpath("made later"));
+        user->click("Command6");
+        QCOMPARE(user->chooser().File1->count(), 1);
+        QCOMPARE(user->chooser().File1->item(0)->text(), QString("hello.seq"));
+        QVERIFY(!user->chooser().Dir1->findItems("made later", Qt::MatchEndsWith).isEmpty());
+    }
+
     void openingANameThatNamesNoFileCreatesItEmpty() {
         main->txtRightPane->setBytes("old");
         main->txtLeftPane->setBytes("old");

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 class FileChooserTest : public QObject {
@@ -484,18 +485,39 @@ private slots:
         QCOMPARE(get<QLabel>("lblASCIIBytes")->text(), QString());
     }
 
+    // The close box resets the hint and the boxes as Cancel does, and keeps the rest.
+    // The disabled status box's text reads at 4.5:1 or more against its background.
+    void theStatusBoxIsReadable() {
+        auto luminance = [](QColor c) {
+            auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const QPalette colors = get<QPlainTextEdit>("txtTmp")->palette();
+        const double text = luminance(colors.color(QPalette::Disabled, QPalette::Text));
+        const double back = luminance(colors.color(QPalette::Disabled, QPalette::Base));
+        const double contrast = (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    }
+
+    // The close box resets the hint and the boxes as Cancel does, and keeps the rest.
     void closingThroughTheFrameHidesAndKeepsState() {
         click("Command3");
         QTest::keyClicks(get<QLineEdit>("txtSave"), "kept");
+        click("chkInclude");
         chooser->close();
         QVERIFY(!chooser->isVisible());
-        QCOMPARE(get<QLabel>("lblSave")->text(), QString("Enter file name (no extension)"));
-        QVERIFY(get<QLineEdit>("txtSave")->isEnabled());
+        QCOMPARE(get<QLabel>("lblSave")->text(), QString());
+        QVERIFY(!get<QLineEdit>("txtSave")->isEnabled());
+        QVERIFY(!get<QComboBox>("cboExtension")->isVisibleTo(chooser));
         QCOMPARE(chooser->FindSaveMode(), QString("1"));
         QCOMPARE(get<QComboBox>("cboExtension")->count(), 9);
         click("Command5");
         QVERIFY(chooser->isVisible());
         QCOMPARE(get<QLineEdit>("txtSave")->text(), QString("kept"));
+        QCOMPARE(get<QLabel>("lblSave")->text(), QString());
     }
 
     void aDriveThatCannotBeEnteredShowsTheError() {

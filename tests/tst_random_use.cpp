@@ -2,6 +2,7 @@
 // always hold. The seed is printed; TEXTCONVERT_SEED replays a run, TEXTCONVERT_STEPS sets its
 // length.
 #include "ModalAnswerer.h"
+#include "convert/NumberText.h"
 #include "convert/WW5Filter.h"
 #include "files/ChosenDirectory.h"
 #include "files/DirectoryList.h"
@@ -14,7 +15,6 @@
 #include "help/frmHelp.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
-#include "workspace/CountCaption.h"
 #include "workspace/frmTextConvert.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The character rules and number texts, as tables of cases.
+#include "convert/NumberText.h"
 #include "convert/PetsciiRules.h"
-#include "workspace/CountCaption.h"
 
 #include <QTest>
 
@@ -96,23 +96,23 @@ private slots:
 
     void wholeTextsKeepLengthAndOrder() {
         const QByteArray hello("Hello\r\n");
-        QCOMPARE(toSEQText(hello.constData(), hello.size()), QByteArray("\xc8"
-                                                                        "ELLO\r\n"));
+        QCOMPARE(toSEQText(hello), QByteArray("\xc8"
+                                              "ELLO\r\n"));
         const QByteArray pet("\xc1\x41\xa0\r\n");
-        QCOMPARE(fromSEQText(pet.constData(), pet.size()), QByteArray("Aa \r\n"));
+        QCOMPARE(fromSEQText(pet), QByteArray("Aa \r\n"));
         QByteArray all;
         for (int c = 0; c < 256; ++c)
             all.append(char(c));
         // The whole-text loops are written apart from the per-code rules; they must agree.
-        const QByteArray toSeq = toSEQText(all.constData(), all.size());
-        const QByteArray fromSeq = fromSEQText(all.constData(), all.size());
+        const QByteArray toSeq = toSEQText(all);
+        const QByteArray fromSeq = fromSEQText(all);
         QCOMPARE(toSeq.size(), 256);
         QCOMPARE(fromSeq.size(), 256);
         for (int c = 0; c < 256; ++c) {
             QCOMPARE(std::uint8_t(toSeq[c]), ToSEQCode(std::uint8_t(c)));
             QCOMPARE(std::uint8_t(fromSeq[c]), FromSEQCode(std::uint8_t(c)));
         }
-        QVERIFY(toSEQText(nullptr, 0).isEmpty());
+        QVERIFY(toSEQText(QByteArrayView()).isEmpty());
     }
 };
 

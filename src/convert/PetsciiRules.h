@@ -1,6 +1,8 @@
 #pragma once
 
-#include "workspace/PaneText.h"
+#include "convert/PaneText.h"
+
+#include <QByteArrayView>
 
 #include <cstdint>
 
@@ -12,5 +14,8 @@ std::uint8_t ToSEQCode(std::uint8_t code);
 std::uint8_t FromSEQCode(std::uint8_t code);
 
 // Whole texts, one output byte per input byte, in order.
-PaneText toSEQText(const char* source, qsizetype length);
-PaneText fromSEQText(const char* source, qsizetype length);
+PaneText toSEQText(QByteArrayView source);
+PaneText fromSEQText(QByteArrayView source);
+// The same into a buffer of at least source.size() bytes, for streams of any length.
+void toSEQInto(QByteArrayView source, char* target);
+void fromSEQInto(QByteArrayView source, char* target);

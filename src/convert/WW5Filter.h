@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/PaneText.h"
+#include "convert/PaneText.h"
 
 #include <QByteArrayView>
 #include <cstdint>

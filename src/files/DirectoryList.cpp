@@ -28,9 +28,7 @@ QString DirectoryList::whyNotEnterable(const QString& path) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+DirectoryList::DirectoryList(QWidget* parent) : ShownListing(parent) {
     m_path = QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath()));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString path = item->data(PathRole).toString();
@@ -44,25 +42,12 @@ bool DirectoryList::setPath(const QString& path) {
     if (!entered)
         return false;
     m_path = QDir::toNativeSeparators(*entered);
-    m_listed = false;
-    if (isVisible())
-        list();
+    changed();
     emit pathChanged(m_path);
     return true;
 }
 
-void DirectoryList::ensureListed() {
-    if (!m_listed)
-        list();
-}
-
-void DirectoryList::showEvent(QShowEvent* event) {
-    ensureListed();
-    QListWidget::showEvent(event);
-}
-
 void DirectoryList::list() {
-    m_listed = true;
     const QDir dir(QDir::fromNativeSeparators(m_path));
     const QStringList children =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QListWidget>
+#include "files/ShownListing.h"
 
 // A directory list: the path from the root down to the current directory, then its
 // subdirectories, indented as a hierarchy. Double-click or Enter opens an entry; the property
 // `path` opens a directory from code the same way.
-class DirectoryList : public QListWidget {
+class DirectoryList : public ShownListing {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
 public:
@@ -18,8 +18,6 @@ public:
     static constexpr int PathRole = Qt::UserRole + 1;
     // Why a path cannot be entered, in the file system's words.
     static QString whyNotEnterable(const QString& path);
-    // Lists the entries now. A hidden list lists them when it is shown.
-    void ensureListed();
 
 signals:
     void pathChanged(const QString& path);
@@ -27,10 +25,8 @@ signals:
     void enterFailed(const QString& path);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void list() override;
 
 private:
-    void list();
     QString m_path;
-    bool m_listed = false;
 };

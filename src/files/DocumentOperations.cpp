@@ -2,6 +2,7 @@
 // takes the lowest free file channel, works under the hourglass and closes the channel before it
 // returns. When the file system refuses a step, nothing in the panes changes, an existing file
 // stays as it was, and the user is told.
+#include "convert/NumberText.h"
 #include "convert/WW5Filter.h"
 #include "files/ChosenDirectory.h"
 #include "files/DirectoryList.h"
@@ -12,9 +13,6 @@
 #include "platform/FileLayer.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
-#include "workspace/BytePane.h"
-#include "workspace/CountCaption.h"
-#include "workspace/frmTextConvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,8 +35,8 @@ QString frmFindSave::chosenPath() const {
     return ChosenDirectory(Dir1->path()) + txtSave->text();
 }
 
-std::optional<FileRefusal> frmFindSave::writePane(const QString& path, const BytePane& pane) {
-    return writeDocument(fileLayer(), path, pane.byteView());
+std::optional<FileRefusal> frmFindSave::writePane(const QString& path, PaneSide side) {
+    return writeDocument(fileLayer(), path, m_host.paneBytes(side));
 }
 
 DocumentRead frmFindSave::readFile(const QString& path, bool statusShowsChannel) {
@@ -55,7 +53,7 @@ void frmFindSave::subSaveASCII() {
         const QString extension = chkInclude->isChecked()
                                       ? saveExtensionFromBox(cboExtension->currentText())
                                       : QStringLiteral(".txt");
-        return writePane(chosenPath() + extension, *m_main->txtLeftPane);
+        return writePane(chosenPath() + extension, PaneSide::Left);
     });
 }
 
@@ -64,7 +62,7 @@ void frmFindSave::subSaveSEQ() {
         const QString path =
             chosenPath() + (chkInclude->isChecked() ? QString() : QStringLiteral(".seq"));
         txtTmp->setStatusText(path);
-        return writePane(path, *m_main->txtRightPane);
+        return writePane(path, PaneSide::Right);
     });
 }
 
@@ -72,7 +70,7 @@ void frmFindSave::subOpenASCII() {
     runFileOperation([this] {
         const DocumentRead read = readFile(chosenPath(), false);
         if (read.ok())
-            m_main->txtLeftPane->setBytes(read.bytes);
+            m_host.replacePaneBytes(PaneSide::Left, read.bytes);
         return read.refusal;
     });
 }
@@ -80,10 +78,8 @@ void frmFindSave::subOpenASCII() {
 void frmFindSave::subSmallFile() {
     runFileOperation([this] {
         const DocumentRead read = readFile(chosenPath(), true);
-        if (read.ok()) {
-            m_main->txtRightPane->setBytes(read.bytes);
-            m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
-        }
+        if (read.ok())
+            m_host.replacePaneBytes(PaneSide::Right, read.bytes);
         return read.refusal;
     });
 }
@@ -100,8 +96,7 @@ void frmFindSave::ConvertWW5() {
             return document.refusal;
         if (document.fileLength > kReadBufferSize)
             showMessage(this, QStringLiteral("Only first 32K will be processed!"));
-        m_main->txtRightPane->setBytes(filterWW5Document(document.bytes));
-        m_main->lblPETBytes->setText(ByteCountCaption(m_main->txtRightPane->byteLength()));
+        m_host.replacePaneBytes(PaneSide::Right, filterWW5Document(document.bytes));
         return std::optional<FileRefusal>();
     });
 }

@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-FileList::FileList(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+FileList::FileList(QWidget* parent) : ShownListing(parent) {
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!selectedItems().isEmpty())
             emit fileSelected(fileName());
@@ -37,24 +35,6 @@ void FileList::setPattern(const QString& pattern) {
     changed();
 }
 
-void FileList::changed() {
-    m_listed = false;
-    if (isVisible())
-        refresh();
-    else
-        clear();
-}
-
-void FileList::ensureListed() {
-    if (!m_listed)
-        refresh();
-}
-
-void FileList::showEvent(QShowEvent* event) {
-    ensureListed();
-    QListWidget::showEvent(event);
-}
-
 QString FileList::fileName() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
@@ -71,8 +51,7 @@ void FileList::setFileName(const QString& name) {
         setCurrentItem(found.first());
 }
 
-void FileList::refresh() {
-    m_listed = true;
+void FileList::list() {
     const QSignalBlocker quiet(this);
     clear();
     if (!m_path.isEmpty())

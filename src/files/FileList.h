@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QListWidget>
+#include "files/ShownListing.h"
 
 // The files of one directory whose names match a pattern such as "*.SEQ", sorted by name and
 // matched without regard to letter case; "*.*" lists every file. Selecting a file, by hand or
 // through the property `fileName`, emits fileSelected.
-class FileList : public QListWidget {
+class FileList : public ShownListing {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath)
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern)
@@ -23,19 +23,13 @@ public:
     // The names of a directory's files that a pattern matches, in list order.
     static QStringList matchingFiles(const QString& directory, const QString& pattern);
 
-    // Lists the files now. A hidden list lists them when it is shown.
-    void ensureListed();
-
 signals:
     void fileSelected(const QString& name);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void list() override;
 
 private:
-    void refresh();
-    void changed();
-    bool m_listed = false;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
 };

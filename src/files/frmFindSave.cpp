@@ -15,12 +15,10 @@
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
-#include "workspace/BytePane.h"
-#include "workspace/CountCaption.h"
-#include "workspace/frmTextConvert.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,7 +48,18 @@ const OptionEntry kOptions[] = {
 const QString kSaveHint = QStringLiteral("Enter file name (no extension)");
 } // namespace
 
-frmFindSave::frmFindSave(frmTextConvert* main) : QWidget(main, Qt::Window), m_main(main) {
+ChooserMode chooserModeFromText(const QString& text) {
+    static const ChooserMode modes[] = {ChooserMode::SaveASCII, ChooserMode::SaveSEQ,
+                                        ChooserMode::OpenSEQ, ChooserMode::OpenASCII,
+                                        ChooserMode::ImportDocument};
+    bool number = false;
+    const int index = text.toInt(&number);
+    return number && index >= 1 && index <= 5 && text == QString::number(index) ? modes[index - 1]
+                                                                                : ChooserMode::None;
+}
+
+frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host)
+    : QWidget(owner, Qt::Tool), m_host(host) {
     setObjectName(QStringLiteral("frmFindSave"));
     setWindowTitle(QString());
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
@@ -203,7 +212,7 @@ void frmFindSave::configureOpenASCII() {
     ::showInFront(this);
 }
 
-void frmFindSave::configureOpenSEQ() {
+void frmFindSave::configureOpenSEQ(bool importDocument) {
     setWindowTitle(QStringLiteral("Open PETASCII/SEQ file..."));
     txtSave->setVisible(false);
     cboExtension->show();
@@ -211,7 +220,7 @@ void frmFindSave::configureOpenSEQ() {
     txtUtilBox->setText(QStringLiteral("3"));
     cboExtension->setCurrentIndex(3);
     chkInclude->setVisible(false);
-    if (m_main->chkWPConvert->isChecked())
+    if (importDocument)
         txtUtilBox->setText(QStringLiteral("5"));
     if (m_options->checkedId() >= 0)
         cboExtension->setCurrentIndex(m_options->checkedId());
@@ -223,22 +232,37 @@ void frmFindSave::cmdDone_Click() {
         txtUtilBox->setText(QStringLiteral("0"));
         hide();
     }
-    if (FindSaveMode() == QLatin1String("1"))
+    switch (mode()) {
+    case ChooserMode::SaveASCII:
         subSaveASCII();
-    if (FindSaveMode() == QLatin1String("2"))
+        break;
+    case ChooserMode::SaveSEQ:
         subSaveSEQ();
-    if (FindSaveMode() == QLatin1String("3"))
+        break;
+    case ChooserMode::OpenSEQ:
         subSmallFile();
-    if (FindSaveMode() == QLatin1String("4"))
+        break;
+    case ChooserMode::OpenASCII:
         subOpenASCII();
-    if (FindSaveMode() == QLatin1String("5") && Option1->isChecked())
-        ConvertWW5();
+        break;
+    case ChooserMode::ImportDocument:
+        if (Option1->isChecked())
+            ConvertWW5();
+        break;
+    case ChooserMode::None:
+        break;
+    }
 
     closeNameControls();
     txtUtilBox->setText(QString());
-    m_main->chkWPConvert->setChecked(false);
     hide();
-    m_main->lblASCIIBytes->setText(ByteCountCaption(m_main->txtLeftPane->byteLength()));
+    m_host.chooserDone();
+}
+
+void frmFindSave::closeEvent(QCloseEvent* event) {
+    // The close box hides the chooser as Cancel does, with the same reset of its name controls.
+    closeNameControls();
+    QWidget::closeEvent(event);
 }
 
 void frmFindSave::cmdCancel_Click() {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "files/ChooserHost.h"
 #include "files/DocumentFiles.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class BytePane;
 class DirectoryList;
 class DriveList;
 class FileLayer;
@@ -22,24 +22,31 @@ class QPushButton;
 class QRadioButton;
 class StatusBox;
 class frmFindSave_Help;
-class frmTextConvert;
+
+// What Done does, as txtUtilBox holds it: "1" to "5", or nothing.
+enum class ChooserMode { None, SaveASCII, SaveSEQ, OpenSEQ, OpenASCII, ImportDocument };
+ChooserMode chooserModeFromText(const QString& text);
 
 // The program's own file chooser. Created hidden by the main window's load step, configured and
 // shown by the four file buttons, and never destroyed before the main window. Done runs the
-// operation of the mode held in txtUtilBox, then resets and hides the chooser.
+// operation of the mode held in txtUtilBox, then resets and hides the chooser. It reaches the
+// panes only through its host.
 class frmFindSave : public QWidget {
     Q_OBJECT
 public:
-    explicit frmFindSave(frmTextConvert* main);
+    // A tool window of the owner, serving the host.
+    frmFindSave(QWidget* owner, ChooserHost& host);
     ~frmFindSave() override;
 
-    // The four file buttons of the main window.
+    // The four file buttons of the main window; an open of the PETSCII pane imports a word
+    // processor document when the main window's import box is ticked.
     void configureSaveASCII();
     void configureSaveSEQ();
     void configureOpenASCII();
-    void configureOpenSEQ();
+    void configureOpenSEQ(bool importDocument);
 
     QString FindSaveMode() const;
+    ChooserMode mode() const { return chooserModeFromText(FindSaveMode()); }
     frmFindSave_Help* helpWindow() const;
 
     // The file layer the operations use; the default is the real file system. Not owned.
@@ -78,6 +85,9 @@ public:
     void subOpenASCII();
     void ConvertWW5();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildControls();
     void connectRules();
@@ -96,12 +106,12 @@ private:
     QString chosenPath() const;
     template <typename Operation> void runFileOperation(Operation operation);
     // Writes the pane and CR LF to the path on the lowest free channel.
-    std::optional<FileRefusal> writePane(const QString& path, const BytePane& pane);
+    std::optional<FileRefusal> writePane(const QString& path, PaneSide side);
     // Opens the path, reads its first buffer and closes it; the status line shows the path, and
     // the channel when asked. Nothing when the file system refuses.
     DocumentRead readFile(const QString& path, bool statusShowsChannel);
 
-    frmTextConvert* m_main;
+    ChooserHost& m_host;
     QButtonGroup* m_options = nullptr;
     FileLayer* m_fileLayer = nullptr;
     QPointer<frmFindSave_Help> m_help;

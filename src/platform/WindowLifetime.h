@@ -12,14 +12,20 @@ template <typename Window> Window* liveWindow(const QPointer<Window>& window) {
     return window && !isDiscarded(window.data()) ? window.data() : nullptr;
 }
 
-// Opens a single-instance window: the one that is live, or a new one made for its owner, shown
+// Opens a single-instance window: the one that is live, or a new one that make() builds, shown
 // without being modal and in front of the others.
-template <typename Window, typename Owner>
-Window* openWindow(QPointer<Window>& window, Owner* owner) {
+template <typename Window, typename Make>
+Window* openWindowMadeBy(QPointer<Window>& window, Make make) {
     if (!liveWindow(window))
-        window = new Window(owner);
+        window = make();
     window->show();
     window->raise();
     window->activateWindow();
     return window.data();
+}
+
+// The same for a window made for its owner alone.
+template <typename Window, typename Owner>
+Window* openWindow(QPointer<Window>& window, Owner* owner) {
+    return openWindowMadeBy(window, [owner] { return new Window(owner); });
 }

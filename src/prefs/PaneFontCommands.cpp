@@ -2,7 +2,7 @@
 
 #include "platform/AppTitle.h"
 #include "prefs/FontAnswer.h"
-#include "workspace/BytePane.h"
+#include "prefs/PaneStyle.h"
 
 #include <QInputDialog>
 #include <QPointer>
@@ -24,7 +24,7 @@ QString ask(QWidget* parent, const QString& question) {
 }
 } // namespace
 
-void askPaneFace(QWidget* parent, BytePane& pane) {
+void askPaneFace(QWidget* parent, PaneStyle& pane) {
     const auto face = faceForAnswer(
         ask(parent, QStringLiteral("Enter Font: 1 Arial, 2 Courier New, 3 MS Sans Serif")));
     if (!face)
@@ -34,7 +34,7 @@ void askPaneFace(QWidget* parent, BytePane& pane) {
     pane.setPaneFont(font);
 }
 
-void askPaneFontSize(QWidget* parent, BytePane& pane) {
+void askPaneFontSize(QWidget* parent, PaneStyle& pane) {
     const auto size = sizeForAnswer(ask(parent, QStringLiteral("Enter a font size (5-40)")));
     if (!size)
         return;

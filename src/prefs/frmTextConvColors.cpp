@@ -1,14 +1,13 @@
 #include "prefs/frmTextConvColors.h"
 
+#include "convert/NumberText.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
-#include "workspace/BytePane.h"
-#include "workspace/CountCaption.h"
-#include "workspace/frmTextConvert.h"
+#include "prefs/PaneStyle.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -52,8 +51,8 @@ const QString kInfo = QStringLiteral(
     "applied. Color changes apply until you exit the program.");
 } // namespace
 
-frmTextConvColors::frmTextConvColors(frmTextConvert* main)
-    : QWidget(main, Qt::Window), m_main(main) {
+frmTextConvColors::frmTextConvColors(QWidget* owner, PaneStyle& leftPane, PaneStyle& rightPane)
+    : QWidget(owner, Qt::Tool), m_leftPane(leftPane), m_rightPane(rightPane) {
     setObjectName(QStringLiteral("frmTextConvColors"));
     setWindowTitle(QStringLiteral("Change Colors"));
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
@@ -178,16 +177,16 @@ void frmTextConvColors::cmdOk_Click() {
 
 void frmTextConvColors::ChangeBackgroundColor() {
     if (chkLeftPane->isChecked())
-        m_main->txtLeftPane->setBackgroundValue(m_previewBackground);
+        m_leftPane.setBackgroundValue(m_previewBackground);
     if (chkRightPane->isChecked())
-        m_main->txtRightPane->setBackgroundValue(m_previewBackground);
+        m_rightPane.setBackgroundValue(m_previewBackground);
 }
 
 void frmTextConvColors::ChangeTextColor() {
     if (chkLeftPane->isChecked())
-        m_main->txtLeftPane->setTextValue(m_previewText);
+        m_leftPane.setTextValue(m_previewText);
     if (chkRightPane->isChecked())
-        m_main->txtRightPane->setTextValue(m_previewText);
+        m_rightPane.setTextValue(m_previewText);
 }
 
 void frmTextConvColors::closeEvent(QCloseEvent* event) {

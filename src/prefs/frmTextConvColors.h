@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class frmTextConvert;
+class PaneStyle;
 
 // The colour dialog: mix a colour with three sliders, watch it in the preview box, and apply the
 // preview's background, text colour or both to the left pane, the right pane or both. One
@@ -19,7 +19,8 @@ class frmTextConvert;
 class frmTextConvColors : public QWidget {
     Q_OBJECT
 public:
-    explicit frmTextConvColors(frmTextConvert* main);
+    // Colours the two panes; the owner is the window it stays in front of.
+    frmTextConvColors(QWidget* owner, PaneStyle& leftPane, PaneStyle& rightPane);
 
     ColorValue previewBackground() const { return m_previewBackground; }
     ColorValue previewText() const { return m_previewText; }
@@ -66,7 +67,8 @@ private:
     void previewChanged();
     void showPreview();
 
-    frmTextConvert* m_main;
+    PaneStyle& m_leftPane;
+    PaneStyle& m_rightPane;
     ColorValue m_previewBackground = ColorValue::system(ColorValue::SystemColor::WindowBackground);
     ColorValue m_previewText = ColorValue::system(ColorValue::SystemColor::WindowText);
 };

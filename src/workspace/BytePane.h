@@ -1,7 +1,8 @@
 #pragma once
 
+#include "convert/PaneText.h"
 #include "platform/ColorValue.h"
-#include "workspace/PaneText.h"
+#include "prefs/PaneStyle.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -10,7 +11,7 @@
 // A multi-line text box that holds bytes 0..255 exactly, shown through a single-byte code page.
 // Every byte is visible: control codes and 127..159 appear as small labelled marks, and CR LF, a
 // lone CR and a lone LF each break the line without being changed. Enter types CR LF.
-class BytePane : public QsciScintilla {
+class BytePane : public QsciScintilla, public PaneStyle {
     Q_OBJECT
 public:
     explicit BytePane(QWidget* parent = nullptr);
@@ -33,13 +34,13 @@ public:
     void paste() override;
 
     // The font of the whole text.
-    QFont paneFont() const { return m_font; }
-    void setPaneFont(const QFont& font);
+    QFont paneFont() const override { return m_font; }
+    void setPaneFont(const QFont& font) override;
     // The colours of the whole text; a system colour follows the toolkit's current palette.
-    ColorValue backgroundValue() const { return m_background; }
-    ColorValue textValue() const { return m_text; }
-    void setBackgroundValue(ColorValue color);
-    void setTextValue(ColorValue color);
+    ColorValue backgroundValue() const override { return m_background; }
+    ColorValue textValue() const override { return m_text; }
+    void setBackgroundValue(ColorValue color) override;
+    void setTextValue(ColorValue color) override;
 
 protected:
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;

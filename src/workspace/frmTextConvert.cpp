@@ -1,6 +1,5 @@
 #include "workspace/frmTextConvert.h"
 
-#include "convert/PaneConversion.h"
 #include "files/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
@@ -14,7 +13,8 @@
 #include "prefs/PaneFontCommands.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
-#include "workspace/CountCaption.h"
+#include "workspace/PaneConversion.h"
+#include "workspace/PaneCount.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -217,7 +217,7 @@ void frmTextConvert::connectCommands() {
 }
 
 void frmTextConvert::runLoadStep() {
-    m_findSave = new frmFindSave(this);
+    m_findSave = new frmFindSave(this, *this);
     for (const char* entry : {"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
                               "(*.GEO)", "(*.FS2)", "(*.BSW)"})
         m_findSave->cboExtension->addItem(QString::fromLatin1(entry));
@@ -236,8 +236,8 @@ void frmTextConvert::cmdFromSEQ_Click() {
 }
 
 void frmTextConvert::cmdPaneBytes_Click() {
-    lblASCIIBytes->setText(ByteCountCaption(txtLeftPane->byteLength()));
-    lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
+    showPaneCount(*txtLeftPane, *lblASCIIBytes);
+    showPaneCount(*txtRightPane, *lblPETBytes);
 }
 
 void frmTextConvert::cmdClearLeft_Click() {
@@ -246,15 +246,13 @@ void frmTextConvert::cmdClearLeft_Click() {
 }
 
 void frmTextConvert::cmdClearRight_Click() {
-    txtRightPane->clearBytes();
-    lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
+    setPaneAndCount(*txtRightPane, *lblPETBytes, QByteArrayView());
 }
 
 void frmTextConvert::cmdClearAll_Click() {
     txtRightPane->clearBytes();
-    txtLeftPane->clearBytes();
-    lblPETBytes->setText(ByteCountCaption(txtRightPane->byteLength()));
-    lblASCIIBytes->setText(ByteCountCaption(txtLeftPane->byteLength()));
+    setPaneAndCount(*txtLeftPane, *lblASCIIBytes, QByteArrayView());
+    showPaneCount(*txtRightPane, *lblPETBytes);
 }
 
 void frmTextConvert::chkWPConvert_Click() {
@@ -288,10 +286,27 @@ void frmTextConvert::Command5_Click() {
 }
 
 void frmTextConvert::Command6_Click() {
-    m_findSave->configureOpenSEQ();
+    m_findSave->configureOpenSEQ(chkWPConvert->isChecked());
+}
+
+QByteArrayView frmTextConvert::paneBytes(PaneSide side) const {
+    return (side == PaneSide::Left ? txtLeftPane : txtRightPane)->byteView();
+}
+
+void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
+    if (side == PaneSide::Left)
+        setPaneAndCount(*txtLeftPane, *lblASCIIBytes, bytes);
+    else
+        setPaneAndCount(*txtRightPane, *lblPETBytes, bytes);
+}
+
+void frmTextConvert::chooserDone() {
+    chkWPConvert->setChecked(false);
+    showPaneCount(*txtLeftPane, *lblASCIIBytes);
 }
 void frmTextConvert::showColors() {
-    openWindow(m_colors, this);
+    openWindowMadeBy(m_colors,
+                     [this] { return new frmTextConvColors(this, *txtLeftPane, *txtRightPane); });
 }
 void frmTextConvert::showHelp() {
     openWindow(m_help, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/ChooserHost.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -16,7 +18,7 @@ class frmAbout;
 
 // The main window: the ASCII pane on the left, the PETSCII pane on the right, their count labels,
 // the conversion, file, clear and count buttons and the menu bar. It owns every other window.
-class frmTextConvert : public QMainWindow {
+class frmTextConvert : public QMainWindow, public ChooserHost {
     Q_OBJECT
 public:
     explicit frmTextConvert(QWidget* parent = nullptr);
@@ -62,6 +64,11 @@ public:
     QAction* mnuSpace = nullptr;
     QAction* Help = nullptr;
     QAction* mnuAbout = nullptr;
+
+    // What the chooser reaches of the main window.
+    QByteArrayView paneBytes(PaneSide side) const override;
+    void replacePaneBytes(PaneSide side, QByteArrayView bytes) override;
+    void chooserDone() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,4 +1,4 @@
-#include "workspace/CountCaption.h"
+#include "convert/NumberText.h"
 
 QString NumberText(long long value) {
     const QString digits = QString::number(value);

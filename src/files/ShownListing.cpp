@@ -1,0 +1,38 @@
+#include "files/ShownListing.h"
+
+#include <QSignalBlocker>
+
+ShownListing::ShownListing(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ShownListing::ensureListed() {
+    if (m_listed)
+        return;
+    m_listed = true;
+    list();
+}
+
+void ShownListing::changed() {
+    m_listed = false;
+    if (isVisible()) {
+        ensureListed();
+    } else {
+        const QSignalBlocker quiet(this);
+        clear();
+    }
+}
+
+void ShownListing::showEvent(QShowEvent* event) {
+    m_listed = false;
+    ensureListed();
+    QListWidget::showEvent(event);
+}
+
+void ShownListing::hideEvent(QHideEvent* event) {
+    QListWidget::hideEvent(event);
+    m_listed = false;
+    const QSignalBlocker quiet(this);
+    clear();
+}

@@ -1,0 +1,20 @@
+#include "workspace/PaneConversion.h"
+
+#include "convert/PetsciiRules.h"
+#include "platform/WaitCursor.h"
+#include "workspace/BytePane.h"
+#include "workspace/PaneCount.h"
+
+void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
+                 QLabel& targetCount) {
+    // The old text goes first, so that the two never need memory at once.
+    target.clearBytes();
+    PaneText converted;
+    {
+        WaitCursor wait;
+        const QByteArrayView text = source.byteView();
+        converted = direction == PaneDirection::ToSEQ ? toSEQText(text) : fromSEQText(text);
+        target.setBytes(converted);
+    }
+    showPaneCount(target, targetCount);
+}
