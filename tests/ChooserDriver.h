@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowDriver.h"
 #include "files/DirectoryList.h"
 #include "files/FileList.h"
 #include "files/StatusBox.h"
@@ -18,12 +19,7 @@ struct ChooserDriver {
     frmTextConvert& main;
 
     frmFindSave& chooser() const { return *main.findSave(); }
-    void click(const char* name) const {
-        auto* button = main.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        if (!button)
-            qFatal("no button %s", name);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void click(const char* name) const { drive::click(&main, name); }
     bool openDirectory(const QString& path) const { return chooser().Dir1->setPath(path); }
     bool pickFile(const QString& name) const {
         FileList* files = chooser().File1;

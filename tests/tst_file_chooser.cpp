@@ -2,6 +2,7 @@
 // word-processor options, the extension box, Done and Cancel.
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 #include "files/ChosenDirectory.h"
 #include "files/DirectoryList.h"
 #include "files/DriveList.h"
@@ -34,14 +35,9 @@ class FileChooserTest : public QObject {
     frmFindSave* chooser = nullptr;
 
     template <typename T = QWidget> T* get(const char* name) {
-        T* w = chooser->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            w = main->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return drive::control<T>(chooser, name);
     }
-    void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const char* name) { drive::click(chooser, name); }
     QString root() const { return tree->path(); }
     void openDirectory(const QString& path) { QVERIFY(chooser->Dir1->setProperty("path", path)); }
     void pickFile(const QString& name) {
@@ -155,7 +151,13 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->parentWidget(), chooser);
         QCOMPARE(w->geometry(), place);
-        QCOMPARE(w->font().pointSizeF(), points);
+        QStringList texts;
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        const int room = qobject_cast<QComboBox*>(w) ? w->width() - 26 : 100000;
+        QVERIFY2(drive::fontFitsTable(w, points, texts, room),
+                 qPrintable(QString::number(w->font().pointSizeF())));
         if (caption == "*")
             return;
         if (auto* b = qobject_cast<QAbstractButton*>(w))

@@ -1,6 +1,7 @@
 // The main window as a user meets it: its layout, menus, start state and commands.
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 #include "files/FileList.h"
 #include "files/frmFindSave.h"
 #include "platform/Twips.h"
@@ -20,19 +21,8 @@
 #include <memory>
 
 namespace {
-template <typename T> T* child(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
 QString label(QWidget* w, const char* name) {
-    return child<QLabel>(w, name)->text();
-}
-
-void click(QWidget* window, const char* name) {
-    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+    return drive::control<QLabel>(w, name)->text();
 }
 
 void typeInto(BytePane* pane, const QString& text) {
@@ -52,8 +42,8 @@ private slots:
         window = std::make_unique<frmTextConvert>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        left = child<BytePane>(window.get(), "txtLeftPane");
-        right = child<BytePane>(window.get(), "txtRightPane");
+        left = drive::control<BytePane>(window.get(), "txtLeftPane");
+        right = drive::control<BytePane>(window.get(), "txtRightPane");
     }
     void cleanup() { window.reset(); }
 
@@ -65,15 +55,15 @@ private slots:
         QCOMPARE(right->byteLength(), 0);
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
         QCOMPARE(label(window.get(), "lblPETBytes"), QString());
-        QVERIFY(!child<QCheckBox>(window.get(), "chkWPConvert")->isChecked());
-        QCOMPARE(child<QPushButton>(window.get(), "Command6")->text(),
+        QVERIFY(!drive::control<QCheckBox>(window.get(), "chkWPConvert")->isChecked());
+        QCOMPARE(drive::control<QPushButton>(window.get(), "Command6")->text(),
                  QString("Open PETASCII/SEQ"));
         QCOMPARE(QApplication::focusWidget(), left);
         QCOMPARE(window->centralWidget()->size(), QSize(1016, 631));
 
         auto* chooser = window->findChild<frmFindSave*>("frmFindSave");
         QVERIFY(chooser && !chooser->isVisible());
-        auto* list = child<QComboBox>(chooser, "cboExtension");
+        auto* list = drive::control<QComboBox>(chooser, "cboExtension");
         QStringList entries;
         for (int i = 0; i < list->count(); ++i)
             entries << list->itemText(i);
@@ -131,7 +121,8 @@ private slots:
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             QCOMPARE(b->text(), caption);
         QCOMPARE(w->font().family(), family);
-        QCOMPARE(w->font().pointSizeF(), points);
+        QVERIFY2(drive::fontFitsTable(w, points, {caption}, w->width()),
+                 qPrintable(QString::number(w->font().pointSizeF())));
         QCOMPARE(w->font().bold(), bold);
         // Resizing the window moves nothing.
         window->resize(700, 400);
@@ -145,7 +136,7 @@ private slots:
             QCOMPARE(pane->color(), QColor(Qt::white));
         }
         for (const char* name : {"lblASCIIBytes", "lblPETBytes"}) {
-            auto* l = child<QLabel>(window.get(), name);
+            auto* l = drive::control<QLabel>(window.get(), name);
             QVERIFY(l->autoFillBackground());
             QCOMPARE(l->palette().color(QPalette::Window), paneBlue);
             QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -198,7 +189,7 @@ private slots:
         typeInto(left, "Hello world!");
         QCOMPARE(left->byteLength(), 12);
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString());
-        click(window.get(), "cmdPaneBytes");
+        drive::click(window.get(), "cmdPaneBytes");
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 12 Bytes"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
         QCOMPARE(left->bytes(), QByteArray("Hello world!"));
@@ -207,31 +198,31 @@ private slots:
     void clearCommands() {
         left->setBytes("left");
         right->setBytes("right");
-        click(window.get(), "cmdPaneBytes");
+        drive::click(window.get(), "cmdPaneBytes");
 
-        click(window.get(), "cmdClearLeft");
+        drive::click(window.get(), "cmdClearLeft");
         QCOMPARE(left->byteLength(), 0);
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString("0 Bytes"));
         QCOMPARE(right->bytes(), QByteArray("right"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 5 Bytes"));
 
         left->setBytes("left");
-        click(window.get(), "cmdClearRight");
+        drive::click(window.get(), "cmdClearRight");
         QCOMPARE(right->byteLength(), 0);
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
         QCOMPARE(left->bytes(), QByteArray("left"));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString("0 Bytes"));
 
         right->setBytes("right");
-        click(window.get(), "cmdClearAll");
+        drive::click(window.get(), "cmdClearAll");
         QCOMPARE(left->byteLength() + right->byteLength(), 0);
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 0 Bytes"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
     }
 
     void checkBoxFlipsOpenButton() {
-        auto* box = child<QCheckBox>(window.get(), "chkWPConvert");
-        auto* open = child<QPushButton>(window.get(), "Command6");
+        auto* box = drive::control<QCheckBox>(window.get(), "chkWPConvert");
+        auto* open = drive::control<QPushButton>(window.get(), "Command6");
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(box->isChecked());
         QCOMPARE(open->text(), QString("Open C= Document"));
@@ -260,16 +251,16 @@ private slots:
     }
 
     void convertLeftToRight() {
-        click(window.get(), "cmdPaneBytes");
+        drive::click(window.get(), "cmdPaneBytes");
         left->setBytes("Hello");
         right->setBytes("old text that goes");
-        click(window.get(), "cmdToSEQ");
+        drive::click(window.get(), "cmdToSEQ");
         QCOMPARE(right->bytes(), QByteArray("\xc8"
                                             "ELLO"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 5 Bytes"));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 0 Bytes"));
         QCOMPARE(left->bytes(), QByteArray("Hello"));
-        click(window.get(), "cmdToSEQ");
+        drive::click(window.get(), "cmdToSEQ");
         QCOMPARE(right->bytes(), QByteArray("\xc8"
                                             "ELLO"));
         QVERIFY(!QApplication::overrideCursor());
@@ -277,7 +268,7 @@ private slots:
 
     void convertRightToLeft() {
         right->setBytes("\xc1\x41\xa0\r\n");
-        click(window.get(), "cmdFromSEQ");
+        drive::click(window.get(), "cmdFromSEQ");
         QCOMPARE(left->bytes(), QByteArray("Aa \r\n"));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 5 Bytes"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString());
@@ -285,7 +276,7 @@ private slots:
 
     void emptySourceEmptiesTarget() {
         right->setBytes("something");
-        click(window.get(), "cmdToSEQ");
+        drive::click(window.get(), "cmdToSEQ");
         QCOMPARE(right->byteLength(), 0);
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 0 Bytes"));
     }
@@ -293,12 +284,12 @@ private slots:
     void everyByteConvertsInBothPanes() {
         const QByteArray fixture = everyByteFixture();
         left->setBytes(fixture);
-        click(window.get(), "cmdToSEQ");
+        drive::click(window.get(), "cmdToSEQ");
         const QByteArray pet = right->bytes();
         QCOMPARE(pet.size(), fixture.size());
         for (qsizetype i = 0; i < fixture.size(); ++i)
             QCOMPARE(std::uint8_t(pet[i]), ToSEQCodeOf(fixture[i]));
-        click(window.get(), "cmdFromSEQ");
+        drive::click(window.get(), "cmdFromSEQ");
         const QByteArray back = left->bytes();
         for (qsizetype i = 0; i < fixture.size(); ++i) {
             const int c = std::uint8_t(fixture[i]);
@@ -316,7 +307,7 @@ private slots:
         QByteArray text(length, 'a');
         text[length - 1] = 'Z';
         left->setBytes(text);
-        click(window.get(), "cmdToSEQ");
+        drive::click(window.get(), "cmdToSEQ");
         QCOMPARE(right->byteLength(), length);
         QCOMPARE(std::uint8_t(right->bytes().back()), std::uint8_t(218));
         QCOMPARE(label(window.get(), "lblPETBytes"), " " + QString::number(length) + " Bytes");
@@ -333,7 +324,7 @@ private slots:
         window->findChild<frmFindSave*>("frmFindSave")->show();
         QTimer::singleShot(0, window.get(), [&] {
             if (how == "cmdExit")
-                click(window.get(), "cmdExit");
+                drive::click(window.get(), "cmdExit");
             else if (how == "mnuExit")
                 window->findChild<QAction*>("mnuExit")->trigger();
             else

@@ -1,6 +1,7 @@
 // Pane fonts through the Font menu and pane colours through the colour dialog, as a user sets
 // them; fonts and colours are read back from the panes themselves.
 #include "ModalAnswerer.h"
+#include "WindowDriver.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
 #include "prefs/FontAnswer.h"
@@ -55,9 +56,7 @@ class PreferencesTest : public QObject {
         main->mnuColors->trigger();
         return main->colorsWindow();
     }
-    void tick(QWidget* dialog, const char* name) {
-        QTest::mouseClick(dialog->findChild<QAbstractButton*>(name), Qt::LeftButton);
-    }
+    void tick(QWidget* dialog, const char* name) { drive::click(dialog, name); }
     void moveTo(QScrollBar* slider, int value) {
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Home);

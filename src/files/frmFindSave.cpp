@@ -9,6 +9,7 @@
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
 #include "platform/FileLayer.h"
+#include "platform/FitCaption.h"
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/ShowInFront.h"
@@ -96,8 +97,12 @@ void frmFindSave::buildControls() {
     txtTmp = placeControl<StatusBox>(this, "txtTmp", twipsRect(5280, 3720, 3135, 855));
     txtUtilBox = placeControl<QLineEdit>(this, "txtUtilBox", twipsRect(4560, 3720, 495, 285));
     txtUtilBox->setVisible(false);
-    chkInclude = placeControl<CaptionCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
-    chkInclude->setText(QStringLiteral("Include extension"));
+    auto* include =
+        placeControl<CaptionCheckBox>(this, "chkInclude", twipsRect(0, 4080, 1695, 495));
+    include->setText(QStringLiteral("Include extension"));
+    // The extension box, when shown, covers the check box's right end.
+    include->setCaptionRightInset(twipsToPixels(1695 - 1560));
+    chkInclude = include;
     cboExtension = placeControl<QComboBox>(this, "cboExtension", twipsRect(1560, 4200, 975, 315));
     cboExtension->setEditable(true);
     cboExtension->setInsertPolicy(QComboBox::NoInsert);
@@ -168,6 +173,12 @@ QString frmFindSave::FindSaveMode() const {
 
 frmFindSave_Help* frmFindSave::helpWindow() const {
     return liveWindow(m_help);
+}
+
+void frmFindSave::fillExtensionList(const QStringList& entries, int current) {
+    cboExtension->addItems(entries);
+    cboExtension->setCurrentIndex(current);
+    shrinkComboToFit(cboExtension);
 }
 
 void frmFindSave::setFileLayer(FileLayer* layer) {

@@ -45,6 +45,9 @@ public:
     void configureOpenASCII();
     void configureOpenSEQ(bool importDocument);
 
+    // The extension box's entries, as the main window's load step gives them.
+    void fillExtensionList(const QStringList& entries, int current);
+
     QString FindSaveMode() const;
     ChooserMode mode() const { return chooserModeFromText(FindSaveMode()); }
     frmFindSave_Help* helpWindow() const;

@@ -14,8 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout)
-    : QWidget(owner, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Tool) {
     setObjectName(QString::fromLatin1(layout.objectName));
     setWindowTitle(layout.caption);
     setFont(sansSerifFont(8.25));

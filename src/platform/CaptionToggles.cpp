@@ -8,7 +8,7 @@
 namespace {
 template <typename Toggle>
 void paintWrapped(Toggle* toggle, QStyle::ControlElement element, QStyle::SubElement contents,
-                  const QStyleOptionButton& styled) {
+                  const QStyleOptionButton& styled, int rightInset = 0) {
     QStylePainter painter(toggle);
     QStyleOptionButton option = styled;
     const QString caption = option.text;
@@ -16,7 +16,8 @@ void paintWrapped(Toggle* toggle, QStyle::ControlElement element, QStyle::SubEle
     painter.drawControl(element, option);
 
     option.text = caption;
-    const QRect area = toggle->style()->subElementRect(contents, &option, toggle);
+    const QRect area =
+        toggle->style()->subElementRect(contents, &option, toggle).adjusted(0, 0, -rightInset, 0);
     const int flags = wrappedCaptionFlags(toggle, option, Qt::AlignLeft | Qt::AlignVCenter);
     painter.drawItemText(area, flags, option.palette, toggle->isEnabled(), caption,
                          QPalette::WindowText);
@@ -32,7 +33,7 @@ void paintWrapped(Toggle* toggle, QStyle::ControlElement element, QStyle::SubEle
 void CaptionCheckBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
-    paintWrapped(this, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents, option);
+    paintWrapped(this, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents, option, m_rightInset);
 }
 
 void CaptionRadioButton::paintEvent(QPaintEvent*) {

@@ -9,9 +9,17 @@ class CaptionCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     using QCheckBox::QCheckBox;
+    // Keeps the caption clear of a control that covers the box's right edge.
+    void setCaptionRightInset(int pixels) {
+        m_rightInset = pixels;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_rightInset = 0;
 };
 
 class CaptionRadioButton : public QRadioButton {

@@ -5,6 +5,7 @@
 #include "help/frmHelp.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
+#include "platform/FitCaption.h"
 #include "platform/FontStandIns.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -80,6 +81,7 @@ void frmTextConvert::buildControls() {
     Label2->setText(QStringLiteral("PETASCII"));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setFont(fontOf(QStringLiteral("Commodore 64"), 12));
+    shrinkFontToFit(Label2, {Label2->text()}, Label2->width());
     lblPETBytes = placeControl<QLabel>(client, "lblPETBytes", twipsRect(13320, 240, 1455, 255));
     for (QLabel* count : {lblASCIIBytes, lblPETBytes}) {
         setBackgroundColor(count, colorFromBgr(kPaneBackground));
@@ -218,10 +220,9 @@ void frmTextConvert::connectCommands() {
 
 void frmTextConvert::runLoadStep() {
     m_findSave = new frmFindSave(this, *this);
-    for (const char* entry : {"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
-                              "(*.GEO)", "(*.FS2)", "(*.BSW)"})
-        m_findSave->cboExtension->addItem(QString::fromLatin1(entry));
-    m_findSave->cboExtension->setCurrentIndex(3);
+    m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
+                                   "(*.GEO)", "(*.FS2)", "(*.BSW)"},
+                                  3);
     setTextColor(lblASCIIBytes, colorFromBgr(kWhite));
     setTextColor(lblPETBytes, colorFromBgr(kWhite));
     mnuSpace->setEnabled(false);

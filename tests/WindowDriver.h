@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+// Drives any window of the program as a user does: finds a control by its name, clicks it, and
+// walks the focus chain with the keyboard alone.
+namespace drive {
+
+// The control of that name in the window, or else in any other window of the program; a test
+// that names a control that does not exist stops at once.
+template <typename T = QWidget> T* control(QWidget* window, const char* name) {
+    const QString wanted = QString::fromLatin1(name);
+    T* found = window->findChild<T*>(wanted);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!found && top != window)
+            found = top->findChild<T*>(wanted);
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+inline void click(QWidget* window, const char* name) {
+    QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Presses Tab (or Shift+Tab) the given number of times in the active window, starting where
+// the focus is, and gives the name of each control the focus lands on.
+inline QStringList tabWalk(int presses, bool backwards = false) {
+    QStringList visited;
+    for (int i = 0; i < presses; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        if (!from)
+            break;
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* to = QApplication::focusWidget();
+        visited << (to ? to->objectName() : QStringLiteral("(none)"));
+    }
+    return visited;
+}
+
+// A control's font is the size its layout table gives, or smaller only where the caption would
+// not fit the control at that size; then it is as large as fits, to a quarter point.
+inline bool fontFitsTable(const QWidget* w, double points, const QStringList& texts, int width) {
+    const double actual = w->font().pointSizeF();
+    if (qFuzzyCompare(actual, points))
+        return true;
+    auto fitsAt = [&](double size) {
+        QFont font = w->font();
+        font.setPointSizeF(size);
+        const QFontMetrics metrics(font);
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > width)
+                return false;
+        return true;
+    };
+    return actual < points && !fitsAt(points) && fitsAt(actual) && !fitsAt(actual + 0.25);
+}
+
+} // namespace drive
