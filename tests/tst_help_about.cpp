@@ -451,11 +451,27 @@ private slots:
         QVERIFY(ordinaryFileExists(at("TCOpenHelp.txt")));
     }
 
+    // Alt+H and Alt+A, pressed in a pane of the active window, open Help and About and type
+    // nothing.
     void accessKeysRunTheTopLevelCommandsFromAPane() {
-        main->activateWindow();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->txtLeftPane->setFocus();
+        QVERIFY(!main->helpWindow());
         QTest::keyClick(main->txtLeftPane, Qt::Key_H, Qt::AltModifier);
+        QVERIFY(main->helpWindow() && main->helpWindow()->isVisible());
         QCOMPARE(main->txtLeftPane->byteLength(), 0);
+
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->txtRightPane->setFocus();
+        QVERIFY(!main->aboutWindow());
+        ModalAnswerer answerer;
+        answerer.answerEverything([] { return std::optional<QString>(); });
+        QTest::keyClick(main->txtRightPane, Qt::Key_A, Qt::AltModifier);
+        QVERIFY(main->aboutWindow());
+        QCOMPARE(main->txtRightPane->byteLength(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/CaptionButton.h"
 #include "platform/ControlFactory.h"
 #include "platform/MessageBox.h"
+#include "platform/TabFocus.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
@@ -31,6 +32,7 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
     txtHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtHelp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    letTabMoveFocus(txtHelp);
     setEditBackgroundColor(txtHelp, colorFromBgr(kWindowBackground));
 
     m_button = placeButton(this, layout.buttonName, layout.buttonCaption,

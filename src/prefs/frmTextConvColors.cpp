@@ -4,6 +4,7 @@
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
 #include "platform/LineShape.h"
+#include "platform/TabFocus.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
@@ -81,6 +82,7 @@ void frmTextConvColors::buildControls() {
 
     txtColor = placeControl<QPlainTextEdit>(this, "txtColor", twipsRect(4320, 720, 2055, 1335));
     txtColor->setFont(sansSerifFont(13.5));
+    letTabMoveFocus(txtColor);
     QTextOption centred(Qt::AlignHCenter);
     centred.setWrapMode(QTextOption::WordWrap);
     txtColor->document()->setDefaultTextOption(centred);

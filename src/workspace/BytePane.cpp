@@ -1,5 +1,6 @@
 #include "workspace/BytePane.h"
 
+#include "platform/TabFocus.h"
 #include "platform/WaitCursor.h"
 
 #include <QApplication>
@@ -77,6 +78,23 @@ bool isAccessKey(const QKeyEvent* key) {
 bool BytePane::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && isAccessKey(static_cast<QKeyEvent*>(event)))
         return QWidget::event(event);
+    // Tab moves the focus on, as in the rest of the window; Ctrl+Tab types a tab.
+    if (event->type() == QEvent::KeyPress) {
+        switch (tabKeyOf(static_cast<QKeyEvent*>(event))) {
+        // Scintilla keeps the focus for itself; the widget's own chain moves it.
+        case TabKey::Next:
+            QWidget::focusNextPrevChild(true);
+            return true;
+        case TabKey::Previous:
+            QWidget::focusNextPrevChild(false);
+            return true;
+        case TabKey::TypeTab:
+            insertBytes("\t");
+            return true;
+        case TabKey::None:
+            break;
+        }
+    }
     return QsciScintilla::event(event);
 }
 
