@@ -2,8 +2,9 @@
 //  - the time from a process's start to its main window shown, and its peak memory, for the
 //    program and for a bare window holding two QsciScintilla panes, each in fresh processes;
 //  - the time to open a 32767-byte SEQ file through the chooser's Done, beside a bare read of
-//    the same file with its bytes set into a pane.
+//    the same file with its bytes set into a pane and the status line set in a plain text box.
 #include "files/DirectoryList.h"
+#include "files/StatusBox.h"
 #include "files/frmFindSave.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -107,6 +109,10 @@ void benchOpen(int argc, char* argv[]) {
     frmFindSave& chooser = *window.findSave();
     std::vector<double> done, floor;
     QElapsedTimer timer;
+    // The floor's status line: one text set into a plain text box, as the chooser's status box
+    // takes its text.
+    QPlainTextEdit status;
+    status.setGeometry(chooser.txtTmp->geometry());
     for (int run = 0; run < 201; ++run) {
         window.Command6->click();
         chooser.Dir1->setPath(dir.path());
@@ -127,11 +133,12 @@ void benchOpen(int argc, char* argv[]) {
         const QByteArray read = bare.read(32767);
         bare.close();
         window.txtRightPane->setBytes(read);
+        status.setPlainText(path + QStringLiteral("  1"));
         floor.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double d = best(done), f = best(floor);
     std::printf("open 32767-byte SEQ through Done  %8.3f ms\n", d);
-    std::printf("bare read and set into the pane   %8.3f ms\n", f);
+    std::printf("bare read, pane set, status text   %8.3f ms\n", f);
     std::printf("ratio                             %8.2f\n", d / f);
 }
 } // namespace

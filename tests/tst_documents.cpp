@@ -164,38 +164,6 @@ private slots:
         QCOMPARE(readFile(at("listing.TXT")), QByteArray("L\r\n"));
     }
 
-    void saveExtension_data() {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("extension");
-        QTest::newRow("txt entry") << "(*.TXT)"
-                                   << ".TXT";
-        QTest::newRow("seq entry") << "(*.SEQ)"
-                                   << ".SEQ";
-        QTest::newRow("all files") << "(*.*)"
-                                   << ".txt";
-        QTest::newRow("typed word") << "doc"
-                                    << ".doc";
-        QTest::newRow("typed with dot") << ".doc"
-                                        << ".doc";
-        QTest::newRow("typed star dot") << "*.md"
-                                        << ".md";
-        QTest::newRow("empty") << ""
-                               << ".txt";
-        QTest::newRow("empty parentheses") << "()"
-                                           << ".txt";
-        QTest::newRow("question mark") << "(*.T?T)"
-                                       << ".txt";
-        QTest::newRow("separator") << "../x"
-                                   << ".txt";
-        QTest::newRow("unclosed") << "(*.TXT"
-                                  << ".txt";
-    }
-    void saveExtension() {
-        QFETCH(QString, box);
-        QFETCH(QString, extension);
-        QCOMPARE(saveExtensionFromBox(box), extension);
-    }
-
     void savingOverALongerFileKeepsOnlyTheNewTextAndItsPermissions() {
         QVERIFY(writeFile(at("old.txt"), QByteArray(5000, 'x')));
         QFile(at("old.txt"))

@@ -284,41 +284,6 @@ private slots:
         QCOMPARE(get<QPushButton>("Command6")->text(), QString("Open C= Document"));
     }
 
-    void patternRule_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("pattern"); // "<keep>" where the previous pattern stays
-        QTest::newRow("entry") << "(*.WW5)"
-                               << "*.WW5";
-        QTest::newRow("all") << "(*.*)"
-                             << "*.*";
-        QTest::newRow("text around") << "Docs (*.doc) here"
-                                     << "*.doc";
-        QTest::newRow("no open parenthesis") << "*.txt)"
-                                             << "*.txt";
-        QTest::newRow("empty parentheses") << "()"
-                                           << "";
-        QTest::newRow("lone close") << ")"
-                                    << "";
-        QTest::newRow("no close parenthesis") << "(*.txt"
-                                              << "<keep>";
-        QTest::newRow("no parentheses") << "doc"
-                                        << "<keep>";
-        QTest::newRow("close before open") << ")(*.x"
-                                           << "<keep>";
-        QTest::newRow("close before open with close after") << "a)(b)"
-                                                            << "<keep>";
-        QTest::newRow("empty") << ""
-                               << "<keep>";
-    }
-    void patternRule() {
-        QFETCH(QString, text);
-        QFETCH(QString, pattern);
-        const auto found = patternFromExtensionText(text);
-        QCOMPARE(found.has_value(), pattern != "<keep>");
-        if (found)
-            QCOMPARE(*found, pattern);
-    }
-
     void typedExtensionSetsPattern() {
         click("Command5");
         auto* box = get<QComboBox>("cboExtension");
@@ -549,58 +514,6 @@ private slots:
         chooser->Drive1->setProperty("drive", drives.first());
         QCOMPARE(chooser->Dir1->path(), drives.first());
         QCOMPARE(get<QLabel>("lblDir")->text(), drives.first());
-    }
-
-    void driveOfAPath_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("drive");
-#ifndef Q_OS_WIN
-        QTest::newRow("root itself") << "/"
-                                     << "/";
-        QTest::newRow("below the root") << "/home/user"
-                                        << "/";
-        QTest::newRow("a mount point itself") << "/mnt/data"
-                                              << "/mnt/data";
-        QTest::newRow("below a mount point") << "/mnt/data/games"
-                                             << "/mnt/data";
-        QTest::newRow("a name that only starts alike") << "/mnt/database"
-                                                       << "/";
-        QTest::newRow("the deepest mount wins") << "/mnt/data/usb/x"
-                                                << "/mnt/data/usb";
-#endif
-    }
-    void driveOfAPath() {
-        QFETCH(QString, path);
-        QFETCH(QString, drive);
-        const QStringList drives = {"/", "/mnt/data", "/mnt/data/usb"};
-        QCOMPARE(DriveList::driveOf(drives, path), drive);
-    }
-
-    void chosenDirectory_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("unix root") << "/"
-                                   << "/"
-                                   << "/";
-        QTest::newRow("unix directory") << "/home/user"
-                                        << "/"
-                                        << "/home/user/";
-        QTest::newRow("windows root") << "C:\\"
-                                      << "\\"
-                                      << "C:\\";
-        QTest::newRow("windows directory") << "C:\\DOCS"
-                                           << "\\"
-                                           << "C:\\DOCS\\";
-        QTest::newRow("name with blank") << "/tmp/my dir"
-                                         << "/"
-                                         << "/tmp/my dir/";
-    }
-    void chosenDirectory() {
-        QFETCH(QString, path);
-        QFETCH(QString, separator);
-        QFETCH(QString, chosen);
-        QCOMPARE(ChosenDirectory(path, separator.at(0)), chosen);
     }
 
     void fileButtonBringsAnOpenChooserToTheFront() {

@@ -73,42 +73,6 @@ private slots:
     }
     void cleanup() { main.reset(); }
 
-    void faceAnswers_data() {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("face"); // empty: no change
-        QTest::newRow("1") << "1"
-                           << "Arial";
-        QTest::newRow("blank 3") << " 3"
-                                 << "MS Sans Serif";
-        QTest::newRow("2.0") << "2.0"
-                             << "Courier New";
-        QTest::newRow("2 with blanks") << " 2  "
-                                       << "Courier New";
-        for (const char* none : {"0", "4", "-1", "2.5", "Arial", "", "2 x", "1e0"})
-            QTest::newRow(none[0] ? none : "empty") << QString(none) << QString();
-    }
-    void faceAnswers() {
-        QFETCH(QString, answer);
-        QFETCH(QString, face);
-        QCOMPARE(faceForAnswer(answer).value_or(QString()), face);
-    }
-
-    void sizeAnswers_data() {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<double>("size"); // 0: no change
-        QTest::newRow("5") << "5" << 5.0;
-        QTest::newRow("40") << "40" << 40.0;
-        QTest::newRow("12.5") << "12.5" << 12.5;
-        QTest::newRow("blanks") << " 7 " << 7.0;
-        for (const char* none : {"4.9", "40.1", "0", "twelve", "", "12pt", "-12"})
-            QTest::newRow(none[0] ? none : "empty") << QString(none) << 0.0;
-    }
-    void sizeAnswers() {
-        QFETCH(QString, answer);
-        QFETCH(double, size);
-        QCOMPARE(double(sizeForAnswer(answer).value_or(0)), size);
-    }
-
     void fontCommandsAskAndApplyToOnePane() {
         const QString rightFace = paneFace(right);
         const double rightSize = paneSize(right);

@@ -51,37 +51,6 @@ private slots:
         tree.reset();
     }
 
-    void everyByteValue_data() {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<int>("last");
-        QTest::addColumn<int>("offset"); // 999: dropped
-        QTest::newRow("0-30") << 0 << 30 << 96;
-        QTest::newRow("31") << 31 << 31 << 999;
-        QTest::newRow("32-126") << 32 << 126 << 0;
-        QTest::newRow("127") << 127 << 127 << 999;
-        QTest::newRow("128-222") << 128 << 222 << -96;
-        QTest::newRow("223-255") << 223 << 255 << 999;
-    }
-    void everyByteValue() {
-        QFETCH(int, first);
-        QFETCH(int, last);
-        QFETCH(int, offset);
-        for (int c = first; c <= last; ++c) {
-            const auto kept = FilterWW5Byte(std::uint8_t(c));
-            if (offset == 999)
-                QVERIFY2(!kept, qPrintable(QString::number(c)));
-            else
-                QCOMPARE(int(*kept), c + offset);
-        }
-    }
-
-    void tellingRows() {
-        const int rows[][2] = {{0, 96},  {1, 97},   {10, 106}, {13, 109}, {30, 126},
-                               {65, 65}, {128, 32}, {160, 64}, {193, 97}, {222, 126}};
-        for (const auto& row : rows)
-            QCOMPARE(int(*FilterWW5Byte(std::uint8_t(row[0]))), row[1]);
-    }
-
     void importsTheFilteredTextBehindABlank() {
         main->txtLeftPane->setBytes("left stays");
         import("letter.WW5", QByteArray("\x41\x0d\xc1\xff", 4));

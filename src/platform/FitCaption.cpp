@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWidget>
@@ -26,6 +27,22 @@ void shrinkFontToFit(QWidget* control, const QStringList& texts, int width) {
     }
     if (font != control->font())
         control->setFont(font);
+}
+
+void shrinkWrappedLabelToFit(QLabel* label, int visibleWidth) {
+    QFont font = label->font();
+    double points = font.pointSizeF();
+    auto fitsWrapped = [&] {
+        const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, label->width(), 10000),
+                                                             Qt::TextWordWrap, label->text());
+        return bounds.width() <= visibleWidth && bounds.height() <= label->height();
+    };
+    while (!fitsWrapped() && points - 0.25 >= 5.0) {
+        points -= 0.25;
+        font.setPointSizeF(points);
+    }
+    if (font != label->font())
+        label->setFont(font);
 }
 
 void shrinkComboToFit(QComboBox* box) {

@@ -3,6 +3,7 @@
 #include "convert/NumberText.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
+#include "platform/FitCaption.h"
 #include "platform/LineShape.h"
 #include "platform/TabFocus.h"
 #include "platform/Twips.h"
@@ -91,6 +92,7 @@ void frmTextConvColors::buildControls() {
     lblStep3 = label(this, "lblStep3",
                      QStringLiteral("Step 3: Select Background or Text to view changes:"),
                      twipsRect(6840, 240, 2775, 495), true);
+    shrinkWrappedLabelToFit(lblStep3, width() - lblStep3->x() - 2);
     optBackground = placeCaptioned<CaptionRadioButton>(
         this, "optBackground", QStringLiteral("Background"), twipsRect(6720, 720, 1215, 495));
     optText = placeCaptioned<CaptionRadioButton>(this, "optText", QStringLiteral("Text"),
