@@ -1,5 +1,7 @@
 #include "files/DirectoryList.h"
 
+#include "files/DiskImagePath.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,9 @@ namespace {
 // The directory's absolute path when it can be entered and listed.
 std::optional<QString> enterable(const QString& path) {
     const QFileInfo info(path);
+    // A disk image is entered as a folder of its files.
+    if (!path.isEmpty() && diskImageKind(path) && info.isReadable())
+        return QDir::cleanPath(info.absoluteFilePath());
     if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
         return std::nullopt;
     return QDir::cleanPath(info.absoluteFilePath());
@@ -48,15 +53,27 @@ bool DirectoryList::setPath(const QString& path) {
 }
 
 void DirectoryList::list() {
-    const QDir dir(QDir::fromNativeSeparators(m_path));
-    const QStringList children =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QString here = QDir::fromNativeSeparators(m_path);
+    const bool inImage = diskImageKind(here).has_value();
+    // Inside an image the chain runs down to the image itself, which has no subfolders.
+    const QDir dir(inImage ? QFileInfo(here).absolutePath() : here);
+    QStringList children, images;
+    if (!inImage) {
+        children = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        for (const QString& file : dir.entryList(
+                 {QStringLiteral("*.d64"), QStringLiteral("*.d71"), QStringLiteral("*.d81")},
+                 QDir::Files, QDir::Name | QDir::IgnoreCase))
+            if (diskImageKind(dir.absoluteFilePath(file)))
+                images << file;
+    }
     QStringList chain;
     for (QDir up(dir.absolutePath());;) {
         chain.prepend(QDir::toNativeSeparators(up.absolutePath()));
         if (!up.cdUp())
             break;
     }
+    if (inImage)
+        chain.append(QDir::toNativeSeparators(here));
 
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -73,5 +90,10 @@ void DirectoryList::list() {
         auto* item =
             new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + child, this);
         item->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(child)));
+    }
+    const QIcon disk = style()->standardIcon(QStyle::SP_DriveFDIcon);
+    for (const QString& image : images) {
+        auto* item = new QListWidgetItem(disk, QString(depth * 2, QLatin1Char(' ')) + image, this);
+        item->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(image)));
     }
 }

@@ -1,6 +1,10 @@
 #include "files/FileList.h"
 
+#include "files/DiskImagePath.h"
+
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 FileList::FileList(QWidget* parent) : ShownListing(parent) {
@@ -19,6 +23,28 @@ QStringList FileList::matchingFiles(const QString& directory, const QString& pat
     }
     if (filters.isEmpty())
         filters << QStringLiteral("*");
+    if (const auto kind = diskImageKind(directory)) {
+        // The files of a disk image, by the same patterns, in directory order.
+        QFile file(directory);
+        QString reason;
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const auto image = DiskImage::fromBytes(file.read(822400), *kind, &reason);
+        const auto entries = image ? image->files(&reason) : std::nullopt;
+        QStringList names;
+        for (const DiskImage::Entry& entry : entries.value_or(QList<DiskImage::Entry>())) {
+            for (const QString& filter : filters) {
+                const QRegularExpression match(
+                    QRegularExpression::wildcardToRegularExpression(filter),
+                    QRegularExpression::CaseInsensitiveOption);
+                if (match.match(entry.listedName).hasMatch()) {
+                    names << entry.listedName;
+                    break;
+                }
+            }
+        }
+        return names;
+    }
     // No CaseSensitive flag: the name filters match regardless of letter case.
     return QDir(directory).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }

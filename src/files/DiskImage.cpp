@@ -1,0 +1,567 @@
+#include "files/DiskImage.h"
+
+#include "convert/PetsciiRules.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+constexpr int kSector = 256;
+
+int d64Zone(int track) {
+    if (track <= 17)
+        return 21;
+    if (track <= 24)
+        return 19;
+    if (track <= 30)
+        return 18;
+    return 17;
+}
+
+int popcount(const unsigned char* bits, int bytes) {
+    int n = 0;
+    for (int i = 0; i < bytes; ++i)
+        n += __builtin_popcount(bits[i]);
+    return n;
+}
+
+const char* typeSuffix(int type) {
+    switch (type) {
+    case DiskImage::Seq:
+        return "seq";
+    case DiskImage::Prg:
+        return "prg";
+    case DiskImage::Usr:
+        return "usr";
+    case DiskImage::Rel:
+        return "rel";
+    default:
+        return "del";
+    }
+}
+
+QString damaged(const QString& what) {
+    return QStringLiteral("The disk image is damaged: ") + what;
+}
+} // namespace
+
+std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("d64") &&
+        (size == 174848 || size == 175531 || size == 196608 || size == 197376))
+        return Kind::D64;
+    if (suffix == QLatin1String("d71") && (size == 349696 || size == 351062))
+        return Kind::D71;
+    if (suffix == QLatin1String("d81") && (size == 819200 || size == 822400))
+        return Kind::D81;
+    return std::nullopt;
+}
+
+std::optional<DiskImage> DiskImage::fromBytes(QByteArray bytes, Kind kind, QString* reason) {
+    int tracks = 0;
+    const qsizetype size = bytes.size();
+    if (kind == Kind::D64 && (size == 174848 || size == 175531))
+        tracks = 35;
+    else if (kind == Kind::D64 && (size == 196608 || size == 197376))
+        tracks = 40;
+    else if (kind == Kind::D71 && (size == 349696 || size == 351062))
+        tracks = 70;
+    else if (kind == Kind::D81 && (size == 819200 || size == 822400))
+        tracks = 80;
+    if (tracks == 0) {
+        *reason = QStringLiteral("It is not a disk image of a known size");
+        return std::nullopt;
+    }
+    return DiskImage(std::move(bytes), kind, tracks);
+}
+
+DiskImage::DiskImage(QByteArray bytes, Kind kind, int tracks)
+    : m_bytes(std::move(bytes)), m_kind(kind), m_tracks(tracks) {
+    qsizetype start = 0;
+    m_trackStart.append(0); // track 0 does not exist
+    for (int t = 1; t <= tracks; ++t) {
+        m_trackStart.append(start);
+        start += qsizetype(sectorsIn(t)) * kSector;
+    }
+    if (kind == Kind::D64 && tracks == 40) {
+        // Two common layouts keep tracks 36-40 in the BAM; the one whose counts agree with
+        // their bitmaps is the one this image uses.
+        for (int at : {0xC0, 0xAC}) {
+            const unsigned char* bam = sector(18, 0) + at;
+            bool agrees = false;
+            for (int i = 0; i < 5; ++i) {
+                const int count = bam[4 * i];
+                if (count > 17 || count != popcount(bam + 4 * i + 1, 3)) {
+                    agrees = false;
+                    break;
+                }
+                agrees = agrees || count > 0;
+            }
+            if (agrees) {
+                m_extendedBam = at;
+                break;
+            }
+        }
+    }
+}
+
+int DiskImage::sectorsIn(int track) const {
+    if (m_kind == Kind::D81)
+        return 40;
+    return d64Zone(m_kind == Kind::D71 && track > 35 ? track - 35 : track);
+}
+
+bool DiskImage::valid(int track, int sector) const {
+    return track >= 1 && track <= m_tracks && sector >= 0 && sector < sectorsIn(track);
+}
+
+qsizetype DiskImage::offsetOf(int track, int sector) const {
+    return m_trackStart[track] + qsizetype(sector) * kSector;
+}
+
+const unsigned char* DiskImage::sector(int track, int sector) const {
+    return reinterpret_cast<const unsigned char*>(m_bytes.constData()) + offsetOf(track, sector);
+}
+
+unsigned char* DiskImage::sector(int track, int sector) {
+    return reinterpret_cast<unsigned char*>(m_bytes.data()) + offsetOf(track, sector);
+}
+
+bool DiskImage::bamOf(int track, unsigned char** count, unsigned char** bitmap) const {
+    auto* self = const_cast<DiskImage*>(this);
+    if (m_kind == Kind::D81) {
+        unsigned char* bam = self->sector(40, track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
+        *count = bam;
+        *bitmap = bam + 1;
+        return true;
+    }
+    if (track <= 35) {
+        unsigned char* bam = self->sector(18, 0) + 4 + 4 * (track - 1);
+        *count = bam;
+        *bitmap = bam + 1;
+        return true;
+    }
+    if (m_kind == Kind::D71) {
+        *count = self->sector(18, 0) + 0xDD + (track - 36);
+        *bitmap = self->sector(53, 0) + 3 * (track - 36);
+        return true;
+    }
+    if (m_extendedBam == 0)
+        return false;
+    unsigned char* bam = self->sector(18, 0) + m_extendedBam + 4 * (track - 36);
+    *count = bam;
+    *bitmap = bam + 1;
+    return true;
+}
+
+bool DiskImage::isFree(int track, int sector) const {
+    unsigned char *count = nullptr, *bitmap = nullptr;
+    if (!bamOf(track, &count, &bitmap))
+        return false;
+    return bitmap[sector / 8] & (1 << (sector % 8));
+}
+
+void DiskImage::setFree(int track, int sector, bool free) {
+    unsigned char *count = nullptr, *bitmap = nullptr;
+    if (!bamOf(track, &count, &bitmap))
+        return;
+    const unsigned char bit = static_cast<unsigned char>(1 << (sector % 8));
+    const bool was = bitmap[sector / 8] & bit;
+    if (was == free)
+        return;
+    if (free) {
+        bitmap[sector / 8] |= bit;
+        ++*count;
+    } else {
+        bitmap[sector / 8] &= static_cast<unsigned char>(~bit);
+        --*count;
+    }
+}
+
+bool DiskImage::usableForFiles(int track) const {
+    if (track == directoryTrack())
+        return false;
+    if (m_kind == Kind::D71 && track == 53)
+        return false;
+    // A 40-track D64 is written on its first 35 tracks only.
+    return !(m_kind == Kind::D64 && track > 35);
+}
+
+int DiskImage::freeBlocks() const {
+    int free = 0;
+    for (int t = 1; t <= m_tracks; ++t) {
+        unsigned char *count = nullptr, *bitmap = nullptr;
+        if (t == directoryTrack() || (m_kind == Kind::D71 && t == 53) || !bamOf(t, &count, &bitmap))
+            continue;
+        free += *count;
+    }
+    return free;
+}
+
+std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterSector,
+                                                       int interleave) {
+    // Tracks by their distance from the directory, the lower first, as the drive spreads
+    // files out from the middle of the disk; the current track first of all.
+    QList<int> order;
+    if (nearTrack > 0 && usableForFiles(nearTrack))
+        order.append(nearTrack);
+    for (int d = 1; d < m_tracks; ++d)
+        for (int t : {directoryTrack() - d, directoryTrack() + d})
+            if (t >= 1 && t <= m_tracks && usableForFiles(t) && t != nearTrack)
+                order.append(t);
+    for (int t : order) {
+        const int n = sectorsIn(t);
+        const int first = t == nearTrack ? (afterSector + interleave) % n : 0;
+        for (int i = 0; i < n; ++i) {
+            const int s = (first + i) % n;
+            if (isFree(t, s)) {
+                setFree(t, s, false);
+                return std::make_pair(t, s);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<std::pair<int, int>>> DiskImage::directoryChain(QString* reason) const {
+    QList<std::pair<int, int>> chain;
+    QSet<int> seen;
+    int t = directoryTrack(), s = firstDirectorySector();
+    while (t != 0) {
+        if (!valid(t, s)) {
+            *reason = damaged(QStringLiteral("the directory leaves the disk"));
+            return std::nullopt;
+        }
+        if (seen.contains(t * 256 + s)) {
+            *reason = damaged(QStringLiteral("the directory loops"));
+            return std::nullopt;
+        }
+        seen.insert(t * 256 + s);
+        chain.append({t, s});
+        const unsigned char* data = sector(t, s);
+        t = data[0];
+        s = data[1];
+    }
+    return chain;
+}
+
+std::optional<QList<std::pair<int, int>>> DiskImage::chainOf(const Entry& entry,
+                                                             QString* reason) const {
+    QList<std::pair<int, int>> chain;
+    if (entry.track == 0)
+        return chain; // an empty file with no sector
+    QSet<int> seen;
+    int t = entry.track, s = entry.sector;
+    for (;;) {
+        if (!valid(t, s)) {
+            *reason = damaged(
+                QStringLiteral("the chain of \"%1\" leaves the disk").arg(entry.listedName));
+            return std::nullopt;
+        }
+        if (seen.contains(t * 256 + s)) {
+            *reason = damaged(QStringLiteral("the chain of \"%1\" loops").arg(entry.listedName));
+            return std::nullopt;
+        }
+        seen.insert(t * 256 + s);
+        chain.append({t, s});
+        const unsigned char* data = sector(t, s);
+        if (data[0] == 0) {
+            if (data[1] < 1) {
+                *reason = damaged(
+                    QStringLiteral("the last sector of \"%1\" is malformed").arg(entry.listedName));
+                return std::nullopt;
+            }
+            break;
+        }
+        t = data[0];
+        s = data[1];
+    }
+    if (chain.size() != entry.blocks) {
+        *reason = damaged(QStringLiteral("\"%1\" has %2 blocks in its chain, %3 in the directory")
+                              .arg(entry.listedName)
+                              .arg(chain.size())
+                              .arg(entry.blocks));
+        return std::nullopt;
+    }
+    return chain;
+}
+
+QString DiskImage::listedNameOf(const QByteArray& name, int type) {
+    // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
+    // path separators, are written {$xx} with the original byte, so that the name stays one path
+    // part and says which byte it holds.
+    QString listed;
+    for (const char c : name) {
+        const std::uint8_t code = FromSEQCode(static_cast<std::uint8_t>(c));
+        if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
+            listed += QStringLiteral("{$%1}").arg(std::uint8_t(c), 2, 16, QLatin1Char('0'));
+        else
+            listed += QLatin1Char(char(code));
+    }
+    return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+}
+
+std::pair<QByteArray, int> DiskImage::nameAndTypeOf(const QString& text) {
+    int type = Seq;
+    QString base = text;
+    const QString lower = text.toLower();
+    for (int candidate : {Seq, Prg, Usr}) {
+        const QString suffix = QLatin1Char('.') + QLatin1String(typeSuffix(candidate));
+        if (lower.endsWith(suffix) && lower.size() > suffix.size()) {
+            type = candidate;
+            base.chop(suffix.size());
+            break;
+        }
+    }
+    QByteArray name = base.toLatin1();
+    for (char& c : name)
+        c = char(ToSEQCode(std::uint8_t(c)));
+    return {name, type};
+}
+
+std::optional<QList<DiskImage::Entry>> DiskImage::files(QString* reason) const {
+    const auto chain = directoryChain(reason);
+    if (!chain)
+        return std::nullopt;
+    QList<Entry> entries;
+    QSet<QString> taken;
+    for (const auto& [t, s] : *chain) {
+        const unsigned char* data = sector(t, s);
+        for (int slot = 0; slot < 8; ++slot) {
+            const unsigned char* e = data + 32 * slot;
+            const int type = e[2] & 0x07;
+            if (!(e[2] & 0x80) || type < Seq || type > Rel)
+                continue;
+            Entry entry;
+            int length = 16;
+            while (length > 0 && e[5 + length - 1] == 0xA0)
+                --length;
+            entry.name = QByteArray(reinterpret_cast<const char*>(e + 5), length);
+            entry.type = type;
+            entry.track = e[3];
+            entry.sector = e[4];
+            entry.blocks = e[30] | (e[31] << 8);
+            entry.directoryTrack = t;
+            entry.directorySector = s;
+            entry.slot = slot;
+            // Two entries that would list alike: the later ones get ~2, ~3, ... before the type.
+            const QString base = listedNameOf(entry.name, type);
+            const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+            QString listed = base;
+            for (int n = 2; taken.contains(listed.toLower()); ++n)
+                listed = base.left(dot) + QStringLiteral("~%1").arg(n) + base.mid(dot);
+            taken.insert(listed.toLower());
+            entry.listedName = listed;
+            entries.append(entry);
+        }
+    }
+    return entries;
+}
+
+std::optional<DiskImage::Entry> DiskImage::find(const QString& listedName, QString* reason) const {
+    const auto all = files(reason);
+    if (!all)
+        return std::nullopt;
+    for (const Entry& entry : *all)
+        if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
+            return entry;
+    *reason = QStringLiteral("No such file in the disk image");
+    return std::nullopt;
+}
+
+std::optional<QByteArray> DiskImage::read(const Entry& entry, QString* reason) const {
+    const auto chain = chainOf(entry, reason);
+    if (!chain)
+        return std::nullopt;
+    QByteArray data;
+    for (const auto& [t, s] : *chain) {
+        const unsigned char* bytes = sector(t, s);
+        const int used = bytes[0] == 0 ? bytes[1] - 1 : 254;
+        data.append(reinterpret_cast<const char*>(bytes + 2), used);
+    }
+    return data;
+}
+
+bool DiskImage::check(QString* reason) const {
+    const auto chain = directoryChain(reason);
+    if (!chain)
+        return false;
+    if (chain->size() * 8 > maxEntries() + 8) {
+        *reason = damaged(QStringLiteral("the directory is longer than the disk allows"));
+        return false;
+    }
+    const auto all = files(reason);
+    if (!all)
+        return false;
+    QSet<int> used;
+    for (const Entry& entry : *all) {
+        const auto sectors = chainOf(entry, reason);
+        if (!sectors)
+            return false;
+        for (const auto& [t, s] : *sectors) {
+            if (used.contains(t * 256 + s)) {
+                *reason =
+                    damaged(QStringLiteral("two files share track %1 sector %2").arg(t).arg(s));
+                return false;
+            }
+            used.insert(t * 256 + s);
+        }
+    }
+    return true;
+}
+
+void DiskImage::countFromBitmaps() {
+    for (int t = 1; t <= m_tracks; ++t) {
+        unsigned char *count = nullptr, *bitmap = nullptr;
+        if (bamOf(t, &count, &bitmap))
+            *count = static_cast<unsigned char>(popcount(bitmap, bitmapBytes()));
+    }
+}
+
+bool DiskImage::bamAgrees(QString* reason) const {
+    for (int t = 1; t <= m_tracks; ++t) {
+        unsigned char *count = nullptr, *bitmap = nullptr;
+        if (bamOf(t, &count, &bitmap) && *count != popcount(bitmap, bitmapBytes())) {
+            *reason = QStringLiteral("track %1 counts %2 free, its map %3")
+                          .arg(t)
+                          .arg(*count)
+                          .arg(popcount(bitmap, bitmapBytes()));
+            return false;
+        }
+    }
+    const auto directory = directoryChain(reason);
+    const auto all = files(reason);
+    if (!directory || !all)
+        return false;
+    QList<std::pair<int, int>> used = *directory;
+    for (const Entry& entry : *all) {
+        const auto chain = chainOf(entry, reason);
+        if (!chain)
+            return false;
+        used += *chain;
+    }
+    for (const auto& [t, s] : used) {
+        if (isFree(t, s)) {
+            *reason = QStringLiteral("track %1 sector %2 is in use but marked free").arg(t).arg(s);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QString* reason) {
+    if (name.size() > 16) {
+        *reason = QStringLiteral("A name in a disk image has at most 16 characters");
+        return false;
+    }
+    if (name.isEmpty()) {
+        *reason = QStringLiteral("A file in a disk image needs a name");
+        return false;
+    }
+    if (!check(reason))
+        return false;
+    const QByteArray before = m_bytes;
+    countFromBitmaps();
+    auto undo = [&](const QString& why) {
+        m_bytes = before;
+        *reason = why;
+        return false;
+    };
+
+    // A file of the same name and type is replaced: its sectors go back to the free map and its
+    // slot is reused.
+    const auto all = files(reason);
+    int slotTrack = 0, slotSector = 0, slot = -1;
+    for (const Entry& entry : *all) {
+        if (entry.name == name && entry.type == type) {
+            const auto old = chainOf(entry, reason);
+            for (const auto& [t, s] : *old)
+                setFree(t, s, true);
+            slotTrack = entry.directoryTrack;
+            slotSector = entry.directorySector;
+            slot = entry.slot;
+            break;
+        }
+    }
+    const auto directory = directoryChain(reason);
+    const QList<std::pair<int, int>> chain = *directory;
+    if (slot < 0) {
+        for (const auto& [t, s] : chain) {
+            for (int i = 0; i < 8 && slot < 0; ++i)
+                if (sector(t, s)[32 * i + 2] == 0) {
+                    slotTrack = t;
+                    slotSector = s;
+                    slot = i;
+                }
+            if (slot >= 0)
+                break;
+        }
+    }
+    if (slot < 0) {
+        if (chain.size() * 8 >= maxEntries())
+            return undo(QStringLiteral("The disk image's directory is full"));
+        // A new directory sector on the directory track, linked after the last.
+        const int dir = directoryTrack();
+        const int interleave = m_kind == Kind::D81 ? 1 : 3;
+        const auto [lastT, lastS] = chain.last();
+        int found = -1;
+        for (int i = 1; i <= sectorsIn(dir) && found < 0; ++i) {
+            const int s = (lastS + interleave * i) % sectorsIn(dir);
+            bool inChain = s == 0 || (m_kind == Kind::D81 && s <= 2);
+            for (const auto& link : chain)
+                inChain = inChain || link.second == s;
+            if (!inChain && isFree(dir, s))
+                found = s;
+        }
+        if (found < 0)
+            return undo(QStringLiteral("The disk image's directory is full"));
+        setFree(dir, found, false);
+        unsigned char* fresh = sector(dir, found);
+        std::fill(fresh, fresh + kSector, 0);
+        fresh[1] = 0xFF;
+        sector(lastT, lastS)[0] = static_cast<unsigned char>(dir);
+        sector(lastT, lastS)[1] = static_cast<unsigned char>(found);
+        slotTrack = dir;
+        slotSector = found;
+        slot = 0;
+    }
+
+    // The chain of data sectors, 254 bytes each, the last one saying how much of it is used.
+    const int interleave = m_kind == Kind::D64 ? 10 : m_kind == Kind::D71 ? 6 : 1;
+    QList<std::pair<int, int>> sectors;
+    const qsizetype blocks = data.isEmpty() ? 1 : (data.size() + 253) / 254;
+    int t = 0, s = 0;
+    for (qsizetype i = 0; i < blocks; ++i) {
+        const auto next = allocate(t, s, interleave);
+        if (!next)
+            return undo(QStringLiteral("No space left in the disk image"));
+        std::tie(t, s) = *next;
+        sectors.append(*next);
+    }
+    for (qsizetype i = 0; i < sectors.size(); ++i) {
+        unsigned char* out = sector(sectors[i].first, sectors[i].second);
+        std::fill(out, out + kSector, 0);
+        const qsizetype from = i * 254;
+        const qsizetype length = std::min<qsizetype>(254, data.size() - from);
+        if (length > 0)
+            std::copy(data.data() + from, data.data() + from + length, out + 2);
+        if (i + 1 < sectors.size()) {
+            out[0] = static_cast<unsigned char>(sectors[i + 1].first);
+            out[1] = static_cast<unsigned char>(sectors[i + 1].second);
+        } else {
+            out[0] = 0;
+            out[1] = static_cast<unsigned char>(std::max<qsizetype>(length, 0) + 1);
+        }
+    }
+
+    unsigned char* e = sector(slotTrack, slotSector) + 32 * slot;
+    std::fill(e + 2, e + 32, 0);
+    e[2] = static_cast<unsigned char>(0x80 | type);
+    e[3] = static_cast<unsigned char>(sectors.first().first);
+    e[4] = static_cast<unsigned char>(sectors.first().second);
+    for (int i = 0; i < 16; ++i)
+        e[5 + i] = i < name.size() ? static_cast<unsigned char>(name[i]) : 0xA0;
+    e[30] = static_cast<unsigned char>(sectors.size() & 0xFF);
+    e[31] = static_cast<unsigned char>(sectors.size() >> 8);
+    return true;
+}

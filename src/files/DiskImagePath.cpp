@@ -1,0 +1,22 @@
+#include "files/DiskImagePath.h"
+
+#include <QFileInfo>
+
+std::optional<DiskImage::Kind> diskImageKind(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return DiskImage::kindOf(path, info.size());
+}
+
+std::optional<ImagePath> imagePathOf(const QString& path) {
+    // An image holds no folders, so only the part before the last separator can be one.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return std::nullopt;
+    const QString image = path.left(slash);
+    const auto kind = diskImageKind(image);
+    if (!kind)
+        return std::nullopt;
+    return ImagePath{image, path.mid(slash + 1), *kind};
+}
