@@ -31,12 +31,14 @@ QStringList FileList::matchingFiles(const QString& directory, const QString& pat
             return {};
         const auto image = DiskImage::fromBytes(file.read(822400), *kind, &reason);
         const auto entries = image ? image->files(&reason) : std::nullopt;
+        QList<QRegularExpression> matches;
+        for (const QString& filter : filters)
+            matches.append(
+                QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
+                                   QRegularExpression::CaseInsensitiveOption));
         QStringList names;
         for (const DiskImage::Entry& entry : entries.value_or(QList<DiskImage::Entry>())) {
-            for (const QString& filter : filters) {
-                const QRegularExpression match(
-                    QRegularExpression::wildcardToRegularExpression(filter),
-                    QRegularExpression::CaseInsensitiveOption);
+            for (const QRegularExpression& match : matches) {
                 if (match.match(entry.listedName).hasMatch()) {
                     names << entry.listedName;
                     break;
