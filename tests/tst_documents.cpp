@@ -454,10 +454,7 @@ private slots:
         main->txtLeftPane->setBytes(QByteArray(200000, 'y'));
         ModalAnswerer answerer;
         answerer.pressOk();
-        user->click("Command3");
-        QVERIFY(user->openDirectory(mountPoint));
-        user->typeName("doc");
-        user->click("cmdDone");
+        saveLeftPane(mountPoint, "doc");
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(readFile(mountPoint + "/doc.txt"), QByteArray("precious"));

@@ -1,13 +1,13 @@
 #include "files/DirectoryList.h"
 
 #include "files/DiskImagePath.h"
+#include "platform/SystemError.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -30,7 +30,7 @@ QString DirectoryList::whyNotEnterable(const QString& path) {
         error = ENOENT;
     else if (!info.isDir())
         error = ENOTDIR;
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 DirectoryList::DirectoryList(QWidget* parent) : ShownListing(parent) {

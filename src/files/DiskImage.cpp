@@ -45,34 +45,37 @@ QString damaged(const QString& what) {
 }
 } // namespace
 
+namespace {
+// Every size an image may have: its kind, its suffix and its tracks. The larger size of each
+// pair carries one error byte per sector.
+struct ImageSize {
+    DiskImage::Kind kind;
+    const char* suffix;
+    qint64 bytes;
+    int tracks;
+};
+constexpr ImageSize kImageSizes[] = {
+    {DiskImage::Kind::D64, "d64", 174848, 35}, {DiskImage::Kind::D64, "d64", 175531, 35},
+    {DiskImage::Kind::D64, "d64", 196608, 40}, {DiskImage::Kind::D64, "d64", 197376, 40},
+    {DiskImage::Kind::D71, "d71", 349696, 70}, {DiskImage::Kind::D71, "d71", 351062, 70},
+    {DiskImage::Kind::D81, "d81", 819200, 80}, {DiskImage::Kind::D81, "d81", 822400, 80},
+};
+} // namespace
+
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("d64") &&
-        (size == 174848 || size == 175531 || size == 196608 || size == 197376))
-        return Kind::D64;
-    if (suffix == QLatin1String("d71") && (size == 349696 || size == 351062))
-        return Kind::D71;
-    if (suffix == QLatin1String("d81") && (size == 819200 || size == 822400))
-        return Kind::D81;
+    for (const ImageSize& known : kImageSizes)
+        if (known.bytes == size && suffix == QLatin1String(known.suffix))
+            return known.kind;
     return std::nullopt;
 }
 
 std::optional<DiskImage> DiskImage::fromBytes(QByteArray bytes, Kind kind, QString* reason) {
-    int tracks = 0;
-    const qsizetype size = bytes.size();
-    if (kind == Kind::D64 && (size == 174848 || size == 175531))
-        tracks = 35;
-    else if (kind == Kind::D64 && (size == 196608 || size == 197376))
-        tracks = 40;
-    else if (kind == Kind::D71 && (size == 349696 || size == 351062))
-        tracks = 70;
-    else if (kind == Kind::D81 && (size == 819200 || size == 822400))
-        tracks = 80;
-    if (tracks == 0) {
-        *reason = QStringLiteral("It is not a disk image of a known size");
-        return std::nullopt;
-    }
-    return DiskImage(std::move(bytes), kind, tracks);
+    for (const ImageSize& known : kImageSizes)
+        if (known.kind == kind && known.bytes == bytes.size())
+            return DiskImage(std::move(bytes), kind, known.tracks);
+    *reason = QStringLiteral("It is not a disk image of a known size");
+    return std::nullopt;
 }
 
 DiskImage::DiskImage(QByteArray bytes, Kind kind, int tracks)
@@ -223,69 +226,58 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
     return std::nullopt;
 }
 
-std::optional<QList<std::pair<int, int>>> DiskImage::directoryChain(QString* reason) const {
+std::optional<QList<std::pair<int, int>>>
+DiskImage::walk(int track, int sector, const QString& subject, QString* reason) const {
+    // Every chain ends in a sector whose link track is 0; on the way it must stay on the disk
+    // and never come back to a sector it has passed.
     QList<std::pair<int, int>> chain;
     QSet<int> seen;
-    int t = directoryTrack(), s = firstDirectorySector();
-    while (t != 0) {
+    for (int t = track, s = sector; t != 0;) {
         if (!valid(t, s)) {
-            *reason = damaged(QStringLiteral("the directory leaves the disk"));
+            *reason = damaged(subject + QStringLiteral(" leaves the disk"));
             return std::nullopt;
         }
         if (seen.contains(t * 256 + s)) {
-            *reason = damaged(QStringLiteral("the directory loops"));
+            *reason = damaged(subject + QStringLiteral(" loops"));
             return std::nullopt;
         }
         seen.insert(t * 256 + s);
         chain.append({t, s});
-        const unsigned char* data = sector(t, s);
+        const unsigned char* data = this->sector(t, s);
         t = data[0];
         s = data[1];
     }
     return chain;
 }
 
+std::optional<QList<std::pair<int, int>>> DiskImage::directoryChain(QString* reason) const {
+    return walk(directoryTrack(), firstDirectorySector(), QStringLiteral("the directory"), reason);
+}
+
 std::optional<QList<std::pair<int, int>>> DiskImage::chainOf(const Entry& entry,
                                                              QString* reason) const {
-    QList<std::pair<int, int>> chain;
     if (entry.track == 0)
-        return chain; // an empty file with no sector
-    QSet<int> seen;
-    int t = entry.track, s = entry.sector;
-    for (;;) {
-        if (!valid(t, s)) {
-            *reason = damaged(
-                QStringLiteral("the chain of \"%1\" leaves the disk").arg(entry.listedName));
-            return std::nullopt;
-        }
-        if (seen.contains(t * 256 + s)) {
-            *reason = damaged(QStringLiteral("the chain of \"%1\" loops").arg(entry.listedName));
-            return std::nullopt;
-        }
-        seen.insert(t * 256 + s);
-        chain.append({t, s});
-        const unsigned char* data = sector(t, s);
-        if (data[0] == 0) {
-            if (data[1] < 1) {
-                *reason = damaged(
-                    QStringLiteral("the last sector of \"%1\" is malformed").arg(entry.listedName));
-                return std::nullopt;
-            }
-            break;
-        }
-        t = data[0];
-        s = data[1];
+        return QList<std::pair<int, int>>(); // an empty file with no sector
+    const auto chain = walk(entry.track, entry.sector,
+                            QStringLiteral("the chain of \"%1\"").arg(entry.listedName), reason);
+    if (!chain)
+        return std::nullopt;
+    // The last sector says how many of its bytes are used, from its index 2 on.
+    const auto [lastT, lastS] = chain->last();
+    if (sector(lastT, lastS)[1] < 1) {
+        *reason =
+            damaged(QStringLiteral("the last sector of \"%1\" is malformed").arg(entry.listedName));
+        return std::nullopt;
     }
-    if (chain.size() != entry.blocks) {
+    if (chain->size() != entry.blocks) {
         *reason = damaged(QStringLiteral("\"%1\" has %2 blocks in its chain, %3 in the directory")
                               .arg(entry.listedName)
-                              .arg(chain.size())
+                              .arg(chain->size())
                               .arg(entry.blocks));
         return std::nullopt;
     }
     return chain;
 }
-
 QString DiskImage::listedNameOf(const QByteArray& name, int type) {
     // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
     // path separators, are written {$xx} with the original byte, so that the name stays one path

@@ -15,6 +15,8 @@ class DiskImage {
 public:
     enum class Kind { D64, D71, D81 };
     enum FileType { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
+    // The largest image there is, a D81 with error bytes.
+    static constexpr qint64 kLargestBytes = 822400;
 
     struct Entry {
         QByteArray name; // the PETSCII name without its $A0 padding
@@ -83,6 +85,9 @@ private:
     // Sets every free count to its bitmap's, as some tools leave them wrong.
     void countFromBitmaps();
     std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector, int interleave);
+    // The sectors of the chain that starts at track and sector; subject names it in a reason.
+    std::optional<QList<std::pair<int, int>>> walk(int track, int sector, const QString& subject,
+                                                   QString* reason) const;
     // The directory's sectors in chain order; nothing when the chain is damaged.
     std::optional<QList<std::pair<int, int>>> directoryChain(QString* reason) const;
     // The sectors of a file's chain; nothing when it is damaged.

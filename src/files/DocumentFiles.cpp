@@ -8,40 +8,66 @@ FileRefusal refusal(const FileLayer& files, const QString& path) {
     return FileRefusal{path, files.errorText()};
 }
 
-// The largest image there is, a D81 with error bytes.
-constexpr qint64 kLargestImage = 822400;
-
-// Reads a whole disk image through a channel; the channel it used is given back.
-std::optional<DiskImage> readImage(FileLayer& files, const ImagePath& where, int& channel,
-                                   std::optional<FileRefusal>& refused) {
+// Opens the path on the lowest free channel, reads up to count bytes from its start and closes
+// it. The channel is given back once the file opened, 0 before.
+std::optional<QByteArray> readStart(FileLayer& files, const QString& path, qint64 count,
+                                    int& channel, std::optional<FileRefusal>& refused) {
     channel = files.freeChannel();
-    if (!files.openBinary(channel, where.image)) {
-        refused = refusal(files, where.image);
+    if (!files.openBinary(channel, path)) {
+        refused = refusal(files, path);
         channel = 0;
         return std::nullopt;
     }
-    std::optional<QByteArray> bytes = files.read(channel, 0, kLargestImage);
+    std::optional<QByteArray> bytes = files.read(channel, 0, count);
     if (!bytes) {
-        refused = refusal(files, where.image);
+        refused = refusal(files, path);
         files.abandon(channel);
         return std::nullopt;
     }
     if (!files.close(channel)) {
-        refused = refusal(files, where.image);
+        refused = refusal(files, path);
         return std::nullopt;
     }
+    return bytes;
+}
+
+// Writes the parts one after the other to the path through the safe save.
+std::optional<FileRefusal> writeWhole(FileLayer& files, const QString& path,
+                                      std::initializer_list<QByteArrayView> parts) {
+    files.clearError();
+    const int channel = files.freeChannel();
+    if (!files.openForOutput(channel, path))
+        return refusal(files, path);
+    for (QByteArrayView part : parts) {
+        if (!files.write(channel, part)) {
+            const FileRefusal refused = refusal(files, path);
+            files.abandon(channel);
+            return refused;
+        }
+    }
+    if (!files.close(channel))
+        return refusal(files, path);
+    return std::nullopt;
+}
+
+std::optional<DiskImage> readImage(FileLayer& files, const QString& image, DiskImage::Kind kind,
+                                   int& channel, std::optional<FileRefusal>& refused) {
+    std::optional<QByteArray> bytes =
+        readStart(files, image, DiskImage::kLargestBytes, channel, refused);
+    if (!bytes)
+        return std::nullopt;
     QString reason;
-    auto image = DiskImage::fromBytes(std::move(*bytes), where.kind, &reason);
-    if (!image)
-        refused = FileRefusal{where.image, reason};
-    return image;
+    auto disk = DiskImage::fromBytes(std::move(*bytes), kind, &reason);
+    if (!disk)
+        refused = FileRefusal{image, reason};
+    return disk;
 }
 
 std::optional<FileRefusal> writeIntoImage(FileLayer& files, const QString& path,
                                           const ImagePath& where, QByteArrayView bytes) {
     int channel = 0;
     std::optional<FileRefusal> refused;
-    auto image = readImage(files, where, channel, refused);
+    auto image = readImage(files, where.image, where.kind, channel, refused);
     if (!image)
         return refused;
     QByteArray document(bytes.data(), bytes.size());
@@ -51,23 +77,12 @@ std::optional<FileRefusal> writeIntoImage(FileLayer& files, const QString& path,
     if (!image->write(name, type, document, &reason))
         return FileRefusal{path, reason};
     // The whole image goes through the same safe save as any file.
-    files.clearError();
-    channel = files.freeChannel();
-    if (!files.openForOutput(channel, where.image))
-        return refusal(files, where.image);
-    if (!files.write(channel, image->bytes())) {
-        const FileRefusal failed = refusal(files, where.image);
-        files.abandon(channel);
-        return failed;
-    }
-    if (!files.close(channel))
-        return refusal(files, where.image);
-    return std::nullopt;
+    return writeWhole(files, where.image, {image->bytes()});
 }
 
 DocumentRead readFromImage(FileLayer& files, const QString& path, const ImagePath& where) {
     DocumentRead result;
-    auto image = readImage(files, where, result.channel, result.refusal);
+    auto image = readImage(files, where.image, where.kind, result.channel, result.refusal);
     if (!image)
         return result;
     QString reason;
@@ -88,17 +103,7 @@ std::optional<FileRefusal> writeDocument(FileLayer& files, const QString& path,
     files.clearError();
     if (const auto where = imagePathOf(path))
         return writeIntoImage(files, path, *where, bytes);
-    const int channel = files.freeChannel();
-    if (!files.openForOutput(channel, path))
-        return refusal(files, path);
-    if (!files.write(channel, bytes) || !files.write(channel, QByteArrayView("\r\n", 2))) {
-        const FileRefusal refused = refusal(files, path);
-        files.abandon(channel);
-        return refused;
-    }
-    if (!files.close(channel))
-        return refusal(files, path);
-    return std::nullopt;
+    return writeWhole(files, path, {bytes, QByteArrayView("\r\n", 2)});
 }
 
 DocumentRead readDocumentStart(FileLayer& files, const QString& path) {
@@ -106,23 +111,29 @@ DocumentRead readDocumentStart(FileLayer& files, const QString& path) {
     if (const auto where = imagePathOf(path))
         return readFromImage(files, path, *where);
     DocumentRead result;
-    const int channel = files.freeChannel();
-    if (!files.openBinary(channel, path)) {
-        result.refusal = refusal(files, path);
+    std::optional<QByteArray> bytes =
+        readStart(files, path, kReadBufferSize, result.channel, result.refusal);
+    if (!bytes)
         return result;
-    }
-    result.channel = channel;
-    std::optional<QByteArray> bytes = files.read(channel, 0, kReadBufferSize);
-    if (!bytes) {
-        result.refusal = refusal(files, path);
-        files.abandon(channel);
-        return result;
-    }
-    if (!files.close(channel)) {
-        result.refusal = refusal(files, path);
-        return result;
-    }
     result.bytes = std::move(*bytes);
     result.fileLength = files.fileLength(path);
     return result;
+}
+
+std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
+                                                     QString* reason) {
+    files.clearError();
+    const auto kind = diskImageKind(image);
+    if (!kind) {
+        *reason = QStringLiteral("It is not a disk image");
+        return std::nullopt;
+    }
+    int channel = 0;
+    std::optional<FileRefusal> refused;
+    const auto disk = readImage(files, image, *kind, channel, refused);
+    if (!disk) {
+        *reason = refused->reason;
+        return std::nullopt;
+    }
+    return disk->files(reason);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/DiskImage.h"
 #include "files/FileRefusal.h"
 
 #include <QByteArray>
@@ -31,3 +32,8 @@ struct DocumentRead {
 // Opens the path (creating it empty when it names nothing), reads its first buffer and closes
 // it.
 DocumentRead readDocumentStart(FileLayer& files, const QString& path);
+
+// The listed files of a disk image, read through the file layer; nothing, with the reason, when
+// the image cannot be read or its directory is damaged.
+std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
+                                                     QString* reason);

@@ -1,9 +1,10 @@
 #include "files/FileList.h"
 
 #include "files/DiskImagePath.h"
+#include "files/DocumentFiles.h"
+#include "platform/FileLayer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
@@ -23,14 +24,10 @@ QStringList FileList::matchingFiles(const QString& directory, const QString& pat
     }
     if (filters.isEmpty())
         filters << QStringLiteral("*");
-    if (const auto kind = diskImageKind(directory)) {
+    if (diskImageKind(directory)) {
         // The files of a disk image, by the same patterns, in directory order.
-        QFile file(directory);
         QString reason;
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const auto image = DiskImage::fromBytes(file.read(822400), *kind, &reason);
-        const auto entries = image ? image->files(&reason) : std::nullopt;
+        const auto entries = listDiskImage(FileLayer::system(), directory, &reason);
         QList<QRegularExpression> matches;
         for (const QString& filter : filters)
             matches.append(

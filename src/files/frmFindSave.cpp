@@ -147,9 +147,7 @@ void frmFindSave::connectRules() {
     connect(Dir1, &DirectoryList::pathChanged, this, &frmFindSave::Dir1_Change);
     // A directory that cannot be opened is reported as a drive that cannot be entered is; the
     // list stays where it was.
-    connect(Dir1, &DirectoryList::enterFailed, this, [this](const QString& path) {
-        showErrorMessage(this, FileRefusal{path, DirectoryList::whyNotEnterable(path)}.text());
-    });
+    connect(Dir1, &DirectoryList::enterFailed, this, &frmFindSave::showFolderRefusal);
     connect(File1, &FileList::fileSelected, this, &frmFindSave::File1_Click);
     connect(cboExtension, &QComboBox::currentIndexChanged, this, &frmFindSave::applyPatternRule);
     connect(cboExtension, &QComboBox::editTextChanged, this, &frmFindSave::applyPatternRule);
@@ -294,13 +292,17 @@ void frmFindSave::cmdHelp_Click() {
 void frmFindSave::Drive1_Change(const QString& drive) {
     if (Dir1->setPath(drive))
         return;
-    showErrorMessage(this, FileRefusal{drive, DirectoryList::whyNotEnterable(drive)}.text());
+    showFolderRefusal(drive);
     Drive1->showDriveOf(Dir1->path());
 }
 
 void frmFindSave::Dir1_Change() {
     lblDir->setText(Dir1->path());
     File1->setPath(Dir1->path());
+}
+
+void frmFindSave::showFolderRefusal(const QString& path) {
+    showErrorMessage(this, FileRefusal{path, DirectoryList::whyNotEnterable(path)}.text());
 }
 
 void frmFindSave::File1_Click(const QString& name) {

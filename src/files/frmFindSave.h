@@ -103,6 +103,8 @@ private:
     void cmdHelp_Click();
     void Drive1_Change(const QString& drive);
     void Dir1_Change();
+    // A folder, drive or image that cannot be entered: the error with the path and the reason.
+    void showFolderRefusal(const QString& path);
     void File1_Click(const QString& name);
     void applyPatternRule();
     // The chosen directory and the name box: the path every operation starts from.

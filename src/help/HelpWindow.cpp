@@ -3,6 +3,7 @@
 #include "platform/CaptionButton.h"
 #include "platform/ControlFactory.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemError.h"
 #include "platform/TabFocus.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <cerrno>
-#include <cstring>
 
 HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Tool) {
     setObjectName(QString::fromLatin1(layout.objectName));
@@ -50,7 +50,7 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
 QString HelpWindow::whyNotReadable(const QString& fileName) {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return QString::fromLocal8Bit(std::strerror(ENOENT));
+        return systemErrorText(ENOENT);
     if (!info.isFile())
         return QStringLiteral("It is not a regular file");
     QFile file(fileName);

@@ -1,23 +1,17 @@
 #include "platform/FileLayer.h"
 
 #include "platform/SafeSave.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 struct FileLayer::Channel {
     std::unique_ptr<QFile> input;
     std::unique_ptr<SafeSave> output;
 };
-
-namespace {
-QString reasonOf(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-} // namespace
 
 FileLayer::FileLayer() = default;
 FileLayer::~FileLayer() = default;
@@ -76,7 +70,6 @@ bool FileLayer::openBinary(int channel, const QString& path) {
         setError(QStringLiteral("The file channel is in use"));
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
     QFileInfo info(path);
     if (!info.exists()) {
         // A name that names no file is created empty, then read as 0 bytes.
@@ -91,7 +84,7 @@ bool FileLayer::openBinary(int channel, const QString& path) {
     // Only regular files: a directory cannot be read, and a pipe or a device could block the
     // program or never end. One read fills the buffer, so QFile's own buffering is not needed.
     if (info.isDir()) {
-        setError(reasonOf(EISDIR));
+        setError(systemErrorText(EISDIR));
         return false;
     }
     if (!info.isFile()) {

@@ -8,41 +8,34 @@
 #include <QWidget>
 
 namespace {
-bool fits(const QFont& font, const QStringList& texts, int width) {
-    const QFontMetrics metrics(font);
-    for (const QString& text : texts)
-        if (metrics.horizontalAdvance(text) > width)
-            return false;
-    return true;
-}
-} // namespace
-
-void shrinkFontToFit(QWidget* control, const QStringList& texts, int width) {
+// Lowers the control's font a quarter point at a time, down to 5 points, until the font fits.
+template <typename Fits> void shrinkUntil(QWidget* control, Fits fits) {
     QFont font = control->font();
-    const double smallest = 5.0;
-    double points = font.pointSizeF();
-    while (!fits(font, texts, width) && points - 0.25 >= smallest) {
+    for (double points = font.pointSizeF(); !fits(font) && points - 0.25 >= 5.0;) {
         points -= 0.25;
         font.setPointSizeF(points);
     }
     if (font != control->font())
         control->setFont(font);
 }
+} // namespace
+
+void shrinkFontToFit(QWidget* control, const QStringList& texts, int width) {
+    shrinkUntil(control, [&](const QFont& font) {
+        const QFontMetrics metrics(font);
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > width)
+                return false;
+        return true;
+    });
+}
 
 void shrinkWrappedLabelToFit(QLabel* label, int visibleWidth) {
-    QFont font = label->font();
-    double points = font.pointSizeF();
-    auto fitsWrapped = [&] {
+    shrinkUntil(label, [&](const QFont& font) {
         const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, label->width(), 10000),
                                                              Qt::TextWordWrap, label->text());
         return bounds.width() <= visibleWidth && bounds.height() <= label->height();
-    };
-    while (!fitsWrapped() && points - 0.25 >= 5.0) {
-        points -= 0.25;
-        font.setPointSizeF(points);
-    }
-    if (font != label->font())
-        label->setFont(font);
+    });
 }
 
 void shrinkComboToFit(QComboBox* box) {

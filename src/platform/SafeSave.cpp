@@ -1,19 +1,15 @@
 #include "platform/SafeSave.h"
 
+#include "platform/SystemError.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// The file system's own words for an error number, as a sentence fragment.
-QString reasonOf(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Follows symbolic links in the last part of the path until it names something that is not a
 // link, or nothing. A link's relative target is taken from the link's own folder.
 bool followLinks(QByteArray& path, int& error) {
@@ -71,7 +67,7 @@ SafeSave::~SafeSave() {
 }
 
 bool SafeSave::fail(int error) {
-    return fail(reasonOf(error));
+    return fail(systemErrorText(error));
 }
 
 bool SafeSave::fail(const QString& reason) {
@@ -115,32 +111,27 @@ bool SafeSave::open(const QString& path) {
     } else {
         m_mode = 0666 & ~currentUmask();
     }
-    if (openTemporary())
+    const int refused = openTemporary();
+    if (refused == 0)
         return true;
     // A folder that takes no new file can still hold a writable file that is written in place.
-    if (m_exists && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EDQUOT ||
-                     errno == ENOSPC)) {
-        m_failed = false;
+    if (m_exists && (refused == EACCES || refused == EPERM || refused == EROFS ||
+                     refused == EDQUOT || refused == ENOSPC))
         return openInPlace();
-    }
-    return false;
+    return fail(refused);
 }
 
-bool SafeSave::openTemporary() {
+int SafeSave::openTemporary() {
     const qsizetype slash = m_targetName.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : m_targetName.left(slash + 1);
     // A short name of its own, so that a target name near the length limit still has room.
     QByteArray name = folder + ".textconvert-XXXXXX";
     m_fd = mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        const int error = errno;
-        fail(error);
-        errno = error;
-        return false;
-    }
+    if (m_fd < 0)
+        return errno;
     m_temporaryName = name;
     m_inPlace = false;
-    return true;
+    return 0;
 }
 
 bool SafeSave::openInPlace() {

@@ -40,7 +40,8 @@ public:
 private:
     bool fail(int error);
     bool fail(const QString& reason);
-    bool openTemporary();
+    // 0, or the error number of the refusal.
+    int openTemporary();
     bool openInPlace();
     bool commitTemporary();
     bool commitInPlace();

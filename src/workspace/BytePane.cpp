@@ -220,8 +220,19 @@ void BytePane::paste() {
     const QMimeData* source = QGuiApplication::clipboard()->mimeData();
     if (!source || !canInsertFromMimeData(source))
         return;
+    insertBytes(bytesOf(source));
+}
+
+QByteArray BytePane::bytesOf(const QMimeData* source) const {
     bool rectangular = false;
-    insertBytes(fromMimeData(source, rectangular));
+    return fromMimeData(source, rectangular);
+}
+
+long BytePane::caretToPoint(QPointF point) {
+    const QPoint at = point.toPoint();
+    const long position = SendScintilla(SCI_POSITIONFROMPOINT, at.x(), at.y());
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    return position;
 }
 
 QMimeData* BytePane::toMimeData(const QByteArray& text, bool) const {
@@ -264,9 +275,7 @@ void BytePane::dragMoveEvent(QDragMoveEvent* event) {
         return;
     }
     // The caret follows the pointer, to show where the bytes will go.
-    const QPoint at = event->position().toPoint();
-    SendScintilla(SCI_SETEMPTYSELECTION,
-                  static_cast<unsigned long>(SendScintilla(SCI_POSITIONFROMPOINT, at.x(), at.y())));
+    caretToPoint(event->position());
     event->acceptProposedAction();
 }
 
@@ -281,11 +290,8 @@ void BytePane::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    bool rectangular = false;
-    const QByteArray bytes = fromMimeData(event->mimeData(), rectangular);
-    const QPoint at = event->position().toPoint();
-    const long position = SendScintilla(SCI_POSITIONFROMPOINT, at.x(), at.y());
-    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    const QByteArray bytes = bytesOf(event->mimeData());
+    const long position = caretToPoint(event->position());
     insertBytes(bytes);
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position), position + bytes.size());
     event->acceptProposedAction();

@@ -55,6 +55,10 @@ protected:
 
 private:
     QByteArray selectedBytes() const;
+    // What a paste or a drop would insert.
+    QByteArray bytesOf(const QMimeData* source) const;
+    // Puts the caret at the text position nearest the point and gives that position.
+    long caretToPoint(QPointF point);
     void colorsChanged();
     void applyColors();
     QFont m_font;

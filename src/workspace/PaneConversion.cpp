@@ -9,12 +9,10 @@ void convertPane(const BytePane& source, BytePane& target, PaneDirection directi
                  QLabel& targetCount) {
     // The old text goes first, so that the two never need memory at once.
     target.clearBytes();
-    PaneText converted;
     {
         WaitCursor wait;
         const QByteArrayView text = source.byteView();
-        converted = direction == PaneDirection::ToSEQ ? toSEQText(text) : fromSEQText(text);
-        target.setBytes(converted);
+        target.setBytes(direction == PaneDirection::ToSEQ ? toSEQText(text) : fromSEQText(text));
     }
     showPaneCount(target, targetCount);
 }

@@ -1,0 +1,7 @@
+#include "platform/SystemError.h"
+
+#include <cstring>
+
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
