@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 QByteArray pattern(int size, int seed) {
@@ -235,6 +236,57 @@ private slots:
                  QString("The disk image is damaged: the chain of \"a.seq\" loops"));
         QVERIFY(writeDocument(files, at("disk.d64/b"), "b"));
         QCOMPARE(readFile(at("disk.d64")), looped);
+
+        // A directory that loops: entering the image from the list shows why, and the list
+        // stays where it was.
+        QByteArray loopedDirectory = original;
+        const qsizetype directory = 357 * 256 + 256; // 18/1
+        loopedDirectory[directory] = 18;
+        loopedDirectory[directory + 1] = 1;
+        QVERIFY(writeFile(at("disk.d64"), loopedDirectory));
+        user->click("Command6");
+        QVERIFY(user->openDirectory(tree->path()));
+        DirectoryList* folders = user->chooser().Dir1;
+        const auto items = folders->findItems("disk.d64", Qt::MatchEndsWith);
+        QCOMPARE(items.size(), 1);
+        folders->setCurrentItem(items.first());
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        QTest::keyClick(folders, Qt::Key_Return);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].details,
+                 at("disk.d64") + ": The disk image is damaged: the directory loops");
+        QCOMPARE(folders->path(), tree->path());
+    }
+
+    // On a real small disk with room for the image but not for its new copy, a save into the
+    // image fails with the disk's reason and the image stays byte for byte.
+    void aFullDiskKeepsTheImage() {
+        QVERIFY(writeFile(at("src"), pattern(100, 1)));
+        if (!cc1541({"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"}))
+            QSKIP("cc1541 is not installed");
+        const QString small = at("small");
+        QVERIFY(QDir().mkpath(small));
+        if (geteuid() != 0 ||
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small}) != 0)
+            QSKIP("mounting a small tmpfs needs root and a machine that allows it");
+        struct Unmount {
+            QString at;
+            ~Unmount() { QProcess::execute("umount", {at}); }
+        } unmount{small};
+        const QByteArray original = readFile(at("disk.d64"));
+        QVERIFY(writeFile(small + "/disk.d64", original));
+        main->txtRightPane->setBytes("new file");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        user->click("Command4");
+        QVERIFY(user->openDirectory(small + "/disk.d64"));
+        user->typeName("notes");
+        user->click("cmdDone");
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].details, small + "/disk.d64: No space left on device");
+        QCOMPARE(readFile(small + "/disk.d64"), original);
+        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList({"disk.d64"}));
     }
 };
 

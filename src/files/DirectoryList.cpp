@@ -1,6 +1,8 @@
 #include "files/DirectoryList.h"
 
 #include "files/DiskImagePath.h"
+#include "files/DocumentFiles.h"
+#include "platform/FileLayer.h"
 #include "platform/SystemError.h"
 
 #include <QApplication>
@@ -12,11 +14,20 @@
 
 namespace {
 // The directory's absolute path when it can be entered and listed.
+// Why a disk image's files cannot be listed; nothing when they can.
+std::optional<QString> whyImageUnlisted(const QString& path) {
+    QString reason;
+    if (listDiskImage(FileLayer::system(), path, &reason))
+        return std::nullopt;
+    return reason;
+}
+
 std::optional<QString> enterable(const QString& path) {
     const QFileInfo info(path);
-    // A disk image is entered as a folder of its files.
-    if (!path.isEmpty() && diskImageKind(path) && info.isReadable())
-        return QDir::cleanPath(info.absoluteFilePath());
+    // A disk image is entered as a folder of its files, when they can be listed.
+    if (!path.isEmpty() && diskImageKind(path))
+        return whyImageUnlisted(path) ? std::nullopt
+                                      : std::optional(QDir::cleanPath(info.absoluteFilePath()));
     if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
         return std::nullopt;
     return QDir::cleanPath(info.absoluteFilePath());
@@ -25,6 +36,8 @@ std::optional<QString> enterable(const QString& path) {
 
 QString DirectoryList::whyNotEnterable(const QString& path) {
     const QFileInfo info(path);
+    if (!path.isEmpty() && diskImageKind(path))
+        return whyImageUnlisted(path).value_or(QString());
     int error = EACCES;
     if (path.isEmpty() || !info.exists())
         error = ENOENT;
