@@ -32,17 +32,13 @@ inline std::uint8_t fromSEQFast(std::uint8_t c) {
     return lowered > 128 ? std::uint8_t(lowered - 128) : lowered;
 }
 
-template <std::uint8_t (*Rule)(std::uint8_t)> void mapInto(QByteArrayView source, char* target) {
-    auto* out = reinterpret_cast<std::uint8_t*>(target);
+template <std::uint8_t (*Rule)(std::uint8_t)> PaneText mapText(QByteArrayView source) {
+    PaneText target(source.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<std::uint8_t*>(target.data());
     const auto* in = reinterpret_cast<const std::uint8_t*>(source.data());
     const qsizetype length = source.size();
     for (qsizetype i = 0; i < length; ++i)
         out[i] = Rule(in[i]);
-}
-
-template <std::uint8_t (*Rule)(std::uint8_t)> PaneText mapText(QByteArrayView source) {
-    PaneText target(source.size(), Qt::Uninitialized);
-    mapInto<Rule>(source, target.data());
     return target;
 }
 } // namespace
@@ -53,12 +49,4 @@ PaneText toSEQText(QByteArrayView source) {
 
 PaneText fromSEQText(QByteArrayView source) {
     return mapText<fromSEQFast>(source);
-}
-
-void toSEQInto(QByteArrayView source, char* target) {
-    mapInto<toSEQFast>(source, target);
-}
-
-void fromSEQInto(QByteArrayView source, char* target) {
-    mapInto<fromSEQFast>(source, target);
 }

@@ -16,6 +16,3 @@ std::uint8_t FromSEQCode(std::uint8_t code);
 // Whole texts, one output byte per input byte, in order.
 PaneText toSEQText(QByteArrayView source);
 PaneText fromSEQText(QByteArrayView source);
-// The same into a buffer of at least source.size() bytes, for streams of any length.
-void toSEQInto(QByteArrayView source, char* target);
-void fromSEQInto(QByteArrayView source, char* target);

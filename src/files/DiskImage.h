@@ -14,7 +14,8 @@
 class DiskImage {
 public:
     enum class Kind { D64, D71, D81 };
-    enum FileType { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
+    // The file types, as the low bits of a directory entry's type byte.
+    enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
     // The largest image there is, a D81 with error bytes.
     static constexpr qint64 kLargestBytes = 822400;
 
@@ -34,8 +35,6 @@ public:
     static std::optional<DiskImage> fromBytes(QByteArray bytes, Kind kind, QString* reason);
 
     const QByteArray& bytes() const { return m_bytes; }
-    Kind kind() const { return m_kind; }
-    int tracks() const { return m_tracks; }
 
     // The listed files: closed SEQ, PRG, USR and REL entries, in directory order. Nothing, with
     // the reason, when the directory is damaged.

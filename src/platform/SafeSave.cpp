@@ -87,7 +87,6 @@ bool SafeSave::open(const QString& path) {
     int error = 0;
     if (!followLinks(m_targetName, error))
         return fail(error);
-    m_target = QFile::decodeName(m_targetName);
 
     struct stat info;
     m_exists = lstat(m_targetName.constData(), &info) == 0;

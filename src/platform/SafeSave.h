@@ -33,9 +33,6 @@ public:
 
     // Why the last call failed, in plain words from the file system's own error.
     QString errorText() const { return m_error; }
-    // The file that is written: the path with every symbolic link followed.
-    QString targetPath() const { return m_target; }
-    bool writesInPlace() const { return m_inPlace; }
 
 private:
     bool fail(int error);
@@ -46,8 +43,7 @@ private:
     bool commitTemporary();
     bool commitInPlace();
 
-    QString m_target;
-    QByteArray m_targetName; // m_target in the file system's encoding
+    QByteArray m_targetName; // the file written, links followed, in the file system's encoding
     QByteArray m_temporaryName;
     QByteArray m_held; // the bytes of an in-place write, until commit
     QString m_error;
