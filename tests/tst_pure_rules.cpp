@@ -1,5 +1,8 @@
 // The pure rules, as tables of cases, with no window: the character rules, number texts, the
-// Word Writer 5 byte rule, the pattern and save-extension rules, paths and the font answers.
+// Word Writer 5 byte rule, the pattern and save-extension rules, paths, the font answers, the
+// Commodore character sets and the screen a stream prints.
+#include "convert/CommodoreScreen.h"
+#include "convert/CommodoreText.h"
 #include "convert/NumberText.h"
 #include "convert/PetsciiRules.h"
 #include "convert/WW5Filter.h"
@@ -9,7 +12,28 @@
 #include "files/SaveExtension.h"
 #include "prefs/FontAnswer.h"
 
+#include <QFile>
 #include <QTest>
+
+namespace {
+
+QByteArray times(int count, const char* piece) {
+    return QByteArray(piece).repeated(count);
+}
+
+// Prints a stream and gives its text, cursor and height, the screen's measure of each case.
+struct Printed {
+    QString text;
+    int row, column, rows;
+};
+Printed printed(const QByteArray& stream, CharSet start = CharSet::UpperGraphics) {
+    CommodoreScreen screen(start);
+    screen.print(stream);
+    return {QString::fromUtf8(screen.unicodeRows()), screen.cursorRow(), screen.cursorColumn(),
+            screen.rows()};
+}
+
+} // namespace
 
 class PureRules : public QObject {
     Q_OBJECT
@@ -299,6 +323,174 @@ private slots:
             else
                 QCOMPARE(int(*kept), c + offset);
         }
+    }
+
+    // Every code of both published maps, and nothing for the codes they leave out.
+    void charactersMatchThePublishedMaps() {
+        const std::pair<const char*, CharSet> maps[] = {{"C64IPRI.TXT", CharSet::UpperGraphics},
+                                                        {"C64IALT.TXT", CharSet::LowerUpper}};
+        for (const auto& [name, set] : maps) {
+            QFile file(qEnvironmentVariable("TEXTCONVERT_DATA_DIR") + "/petscii-unicode/" + name);
+            QVERIFY2(file.open(QIODevice::ReadOnly), name);
+            char32_t expected[256] = {};
+            int entries = 0;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.trimmed().split('\t');
+                if (fields.size() < 2 || !fields[0].startsWith("0x"))
+                    continue;
+                expected[fields[0].toInt(nullptr, 16)] = char32_t(fields[1].toUInt(nullptr, 16));
+                ++entries;
+            }
+            QCOMPARE(entries, 192);
+            for (int code = 0; code < 256; ++code)
+                QCOMPARE(quint32(unicodeOf(std::uint8_t(code), set)), quint32(expected[code]));
+        }
+    }
+
+    void unicodeText_data() {
+        QTest::addColumn<QByteArray>("petscii");
+        QTest::addColumn<bool>("startLower");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << QByteArray("HELLO \xc1") << false << QString("HELLO \u2660");
+        QTest::newRow("returns") << QByteArray("A\rB\x8d"
+                                               "C")
+                                 << false << QString("A\nB\nC");
+        QTest::newRow("controls dropped")
+            << QByteArray("\x93\x05\x12X\x00\x9d", 6) << false << QString("X");
+        QTest::newRow("switch mid-text") << QByteArray("AB\x0e"
+                                                       "AB\xc1\x8e"
+                                                       "A")
+                                         << false << QString("ABabAA");
+        QTest::newRow("start lower") << QByteArray("H\xc9") << true << QString("hI");
+        QTest::newRow("legacy block")
+            << QByteArray("\x0e\xa9") << false << QString::fromUcs4(U"\U0001FB99");
+        QTest::newRow("graphics") << QByteArray("\x60\xa6") << false << QString("\u2500\u2592");
+    }
+    void unicodeText() {
+        QFETCH(QByteArray, petscii);
+        QFETCH(bool, startLower);
+        QFETCH(QString, text);
+        const CharSet start = startLower ? CharSet::LowerUpper : CharSet::UpperGraphics;
+        QCOMPARE(QString::fromUtf8(unicodeTextOf(petscii, start)), text);
+        // The same in blocks of one byte: the set carries over.
+        UnicodeTextWriter writer(start);
+        QByteArray utf8;
+        for (const char byte : petscii)
+            writer.write(QByteArrayView(&byte, 1), utf8);
+        QCOMPARE(QString::fromUtf8(utf8), text);
+    }
+
+    void screenPrints_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("rows");
+        const QString forty(40, 'A');
+        QTest::newRow("empty") << QByteArray() << QString() << 0 << 0 << 25;
+        QTest::newRow("40 fill a row") << times(40, "A") << forty << 1 << 0 << 25;
+        QTest::newRow("41st wraps") << times(41, "A") << forty + "\nA" << 1 << 1 << 25;
+        QTest::newRow("return") << QByteArray("AB\rC") << "AB\nC" << 1 << 1 << 25;
+        QTest::newRow("shift return") << QByteArray("AB\x8d"
+                                                    "C")
+                                      << "AB\nC" << 1 << 1 << 25;
+        QTest::newRow("down") << QByteArray("A\x11"
+                                            "B")
+                              << "A\n B" << 1 << 2 << 25;
+        QTest::newRow("up") << QByteArray("\r\rA\x91"
+                                          "B")
+                            << "\n B\nA" << 1 << 2 << 25;
+        QTest::newRow("up at top") << QByteArray("\x91"
+                                                 "A")
+                                   << "A" << 0 << 1 << 25;
+        QTest::newRow("right wraps") << times(40, "\x1d") + "A"
+                                     << "\nA" << 1 << 1 << 25;
+        QTest::newRow("left wraps up") << QByteArray("\rA\x9d\x9d"
+                                                     "B")
+                                       << QString(39, ' ') + "B\nA" << 1 << 0 << 25;
+        QTest::newRow("left at top left") << QByteArray("\x9d"
+                                                        "A")
+                                          << "A" << 0 << 1 << 25;
+        QTest::newRow("home") << QByteArray("AB\rC\x13"
+                                            "D")
+                              << "DB\nC" << 0 << 1 << 25;
+        QTest::newRow("clear after text") << QByteArray("AB\rCD\x93"
+                                                        "E")
+                                          << "E" << 0 << 1 << 25;
+        QTest::newRow("grows down")
+            << times(30, "\r") + "A" << QString(30, '\n') + "A" << 30 << 1 << 31;
+        QTest::newRow("clear shrinks") << times(30, "\r") + "\x93" << QString() << 0 << 0 << 25;
+        QTest::newRow("delete") << QByteArray("ABC\x9d\x14") << "AC" << 0 << 1 << 25;
+        QTest::newRow("delete pulls the row end") << "AB" + times(37, " ") + "Z\x13\x1d\x14"
+                                                  << "B" + QString(37, ' ') + "Z" << 0 << 0 << 25;
+        QTest::newRow("delete at row start")
+            << times(40, "A") + "\x14" << QString(39, 'A') << 0 << 39 << 25;
+        QTest::newRow("delete at top left") << QByteArray("\x14"
+                                                          "A")
+                                            << "A" << 0 << 1 << 25;
+        QTest::newRow("insert") << QByteArray("AC\x9d\x94"
+                                              "B")
+                                << "ABC" << 0 << 2 << 25;
+        QTest::newRow("insert in a full row") << times(40, "A") + "\x91\x94"
+                                                                  "B"
+                                              << "B" + QString(39, 'A') << 0 << 1 << 25;
+        QTest::newRow("insert at the last column") << times(39, "A") + "\x94"
+                                                                       "B"
+                                                   << QString(39, 'A') + "B" << 1 << 0 << 25;
+        QTest::newRow("set switch after text") << QByteArray("AB\x0e"
+                                                             "C")
+                                               << "abc" << 0 << 3 << 25;
+        QTest::newRow("switch back") << QByteArray("AB\x0e\x8e"
+                                                   "C")
+                                     << "ABC" << 0 << 3 << 25;
+        QTest::newRow("other codes do nothing") << QByteArray("\x00\x07\x80\x0a\xff", 5)
+                                                << QString::fromUcs4(U"\u259A") << 0 << 1 << 25;
+    }
+    void screenPrints() {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, rows);
+        const Printed result = printed(stream);
+        QCOMPARE(result.text, text);
+        QCOMPARE(result.row, row);
+        QCOMPARE(result.column, column);
+        QCOMPARE(result.rows, rows);
+    }
+
+    // What each cell holds: colour codes colour what follows, reverse until a return.
+    void screenCells() {
+        CommodoreScreen screen;
+        QCOMPARE(screen.cell(0, 0), (ScreenCell{32, kLightBlue, false}));
+        screen.print("A\x1c"
+                     "B\x12\x05"
+                     "C\x92"
+                     "D\x12"
+                     "E\rF\x12\x8d"
+                     "G");
+        const ScreenCell row0[] = {{'A', kLightBlue, false},
+                                   {'B', kRed, false},
+                                   {'C', kWhite, true},
+                                   {'D', kWhite, false},
+                                   {'E', kWhite, true}};
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(screen.cell(0, c), row0[c]);
+        QCOMPARE(screen.cell(1, 0), (ScreenCell{'F', kWhite, false}));
+        QCOMPARE(screen.cell(2, 0), (ScreenCell{'G', kWhite, false}));
+        QVERIFY(!screen.reverse());
+
+        const std::pair<int, int> colours[] = {
+            {144, kBlack},  {5, kWhite},        {28, kRed},        {159, kCyan},
+            {156, kPurple}, {30, kGreen},       {31, kBlue},       {158, kYellow},
+            {129, kOrange}, {149, kBrown},      {150, kLightRed},  {151, kDarkGrey},
+            {152, kGrey},   {153, kLightGreen}, {154, kLightBlue}, {155, kLightGrey}};
+        for (const auto& [code, colour] : colours) {
+            CommodoreScreen coloured;
+            coloured.print(QByteArray(1, char(code)) + "X");
+            QCOMPARE(int(coloured.cell(0, 0).colour), colour);
+        }
+        QCOMPARE(printed("AB", CharSet::LowerUpper).text, QString("ab"));
     }
 
     void ww5TellingRows() {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "convert/C64Colours.h"
+#include "convert/CommodoreText.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <vector>
+
+// One character cell: the PETSCII code printed there, its colour and whether it is reversed.
+struct ScreenCell {
+    std::uint8_t code = 32;
+    std::uint8_t colour = kLightBlue;
+    bool reversed = false;
+    bool operator==(const ScreenCell&) const = default;
+    bool isBlank() const { return code == 32 && !reversed; }
+};
+
+// A 40-column screen that a PETSCII stream is printed to as the C64's screen editor prints it
+// (no quote mode). It starts 25 rows tall and grows downward instead of scrolling, so nothing
+// is lost off the top.
+class CommodoreScreen {
+public:
+    static constexpr int kColumns = 40;
+    static constexpr int kStartRows = 25;
+    static constexpr std::uint8_t kBackground = kBlue;
+    static constexpr std::uint8_t kBorder = kLightBlue;
+
+    explicit CommodoreScreen(CharSet start = CharSet::UpperGraphics);
+
+    // Prints more of the stream; the cursor, colour, reverse and set carry over.
+    void print(QByteArrayView petscii);
+
+    int rows() const { return int(m_cells.size() / kColumns); }
+    const ScreenCell& cell(int row, int column) const { return m_cells[index(row, column)]; }
+    // A set switch changes every character on the screen, so the set is the screen's.
+    CharSet charSet() const { return m_set; }
+    int cursorRow() const { return m_row; }
+    int cursorColumn() const { return m_column; }
+    std::uint8_t colour() const { return m_colour; }
+    bool reverse() const { return m_reverse; }
+
+    // The screen's text in UTF-8: each row's characters with blank cells as spaces and trailing
+    // spaces cut, rows joined by line feeds, trailing empty rows dropped.
+    QByteArray unicodeRows() const;
+
+private:
+    static std::size_t index(int row, int column) {
+        return std::size_t(row) * kColumns + std::size_t(column);
+    }
+    ScreenCell& at(int row, int column) { return m_cells[index(row, column)]; }
+    ScreenCell blank() const { return ScreenCell{32, m_colour, false}; }
+    void control(std::uint8_t code);
+    void moveToRow(int row);
+    void nextRow();
+    void clear();
+    void deleteLeft();
+    void insertBlank();
+
+    std::vector<ScreenCell> m_cells;
+    CharSet m_set;
+    int m_row = 0;
+    int m_column = 0;
+    std::uint8_t m_colour = kLightBlue;
+    bool m_reverse = false;
+};
+
+// The colour a colour code selects, or -1 for a code that is no colour code.
+int colourOfCode(std::uint8_t code);
