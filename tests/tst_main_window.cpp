@@ -175,8 +175,8 @@ private slots:
             return items;
         };
         QCOMPARE(names(window->findChild<QMenu*>("File")),
-                 QStringList({"Prefs=&Preferences", "PrintFile=Prin&t", "mnuSep1=-",
-                              "mnuExit=E&xit Program"}));
+                 QStringList({"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
+                              "PrintFile=Prin&t", "mnuSep1=-", "mnuExit=E&xit Program"}));
         QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
                  QStringList({"mnuColors=&Adjust Colors", "Font=&Font"}));
         QCOMPARE(names(window->findChild<QMenu*>("Font")),

@@ -16,6 +16,7 @@
 #include "workspace/BytePane.h"
 #include "workspace/PaneConversion.h"
 #include "workspace/PaneCount.h"
+#include "workspace/frmScreen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,6 +63,10 @@ frmHelp* frmTextConvert::helpWindow() const {
 
 frmAbout* frmTextConvert::aboutWindow() const {
     return liveWindow(m_about);
+}
+
+frmScreen* frmTextConvert::screenWindow() const {
+    return liveWindow(m_screen);
 }
 
 void frmTextConvert::buildControls() {
@@ -164,6 +169,10 @@ void frmTextConvert::buildMenus() {
     FSRightPane = menuAction(this, "FSRightPane", QStringLiteral("Font Size - Right Pane"));
     Font->addActions({FontLeft, FontRight, FSLeftPane, FSRightPane});
 
+    mnuScreen = menuAction(this, "mnuScreen", QStringLiteral("Commodore &Screen"));
+    mnuScreen->setShortcut(Qt::Key_F5);
+    File->addAction(mnuScreen);
+
     PrintFile = menuAction(this, "PrintFile", QStringLiteral("Prin&t"));
     File->addAction(PrintFile);
     mnuSep1 = File->addSeparator();
@@ -216,6 +225,11 @@ void frmTextConvert::connectCommands() {
             [this] { askPaneFontSize(this, *txtRightPane); });
     connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
     connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
+    connect(mnuScreen, &QAction::triggered, this, &frmTextConvert::showScreen);
+    connect(txtRightPane, &QsciScintilla::textChanged, this, [this] {
+        if (frmScreen* screen = liveWindow(m_screen))
+            screen->sourceChanged();
+    });
 }
 
 void frmTextConvert::runLoadStep() {
@@ -314,4 +328,11 @@ void frmTextConvert::showHelp() {
 }
 void frmTextConvert::showAbout() {
     openWindow(m_about, this);
+}
+void frmTextConvert::showScreen() {
+    openWindowMadeBy(m_screen, [this] { return new frmScreen(this, *this); });
+}
+
+QByteArrayView frmTextConvert::screenBytes() const {
+    return txtRightPane->byteView();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/ChooserHost.h"
+#include "workspace/ScreenSource.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,10 +16,11 @@ class frmFindSave;
 class frmTextConvColors;
 class frmHelp;
 class frmAbout;
+class frmScreen;
 
 // The main window: the ASCII pane on the left, the PETSCII pane on the right, their count labels,
 // the conversion, file, clear and count buttons and the menu bar. It owns every other window.
-class frmTextConvert : public QMainWindow, public ChooserHost {
+class frmTextConvert : public QMainWindow, public ChooserHost, public ScreenSource {
     Q_OBJECT
 public:
     explicit frmTextConvert(QWidget* parent = nullptr);
@@ -30,6 +32,7 @@ public:
     frmTextConvColors* colorsWindow() const;
     frmHelp* helpWindow() const;
     frmAbout* aboutWindow() const;
+    frmScreen* screenWindow() const;
 
     QLabel* Label1 = nullptr;
     QLabel* lblASCIIBytes = nullptr;
@@ -58,6 +61,7 @@ public:
     QAction* FontRight = nullptr;
     QAction* FSLeftPane = nullptr;
     QAction* FSRightPane = nullptr;
+    QAction* mnuScreen = nullptr;
     QAction* PrintFile = nullptr;
     QAction* mnuSep1 = nullptr;
     QAction* mnuExit = nullptr;
@@ -69,6 +73,8 @@ public:
     QByteArrayView paneBytes(PaneSide side) const override;
     void replacePaneBytes(PaneSide side, QByteArrayView bytes) override;
     void chooserDone() override;
+    // The Commodore screen shows the right pane.
+    QByteArrayView screenBytes() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,9 +103,11 @@ private:
     void showColors();
     void showHelp();
     void showAbout();
+    void showScreen();
 
     frmFindSave* m_findSave = nullptr;
     QPointer<frmTextConvColors> m_colors;
     QPointer<frmHelp> m_help;
     QPointer<frmAbout> m_about;
+    QPointer<frmScreen> m_screen;
 };

@@ -1,0 +1,65 @@
+#include "workspace/ScreenView.h"
+
+#include "workspace/ScreenPicture.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+ScreenView::ScreenView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    updateScrollRange();
+}
+
+void ScreenView::setScreen(CommodoreScreen screen) {
+    m_screen = std::move(screen);
+    updateScrollRange();
+    viewport()->update();
+}
+
+int ScreenView::scale() const {
+    return std::max(1, viewport()->width() / screenPicture::baseSize(m_screen).width());
+}
+
+QSize ScreenView::sizeHint() const {
+    // Two pixels per screen pixel, the first 25 rows.
+    const QSize base = screenPicture::baseSize(CommodoreScreen());
+    return base * 2 + QSize(verticalScrollBar()->sizeHint().width(), 0);
+}
+
+void ScreenView::updateScrollRange() {
+    const int height = screenPicture::baseSize(m_screen).height() * scale();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, height - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(screenPicture::kCellPixels * scale());
+}
+
+void ScreenView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void ScreenView::paintEvent(QPaintEvent* event) {
+    const int k = scale();
+    const QSize size = screenPicture::baseSize(m_screen) * k;
+    const int left = (viewport()->width() - size.width()) / 2;
+    const int top = verticalScrollBar()->value();
+    // Only the rows the paint asks for are drawn.
+    const QRect asked = event->rect();
+    QPainter painter(viewport());
+    // Beside and below the picture the border goes on to the view's edges.
+    painter.fillRect(asked, QColor::fromRgb(kC64Rgb[CommodoreScreen::kBorder]));
+    const int first = std::max(0, top + asked.top());
+    const int last = std::min(size.height(), top + asked.bottom() + 1);
+    if (last <= first)
+        return;
+    QImage band(size.width(), last - first, QImage::Format_RGB32);
+    screenPicture::drawBand(m_screen, k, first, band);
+    painter.drawImage(left, first - top, band);
+}

@@ -1,0 +1,153 @@
+// The Commodore screen window: opened from the File menu, it follows the right pane, draws each
+// cell in its colours at a whole-pixel scale and copies the screen's text as Unicode.
+#include "WindowDriver.h"
+#include "convert/C64Colours.h"
+#include "workspace/BytePane.h"
+#include "workspace/ScreenPicture.h"
+#include "workspace/ScreenView.h"
+#include "workspace/frmScreen.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QRgb c64(std::uint8_t colour) {
+    return 0xFF000000u | kC64Rgb[colour];
+}
+
+} // namespace
+
+class CommodoreScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<frmTextConvert> window;
+
+    frmScreen* openScreen() {
+        window->mnuScreen->trigger();
+        frmScreen* screen = window->screenWindow();
+        return screen && QTest::qWaitForWindowExposed(screen) ? screen : nullptr;
+    }
+
+private slots:
+    void init() {
+        window = std::make_unique<frmTextConvert>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void fileMenuOpensOneScreenWindow() {
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        frmScreen* screen = window->screenWindow();
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->objectName(), QString("frmScreen"));
+        QCOMPARE(screen->windowTitle(), QString("Commodore Screen"));
+        QCOMPARE(screen->parentWidget(), window.get());
+        QVERIFY(screen->windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(openScreen(), screen);
+        QCOMPARE(window->findChildren<frmScreen*>().size(), 1);
+
+        screen->close();
+        QCOMPARE(window->screenWindow(), nullptr);
+        frmScreen* again = openScreen();
+        QVERIFY(again && again != screen);
+        // The checked option stands for both in the focus chain.
+        QCOMPARE(QApplication::focusWidget(), again->optUpper);
+        QCOMPARE(drive::tabWalk(3), (QStringList{"cmdCopyUnicode", "picScreen", "optUpper"}));
+    }
+
+    // Changes to the right pane reach the screen once, shortly after; the left pane's do not.
+    void followsTheRightPane() {
+        window->txtRightPane->setBytes("OLD");
+        frmScreen* screen = openScreen();
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("OLD"));
+        for (const char* key : {"N", "E", "W"})
+            window->txtRightPane->insertBytes(key);
+        window->txtLeftPane->setBytes("LEFT");
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("OLD"));
+        QTRY_COMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("NEWOLD"));
+
+        // Hidden it does not follow; shown again it catches up.
+        screen->hide();
+        window->txtRightPane->setBytes("LATER");
+        screen->show();
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("LATER"));
+    }
+
+    void startSetAndUnicodeCopy_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lower");
+        QTest::addColumn<QString>("copied");
+        const QByteArray text("HELLO  \rX\x12\xc1 \x92  \r\r\x11");
+        QTest::newRow("upper") << text << false << QString("HELLO\nX\u2660");
+        QTest::newRow("lower") << text << true << QString("hello\nxA");
+        QTest::newRow("switch in text") << QByteArray("\x0eHI\xc9") << false << QString("hiI");
+        QTest::newRow("empty") << QByteArray() << false << QString();
+    }
+    void startSetAndUnicodeCopy() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lower);
+        QFETCH(QString, copied);
+        window->txtRightPane->setBytes(bytes);
+        frmScreen* screen = openScreen();
+        if (lower)
+            drive::click(screen, "optLower");
+        QCOMPARE(screen->startSet(), lower ? CharSet::LowerUpper : CharSet::UpperGraphics);
+        QGuiApplication::clipboard()->setText("before");
+        drive::click(screen, "cmdCopyUnicode");
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    }
+
+    // A coloured cell, a reversed cell, the paper and the border, each at its place.
+    void drawsCellsInTheirColours() {
+        window->txtRightPane->setBytes("\x1c"
+                                       "A\x12\x1e \x92\x05"
+                                       "B");
+        frmScreen* screen = openScreen();
+        ScreenView* view = screen->picScreen;
+        const int k = view->scale();
+        const QImage shown =
+            view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int left = (shown.width() - screenPicture::baseSize(view->screen()).width() * k) / 2;
+        auto cellColours = [&](int row, int column) {
+            QSet<QRgb> colours;
+            const QPoint origin(left + (32 + 8 * column) * k, (36 + 8 * row) * k);
+            for (int y = 0; y < 8 * k; ++y)
+                for (int x = 0; x < 8 * k; ++x)
+                    colours << shown.pixel(origin + QPoint(x, y));
+            return colours;
+        };
+        QCOMPARE(cellColours(0, 0), (QSet<QRgb>{c64(kRed), c64(kBlue)}));
+        QCOMPARE(cellColours(0, 1), (QSet<QRgb>{c64(kGreen)}));
+        QCOMPARE(cellColours(0, 2), (QSet<QRgb>{c64(kWhite), c64(kBlue)}));
+        QCOMPARE(cellColours(3, 5), (QSet<QRgb>{c64(kBlue)}));
+        QCOMPARE(shown.pixel(left + 2, 2), c64(kLightBlue));
+        QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), c64(kLightBlue));
+    }
+
+    // The widest whole scale that fits; a screen taller than the view scrolls.
+    void scalesByWholePixelsAndScrolls() {
+        window->txtRightPane->setBytes(QByteArray(999, '\r'));
+        frmScreen* screen = openScreen();
+        ScreenView* view = screen->picScreen;
+        const int chrome = screen->width() - view->viewport()->width();
+        for (const auto& [width, scale] : {std::pair{384 * 3 + 5, 3}, {384 * 2, 2}, {700, 1}}) {
+            screen->resize(width + chrome, 600);
+            QTRY_COMPARE(view->viewport()->width(), width);
+            QCOMPARE(view->scale(), scale);
+            QCOMPARE(view->verticalScrollBar()->maximum(),
+                     (1000 * 8 + 72) * scale - view->viewport()->height());
+        }
+    }
+};
+
+QTEST_MAIN(CommodoreScreenTest)
+#include "tst_commodore_screen.moc"
