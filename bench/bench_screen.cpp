@@ -1,0 +1,124 @@
+// The Commodore screen, beside the 16.7 ms of one frame at 60 Hz:
+//  - printing a stream into the screen and painting the window's view of it, for a full 40x25
+//    screen and a 40x1000 one (the view paints the rows it shows; the whole 40x1000 picture is
+//    drawn too, as a copy of the picture would);
+//  - typing in a 32 KiB right pane with the screen window closed and open, and the cost of the
+//    screen following the pane once (print and paint).
+#include "convert/CommodoreScreen.h"
+#include "workspace/BytePane.h"
+#include "workspace/ScreenPicture.h"
+#include "workspace/ScreenView.h"
+#include "workspace/frmScreen.h"
+#include "workspace/frmTextConvert.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+double bestMs(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+// Rows of printable codes in changing colours and reverse, 40 to a row, no returns.
+QByteArray screenful(int rows) {
+    QRandomGenerator random(64);
+    const char colours[] = {5, 28, char(159), char(156), 30, char(158), char(129), char(153)};
+    QByteArray bytes;
+    for (int i = 0; i < rows * 40; ++i) {
+        if (i % 7 == 0)
+            bytes.append(colours[random.bounded(8)]);
+        if (i % 11 == 0)
+            bytes.append(random.bounded(2) ? char(18) : char(146));
+        const int code = random.bounded(192);
+        bytes.append(char(code < 96 ? 32 + code : 160 + code - 96));
+    }
+    return bytes;
+}
+
+void waitUntilShown(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+void typeKey(QWidget* pane) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(pane, &press);
+    QApplication::sendEvent(pane, &release);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    frmTextConvert window;
+    waitUntilShown(window);
+    window.mnuScreen->trigger();
+    frmScreen* screen = window.screenWindow();
+    waitUntilShown(*screen);
+    ScreenView* view = screen->picScreen;
+    std::printf("screen view %dx%d pixels, %d pixels per screen pixel; a frame is %.1f ms\n",
+                view->viewport()->width(), view->viewport()->height(), view->scale(), kFrameMs);
+
+    std::printf("\n%-10s %12s %12s %14s %16s\n", "screen", "print ms", "paint ms", "print+paint",
+                "whole picture");
+    for (const int rows : {25, 1000}) {
+        const QByteArray bytes = screenful(rows);
+        CommodoreScreen printed;
+        const double print = bestMs(20, [&] {
+            printed = CommodoreScreen();
+            printed.print(bytes);
+        });
+        view->setScreen(printed);
+        const double paint = bestMs(20, [&] { view->viewport()->repaint(); });
+        const double whole = bestMs(5, [&] { screenPicture::whole(printed, view->scale()); });
+        std::printf("40x%-7d %12.3f %12.3f %14.3f %16.3f\n", rows, print, paint, print + paint,
+                    whole);
+    }
+
+    // Typing at the end of a 32 KiB right pane of 40-column lines.
+    BytePane* pane = window.txtRightPane;
+    QByteArray lines;
+    const QByteArray many = screenful(820);
+    for (qsizetype at = 0; lines.size() < 32 * 1024; at += 40)
+        lines += many.mid(at, 40) + '\r';
+    pane->setBytes(lines.left(32 * 1024));
+    pane->setFocus();
+    pane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    const int keys = 200;
+    screen->hide();
+    const double closed = bestMs(keys, [&] { typeKey(pane); });
+    screen->show();
+    QCoreApplication::processEvents();
+    const double open = bestMs(keys, [&] { typeKey(pane); });
+    const double follow = bestMs(50, [&] {
+        screen->refresh();
+        view->viewport()->repaint();
+    });
+    std::printf("\ntyping in a 32 KiB right pane, ms per key (best of %d):\n", keys);
+    std::printf("  screen closed %.3f, screen open %.3f (the screen follows %d ms later)\n", closed,
+                open, frmScreen::kFollowDelayMs);
+    std::printf("  the screen following once (print 32 KiB and paint): %.3f ms, %.0f%% of a frame\n",
+                follow, 100 * follow / kFrameMs);
+    return 0;
+}
