@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake qt6-base-dev libqscintilla2-qt6-dev
-          fonts-sixtyfour fonts-unifont fonts-liberation fonts-dejavu-core xvfb xauth x11-apps imagemagick xdotool
+          fonts-sixtyfour fonts-unifont time fonts-liberation fonts-dejavu-core xvfb xauth x11-apps imagemagick xdotool
           cc1541 cbmconvert)
 if [ "${WITH_CLANG:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 

@@ -5,6 +5,7 @@
 #include "convert/CommodoreText.h"
 #include "convert/NumberText.h"
 #include "convert/PetsciiRules.h"
+#include "convert/StreamRules.h"
 #include "convert/WW5Filter.h"
 #include "files/ChosenDirectory.h"
 #include "files/DriveList.h"
@@ -16,6 +17,13 @@
 #include <QTest>
 
 namespace {
+
+QByteArray everyByte() {
+    QByteArray bytes;
+    for (int c = 0; c < 256; ++c)
+        bytes.append(char(c));
+    return bytes;
+}
 
 QByteArray times(int count, const char* piece) {
     return QByteArray(piece).repeated(count);
@@ -491,6 +499,44 @@ private slots:
             QCOMPARE(int(coloured.cell(0, 0).colour), colour);
         }
         QCOMPARE(printed("AB", CharSet::LowerUpper).text, QString("ab"));
+    }
+
+    // A stream converted in blocks of any size gives what the whole converts to: a CR at the end
+    // of one block still meets its LF at the start of the next.
+    void streamRulesIgnoreBlockEdges() {
+        QByteArray stream = everyByte() + QByteArray("a\r\nb\n\r\r\n\x0e"
+                                                     "A\x8e"
+                                                     "A\r");
+        using Make = std::unique_ptr<StreamRule> (*)();
+        const std::pair<const char*, Make> rules[] = {
+            {"to petscii", [] { return toPetsciiRule(); }},
+            {"to petscii cr", [] { return toPetsciiRule(LineEnds::Cr); }},
+            {"to ascii", [] { return toAsciiRule(); }},
+            {"to ascii lf", [] { return toAsciiRule(LineEnds::Lf); }},
+            {"to ascii crlf", [] { return toAsciiRule(LineEnds::CrLf); }},
+            {"unicode", [] { return toUnicodeRule(CharSet::UpperGraphics); }},
+            {"ww5", [] { return ww5Rule(); }},
+            {"copy", [] { return copyRule(); }}};
+        for (const auto& [name, make] : rules) {
+            auto convertInBlocks = [&](qsizetype size) {
+                const auto rule = make();
+                QByteArray result, scratch;
+                for (qsizetype at = 0; at < stream.size(); at += size) {
+                    QByteArray block = stream.mid(at, size);
+                    result += rule->convert(block, scratch).toByteArray();
+                }
+                return result;
+            };
+            const QByteArray whole = convertInBlocks(stream.size());
+            for (const qsizetype size : {1, 2, 3, 7, 64})
+                QVERIFY2(convertInBlocks(size) == whole, name);
+        }
+        QByteArray block("a\r\nb\nc"), scratch;
+        QCOMPARE(toPetsciiRule(LineEnds::Cr)->convert(block, scratch).toByteArray(),
+                 QByteArray("A\rB\rC"));
+        block = "A\rB\x8d";
+        QCOMPARE(toAsciiRule(LineEnds::CrLf)->convert(block, scratch).toByteArray(),
+                 QByteArray("a\r\nb\r\n"));
     }
 
     void ww5TellingRows() {

@@ -32,21 +32,39 @@ inline std::uint8_t fromSEQFast(std::uint8_t c) {
     return lowered > 128 ? std::uint8_t(lowered - 128) : lowered;
 }
 
-template <std::uint8_t (*Rule)(std::uint8_t)> PaneText mapText(QByteArrayView source) {
-    PaneText target(source.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(target.data());
+template <std::uint8_t (*Rule)(std::uint8_t)>
+[[gnu::always_inline]] inline void mapInto(QByteArrayView source, char* target) {
+    auto* out = reinterpret_cast<std::uint8_t*>(target);
     const auto* in = reinterpret_cast<const std::uint8_t*>(source.data());
     const qsizetype length = source.size();
     for (qsizetype i = 0; i < length; ++i)
         out[i] = Rule(in[i]);
-    return target;
 }
 } // namespace
 
+// Built twice, for AVX2 and for any x86-64, the processor choosing at load time.
+#if defined(__x86_64__) && defined(__linux__)
+#define TEXTCONVERT_WIDEST_VECTORS [[gnu::target_clones("avx2", "default")]]
+#else
+#define TEXTCONVERT_WIDEST_VECTORS
+#endif
+
+TEXTCONVERT_WIDEST_VECTORS void toSEQInto(QByteArrayView source, char* target) {
+    mapInto<toSEQFast>(source, target);
+}
+
+TEXTCONVERT_WIDEST_VECTORS void fromSEQInto(QByteArrayView source, char* target) {
+    mapInto<fromSEQFast>(source, target);
+}
+
 PaneText toSEQText(QByteArrayView source) {
-    return mapText<toSEQFast>(source);
+    PaneText target(source.size(), Qt::Uninitialized);
+    toSEQInto(source, target.data());
+    return target;
 }
 
 PaneText fromSEQText(QByteArrayView source) {
-    return mapText<fromSEQFast>(source);
+    PaneText target(source.size(), Qt::Uninitialized);
+    fromSEQInto(source, target.data());
+    return target;
 }

@@ -16,3 +16,6 @@ std::uint8_t FromSEQCode(std::uint8_t code);
 // Whole texts, one output byte per input byte, in order.
 PaneText toSEQText(QByteArrayView source);
 PaneText fromSEQText(QByteArrayView source);
+// The same into a buffer of the source's length, which may be the source itself.
+void toSEQInto(QByteArrayView source, char* target);
+void fromSEQInto(QByteArrayView source, char* target);

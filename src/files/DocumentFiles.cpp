@@ -64,14 +64,12 @@ std::optional<DiskImage> readImage(FileLayer& files, const QString& image, DiskI
 }
 
 std::optional<FileRefusal> writeIntoImage(FileLayer& files, const QString& path,
-                                          const ImagePath& where, QByteArrayView bytes) {
+                                          const ImagePath& where, QByteArrayView document) {
     int channel = 0;
     std::optional<FileRefusal> refused;
     auto image = readImage(files, where.image, where.kind, channel, refused);
     if (!image)
         return refused;
-    QByteArray document(bytes.data(), bytes.size());
-    document.append("\r\n", 2);
     const auto [name, type] = DiskImage::nameAndTypeOf(where.name);
     QString reason;
     if (!image->write(name, type, document, &reason))
@@ -80,7 +78,8 @@ std::optional<FileRefusal> writeIntoImage(FileLayer& files, const QString& path,
     return writeWhole(files, where.image, {image->bytes()});
 }
 
-DocumentRead readFromImage(FileLayer& files, const QString& path, const ImagePath& where) {
+DocumentRead readFromImage(FileLayer& files, const QString& path, const ImagePath& where,
+                           qint64 limit) {
     DocumentRead result;
     auto image = readImage(files, where.image, where.kind, result.channel, result.refusal);
     if (!image)
@@ -92,7 +91,7 @@ DocumentRead readFromImage(FileLayer& files, const QString& path, const ImagePat
         result.refusal = FileRefusal{path, reason};
         return result;
     }
-    result.bytes = data->left(kReadBufferSize);
+    result.bytes = data->left(limit);
     result.fileLength = data->size();
     return result;
 }
@@ -101,15 +100,34 @@ DocumentRead readFromImage(FileLayer& files, const QString& path, const ImagePat
 std::optional<FileRefusal> writeDocument(FileLayer& files, const QString& path,
                                          QByteArrayView bytes) {
     files.clearError();
+    if (const auto where = imagePathOf(path)) {
+        QByteArray document(bytes.data(), bytes.size());
+        document.append("\r\n", 2);
+        return writeIntoImage(files, path, *where, document);
+    }
+    return writeWhole(files, path, {bytes, QByteArrayView("\r\n", 2)});
+}
+
+std::optional<FileRefusal> writeFileExactly(FileLayer& files, const QString& path,
+                                            QByteArrayView bytes) {
+    files.clearError();
     if (const auto where = imagePathOf(path))
         return writeIntoImage(files, path, *where, bytes);
-    return writeWhole(files, path, {bytes, QByteArrayView("\r\n", 2)});
+    return writeWhole(files, path, {bytes});
+}
+
+std::optional<DocumentRead> readWholeFromImage(FileLayer& files, const QString& path) {
+    files.clearError();
+    const auto where = imagePathOf(path);
+    if (!where)
+        return std::nullopt;
+    return readFromImage(files, path, *where, DiskImage::kLargestBytes);
 }
 
 DocumentRead readDocumentStart(FileLayer& files, const QString& path) {
     files.clearError();
     if (const auto where = imagePathOf(path))
-        return readFromImage(files, path, *where);
+        return readFromImage(files, path, *where, kReadBufferSize);
     DocumentRead result;
     std::optional<QByteArray> bytes =
         readStart(files, path, kReadBufferSize, result.channel, result.refusal);
@@ -121,7 +139,7 @@ DocumentRead readDocumentStart(FileLayer& files, const QString& path) {
 }
 
 std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
-                                                     QString* reason) {
+                                                     QString* reason, int* freeBlocks) {
     files.clearError();
     const auto kind = diskImageKind(image);
     if (!kind) {
@@ -135,5 +153,7 @@ std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QSt
         *reason = refused->reason;
         return std::nullopt;
     }
+    if (freeBlocks)
+        *freeBlocks = disk->freeBlocks();
     return disk->files(reason);
 }

@@ -21,6 +21,10 @@ constexpr qint64 kReadBufferSize = 32767;
 std::optional<FileRefusal> writeDocument(FileLayer& files, const QString& path,
                                          QByteArrayView bytes);
 
+// Writes exactly the bytes, no line end added, to a path or a path into a disk image.
+std::optional<FileRefusal> writeFileExactly(FileLayer& files, const QString& path,
+                                            QByteArrayView bytes);
+
 struct DocumentRead {
     QByteArray bytes;      // the file's first kReadBufferSize bytes
     int channel = 0;       // the channel the file was open on; 0 when it never opened
@@ -33,7 +37,10 @@ struct DocumentRead {
 // it.
 DocumentRead readDocumentStart(FileLayer& files, const QString& path);
 
-// The listed files of a disk image, read through the file layer; nothing, with the reason, when
-// the image cannot be read or its directory is damaged.
+// The whole of a file in a disk image, for a path into one; nothing for any other path.
+std::optional<DocumentRead> readWholeFromImage(FileLayer& files, const QString& path);
+
+// The listed files of a disk image, read through the file layer, and its free blocks; nothing,
+// with the reason, when the image cannot be read or its directory is damaged.
 std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
-                                                     QString* reason);
+                                                     QString* reason, int* freeBlocks = nullptr);

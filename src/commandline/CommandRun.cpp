@@ -1,0 +1,230 @@
+#include "commandline/CommandRun.h"
+
+#include "commandline/OutputSink.h"
+#include "convert/CommodoreScreen.h"
+#include "convert/ScreenAnsi.h"
+#include "files/DiskImagePath.h"
+#include "files/DocumentFiles.h"
+#include "platform/RawFiles.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// Large blocks keep a stream near the speed of a plain copy; memory stays at a few of them.
+constexpr qsizetype kBlockSize = 1 << 20;
+
+const QString kStandardInput = QStringLiteral("standard input");
+
+QString shownPath(const QString& path) {
+    return path == QLatin1String("-") ? kStandardInput : path;
+}
+
+std::unique_ptr<StreamRule> ruleFor(const CommandRequest& request) {
+    switch (request.command) {
+    case Command::ToPetscii:
+        return toPetsciiRule(request.ends);
+    case Command::ToAscii:
+        return toAsciiRule(request.ends);
+    case Command::ToUnicode:
+        return toUnicodeRule(request.set);
+    case Command::WW5:
+        return ww5Rule();
+    default:
+        return copyRule();
+    }
+}
+
+// Feeds an input, a file, standard input or a file in a disk image, to `take` in blocks.
+// Gives the failure, if any; what was read before it has been taken.
+std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
+                                     const std::function<bool(QByteArray&)>& take) {
+    if (path != QLatin1String("-")) {
+        if (auto inImage = readWholeFromImage(files, path)) {
+            if (inImage->refusal)
+                return inImage->refusal;
+            take(inImage->bytes);
+            return std::nullopt;
+        }
+    }
+    StreamInput input;
+    if (!input.open(path))
+        return FileRefusal{shownPath(path), input.errorText()};
+    QByteArray buffer(kBlockSize, Qt::Uninitialized);
+    for (;;) {
+        const qsizetype got = input.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return FileRefusal{shownPath(path), input.errorText()};
+        if (got == 0)
+            return std::nullopt;
+        buffer.resize(got);
+        if (!take(buffer))
+            return std::nullopt; // the output failed; it says so itself
+        buffer.resize(kBlockSize);
+    }
+}
+
+// The file on disk a path stands for: the image for a path into one.
+std::optional<FileIdentity> diskFileOf(const QString& path, QString* nameInImage) {
+    if (path.isEmpty() || path == QLatin1String("-"))
+        return std::nullopt;
+    if (const auto where = imagePathOf(path)) {
+        *nameInImage = where->name.toLower();
+        return identityOf(where->image);
+    }
+    nameInImage->clear();
+    return identityOf(path);
+}
+
+// An output may not be one of the inputs: the same file, or the same file in the same image.
+// Writing into an image another file of it is read from is fine; the input is read first.
+bool namesAnInput(const QString& output, const QStringList& inputs) {
+    QString outName;
+    const auto out = diskFileOf(output, &outName);
+    if (!out)
+        return false;
+    for (const QString& input : inputs) {
+        QString inName;
+        const auto in = diskFileOf(input, &inName);
+        if (in && *in == *out && (outName.isEmpty() || inName.isEmpty() || inName == outName))
+            return true;
+    }
+    return false;
+}
+
+const QString kNamesAnInput = QStringLiteral("It is one of the input files");
+
+class Job {
+public:
+    Job(const CommandRequest& request, FileLayer& files) : m_request(request), m_files(files) {}
+
+    int run() {
+        switch (m_request.command) {
+        case Command::List:
+            list();
+            break;
+        case Command::Screen:
+            screen();
+            break;
+        default:
+            if (m_request.directory.isEmpty())
+                joined();
+            else
+                eachToFolder();
+        }
+        return m_failed ? 1 : 0;
+    }
+
+private:
+    void fail(const FileRefusal& refusal) {
+        reportFailure(refusal.path, refusal.reason);
+        m_failed = true;
+    }
+    void failIf(const std::optional<FileRefusal>& refusal) {
+        if (refusal)
+            fail(*refusal);
+    }
+    QStringList inputs() const {
+        return m_request.files.isEmpty() ? QStringList{QStringLiteral("-")} : m_request.files;
+    }
+
+    // Converts one input into the output, with a rule of its own, as if it were alone.
+    void convertInto(const QString& input, OutputSink& sink) {
+        const auto rule = ruleFor(m_request);
+        QByteArray scratch;
+        auto take = [&](QByteArray& block) { return sink.write(rule->convert(block, scratch)); };
+        QByteArray nothing;
+        if (take(nothing))
+            failIf(readInput(m_files, input, take));
+    }
+
+    void joined() {
+        const QStringList all = inputs();
+        if (namesAnInput(m_request.output, all))
+            return fail({m_request.output, kNamesAnInput});
+        const auto sink = OutputSink::to(m_files, m_request.output);
+        for (const QString& input : all)
+            convertInto(input, *sink);
+        failIf(sink->finish());
+    }
+
+    QString outputNameOf(const QString& input) const {
+        const auto where = imagePathOf(input);
+        const QString name = where ? where->name : QFileInfo(input).fileName();
+        if (m_request.command == Command::Copy)
+            return name;
+        const QString suffix = m_request.command == Command::ToPetscii ? QStringLiteral(".seq")
+                                                                       : QStringLiteral(".txt");
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return (dot > 0 ? name.left(dot) : name) + suffix;
+    }
+
+    void eachToFolder() {
+        for (const QString& input : m_request.files) {
+            const QString output = m_request.directory + QLatin1Char('/') + outputNameOf(input);
+            if (namesAnInput(output, m_request.files)) {
+                fail({output, kNamesAnInput});
+                continue;
+            }
+            const auto sink = OutputSink::to(m_files, output);
+            convertInto(input, *sink);
+            failIf(sink->finish());
+        }
+    }
+
+    void screen() {
+        const QString input = inputs().constFirst();
+        if (namesAnInput(m_request.output, {input}))
+            return fail({m_request.output, kNamesAnInput});
+        CommodoreScreen printed(m_request.set);
+        const auto refused = readInput(m_files, input, [&](QByteArray& block) {
+            printed.print(block);
+            return true;
+        });
+        if (refused)
+            return fail(*refused);
+        QByteArray text = m_request.ansi ? ansiRowsOf(printed) : printed.unicodeRows();
+        if (!text.isEmpty())
+            text.append('\n');
+        const auto sink = OutputSink::to(m_files, m_request.output);
+        sink->write(text);
+        failIf(sink->finish());
+    }
+
+    void list() {
+        const QString image = m_request.files.constFirst();
+        QString reason;
+        int free = 0;
+        const auto entries = listDiskImage(m_files, image, &reason, &free);
+        if (!entries)
+            return fail({image, reason});
+        QByteArray text;
+        for (const DiskImage::Entry& entry : *entries)
+            text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
+        text += QByteArray::number(free) + " blocks free.\n";
+        const auto sink = OutputSink::to(m_files, QString());
+        sink->write(text);
+        failIf(sink->finish());
+    }
+
+    const CommandRequest& m_request;
+    FileLayer& m_files;
+    bool m_failed = false;
+};
+
+} // namespace
+
+void reportFailure(const QString& path, const QString& reason) {
+    const QByteArray line =
+        "textconvert: " + path.toLocal8Bit() + ": " + reason.toLocal8Bit() + '\n';
+    QString ignored;
+    writeAllTo(STDERR_FILENO, line, &ignored);
+}
+
+int runCommand(const CommandRequest& request, FileLayer& files) {
+    return Job(request, files).run();
+}

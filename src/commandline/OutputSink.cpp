@@ -1,0 +1,104 @@
+#include "commandline/OutputSink.h"
+
+#include "files/DiskImage.h"
+#include "files/DiskImagePath.h"
+#include "files/DocumentFiles.h"
+#include "platform/FileLayer.h"
+#include "platform/RawFiles.h"
+
+#include <unistd.h>
+
+namespace {
+
+class StandardOutput : public OutputSink {
+public:
+    bool write(QByteArrayView bytes) override {
+        if (!m_failed && !writeAllTo(STDOUT_FILENO, bytes, &m_reason))
+            m_failed = true;
+        return !m_failed;
+    }
+    std::optional<FileRefusal> finish() override {
+        if (m_failed)
+            return FileRefusal{QStringLiteral("standard output"), m_reason};
+        return std::nullopt;
+    }
+
+private:
+    bool m_failed = false;
+    QString m_reason;
+};
+
+// A plain file, written as it comes through a channel of the file layer's safe save.
+class SafeFile : public OutputSink {
+public:
+    SafeFile(FileLayer& files, const QString& path) : m_files(files), m_path(path) {
+        m_files.clearError();
+        m_channel = m_files.freeChannel();
+        if (!m_files.openForOutput(m_channel, path))
+            fail();
+    }
+    ~SafeFile() override {
+        if (m_files.isOpen(m_channel))
+            m_files.abandon(m_channel);
+    }
+    bool write(QByteArrayView bytes) override {
+        if (!m_refusal && !m_files.write(m_channel, bytes))
+            fail();
+        return !m_refusal;
+    }
+    std::optional<FileRefusal> finish() override {
+        if (!m_refusal && !m_files.close(m_channel))
+            m_refusal = FileRefusal{m_path, m_files.errorText()};
+        return m_refusal;
+    }
+
+private:
+    void fail() {
+        m_refusal = FileRefusal{m_path, m_files.errorText()};
+        if (m_files.isOpen(m_channel))
+            m_files.abandon(m_channel);
+    }
+    FileLayer& m_files;
+    QString m_path;
+    int m_channel = 0;
+    std::optional<FileRefusal> m_refusal;
+};
+
+// A file in a disk image: held until the end, then written into the image, which is replaced
+// whole through the safe save. No file in an image can be larger than the image.
+class ImageFile : public OutputSink {
+public:
+    ImageFile(FileLayer& files, const QString& path) : m_files(files), m_path(path) {}
+    bool write(QByteArrayView bytes) override {
+        if (m_tooLarge)
+            return false;
+        if (m_bytes.size() + bytes.size() > DiskImage::kLargestBytes) {
+            m_tooLarge = true;
+            m_bytes.clear();
+            return false;
+        }
+        m_bytes.append(bytes);
+        return true;
+    }
+    std::optional<FileRefusal> finish() override {
+        if (m_tooLarge)
+            return FileRefusal{m_path, QStringLiteral("It is larger than a disk image holds")};
+        return writeFileExactly(m_files, m_path, m_bytes);
+    }
+
+private:
+    FileLayer& m_files;
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_tooLarge = false;
+};
+
+} // namespace
+
+std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path) {
+    if (path.isEmpty() || path == QLatin1String("-"))
+        return std::make_unique<StandardOutput>();
+    if (imagePathOf(path))
+        return std::make_unique<ImageFile>(files, path);
+    return std::make_unique<SafeFile>(files, path);
+}

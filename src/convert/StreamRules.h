@@ -1,0 +1,30 @@
+#pragma once
+
+#include "convert/CommodoreText.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <memory>
+
+// A conversion that a byte stream goes through in blocks of any size, with the same result as
+// on the whole stream at once.
+class StreamRule {
+public:
+    virtual ~StreamRule() = default;
+    // The converted block: the block itself, converted in place, or a view of `scratch`; valid
+    // until the next call.
+    virtual QByteArrayView convert(QByteArray& block, QByteArray& scratch) = 0;
+};
+
+enum class LineEnds { Kept, Cr, Lf, CrLf };
+
+// The ">>>" rule; with Cr, CR LF and a lone LF first become CR.
+std::unique_ptr<StreamRule> toPetsciiRule(LineEnds ends = LineEnds::Kept);
+// The "<<<" rule; with Lf or CrLf, each CR of the result becomes LF or CR LF.
+std::unique_ptr<StreamRule> toAsciiRule(LineEnds ends = LineEnds::Kept);
+// PETSCII to Unicode text in UTF-8.
+std::unique_ptr<StreamRule> toUnicodeRule(CharSet start);
+// The Word Writer 5 byte filter: a blank, then the kept characters.
+std::unique_ptr<StreamRule> ww5Rule();
+// The bytes unchanged.
+std::unique_ptr<StreamRule> copyRule();
