@@ -118,7 +118,8 @@ int main(int argc, char* argv[]) {
     std::printf("\ntyping in a 32 KiB right pane, ms per key (best of %d):\n", keys);
     std::printf("  screen closed %.3f, screen open %.3f (the screen follows %d ms later)\n", closed,
                 open, frmScreen::kFollowDelayMs);
-    std::printf("  the screen following once (print 32 KiB and paint): %.3f ms, %.0f%% of a frame\n",
-                follow, 100 * follow / kFrameMs);
+    std::printf(
+        "  the screen following once (print 32 KiB and paint): %.3f ms, %.0f%% of a frame\n",
+        follow, 100 * follow / kFrameMs);
     return 0;
 }

@@ -2,10 +2,12 @@
 #include "TestFiles.h"
 #include "workspace/BytePane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 class BytePaneTest : public QObject {
@@ -22,6 +24,63 @@ private slots:
         QCOMPARE(pane.bytes(), fixture.left(10));
         pane.clearBytes();
         QCOMPARE(pane.byteLength(), 0);
+    }
+
+    // A screen reader reads the pane through an interface in byte offsets: each byte is one
+    // character, Latin-1, so no offset is counted from the start of the text.
+    void screenReadersReadBytes() {
+        BytePane pane;
+        pane.show();
+        QByteArray bytes("line one\r\n\xa0\xc1\x00 two\rend", 21);
+        pane.setBytes(bytes);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&pane);
+        QVERIFY(reader);
+        QCOMPARE(reader->role(), QAccessible::EditableText);
+        QVERIFY(reader->state().multiLine && reader->state().editable);
+        QAccessibleTextInterface* text = reader->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), bytes.size());
+        QCOMPARE(text->text(0, text->characterCount()), QString::fromLatin1(bytes));
+        QCOMPARE(reader->text(QAccessible::Value), QString::fromLatin1(bytes));
+        QCOMPARE(text->text(10, 13), QString::fromLatin1("\xa0\xc1\x00", 3));
+
+        pane.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 12UL);
+        QCOMPARE(text->cursorPosition(), 12);
+        text->setSelection(0, 5, 8);
+        int start = 0, end = 0;
+        text->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(5, 8));
+        QCOMPARE(pane.selectedText(), QString("one"));
+        QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+                 QString("line one\r\n"));
+        QCOMPARE(text->textAfterOffset(2, QAccessible::LineBoundary, &start, &end),
+                 QString::fromLatin1("\xa0\xc1\x00 two\r", 8));
+        QCOMPARE(text->textAtOffset(6, QAccessible::WordBoundary, &start, &end), QString("one"));
+        QCOMPARE(text->textAtOffset(18, QAccessible::CharBoundary, &start, &end), QString("e"));
+        const QRect at = text->characterRect(5);
+        QCOMPARE(text->offsetAtPoint(at.center()), 5);
+    }
+
+    // Scintilla sends no modification notices (QScintilla would count characters for each),
+    // the layout cache holds the page only, and textChanged still follows every change.
+    void bigPanesStayCheap() {
+        BytePane pane;
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QCOMPARE(pane.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
+        QCOMPARE(pane.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+                 long(QsciScintillaBase::SC_CACHE_PAGE));
+        QSignalSpy changed(&pane, &QsciScintilla::textChanged);
+        pane.setFocus();
+        QTest::keyClicks(&pane, "abc");
+        QTRY_VERIFY(changed.count() >= 1);
+        changed.clear();
+        pane.setBytes("new");
+        QTRY_VERIFY(changed.count() >= 1);
+        changed.clear();
+        pane.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1UL);
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 0);
     }
 
     void lineBreaksAtEveryKindOfLineEnd() {

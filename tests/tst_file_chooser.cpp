@@ -309,6 +309,36 @@ private slots:
                                         "noext"}));
     }
 
+    // One reading of a folder lists its folders and files in QDir's name order, letter case
+    // aside; a change made between two listings shows in the second.
+    void bigFoldersListInOnePass() {
+        QTemporaryDir folder;
+        const QStringList names = {"B.seq",   "a.seq",  "_x.seq",     "\u00c4.seq",
+                                   "Z.SEQ",   "z.seq",  "10.seq",     "9.seq",
+                                   "a b.seq", "ab.txt", ".hidden.seq"};
+        for (const QString& name : names)
+            QVERIFY(writeFile(folder.filePath(name), "x"));
+        for (const char* sub : {"Sub", "other", "\u00e9t\u00e9"})
+            QVERIFY(QDir(folder.path()).mkdir(QString::fromUtf8(sub)));
+        click("Command6");
+        get<QComboBox>("cboExtension")->setCurrentIndex(0);
+        openDirectory(folder.path());
+        QCOMPARE(listed(),
+                 QDir(folder.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+        QStringList folders;
+        for (int i = chooser->Dir1->currentRow() + 1; i < chooser->Dir1->count(); ++i)
+            folders << chooser->Dir1->item(i)->text().trimmed();
+        QCOMPARE(folders,
+                 QDir(folder.path())
+                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+        QVERIFY(chooser->File1->uniformItemSizes() && chooser->Dir1->uniformItemSizes());
+
+        QVERIFY(writeFile(folder.filePath("new.seq"), "x"));
+        chooser->File1->setPattern("*.seq");
+        QVERIFY(listed().contains("new.seq"));
+        QCOMPARE(listed().size(), 10);
+    }
+
     void directoryListShowsPathAndSubdirectories() {
         click("Command3");
         openDirectory(QDir(root()).filePath("sub2"));

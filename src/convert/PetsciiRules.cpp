@@ -42,8 +42,9 @@ template <std::uint8_t (*Rule)(std::uint8_t)>
 }
 } // namespace
 
-// Built twice, for AVX2 and for any x86-64, the processor choosing at load time.
-#if defined(__x86_64__) && defined(__linux__)
+// Built twice, for AVX2 and for any x86-64, the processor choosing at load time. GCC only:
+// Debian 12's clang leaves the clones of a C++ function unresolved at link time.
+#if defined(__x86_64__) && defined(__linux__) && !defined(__clang__)
 #define TEXTCONVERT_WIDEST_VECTORS [[gnu::target_clones("avx2", "default")]]
 #else
 #define TEXTCONVERT_WIDEST_VECTORS

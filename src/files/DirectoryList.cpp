@@ -2,6 +2,7 @@
 
 #include "files/DiskImagePath.h"
 #include "files/DocumentFiles.h"
+#include "files/FolderScan.h"
 #include "platform/FileLayer.h"
 #include "platform/SystemError.h"
 
@@ -72,12 +73,15 @@ void DirectoryList::list() {
     const QDir dir(inImage ? QFileInfo(here).absolutePath() : here);
     QStringList children, images;
     if (!inImage) {
-        children = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        for (const QString& file : dir.entryList(
-                 {QStringLiteral("*.d64"), QStringLiteral("*.d71"), QStringLiteral("*.d81")},
-                 QDir::Files, QDir::Name | QDir::IgnoreCase))
-            if (diskImageKind(dir.absoluteFilePath(file)))
+        const FolderScan& scan = scanFolder(dir.absolutePath());
+        children = scan.folders;
+        for (const QString& file : scan.files) {
+            const bool imageSuffix = file.endsWith(QLatin1String(".d64"), Qt::CaseInsensitive) ||
+                                     file.endsWith(QLatin1String(".d71"), Qt::CaseInsensitive) ||
+                                     file.endsWith(QLatin1String(".d81"), Qt::CaseInsensitive);
+            if (imageSuffix && diskImageKind(dir.absoluteFilePath(file)))
                 images << file;
+        }
     }
     QStringList chain;
     for (QDir up(dir.absolutePath());;) {
@@ -99,14 +103,23 @@ void DirectoryList::list() {
         ++depth;
     }
     setCurrentRow(count() - 1);
-    for (const QString& child : children) {
-        auto* item =
-            new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + child, this);
-        item->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(child)));
-    }
+    // The folder's own entries go in at once, then get their icons and paths: one insertion for
+    // a folder of any size.
+    const QString indent(depth * 2, QLatin1Char(' '));
+    QStringList labels;
+    labels.reserve(children.size() + images.size());
+    for (const QString& child : std::as_const(children))
+        labels << indent + child;
+    for (const QString& image : std::as_const(images))
+        labels << indent + image;
+    const int first = count();
+    addItems(labels);
     const QIcon disk = style()->standardIcon(QStyle::SP_DriveFDIcon);
-    for (const QString& image : images) {
-        auto* item = new QListWidgetItem(disk, QString(depth * 2, QLatin1Char(' ')) + image, this);
-        item->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(image)));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const bool isImage = i >= children.size();
+        QListWidgetItem* entry = item(first + int(i));
+        entry->setIcon(isImage ? disk : closed);
+        const QString& name = isImage ? images[i - children.size()] : children[i];
+        entry->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(name)));
     }
 }

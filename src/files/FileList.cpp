@@ -2,11 +2,14 @@
 
 #include "files/DiskImagePath.h"
 #include "files/DocumentFiles.h"
+#include "files/FolderScan.h"
 #include "platform/FileLayer.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 FileList::FileList(QWidget* parent) : ShownListing(parent) {
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -44,8 +47,36 @@ QStringList FileList::matchingFiles(const QString& directory, const QString& pat
         }
         return names;
     }
-    // No CaseSensitive flag: the name filters match regardless of letter case.
-    return QDir(directory).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // The name filters match regardless of letter case; "*.ext", the usual one, by its suffix.
+    QList<QRegularExpression> wildcards;
+    QStringList suffixes;
+    bool everything = false;
+    for (const QString& filter : filters) {
+        const QString rest = filter.mid(1);
+        if (filter == QLatin1String("*"))
+            everything = true;
+        else if (filter.startsWith(QLatin1String("*.")) && !rest.contains(QLatin1Char('*')) &&
+                 !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('[')))
+            suffixes << rest;
+        else
+            wildcards.append(
+                QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
+                                   QRegularExpression::CaseInsensitiveOption));
+    }
+    const QStringList& files = scanFolder(directory).files;
+    if (everything)
+        return files;
+    QStringList names;
+    for (const QString& name : files) {
+        const bool matches =
+            std::any_of(suffixes.begin(), suffixes.end(),
+                        [&](const QString& s) { return name.endsWith(s, Qt::CaseInsensitive); }) ||
+            std::any_of(wildcards.begin(), wildcards.end(),
+                        [&](const QRegularExpression& w) { return w.match(name).hasMatch(); });
+        if (matches)
+            names << name;
+    }
+    return names;
 }
 
 void FileList::setPath(const QString& path) {

@@ -1,9 +1,13 @@
 #include "files/ShownListing.h"
 
+#include "platform/WaitCursor.h"
+
 #include <QSignalBlocker>
 
 ShownListing::ShownListing(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line: the list need not measure each of a big folder's entries.
+    setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -11,6 +15,8 @@ void ShownListing::ensureListed() {
     if (m_listed)
         return;
     m_listed = true;
+    // A big folder takes a while to read and show.
+    const WaitCursor wait;
     list();
 }
 

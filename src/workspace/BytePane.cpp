@@ -2,6 +2,7 @@
 
 #include "platform/TabFocus.h"
 #include "platform/WaitCursor.h"
+#include "workspace/PaneAccessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,10 +14,24 @@
 #include <optional>
 
 BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
+    installPaneAccessible();
+    // No modification notifications: QScintilla answers each insert by counting the characters
+    // from the start of the text to it, for accessibility, and copies the inserted text; in a
+    // big pane that is most of a key's cost. A change of content is heard once per update
+    // instead, as textChanged, and a screen reader hears it through the panes' own interface.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_CONTENT)
+            emit textChanged();
+        tellScreenReaders(this, updated);
+    });
     setUtf8(false);
     setEolMode(QsciScintilla::EolWindows);
     setEolVisibility(false);
     setWrapMode(QsciScintilla::WrapWord);
+    // Wrapping made the layout cache hold every line of the document, some 8 bytes a byte;
+    // the lines on screen are enough.
+    SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SendScintilla(SCI_SETHSCROLLBAR, 0UL);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 0UL);

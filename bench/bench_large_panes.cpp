@@ -1,0 +1,241 @@
+// Large panes and big folders, each beside its floor in the same run:
+//  - a key typed at the start, middle and end of a wrapped 16 MiB pane, to its repaint, beside
+//    the same key in a bare QsciScintilla holding the same bytes unwrapped; goal one 16.7 ms
+//    frame;
+//  - peak memory with both panes at 16 MiB, wrapped and laid out to their ends, beside two bare
+//    QsciScintilla panes, in fresh processes; goal 5 bytes per pane byte;
+//  - pasting 4 MiB beside setting the same bytes with wrapping deferred; goal 3x;
+//  - the chooser entering a folder of 100,000 files (and one of 100,000 folders) beside
+//    QDir::entryList of it; goal 1.5x.
+#include "files/DirectoryList.h"
+#include "files/FileList.h"
+#include "files/frmFindSave.h"
+#include "workspace/BytePane.h"
+#include "workspace/frmTextConvert.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kSixteenMiB = 16 << 20;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double ms(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+long peakMemoryKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void waitUntilShown(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+// Lines of 64 letters and CR LF, as a long text document has.
+QByteArray document(qsizetype size) {
+    QByteArray line;
+    for (int i = 0; i < 64; ++i)
+        line.append(char('a' + i % 26));
+    line.append("\r\n");
+    QByteArray text = line.repeated(size / line.size() + 1);
+    text.truncate(size);
+    return text;
+}
+
+void typeKey(QsciScintilla* pane) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(pane, &press);
+    QApplication::sendEvent(pane, &release);
+    pane->viewport()->repaint();
+}
+
+// Median of keys typed at a position (the caret placed there first, not timed).
+double keysAt(QsciScintilla* pane, long position) {
+    pane->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(position));
+    QCoreApplication::processEvents();
+    pane->viewport()->repaint();
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i)
+        times.push_back(ms([&] { typeKey(pane); }));
+    return median(times);
+}
+
+int memoryChild(bool program) {
+    const QByteArray text = document(kSixteenMiB);
+    std::vector<QsciScintilla*> panes;
+    QWidget bare;
+    frmTextConvert window;
+    if (program) {
+        waitUntilShown(window);
+        window.txtLeftPane->setBytes(text);
+        window.txtRightPane->setBytes(text);
+        panes = {window.txtLeftPane, window.txtRightPane};
+    } else {
+        bare.resize(1016, 651);
+        for (int i = 0; i < 2; ++i) {
+            auto* pane = new QsciScintilla(&bare);
+            pane->setGeometry(8 + 512 * i, 40, 470, 497);
+            pane->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                                static_cast<unsigned long>(text.size()), text.constData());
+            panes.push_back(pane);
+        }
+        waitUntilShown(bare);
+    }
+    for (QsciScintilla* pane : panes) {
+        pane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        pane->viewport()->repaint();
+    }
+    QCoreApplication::processEvents();
+    std::printf("%ld\n", peakMemoryKiB());
+    return 0;
+}
+
+long memoryOf(const QString& self, const char* mode) {
+    QProcess child;
+    child.start(self, {QStringLiteral("--memory"), QString::fromLatin1(mode)});
+    child.waitForFinished(600000);
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+// A folder of that many empty files or subfolders.
+void fill(const QString& folder, int count, bool folders) {
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name =
+            QFile::encodeName(folder) + "/entry" + QByteArray::number(i) + (folders ? "" : ".seq");
+        if (folders)
+            ::mkdir(name.constData(), 0755);
+        else
+            ::close(::open(name.constData(), O_CREAT | O_WRONLY, 0644));
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--memory")
+        return memoryChild(QByteArray(argv[2]) == "program");
+    const bool quick = argc > 1 && QByteArray(argv[1]) == "--no-memory";
+
+    frmTextConvert window;
+    waitUntilShown(window);
+
+    // Typing.
+    const QByteArray text = document(kSixteenMiB);
+    window.txtLeftPane->setBytes(text);
+    QWidget bareWindow;
+    bareWindow.resize(480, 500);
+    auto* bare = new QsciScintilla(&bareWindow);
+    bare->setGeometry(0, 0, 470, 497);
+    bare->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()),
+                        text.constData());
+    waitUntilShown(bareWindow);
+    std::printf("a key to its repaint, 16 MiB pane, ms (median of 15):\n");
+    std::printf("%-8s %12s %12s\n", "caret", "program", "bare");
+    for (const auto& [name, share] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
+        const long at = long(double(text.size()) * share);
+        const double program = keysAt(window.txtLeftPane, at);
+        const double floor = keysAt(bare, at);
+        std::printf("%-8s %12.3f %12.3f\n", name, program, floor);
+        std::fflush(stdout);
+    }
+    window.txtLeftPane->clearBytes();
+    delete bare;
+
+    // Paste beside the deferred set.
+    const QByteArray four = document(4 << 20);
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(BytePane::kByteMimeType), four);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    std::vector<double> pastes, sets;
+    for (int i = 0; i < 3; ++i) {
+        window.txtLeftPane->clearBytes();
+        pastes.push_back(ms([&] {
+            window.txtLeftPane->paste();
+            window.txtLeftPane->viewport()->repaint();
+        }));
+        window.txtLeftPane->clearBytes();
+        sets.push_back(ms([&] {
+            window.txtLeftPane->setBytes(four);
+            window.txtLeftPane->viewport()->repaint();
+        }));
+    }
+    window.txtLeftPane->clearBytes();
+    std::printf("\npaste 4 MiB %.1f ms, deferred set %.1f ms, ratio %.2f\n", median(pastes),
+                median(sets), median(pastes) / median(sets));
+    std::fflush(stdout);
+
+    // Big folders.
+    window.Command6->click();
+    frmFindSave* chooser = window.findSave();
+    QCoreApplication::processEvents();
+    for (const bool folders : {false, true}) {
+        QTemporaryDir big;
+        fill(big.path(), 100000, folders);
+        std::vector<double> enter, scan;
+        for (int i = 0; i < 3; ++i) {
+            chooser->Dir1->setPath(QDir::tempPath());
+            QCoreApplication::processEvents();
+            enter.push_back(ms([&] {
+                chooser->Dir1->setPath(big.path());
+                QCoreApplication::processEvents();
+            }));
+            scan.push_back(ms([&] {
+                QDir(big.path())
+                    .entryList(folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files);
+            }));
+        }
+        std::printf("enter a folder of 100,000 %s: %.0f ms, QDir::entryList %.0f ms, ratio %.2f\n",
+                    folders ? "folders" : "files", median(enter), median(scan),
+                    median(enter) / median(scan));
+        std::fflush(stdout);
+    }
+    chooser->hide();
+
+    if (!quick) {
+        const long program = memoryOf(QCoreApplication::applicationFilePath(), "program");
+        const long bareMemory = memoryOf(QCoreApplication::applicationFilePath(), "bare");
+        const double paneBytes = 2.0 * kSixteenMiB / 1024;
+        std::printf("\npeak memory, both panes at 16 MiB laid out to the end: program %ld KiB "
+                    "(%.1f bytes per pane byte), bare %ld KiB (%.1f)\n",
+                    program, program / paneBytes, bareMemory, bareMemory / paneBytes);
+    }
+    return 0;
+}

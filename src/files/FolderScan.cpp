@@ -1,0 +1,85 @@
+#include "files/FolderScan.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// When the folder's entries last changed, to the nanosecond.
+struct Stamp {
+    long long seconds = -1, nanoseconds = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {static_cast<long long>(status.st_mtim.tv_sec),
+            static_cast<long long>(status.st_mtim.tv_nsec)};
+}
+
+struct Kept {
+    QString path;
+    Stamp modified;
+    FolderScan scan;
+    bool valid = false;
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+} // namespace
+
+void sortNames(QStringList& names) {
+    // Folding each name once makes the comparisons plain ones.
+    std::vector<QString> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (const QString& name : std::as_const(names))
+        keys.push_back(name.toCaseFolded());
+    std::vector<qsizetype> order(std::size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return keys[std::size_t(a)] < keys[std::size_t(b)];
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const qsizetype i : order)
+        sorted.append(names[i]);
+    names = std::move(sorted);
+}
+
+const FolderScan& scanFolder(const QString& path) {
+    Kept& k = kept();
+    const Stamp modified = stampOf(path);
+    if (k.valid && k.path == path && k.modified == modified)
+        return k.scan;
+    FolderScan scan;
+    QDirIterator entries(path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        (entries.fileInfo().isDir() ? scan.folders : scan.files).append(entries.fileName());
+    }
+    sortNames(scan.folders);
+    sortNames(scan.files);
+    k.path = path;
+    k.modified = modified;
+    k.scan = std::move(scan);
+    k.valid = true;
+    // The next turn of the event loop reads the folder afresh.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { kept().valid = false; });
+    else
+        k.valid = false;
+    return k.scan;
+}
