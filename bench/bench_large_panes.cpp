@@ -167,6 +167,13 @@ int main(int argc, char* argv[]) {
     bare->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()),
                         text.constData());
     waitUntilShown(bareWindow);
+    // The first trip to the end wraps every line above it: the one long wait left.
+    const double toEnd = ms([&] {
+        window.txtLeftPane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        window.txtLeftPane->viewport()->repaint();
+    });
+    window.txtLeftPane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+    std::printf("Ctrl+End right after loading 16 MiB: %.0f ms\n\n", toEnd);
     std::printf("a key to its repaint, 16 MiB pane, ms (median of 15):\n");
     std::printf("%-8s %12s %12s\n", "caret", "program", "bare");
     for (const auto& [name, share] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
