@@ -115,6 +115,12 @@ private slots:
                                            "A",
                                            3)
                              << QByteArray(" !jA");
+        QTest::newRow("to text") << QStringList{"--to-text"} << QByteArray("\x93HI\r\x00", 5)
+                                 << QByteArray("{clr}hi\n{$00}");
+        QTest::newRow("to text crlf") << QStringList{"--to-text", "--eol", "crlf"}
+                                      << QByteArray("A\rB") << QByteArray("a\r\nb");
+        QTest::newRow("from text") << QStringList{"--from-text"} << QByteArray("{CLR}hi\r\n{$00}")
+                                   << QByteArray("\x93HI\r\x00", 5);
         QTest::newRow("copy") << QStringList{"--copy"} << QByteArray("\x00\r\n\xff", 4)
                               << QByteArray("\x00\r\n\xff", 4);
     }
@@ -203,6 +209,9 @@ private slots:
         QTest::newRow("unicode") << QStringList{"--to-unicode"}
                                  << QStringList{"one.txt", "two.txt"};
         QTest::newRow("copy") << QStringList{"--copy"} << QStringList{"one.txt", "two.seq"};
+        QTest::newRow("to text") << QStringList{"--to-text"} << QStringList{"one.txt", "two.txt"};
+        QTest::newRow("from text")
+            << QStringList{"--from-text"} << QStringList{"one.seq", "two.seq"};
     }
     void eachFileToAFolder() {
         QFETCH(QStringList, command);
@@ -215,6 +224,27 @@ private slots:
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
         QCOMPARE(QDir(at("out")).entryList(QDir::Files, QDir::Name), written);
+    }
+
+    // Text that is no notation fails its file with the place; with -d it leaves no output, and
+    // an old output stays as it was; the other files are still done.
+    void notationErrorsFailTheirFile() {
+        QVERIFY(writeFile(at("good.txt"), "{clr}ok"));
+        QVERIFY(writeFile(at("bad.txt"), "fine\n{clr}{nope}"));
+        QVERIFY(QDir().mkpath(at("out")));
+        QVERIFY(writeFile(at("out/bad.seq"), "old"));
+        const Run run =
+            textconvert({"--from-text", "-d", at("out"), at("bad.txt"), at("good.txt")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, "textconvert: " + at("bad.txt").toLocal8Bit() +
+                              ": line 2, column 6: {nope} is no code name or number\n");
+        QCOMPARE(readFile(at("out/bad.seq")), QByteArray("old"));
+        QCOMPARE(readFile(at("out/good.seq")), QByteArray("\x93OK"));
+        const Run unclosed = textconvert({"--from-text"}, "{clr");
+        QCOMPARE(unclosed.status, 1);
+        QCOMPARE(
+            unclosed.err,
+            QByteArray("textconvert: standard input: line 1, column 1: a { with no } after it\n"));
     }
 
     // An output that is an input is refused and both stay; a failed output keeps the old file.

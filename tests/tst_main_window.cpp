@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
+#include "convert/PetsciiRules.h"
 #include "files/FileList.h"
 #include "files/frmFindSave.h"
 #include "platform/Twips.h"
@@ -178,7 +179,8 @@ private slots:
                  QStringList({"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
                               "PrintFile=Prin&t", "mnuSep1=-", "mnuExit=E&xit Program"}));
         QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
-                 QStringList({"mnuColors=&Adjust Colors", "Font=&Font"}));
+                 QStringList({"mnuColors=&Adjust Colors", "Font=&Font",
+                              "mnuNamedCodes=Keep &Codes as {Names}"}));
         QCOMPARE(names(window->findChild<QMenu*>("Font")),
                  QStringList({"FontLeft=&Left Pane", "FontRight=&Right Pane",
                               "FSLeftPane=Font Size - Left Pane",
@@ -274,6 +276,39 @@ private slots:
         QCOMPARE(label(window.get(), "lblPETBytes"), QString());
     }
 
+    // With codes kept as names, "<<<" writes the notation and ">>>" reads it back exactly; text
+    // that is no notation is reported and changes nothing.
+    void namedCodesBothWays() {
+        QVERIFY(window->mnuNamedCodes->isCheckable() && !window->mnuNamedCodes->isChecked());
+        window->mnuNamedCodes->trigger();
+        const QByteArray screen("\x93\x05HELLO \xc8i\r\x12\x60\x0a\xff", 15);
+        right->setBytes(screen);
+        drive::click(window.get(), "cmdFromSEQ");
+        const QByteArray text("{clr}{wht}hello H{$69}\n{rvon}{$60}{$0a}{$ff}");
+        QCOMPARE(left->bytes(), text);
+        QCOMPARE(label(window.get(), "lblASCIIBytes"),
+                 " " + QString::number(text.size()) + " Bytes");
+        right->clearBytes();
+        drive::click(window.get(), "cmdToSEQ");
+        QCOMPARE(right->bytes(), screen);
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 15 Bytes"));
+
+        left->setBytes("ok\r\nno {clr}{sparkle}");
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        drive::click(window.get(), "cmdToSEQ");
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
+        QCOMPARE(answerer.seen[0].details,
+                 QString("line 2, column 9: {sparkle} is no code name or number"));
+        QCOMPARE(right->bytes(), screen);
+        QVERIFY(!QApplication::overrideCursor());
+
+        window->mnuNamedCodes->trigger();
+        drive::click(window.get(), "cmdToSEQ");
+        QCOMPARE(right->bytes(), toSEQText(left->byteView()));
+    }
+
     void emptySourceEmptiesTarget() {
         right->setBytes("something");
         drive::click(window.get(), "cmdToSEQ");
@@ -341,7 +376,6 @@ private:
     static std::uint8_t ToSEQCodeOf(char c);
 };
 
-#include "convert/PetsciiRules.h"
 std::uint8_t MainWindowTest::ToSEQCodeOf(char c) {
     return ToSEQCode(std::uint8_t(c));
 }

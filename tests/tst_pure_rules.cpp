@@ -3,6 +3,7 @@
 // Commodore character sets and the screen a stream prints.
 #include "convert/CommodoreScreen.h"
 #include "convert/CommodoreText.h"
+#include "convert/NamedCodes.h"
 #include "convert/NumberText.h"
 #include "convert/PetsciiRules.h"
 #include "convert/StreamRules.h"
@@ -14,6 +15,7 @@
 #include "prefs/FontAnswer.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -537,6 +539,116 @@ private slots:
         block = "A\rB\x8d";
         QCOMPARE(toAsciiRule(LineEnds::CrLf)->convert(block, scratch).toByteArray(),
                  QByteArray("a\r\nb\r\n"));
+    }
+
+    void namedTextOfCodes_data() {
+        QTest::addColumn<QByteArray>("petscii");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("letters") << QByteArray("A\x5a\xc1\xda") << QByteArray("azAZ");
+        QTest::newRow("signs") << QByteArray(" @0[\\]^_") << QByteArray(" @0[\\]^_");
+        QTest::newRow("line end") << QByteArray("A\rB") << QByteArray("a\nb");
+        QTest::newRow("others") << QByteArray("\x00\x0a\x60\x7b\xa0\xff", 6)
+                                << QByteArray("{$00}{$0a}{$60}{$7b}{$a0}{$ff}");
+        const std::pair<int, const char*> names[] = {
+            {5, "wht"},    {8, "dish"},   {9, "ensh"},   {14, "swlc"},  {17, "down"},
+            {18, "rvon"},  {19, "home"},  {20, "del"},   {27, "esc"},   {28, "red"},
+            {29, "rght"},  {30, "grn"},   {31, "blu"},   {129, "orng"}, {133, "f1"},
+            {134, "f3"},   {135, "f5"},   {136, "f7"},   {137, "f2"},   {138, "f4"},
+            {139, "f6"},   {140, "f8"},   {141, "sret"}, {142, "swuc"}, {144, "blk"},
+            {145, "up"},   {146, "rvof"}, {147, "clr"},  {148, "inst"}, {149, "brn"},
+            {150, "lred"}, {151, "gry1"}, {152, "gry2"}, {153, "lgrn"}, {154, "lblu"},
+            {155, "gry3"}, {156, "pur"},  {157, "left"}, {158, "yel"},  {159, "cyn"}};
+        for (const auto& [code, name] : names)
+            QTest::newRow(name) << QByteArray(1, char(code)) << "{" + QByteArray(name) + "}";
+    }
+    void namedTextOfCodes() {
+        QFETCH(QByteArray, petscii);
+        QFETCH(QByteArray, text);
+        QCOMPARE(namedTextOf(petscii), text);
+        NamedTextError error;
+        QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+    }
+
+    void namedTextRead_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("petscii");
+        QTest::newRow("any case") << QByteArray("{CLR}{Wht}{rVoN}") << QByteArray("\x93\x05\x12");
+        QTest::newRow("long forms")
+            << QByteArray("{rvs on}{RVS OFF}{right}{orange}{brown}{lt red}{grey1}{grey2}"
+                          "{lt green}{lt blue}{grey3}{insert}{delete}{lower case}{upper case}"
+                          "{shift return}{return}")
+            << QByteArray("\x12\x92\x1d\x81\x95\x96\x97\x98\x99\x9a\x9b\x94\x14\x0e\x8e\x8d\r");
+        QTest::newRow("numbers") << QByteArray("{$41}{$F}{$Ff}{65}{0}{255}{007}")
+                                 << QByteArray("\x41\x0f\xff\x41\x00\xff\x07", 7);
+        QTest::newRow("line ends")
+            << QByteArray("a\nb\r\nc\rd\n\r") << QByteArray("A\rB\rC\rD\r\r");
+        QTest::newRow("other characters") << QByteArray("Ab}|~\xe9")
+                                          << QByteArray("\xc1"
+                                                        "B}|~\xe9");
+    }
+    void namedTextRead() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, petscii);
+        NamedTextError error;
+        QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+    }
+
+    void namedTextErrors_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown") << QByteArray("{bogus}")
+                                 << "line 1, column 1: {bogus} is no code name or number";
+        QTest::newRow("second line")
+            << QByteArray("ab\r\ncd {x}") << "line 2, column 4: {x} is no code name or number";
+        QTest::newRow("after lone cr")
+            << QByteArray("a\r\r{}") << "line 3, column 1: {} is no code name or number";
+        QTest::newRow("too big") << QByteArray("{256}")
+                                 << "line 1, column 1: {256} is no code name or number";
+        QTest::newRow("long hex") << QByteArray("{$100}")
+                                  << "line 1, column 1: {$100} is no code name or number";
+        QTest::newRow("unclosed") << QByteArray("ok {clr")
+                                  << "line 1, column 4: a { with no } after it";
+        QTest::newRow("across a line")
+            << QByteArray("{cl\nr}") << "line 1, column 1: a { with no } after it";
+        QTest::newRow("brace in brace")
+            << QByteArray("x{{clr}") << "line 1, column 2: a { with no } after it";
+    }
+    void namedTextErrors() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        NamedTextError found;
+        QVERIFY(!petsciiOfNamedText(text, &found));
+        QCOMPARE(found.text(), error);
+    }
+
+    // Reading back what was written gives every byte string back, whole or in blocks.
+    void namedTextRoundTrips() {
+        QRandomGenerator random(17);
+        QList<QByteArray> strings{everyByte(), everyByte().repeated(3)};
+        for (int i = 0; i < 500; ++i) {
+            QByteArray s(random.bounded(200), Qt::Uninitialized);
+            for (char& c : s)
+                c = char(random.bounded(256));
+            strings << s;
+        }
+        // A screen as BBS menus are made: clear, colours, reverse bars, graphics, returns.
+        QByteArray screen("\x93\x0e\x05\xb0\xc0\xc0\xae\r\x12\x9e MENU \x92\r\x1c\xdd\x9f"
+                          "Files\x9a\xdd\r\x8e\xa6\xa6\xad\xc0\xbd\r\x11\x1d\x1d\x14\x94"
+                          "ok");
+        strings << screen << screen.repeated(40);
+        for (const QByteArray& petscii : strings) {
+            for (const LineEnds ends : {LineEnds::Lf, LineEnds::CrLf}) {
+                const QByteArray text = namedTextOf(petscii, ends);
+                NamedTextError error;
+                QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+                NamedTextReader reader;
+                QByteArray inBlocks;
+                for (qsizetype at = 0; at < text.size(); at += 5)
+                    QVERIFY(reader.read(text.mid(at, 5), inBlocks));
+                QVERIFY(reader.finish(inBlocks));
+                QCOMPARE(inBlocks, petscii);
+            }
+        }
     }
 
     void ww5TellingRows() {

@@ -13,6 +13,8 @@ struct Options {
     QCommandLineOption toUnicode{
         "to-unicode",
         "PETSCII to UTF-8 text; --to-unicode=lower starts in the lower/upper case set."};
+    QCommandLineOption toText{"to-text", "PETSCII to text with control codes as {names}."};
+    QCommandLineOption fromText{"from-text", "Text with {names} back to PETSCII."};
     QCommandLineOption screen{"screen", "The Commodore screen FILE prints, as text."};
     QCommandLineOption ansi{"ansi", "With --screen: colour and reverse as SGR escapes."};
     QCommandLineOption set{"set", "The character set to start in: upper or lower.", "upper|lower"};
@@ -36,14 +38,16 @@ struct Options {
             "  textconvert --to-petscii [--eol cr] [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --to-ascii [--eol lf|crlf] [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --to-unicode[=upper|lower] [-o OUT | -d DIR] [FILE ...]\n"
+            "  textconvert --to-text [--eol lf|crlf] [-o OUT | -d DIR] [FILE ...]\n"
+            "  textconvert --from-text [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --screen [--ansi] [--set upper|lower] [FILE]\n"
             "  textconvert --ww5 [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --copy [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --list IMAGE\n\n"
             "No FILE, or -, reads standard input; no -o writes standard output.\n"
             "Exit status: 0 when every file was done, 1 when any failed, 2 for a usage error.");
-        parser.addOptions({toPetscii, toAscii, toUnicode, screen, ansi, set, ww5, copy, list, eol,
-                           output, directory, help, version});
+        parser.addOptions({toPetscii, toAscii, toUnicode, toText, fromText, screen, ansi, set, ww5,
+                           copy, list, eol, output, directory, help, version});
         parser.addPositionalArgument("FILE", "Files to read; none, or -, reads standard input.",
                                      "[FILE ...]");
     }
@@ -110,6 +114,8 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         {&o.toPetscii, Command::ToPetscii},
         {&o.toAscii, Command::ToAscii},
         {&o.toUnicode, Command::ToUnicode},
+        {&o.toText, Command::ToText},
+        {&o.fromText, Command::FromText},
         {&o.screen, Command::Screen},
         {&o.ww5, Command::WW5},
         {&o.copy, Command::Copy},
@@ -154,9 +160,11 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         const QString ends = parser.value(o.eol);
         if (command == Command::ToPetscii && ends == QLatin1String("cr"))
             request.ends = LineEnds::Cr;
-        else if (command == Command::ToAscii && ends == QLatin1String("lf"))
+        else if ((command == Command::ToAscii || command == Command::ToText) &&
+                 ends == QLatin1String("lf"))
             request.ends = LineEnds::Lf;
-        else if (command == Command::ToAscii && ends == QLatin1String("crlf"))
+        else if ((command == Command::ToAscii || command == Command::ToText) &&
+                 ends == QLatin1String("crlf"))
             request.ends = LineEnds::CrLf;
         else
             return usage(QStringLiteral("--eol %1 does not go with this command").arg(ends));

@@ -8,7 +8,19 @@
 #include <optional>
 
 // What the command line asks for.
-enum class Command { ToPetscii, ToAscii, ToUnicode, Screen, WW5, Copy, List, Help, Version };
+enum class Command {
+    ToPetscii,
+    ToAscii,
+    ToUnicode,
+    ToText,
+    FromText,
+    Screen,
+    WW5,
+    Copy,
+    List,
+    Help,
+    Version
+};
 
 struct CommandRequest {
     Command command = Command::Help;

@@ -2,6 +2,7 @@
 
 #include "commandline/OutputSink.h"
 #include "convert/CommodoreScreen.h"
+#include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
 #include "files/DiskImagePath.h"
 #include "files/DocumentFiles.h"
@@ -32,6 +33,10 @@ std::unique_ptr<StreamRule> ruleFor(const CommandRequest& request) {
         return toAsciiRule(request.ends);
     case Command::ToUnicode:
         return toUnicodeRule(request.set);
+    case Command::ToText:
+        return toNamedTextRule(request.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf);
+    case Command::FromText:
+        return fromNamedTextRule();
     case Command::WW5:
         return ww5Rule();
     default:
@@ -132,14 +137,28 @@ private:
         return m_request.files.isEmpty() ? QStringList{QStringLiteral("-")} : m_request.files;
     }
 
-    // Converts one input into the output, with a rule of its own, as if it were alone.
-    void convertInto(const QString& input, OutputSink& sink) {
+    // Converts one input into the output, with a rule of its own, as if it were alone; false
+    // when the input could not be read or converted.
+    bool convertInto(const QString& input, OutputSink& sink) {
         const auto rule = ruleFor(m_request);
         QByteArray scratch;
-        auto take = [&](QByteArray& block) { return sink.write(rule->convert(block, scratch)); };
+        auto take = [&](QByteArray& block) {
+            return sink.write(rule->convert(block, scratch)) && rule->failure().isEmpty();
+        };
         QByteArray nothing;
-        if (take(nothing))
-            failIf(readInput(m_files, input, take));
+        if (!take(nothing))
+            return true; // the output failed; it says so when it finishes
+        if (const auto refused = readInput(m_files, input, take)) {
+            fail(*refused);
+            return false;
+        }
+        if (rule->failure().isEmpty())
+            sink.write(rule->finish(scratch));
+        if (!rule->failure().isEmpty()) {
+            fail({shownPath(input), rule->failure()});
+            return false;
+        }
+        return true;
     }
 
     void joined() {
@@ -157,8 +176,9 @@ private:
         const QString name = where ? where->name : QFileInfo(input).fileName();
         if (m_request.command == Command::Copy)
             return name;
-        const QString suffix = m_request.command == Command::ToPetscii ? QStringLiteral(".seq")
-                                                                       : QStringLiteral(".txt");
+        const bool petscii =
+            m_request.command == Command::ToPetscii || m_request.command == Command::FromText;
+        const QString suffix = petscii ? QStringLiteral(".seq") : QStringLiteral(".txt");
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         return (dot > 0 ? name.left(dot) : name) + suffix;
     }
@@ -170,9 +190,10 @@ private:
                 fail({output, kNamesAnInput});
                 continue;
             }
+            // A file that cannot be converted leaves no output, or the old one as it was.
             const auto sink = OutputSink::to(m_files, output);
-            convertInto(input, *sink);
-            failIf(sink->finish());
+            if (convertInto(input, *sink))
+                failIf(sink->finish());
         }
     }
 

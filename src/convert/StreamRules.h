@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <memory>
 
 // A conversion that a byte stream goes through in blocks of any size, with the same result as
@@ -14,6 +15,16 @@ public:
     // The converted block: the block itself, converted in place, or a view of `scratch`; valid
     // until the next call.
     virtual QByteArrayView convert(QByteArray& block, QByteArray& scratch) = 0;
+    // What the end of the stream adds.
+    virtual QByteArrayView finish(QByteArray&) { return {}; }
+    // Why the stream cannot be converted, once it cannot; empty while it can.
+    QString failure() const { return m_failure; }
+
+protected:
+    void setFailure(const QString& why) { m_failure = why; }
+
+private:
+    QString m_failure;
 };
 
 enum class LineEnds { Kept, Cr, Lf, CrLf };

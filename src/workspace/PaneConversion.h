@@ -2,10 +2,17 @@
 
 class BytePane;
 class QLabel;
+class QWidget;
 
 enum class PaneDirection { ToSEQ, FromSEQ };
 
-// The ">>>" and "<<<" commands: empties the target, converts the whole source into it under the
-// hourglass, then shows the target's length on its count label. The source is not changed.
+// The rules the two commands use: the ">>>" and "<<<" character rules, or the lossless text
+// with control codes as {names} in the left pane.
+enum class PaneNotation { Characters, NamedCodes };
+
+// The ">>>" and "<<<" commands: converts the whole source into the target under the hourglass,
+// then shows the target's length on its count label. The source is not changed. Text that is no
+// notation is reported in a message box on the owner and changes nothing.
 void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
-                 QLabel& targetCount);
+                 QLabel& targetCount, PaneNotation notation = PaneNotation::Characters,
+                 QWidget* owner = nullptr);

@@ -168,6 +168,9 @@ void frmTextConvert::buildMenus() {
     FSLeftPane = menuAction(this, "FSLeftPane", QStringLiteral("Font Size - Left Pane"));
     FSRightPane = menuAction(this, "FSRightPane", QStringLiteral("Font Size - Right Pane"));
     Font->addActions({FontLeft, FontRight, FSLeftPane, FSRightPane});
+    mnuNamedCodes = menuAction(this, "mnuNamedCodes", QStringLiteral("Keep &Codes as {Names}"));
+    mnuNamedCodes->setCheckable(true);
+    Prefs->addAction(mnuNamedCodes);
 
     mnuScreen = menuAction(this, "mnuScreen", QStringLiteral("Commodore &Screen"));
     mnuScreen->setShortcut(Qt::Key_F5);
@@ -242,12 +245,17 @@ void frmTextConvert::runLoadStep() {
     mnuSpace->setEnabled(false);
 }
 
+PaneNotation frmTextConvert::notation() const {
+    return mnuNamedCodes->isChecked() ? PaneNotation::NamedCodes : PaneNotation::Characters;
+}
+
 void frmTextConvert::cmdToSEQ_Click() {
-    convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes);
+    convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes, notation(), this);
 }
 
 void frmTextConvert::cmdFromSEQ_Click() {
-    convertPane(*txtRightPane, *txtLeftPane, PaneDirection::FromSEQ, *lblASCIIBytes);
+    convertPane(*txtRightPane, *txtLeftPane, PaneDirection::FromSEQ, *lblASCIIBytes, notation(),
+                this);
 }
 
 void frmTextConvert::cmdPaneBytes_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/ChooserHost.h"
+#include "workspace/PaneConversion.h"
 #include "workspace/ScreenSource.h"
 
 #include <QMainWindow>
@@ -57,6 +58,7 @@ public:
     QMenu* Prefs = nullptr;
     QMenu* Font = nullptr;
     QAction* mnuColors = nullptr;
+    QAction* mnuNamedCodes = nullptr;
     QAction* FontLeft = nullptr;
     QAction* FontRight = nullptr;
     QAction* FSLeftPane = nullptr;
@@ -87,6 +89,7 @@ private:
     void connectCommands();
     void runLoadStep();
 
+    PaneNotation notation() const;
     void cmdToSEQ_Click();
     void cmdFromSEQ_Click();
     void cmdPaneBytes_Click();

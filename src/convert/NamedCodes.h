@@ -1,0 +1,51 @@
+#pragma once
+
+#include "convert/StreamRules.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+// Lossless text for PETSCII: letters and the common signs as themselves, 13 as a line end, the
+// control codes as names in braces ({clr}{wht}HELLO) and every other code as {$xx}. Reading the
+// text back gives the same bytes for every byte string.
+
+// PETSCII to the notation; 13 ends a line with LF, or CR LF for LineEnds::CrLf.
+QByteArray namedTextOf(QByteArrayView petscii, LineEnds ends = LineEnds::Lf);
+
+// Where the notation went wrong.
+struct NamedTextError {
+    int line = 0, column = 0; // both from 1; the column counts bytes
+    QString what;
+    QString text() const;
+};
+
+// The notation back to PETSCII: names match regardless of case, {$xx} and {nnn} give that code,
+// a line feed, CR LF or lone CR gives 13, any other character takes the ">>>" rule. Keeps its
+// place between blocks, so a long text can be read in blocks of any size.
+class NamedTextReader {
+public:
+    // Appends the block's codes; false, with the error, at the first thing that is no code.
+    bool read(QByteArrayView text, QByteArray& petscii);
+    // The end of the text: false when a brace is still open.
+    bool finish(QByteArray& petscii);
+    const std::optional<NamedTextError>& error() const { return m_error; }
+
+private:
+    bool fail(const QString& what);
+    void endLine();
+    bool closeBrace(QByteArray& petscii);
+    QByteArray m_name; // inside a brace, what follows it so far
+    bool m_inBrace = false;
+    bool m_afterCr = false;
+    int m_line = 1, m_column = 0;
+    int m_braceLine = 0, m_braceColumn = 0;
+    std::optional<NamedTextError> m_error;
+};
+
+std::optional<QByteArray> petsciiOfNamedText(QByteArrayView text, NamedTextError* error);
+
+// The same as stream rules for the command line.
+std::unique_ptr<StreamRule> toNamedTextRule(LineEnds ends);
+std::unique_ptr<StreamRule> fromNamedTextRule();
