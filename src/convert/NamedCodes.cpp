@@ -34,20 +34,25 @@ constexpr Name kLongNames[] = {
 
 // What each code becomes in the text; 13 is the line end, handled apart.
 struct Spellings {
-    std::array<QByteArray, 256> of;
+    char of[256][8];
+    std::uint8_t length[256];
     Spellings() {
         for (int c = 0; c < 256; ++c) {
+            QByteArray spelling;
             if (c >= 65 && c <= 90)
-                of[c] = QByteArray(1, char(c + 32));
+                spelling = QByteArray(1, char(c + 32));
             else if (c >= 193 && c <= 218)
-                of[c] = QByteArray(1, char(c - 128));
+                spelling = QByteArray(1, char(c - 128));
             else if ((c >= 32 && c <= 64) || (c >= 91 && c <= 95))
-                of[c] = QByteArray(1, char(c));
+                spelling = QByteArray(1, char(c));
             else
-                of[c] = "{$" + QByteArray::number(c, 16).rightJustified(2, '0') + '}';
+                spelling = "{$" + QByteArray::number(c, 16).rightJustified(2, '0') + '}';
+            for (const Name& n : kNames)
+                if (n.code == c)
+                    spelling = QByteArray("{") + n.name + '}';
+            length[c] = std::uint8_t(spelling.size());
+            std::copy(spelling.begin(), spelling.end(), of[c]);
         }
-        for (const Name& n : kNames)
-            of[n.code] = QByteArray("{") + n.name + '}';
     }
 };
 
@@ -56,30 +61,48 @@ const Spellings& spellings() {
     return s;
 }
 
-// The most a brace may hold; the longest name is 12 characters.
-constexpr qsizetype kLongestName = 16;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
-std::optional<std::uint8_t> codeNamed(const QByteArray& inside) {
-    const QByteArray name = inside.toLower();
+// The code a brace's text names: a name in any case, $ and one or two hex digits, or a decimal
+// number to 255.
+std::optional<std::uint8_t> codeNamed(const char* text, int length) {
+    if (length >= 2 && length <= 3 && text[0] == '$') {
+        int value = 0;
+        for (int i = 1; i < length; ++i) {
+            const int digit = hexDigit(text[i]);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + digit;
+        }
+        return std::uint8_t(value);
+    }
+    if (length >= 1 && length <= 3 &&
+        std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (int i = 0; i < length; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (value <= 255)
+            return std::uint8_t(value);
+        return std::nullopt;
+    }
+    char lower[16];
+    for (int i = 0; i < length; ++i)
+        lower[i] = (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] + 32) : text[i];
+    const QByteArrayView name(lower, length);
     for (const Name& n : kNames)
         if (name == n.name)
             return n.code;
     for (const Name& n : kLongNames)
         if (name == n.name)
             return n.code;
-    bool ok = false;
-    if (name.startsWith('$') && name.size() >= 2 && name.size() <= 3) {
-        const uint value = name.mid(1).toUInt(&ok, 16);
-        if (ok && !name.contains('+') && !name.contains('-'))
-            return std::uint8_t(value);
-        return std::nullopt;
-    }
-    if (!name.isEmpty() && name.size() <= 3 &&
-        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const uint value = name.toUInt(&ok);
-        if (ok && value <= 255)
-            return std::uint8_t(value);
-    }
     return std::nullopt;
 }
 
@@ -122,15 +145,28 @@ QString NamedTextError::text() const {
 
 QByteArray namedTextOf(QByteArrayView petscii, LineEnds ends) {
     const Spellings& s = spellings();
-    const QByteArray lineEnd = ends == LineEnds::CrLf ? QByteArray("\r\n") : QByteArray("\n");
-    QByteArray text;
-    text.reserve(petscii.size() + petscii.size() / 4);
+    const int lineEnd = ends == LineEnds::CrLf ? 2 : 1;
+    // Measured first, then written in one pass into text of that size.
+    qsizetype size = 0;
     for (const char byte : petscii) {
         const auto code = std::uint8_t(byte);
-        if (code == 13)
-            text.append(lineEnd);
-        else
-            text.append(s.of[code]);
+        size += code == 13 ? lineEnd : s.length[code];
+    }
+    QByteArray text(size, Qt::Uninitialized);
+    char* out = text.data();
+    for (const char byte : petscii) {
+        const auto code = std::uint8_t(byte);
+        if (code == 13) {
+            if (lineEnd == 2)
+                *out++ = '\r';
+            *out++ = '\n';
+            continue;
+        }
+        const char* spelling = s.of[code];
+        const int length = s.length[code];
+        for (int i = 0; i < length; ++i)
+            out[i] = spelling[i];
+        out += length;
     }
     return text;
 }
@@ -140,25 +176,25 @@ bool NamedTextReader::fail(const QString& what) {
     return false;
 }
 
-void NamedTextReader::endLine() {
-    ++m_line;
-    m_column = 0;
-}
-
-bool NamedTextReader::closeBrace(QByteArray& petscii) {
+bool NamedTextReader::closeBrace(char* out) {
     m_inBrace = false;
-    const auto code = codeNamed(m_name);
+    const auto code = codeNamed(m_name, m_nameLength);
     if (!code)
-        return fail(
-            QStringLiteral("{%1} is no code name or number").arg(QString::fromLatin1(m_name)));
-    petscii.append(char(*code));
+        return fail(QStringLiteral("{%1} is no code name or number")
+                        .arg(QString::fromLatin1(m_name, m_nameLength)));
+    *out = char(*code);
     return true;
 }
 
 bool NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
     if (m_error)
         return false;
-    petscii.reserve(petscii.size() + text.size());
+    // Each character of the text gives at most one code.
+    const qsizetype start = petscii.size();
+    petscii.resize(start + text.size());
+    char* const first = petscii.data() + start;
+    char* out = first;
+    bool ok = true;
     for (const char c : text) {
         // A CR ended the line; the LF of a CR LF ends nothing more.
         if (c == '\n' && m_afterCr) {
@@ -169,28 +205,29 @@ bool NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
         ++m_column;
         if (m_inBrace) {
             if (c == '}') {
-                if (!closeBrace(petscii))
-                    return false;
-            } else if (c == '\r' || c == '\n' || c == '{' || m_name.size() >= kLongestName) {
-                return fail(QStringLiteral("a { with no } after it"));
+                if (!(ok = closeBrace(out++)))
+                    break;
+            } else if (c == '\r' || c == '\n' || c == '{' || m_nameLength == kLongestName) {
+                ok = fail(QStringLiteral("a { with no } after it"));
+                break;
             } else {
-                m_name.append(c);
+                m_name[m_nameLength++] = c;
             }
-            continue;
-        }
-        if (c == '{') {
+        } else if (c == '{') {
             m_inBrace = true;
-            m_name.clear();
+            m_nameLength = 0;
             m_braceLine = m_line;
             m_braceColumn = m_column;
         } else if (c == '\r' || c == '\n') {
-            petscii.append('\r');
-            endLine();
+            *out++ = '\r';
+            ++m_line;
+            m_column = 0;
         } else {
-            petscii.append(char(ToSEQCode(std::uint8_t(c))));
+            *out++ = char(ToSEQCode(std::uint8_t(c)));
         }
     }
-    return true;
+    petscii.truncate(start + (out - first));
+    return ok;
 }
 
 bool NamedTextReader::finish(QByteArray&) {

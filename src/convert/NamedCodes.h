@@ -34,9 +34,11 @@ public:
 
 private:
     bool fail(const QString& what);
-    void endLine();
-    bool closeBrace(QByteArray& petscii);
-    QByteArray m_name; // inside a brace, what follows it so far
+    // The code the brace just closed names, written to out; false when it names none.
+    bool closeBrace(char* out);
+    static constexpr int kLongestName = 16; // the longest name has 12 characters
+    char m_name[kLongestName] = {};         // inside a brace, what follows it so far
+    int m_nameLength = 0;
     bool m_inBrace = false;
     bool m_afterCr = false;
     int m_line = 1, m_column = 0;
