@@ -1,5 +1,6 @@
 // The Commodore screen window: opened from the File menu, it follows the right pane, draws each
 // cell in its colours at a whole-pixel scale and copies the screen's text as Unicode.
+#include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/C64Colours.h"
 #include "workspace/BytePane.h"
@@ -8,15 +9,23 @@
 #include "workspace/frmScreen.h"
 #include "workspace/frmTextConvert.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +38,29 @@ QRgb c64(std::uint8_t colour) {
 class CommodoreScreenTest : public QObject {
     Q_OBJECT
     std::unique_ptr<frmTextConvert> window;
+
+    // Answers the modal windows a save opens, as they show: the save dialog with a name, the
+    // question whether to replace a file with Yes, and any other box with OK, keeping its text.
+    QStringList boxes;
+    bool answering = false;
+    void answerSave(const QString& name) {
+        if (!answering)
+            return;
+        // The next look is due before any answer: an answer may open the next box at once.
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || box->button(QMessageBox::Yes))
+            QTimer::singleShot(5, this, [this, name] { answerSave(name); });
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(name);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (box && box->button(QMessageBox::Yes)) {
+            box->button(QMessageBox::Yes)->click();
+        } else if (box) {
+            boxes << box->informativeText();
+            box->accept();
+        }
+    }
 
     frmScreen* openScreen() {
         window->mnuScreen->trigger();
@@ -61,7 +93,8 @@ private slots:
         QVERIFY(again && again != screen);
         // The checked option stands for both in the focus chain.
         QCOMPARE(QApplication::focusWidget(), again->optUpper);
-        QCOMPARE(drive::tabWalk(3), (QStringList{"cmdCopyUnicode", "picScreen", "optUpper"}));
+        QCOMPARE(drive::tabWalk(5), (QStringList{"cmdCopyUnicode", "cmdCopyPicture",
+                                                 "cmdSavePicture", "picScreen", "optUpper"}));
     }
 
     // Changes to the right pane reach the screen once, shortly after; the left pane's do not.
@@ -131,6 +164,76 @@ private slots:
         QCOMPARE(cellColours(3, 5), (QSet<QRgb>{c64(kBlue)}));
         QCOMPARE(shown.pixel(left + 2, 2), c64(kLightBlue));
         QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), c64(kLightBlue));
+    }
+
+    // The picture: one pixel per screen pixel with the border, as tall as the screen; a reversed
+    // and a coloured cell in their colours at their place; the clipboard's copy and the command
+    // line's PNG are the same picture.
+    void picturesOfTheScreen() {
+        const QByteArray bytes = QByteArray("\x1c"
+                                            "A\x12\x1e \x92") +
+                                 QByteArray(30, '\r');
+        window->txtRightPane->setBytes(bytes);
+        frmScreen* screen = openScreen();
+        const QImage picture = screen->picture().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(40 * 8 + 2 * 32, 31 * 8 + 2 * 36));
+        QSet<QRgb> letter, reversed;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                letter << picture.pixel(32 + x, 36 + y);
+                reversed << picture.pixel(40 + x, 36 + y);
+            }
+        QCOMPARE(letter, (QSet<QRgb>{c64(kRed), c64(kBlue)}));
+        QCOMPARE(reversed, QSet<QRgb>{c64(kGreen)});
+        QCOMPARE(picture.pixel(0, 0), c64(kLightBlue));
+        QCOMPARE(picture.pixel(383, 36 + 31 * 8), c64(kLightBlue));
+        QCOMPARE(picture.pixel(48, 36 + 30 * 8 + 7), c64(kBlue));
+
+        drive::click(screen, "cmdCopyPicture");
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 picture);
+
+        QTemporaryDir folder;
+        QVERIFY(writeFile(folder.filePath("screen.seq"), bytes));
+        QProcess command;
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        bare.remove("DISPLAY");
+        bare.remove("QT_QPA_PLATFORM");
+        command.setProcessEnvironment(bare);
+        command.start(TEXTCONVERT_BIN, {"--screen", "--png", folder.filePath("screen.png"),
+                                        folder.filePath("screen.seq")});
+        QVERIFY(command.waitForFinished(30000));
+        QCOMPARE(command.exitCode(), 0);
+        QCOMPARE(QImage(folder.filePath("screen.png")).convertToFormat(QImage::Format_RGB32),
+                 picture);
+    }
+
+    // Save Picture writes a PNG through the standard save dialog; a target that cannot take it
+    // is refused with the reason and stays as it was.
+    void savesThePicture() {
+        window->txtRightPane->setBytes("\x05HELLO");
+        frmScreen* screen = openScreen();
+        QTemporaryDir folder;
+        QVERIFY(writeFile(folder.filePath("old.png"), "old"));
+        QVERIFY(mkfifo(QFile::encodeName(folder.filePath("pipe.png")).constData(), 0644) == 0);
+        auto saveAs = [&](const QString& name) {
+            boxes.clear();
+            answering = true;
+            QTimer::singleShot(0, this, [this, name] { answerSave(name); });
+            drive::click(screen, "cmdSavePicture");
+            answering = false;
+            // Whatever is still open closes before the next step.
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        };
+        saveAs(folder.filePath("old"));
+        QCOMPARE(QImage(folder.filePath("old.png")).convertToFormat(QImage::Format_RGB32),
+                 screen->picture().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(boxes.isEmpty());
+
+        saveAs(folder.filePath("pipe.png"));
+        QCOMPARE(boxes, QStringList{folder.filePath("pipe.png") + ": It is not a regular file"});
+        QVERIFY(QFileInfo(folder.filePath("pipe.png")).exists());
+        QVERIFY(!QFileInfo(folder.filePath("pipe.png")).isFile());
     }
 
     // The widest whole scale that fits; a screen taller than the view scrolls.

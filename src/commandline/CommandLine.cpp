@@ -5,6 +5,9 @@
 #include "platform/RawFiles.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -18,11 +21,19 @@ void say(int fd, const QString& text) {
 } // namespace
 
 int runCommandLine(int argc, char* argv[]) {
-    // No GUI: the command line runs wherever there is no display.
-    QCoreApplication app(argc, argv);
+    // No GUI: the command line runs wherever there is no display. A picture needs Qt's GUI
+    // classes for its glyphs; it draws them on the offscreen platform, which needs no display.
+    const QStringList arguments = commandArgumentsOf(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (drawsPicture(arguments)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("textconvert"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXTCONVERT_VERSION));
-    const ParsedCommand parsed = parseCommandLine(commandArgumentsOf(argc, argv));
+    const ParsedCommand parsed = parseCommandLine(arguments);
     if (!parsed.request) {
         say(STDERR_FILENO,
             QStringLiteral("textconvert: %1; try 'textconvert --help'\n").arg(parsed.usageError));

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,8 @@ struct Options {
     QCommandLineOption fromText{"from-text", "Text with {names} back to PETSCII."};
     QCommandLineOption screen{"screen", "The Commodore screen FILE prints, as text."};
     QCommandLineOption ansi{"ansi", "With --screen: colour and reverse as SGR escapes."};
+    QCommandLineOption png{"png", "With --screen: the screen as a PNG picture in OUT.png.",
+                           "OUT.png"};
     QCommandLineOption set{"set", "The character set to start in: upper or lower.", "upper|lower"};
     QCommandLineOption ww5{"ww5", "The Word Writer 5 byte filter."};
     QCommandLineOption copy{"copy", "The bytes unchanged."};
@@ -41,13 +44,14 @@ struct Options {
             "  textconvert --to-text [--eol lf|crlf] [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --from-text [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --screen [--ansi] [--set upper|lower] [FILE]\n"
+            "  textconvert --screen --png OUT.png [--set upper|lower] [FILE]\n"
             "  textconvert --ww5 [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --copy [-o OUT | -d DIR] [FILE ...]\n"
             "  textconvert --list IMAGE\n\n"
             "No FILE, or -, reads standard input; no -o writes standard output.\n"
             "Exit status: 0 when every file was done, 1 when any failed, 2 for a usage error.");
-        parser.addOptions({toPetscii, toAscii, toUnicode, toText, fromText, screen, ansi, set, ww5,
-                           copy, list, eol, output, directory, help, version});
+        parser.addOptions({toPetscii, toAscii, toUnicode, toText, fromText, screen, ansi, png, set,
+                           ww5, copy, list, eol, output, directory, help, version});
         parser.addPositionalArgument("FILE", "Files to read; none, or -, reads standard input.",
                                      "[FILE ...]");
     }
@@ -136,6 +140,7 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
     request.output = parser.value(o.output);
     request.directory = parser.value(o.directory);
     request.ansi = parser.isSet(o.ansi);
+    request.png = parser.value(o.png);
 
     if (parser.isSet(o.output) && request.output.isEmpty())
         return usage(QStringLiteral("-o needs a file name"));
@@ -145,6 +150,14 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         return usage(QStringLiteral("give -o or -d, not both"));
     if (request.ansi && command != Command::Screen)
         return usage(QStringLiteral("--ansi goes with --screen"));
+    if (parser.isSet(o.png)) {
+        if (command != Command::Screen)
+            return usage(QStringLiteral("--png goes with --screen"));
+        if (request.png.isEmpty())
+            return usage(QStringLiteral("--png needs a file name"));
+        if (request.ansi || !request.output.isEmpty())
+            return usage(QStringLiteral("--png writes the picture; give no --ansi or -o with it"));
+    }
 
     if (unicodeSet || parser.isSet(o.set)) {
         if (command != Command::Screen && command != Command::ToUnicode)
@@ -239,4 +252,9 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     return arguments;
+}
+
+bool drawsPicture(const QStringList& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const QString& a) { return a.startsWith(QLatin1String("--png")); });
 }

@@ -27,6 +27,7 @@ struct CommandRequest {
     LineEnds ends = LineEnds::Kept;
     CharSet set = CharSet::UpperGraphics;
     bool ansi = false;
+    QString png;       // --png: the screen as a picture in this file
     QString output;    // -o: one file for everything; empty for standard output
     QString directory; // -d: one file per input in this folder
     QStringList files; // the inputs; none reads standard input
@@ -45,3 +46,5 @@ QString commandLineHelp();
 // The arguments after the program's name without Qt's own options (-platform offscreen, ...);
 // when any remain, the program runs as a command.
 QStringList commandArgumentsOf(int argc, char* argv[]);
+// Whether the command draws a picture, which needs the GUI classes (on no display).
+bool drawsPicture(const QStringList& arguments);

@@ -7,6 +7,7 @@
 #include "files/DiskImagePath.h"
 #include "files/DocumentFiles.h"
 #include "platform/RawFiles.h"
+#include "workspace/ScreenPicture.h"
 
 #include <QFileInfo>
 
@@ -208,6 +209,12 @@ private:
         });
         if (refused)
             return fail(*refused);
+        if (!m_request.png.isEmpty()) {
+            if (namesAnInput(m_request.png, {input}))
+                return fail({m_request.png, kNamesAnInput});
+            return failIf(writeFileExactly(m_files, m_request.png,
+                                           screenPicture::pngOf(screenPicture::whole(printed, 1))));
+        }
         QByteArray text = m_request.ansi ? ansiRowsOf(printed) : printed.unicodeRows();
         if (!text.isEmpty())
             text.append('\n');

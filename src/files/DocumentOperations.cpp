@@ -1,4 +1,5 @@
-// The four readers and writers and the Word Writer 5 import that the chooser's Done runs. Each
+// The four readers and writers and the Word Writer 5 import that the chooser's Done runs (the
+// readers also for a file dropped on a pane). Each
 // takes the lowest free file channel, works under the hourglass and closes the channel before it
 // returns. When the file system refuses a step, nothing in the panes changes, an existing file
 // stays as it was, and the user is told.
@@ -67,8 +68,12 @@ void frmFindSave::subSaveSEQ() {
 }
 
 void frmFindSave::subOpenASCII() {
-    runFileOperation([this] {
-        const DocumentRead read = readFile(chosenPath(), false);
+    openASCII(chosenPath());
+}
+
+void frmFindSave::openASCII(const QString& path) {
+    runFileOperation([this, &path] {
+        const DocumentRead read = readFile(path, false);
         if (read.ok())
             m_host.replacePaneBytes(PaneSide::Left, read.bytes);
         return read.refusal;
@@ -76,8 +81,12 @@ void frmFindSave::subOpenASCII() {
 }
 
 void frmFindSave::subSmallFile() {
-    runFileOperation([this] {
-        const DocumentRead read = readFile(chosenPath(), true);
+    openSEQ(chosenPath());
+}
+
+void frmFindSave::openSEQ(const QString& path) {
+    runFileOperation([this, &path] {
+        const DocumentRead read = readFile(path, true);
         if (read.ok())
             m_host.replacePaneBytes(PaneSide::Right, read.bytes);
         return read.refusal;
@@ -89,8 +98,11 @@ void frmFindSave::ConvertWW5() {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;
     }
-    runFileOperation([this] {
-        const QString path = chosenPath();
+    importDocument(chosenPath());
+}
+
+void frmFindSave::importDocument(const QString& path) {
+    runFileOperation([this, &path] {
         const DocumentRead document = readFile(path, true);
         if (!document.ok())
             return document.refusal;

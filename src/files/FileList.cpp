@@ -1,17 +1,22 @@
 #include "files/FileList.h"
 
+#include "files/ChosenDirectory.h"
 #include "files/DiskImagePath.h"
 #include "files/DocumentFiles.h"
 #include "files/FolderScan.h"
 #include "platform/FileLayer.h"
 
 #include <QDir>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QUrl>
 
 #include <algorithm>
 
 FileList::FileList(QWidget* parent) : ShownListing(parent) {
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!selectedItems().isEmpty())
             emit fileSelected(fileName());
@@ -112,4 +117,18 @@ void FileList::list() {
     clear();
     if (!m_path.isEmpty())
         addItems(matchingFiles(m_path, m_pattern));
+}
+
+QStringList FileList::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FileList::mimeData(const QList<QListWidgetItem*>& items) const {
+    QList<QUrl> urls;
+    for (const QListWidgetItem* item : items)
+        urls << QUrl::fromLocalFile(
+            QDir::fromNativeSeparators(ChosenDirectory(m_path) + item->text()));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
 }

@@ -28,6 +28,10 @@ signals:
 
 protected:
     void list() override;
+    // A file dragged out of the list travels as its path, so that a pane opens it when it is
+    // dropped there (a file in a disk image too).
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 
 private:
     QString m_path;

@@ -81,6 +81,12 @@ public:
     QRadioButton* Option6 = nullptr;
     QPushButton* cmdHelp = nullptr;
 
+    // The readers Done runs, on a path of their own: a file dropped on a pane opens through
+    // them, with the same status line, hourglass and refusals.
+    void openASCII(const QString& path);
+    void openSEQ(const QString& path);
+    void importDocument(const QString& path);
+
     // The operations Done runs, by mode.
     void subSaveASCII();
     void subSaveSEQ();

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <optional>
 
 BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
@@ -269,12 +270,24 @@ bool BytePane::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasFormat(QString::fromLatin1(kByteMimeType)) || source->hasText();
 }
 
+QStringList BytePane::droppedFiles(const QMimeData* source) {
+    QStringList paths;
+    if (source->hasFormat(QString::fromLatin1(kByteMimeType)) || !source->hasUrls())
+        return paths;
+    for (const QUrl& url : source->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
+
 void BytePane::dragEnterEvent(QDragEnterEvent* event) {
     if (event->source() == this) {
         QsciScintilla::dragEnterEvent(event);
         return;
     }
-    if (canInsertFromMimeData(event->mimeData()))
+    if (!droppedFiles(event->mimeData()).isEmpty() || canInsertFromMimeData(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -283,6 +296,10 @@ void BytePane::dragEnterEvent(QDragEnterEvent* event) {
 void BytePane::dragMoveEvent(QDragMoveEvent* event) {
     if (event->source() == this) {
         QsciScintilla::dragMoveEvent(event);
+        return;
+    }
+    if (!droppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
         return;
     }
     if (!canInsertFromMimeData(event->mimeData())) {
@@ -299,6 +316,12 @@ void BytePane::dropEvent(QDropEvent* event) {
     // fromMimeData and removes them from where they were.
     if (event->source() == this) {
         QsciScintilla::dropEvent(event);
+        return;
+    }
+    // Files open as the pane's open command opens them; the pane's owner does that.
+    if (const QStringList files = droppedFiles(event->mimeData()); !files.isEmpty()) {
+        event->acceptProposedAction();
+        emit filesDropped(files);
         return;
     }
     if (!canInsertFromMimeData(event->mimeData())) {

@@ -42,6 +42,10 @@ public:
     void setBackgroundValue(ColorValue color) override;
     void setTextValue(ColorValue color) override;
 
+signals:
+    // Files were dropped on the pane from a file manager (or the chooser): their local paths.
+    void filesDropped(const QStringList& paths);
+
 protected:
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
@@ -57,6 +61,8 @@ private:
     QByteArray selectedBytes() const;
     // What a paste or a drop would insert.
     QByteArray bytesOf(const QMimeData* source) const;
+    // The local files a drop brings, when it brings files rather than bytes or text.
+    static QStringList droppedFiles(const QMimeData* source);
     // Puts the caret at the text position nearest the point and gives that position.
     long caretToPoint(QPointF point);
     void colorsChanged();

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 
-// The shape of each printable code in each character set, drawn once from the Unifont face:
-// 16 rows of 8 pixels, bit 7 the leftmost. Needs a running GUI application to draw them.
-using GlyphRows = std::array<std::uint8_t, 16>;
+// The shape of each printable code in each character set as the C64 draws it: 8 rows of 8
+// pixels, bit 7 the leftmost, drawn once from the faces installed. Needs a running GUI
+// application to draw them.
+using GlyphRows = std::array<std::uint8_t, 8>;
 const GlyphRows& glyphOf(CharSet set, std::uint8_t code);
 
-// The face the glyphs are drawn in.
+// The faces the glyphs come from: the C64's own 8 by 8 design where it has the character, and
+// Unifont, which has every character of both sets, for the rest.
 extern const char* const kScreenFace;
+extern const char* const kScreenFallbackFace;

@@ -4,6 +4,8 @@
 #include "convert/CommodoreScreen.h"
 #include "workspace/ScreenGlyphs.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <vector>
 
@@ -13,15 +15,6 @@ namespace {
 
 QRgb rgbOf(std::uint8_t colour) {
     return 0xFF000000u | kC64Rgb[colour & 15];
-}
-
-// What pixel row `y` of a cell 8 * scale pixels tall shows of a glyph's 16 rows: the row under
-// its middle, so that from two pixels per screen pixel up every glyph row shows; at one pixel
-// per screen pixel two glyph rows share a pixel row.
-std::uint8_t glyphBits(const GlyphRows& glyph, int y, int scale) {
-    if (scale == 1)
-        return glyph[std::size_t(2 * y)] | glyph[std::size_t(2 * y + 1)];
-    return glyph[std::size_t((2 * y + 1) / scale)];
 }
 
 } // namespace
@@ -54,7 +47,7 @@ void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band) {
             const QRgb ink = cell.reversed ? paper : rgbOf(cell.colour);
             const QRgb ground = cell.reversed ? rgbOf(cell.colour) : paper;
             const std::uint8_t bits =
-                glyphBits(glyphOf(screen.charSet(), cell.code), yInCell, scale);
+                glyphOf(screen.charSet(), cell.code)[std::size_t(yInCell / scale)];
             for (int x = 0; x < cellSize; ++x)
                 line[x] = (bits & columnBit[std::size_t(x)]) ? ink : ground;
             line += cellSize;
@@ -67,6 +60,14 @@ QImage whole(const CommodoreScreen& screen, int scale) {
     QImage picture(size, QImage::Format_RGB32);
     drawBand(screen, scale, 0, picture);
     return picture;
+}
+
+QByteArray pngOf(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace screenPicture

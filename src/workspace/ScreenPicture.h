@@ -22,4 +22,7 @@ void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band);
 
 QImage whole(const CommodoreScreen& screen, int scale);
 
+// A picture as the bytes of a PNG file.
+QByteArray pngOf(const QImage& picture);
+
 } // namespace screenPicture

@@ -1,12 +1,18 @@
 #include "workspace/frmScreen.h"
 
 #include "convert/CommodoreScreen.h"
+#include "files/DocumentFiles.h"
+#include "platform/FileLayer.h"
+#include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
 #include "platform/WindowLifetime.h"
+#include "workspace/ScreenPicture.h"
 #include "workspace/ScreenSource.h"
 #include "workspace/ScreenView.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -27,12 +33,18 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
     optLower->setObjectName(QStringLiteral("optLower"));
     cmdCopyUnicode = new QPushButton(QStringLiteral("Copy as &Unicode"), this);
     cmdCopyUnicode->setObjectName(QStringLiteral("cmdCopyUnicode"));
+    cmdCopyPicture = new QPushButton(QStringLiteral("Copy as &Picture"), this);
+    cmdCopyPicture->setObjectName(QStringLiteral("cmdCopyPicture"));
+    cmdSavePicture = new QPushButton(QStringLiteral("Save Picture..."), this);
+    cmdSavePicture->setObjectName(QStringLiteral("cmdSavePicture"));
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(optUpper);
     controls->addWidget(optLower);
     controls->addStretch(1);
     controls->addWidget(cmdCopyUnicode);
+    controls->addWidget(cmdCopyPicture);
+    controls->addWidget(cmdSavePicture);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(picScreen, 1);
@@ -46,7 +58,9 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
 
     setTabOrder(optUpper, optLower);
     setTabOrder(optLower, cmdCopyUnicode);
-    setTabOrder(cmdCopyUnicode, picScreen);
+    setTabOrder(cmdCopyUnicode, cmdCopyPicture);
+    setTabOrder(cmdCopyPicture, cmdSavePicture);
+    setTabOrder(cmdSavePicture, picScreen);
     optUpper->setFocus();
 
     m_follow.setSingleShot(true);
@@ -54,6 +68,8 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
     connect(&m_follow, &QTimer::timeout, this, &frmScreen::refresh);
     connect(optUpper, &QRadioButton::toggled, this, &frmScreen::refresh);
     connect(cmdCopyUnicode, &QPushButton::clicked, this, &frmScreen::copyUnicode);
+    connect(cmdCopyPicture, &QPushButton::clicked, this, &frmScreen::copyPicture);
+    connect(cmdSavePicture, &QPushButton::clicked, this, &frmScreen::savePicture);
     refresh();
 }
 
@@ -77,6 +93,33 @@ void frmScreen::refresh() {
 
 void frmScreen::copyUnicode() {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(picScreen->screen().unicodeRows()));
+}
+
+QImage frmScreen::picture() const {
+    return screenPicture::whole(picScreen->screen(), 1);
+}
+
+void frmScreen::copyPicture() {
+    QGuiApplication::clipboard()->setImage(picture());
+}
+
+void frmScreen::savePicture() {
+    QFileDialog dialog(this, QStringLiteral("Save Picture"));
+    dialog.setObjectName(QStringLiteral("savePictureDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // Written through the safe save: an existing file is replaced only by a whole picture.
+    std::optional<FileRefusal> refused;
+    {
+        WaitCursor wait;
+        refused = writeFileExactly(FileLayer::system(), dialog.selectedFiles().constFirst(),
+                                   screenPicture::pngOf(picture()));
+    }
+    if (refused)
+        showErrorMessage(this, refused->text());
 }
 
 void frmScreen::showEvent(QShowEvent* event) {

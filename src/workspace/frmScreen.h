@@ -2,6 +2,7 @@
 
 #include "convert/CommodoreText.h"
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +28,11 @@ public:
     QRadioButton* optUpper = nullptr;
     QRadioButton* optLower = nullptr;
     QPushButton* cmdCopyUnicode = nullptr;
+    QPushButton* cmdCopyPicture = nullptr;
+    QPushButton* cmdSavePicture = nullptr;
+
+    // The screen as a picture, one pixel per screen pixel, with its border.
+    QImage picture() const;
 
     // How long after a change the screen follows: typing in the pane never waits for it.
     static constexpr int kFollowDelayMs = 50;
@@ -37,6 +43,8 @@ protected:
 
 private:
     void copyUnicode();
+    void copyPicture();
+    void savePicture();
     const ScreenSource& m_source;
     QTimer m_follow;
 };

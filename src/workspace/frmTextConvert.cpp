@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -229,6 +230,10 @@ void frmTextConvert::connectCommands() {
     connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
     connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
     connect(mnuScreen, &QAction::triggered, this, &frmTextConvert::showScreen);
+    connect(txtLeftPane, &BytePane::filesDropped, this,
+            [this](const QStringList& paths) { openDropped(PaneSide::Left, paths); });
+    connect(txtRightPane, &BytePane::filesDropped, this,
+            [this](const QStringList& paths) { openDropped(PaneSide::Right, paths); });
     connect(txtRightPane, &QsciScintilla::textChanged, this, [this] {
         if (frmScreen* screen = liveWindow(m_screen))
             screen->sourceChanged();
@@ -339,6 +344,19 @@ void frmTextConvert::showAbout() {
 }
 void frmTextConvert::showScreen() {
     openWindowMadeBy(m_screen, [this] { return new frmScreen(this, *this); });
+}
+
+void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
+    const QString& path = paths.constFirst();
+    if (side == PaneSide::Left)
+        m_findSave->openASCII(path);
+    else if (chkWPConvert->isChecked())
+        m_findSave->importDocument(path);
+    else
+        m_findSave->openSEQ(path);
+    if (paths.size() > 1)
+        showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
+                              .arg(QDir::toNativeSeparators(path)));
 }
 
 QByteArrayView frmTextConvert::screenBytes() const {

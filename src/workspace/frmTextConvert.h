@@ -107,6 +107,8 @@ private:
     void showHelp();
     void showAbout();
     void showScreen();
+    // Files dropped on a pane: the first opens as the pane's open command opens a file.
+    void openDropped(PaneSide side, const QStringList& paths);
 
     frmFindSave* m_findSave = nullptr;
     QPointer<frmTextConvColors> m_colors;
