@@ -9,9 +9,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 #include <unistd.h>
 
@@ -257,6 +259,22 @@ private slots:
         QCOMPARE(answerer.seen[0].details,
                  at("disk.d64") + ": The disk image is damaged: the directory loops");
         QCOMPARE(folders->path(), tree->path());
+    }
+
+    // A file in an image dropped on a pane as a URL opens as any file does.
+    void aFileInAnImageDroppedOnAPaneOpens() {
+        QVERIFY(writeFile(at("src"), pattern(700, 3)));
+        if (!cc1541(
+                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "disk.d64"}))
+            QSKIP("cc1541 is not installed");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(at("disk.d64") + "/hello.seq")});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main->txtRightPane->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main->txtRightPane->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(main->txtRightPane->bytes(), pattern(700, 3));
     }
 
     // On a real small disk with room for the image but not for its new copy, a save into the

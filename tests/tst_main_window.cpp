@@ -4,6 +4,7 @@
 #include "WindowDriver.h"
 #include "convert/PetsciiRules.h"
 #include "files/FileList.h"
+#include "files/StatusBox.h"
 #include "files/frmFindSave.h"
 #include "platform/Twips.h"
 #include "workspace/BytePane.h"
@@ -16,9 +17,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -307,6 +311,75 @@ private slots:
         window->mnuNamedCodes->trigger();
         drive::click(window.get(), "cmdToSEQ");
         QCOMPARE(right->bytes(), toSEQText(left->byteView()));
+    }
+
+    // Files dropped on a pane open as its open command opens them: the first buffer, the
+    // status line, the count label, every refusal; of several files the first, with a word.
+    void droppedFilesOpen() {
+        QTemporaryDir folder;
+        const QByteArray big = everyByteFixture().repeated(200);
+        QVERIFY(writeFile(folder.filePath("letter.txt"), big));
+        QVERIFY(writeFile(folder.filePath("screen.seq"), "\x93\xc8I"));
+        QVERIFY(writeFile(folder.filePath("doc.ww5"), "\x81\x0a"
+                                                      "A"));
+        auto drop = [](BytePane* pane, const QStringList& paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& path : paths)
+                urls << QUrl::fromLocalFile(path);
+            data.setUrls(urls);
+            data.setText(paths.join('\n'));
+            const QPoint at(5, 5);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pane->viewport(), &enter);
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pane->viewport(), &dropped);
+            return enter.isAccepted() && dropped.isAccepted();
+        };
+        StatusBox* status = window->findSave()->txtTmp;
+
+        QVERIFY(drop(left, {folder.filePath("letter.txt")}));
+        QCOMPARE(left->bytes(), big.left(32767));
+        QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 32767 Bytes"));
+        QCOMPARE(status->statusText(), folder.filePath("letter.txt"));
+
+        QVERIFY(drop(right, {folder.filePath("screen.seq")}));
+        QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
+        QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 3 Bytes"));
+        QCOMPARE(status->statusText(), folder.filePath("screen.seq") + "  1");
+
+        window->chkWPConvert->setChecked(true);
+        QVERIFY(drop(right, {folder.filePath("doc.ww5")}));
+        QCOMPARE(right->bytes(), QByteArray(" !jA"));
+        window->chkWPConvert->setChecked(false);
+
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        QVERIFY(drop(right, {folder.filePath("screen.seq"), folder.filePath("letter.txt")}));
+        QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, "Only one file is opened at a time: " +
+                                            folder.filePath("screen.seq") + " was opened.");
+
+        // A folder cannot be read: the reason, and the pane as it was.
+        answerer.pressOk();
+        QVERIFY(drop(left, {folder.path()}));
+        QCOMPARE(answerer.seen.size(), 2);
+        QCOMPARE(answerer.seen[1].text, QString("There is an error!"));
+        QVERIFY2(answerer.seen[1].details.startsWith(folder.path() + ": "),
+                 qPrintable(answerer.seen[1].details));
+        QCOMPARE(left->bytes(), big.left(32767));
+
+        // The chooser's file list drags its files as their paths.
+        window->findSave()->File1->setPath(folder.path());
+        window->findSave()->File1->setPattern("*.*");
+        window->findSave()->show();
+        const auto items = window->findSave()->File1->findItems("screen.seq", Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        std::unique_ptr<QMimeData> dragged(window->findSave()->File1->model()->mimeData(
+            {window->findSave()->File1->indexFromItem(items.first())}));
+        QCOMPARE(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(folder.filePath("screen.seq"))});
+        window->findSave()->hide();
     }
 
     void emptySourceEmptiesTarget() {
