@@ -153,6 +153,8 @@ private slots:
             << QStringList{"--copy", "-d", "out"} << "-d needs FILE names, not standard input";
         QTest::newRow("list two") << QStringList{"--list", "a.d64", "b.d64"}
                                   << "--list takes one disk image";
+        QTest::newRow("png alone")
+            << QStringList{"--copy", "--png", "a.png"} << "--png goes with --screen";
         QTest::newRow("screen two")
             << QStringList{"--screen", "a", "b"} << "--screen takes one file";
     }
