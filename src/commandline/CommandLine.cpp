@@ -18,6 +18,14 @@ void say(int fd, const QString& text) {
     writeAllTo(fd, text.toLocal8Bit(), &ignored);
 }
 
+// The GUI classes a picture needs note things about their environment (no runtime folder, and
+// the like) that would only be noise in a script's output; what the command says goes to its
+// own streams.
+void keepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        say(STDERR_FILENO, QStringLiteral("textconvert: %1\n").arg(message));
+}
+
 } // namespace
 
 int runCommandLine(int argc, char* argv[]) {
@@ -27,6 +35,7 @@ int runCommandLine(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> app;
     if (drawsPicture(arguments)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(keepQtNotesQuiet);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
