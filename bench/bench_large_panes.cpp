@@ -7,6 +7,7 @@
 //  - pasting 4 MiB beside setting the same bytes with wrapping deferred; goal 3x;
 //  - the chooser entering a folder of 100,000 files (and one of 100,000 folders) beside
 //    QDir::entryList of it; goal 1.5x.
+#include "BenchSupport.h"
 #include "files/DirectoryList.h"
 #include "files/FileList.h"
 #include "files/frmFindSave.h"
@@ -36,6 +37,10 @@
 
 namespace {
 
+using bench::bestMs;
+using bench::peakMemoryKiB;
+using bench::waitUntilShown;
+
 constexpr qsizetype kSixteenMiB = 16 << 20;
 
 double median(std::vector<double> v) {
@@ -48,23 +53,6 @@ double ms(const std::function<void()>& work) {
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-long peakMemoryKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void waitUntilShown(QWidget& window) {
-    window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
 }
 
 // Lines of 64 letters and CR LF, as a long text document has.

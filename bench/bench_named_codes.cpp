@@ -1,6 +1,7 @@
 // The {names} notation both ways on 16 MiB, beside the ">>>" rule on the same bytes: random
 // PETSCII (the notation's worst case, most codes written as names or {$xx}) and a text-like
 // stream (letters, spaces and returns with a colour code now and then). Best of 5, no window.
+#include "BenchSupport.h"
 #include "convert/NamedCodes.h"
 #include "convert/PetsciiRules.h"
 
@@ -13,16 +14,9 @@
 
 namespace {
 
-double bestMs(const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return *std::min_element(times.begin(), times.end());
-}
+using bench::bestMs;
+using bench::peakMemoryKiB;
+using bench::waitUntilShown;
 
 QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -57,10 +51,10 @@ int main() {
     for (const auto& [name, bytes] :
          {std::pair{"random", randomBytes(kSize)}, {"text-like", textLike(kSize)}}) {
         QByteArray text;
-        const double plain = bestMs([&] { (void)toSEQText(bytes); });
-        const double to = bestMs([&] { text = namedTextOf(bytes); });
+        const double plain = bestMs(5, [&] { (void)toSEQText(bytes); });
+        const double to = bestMs(5, [&] { text = namedTextOf(bytes); });
         NamedTextError error;
-        const double from = bestMs([&] { (void)petsciiOfNamedText(text, &error); });
+        const double from = bestMs(5, [&] { (void)petsciiOfNamedText(text, &error); });
         std::printf("%-12s %14.1f %14.1f %14.1f %10.1f %10.1f   (text %.1f MiB)\n", name, plain, to,
                     from, to / plain, from / plain, double(text.size()) / (1 << 20));
     }

@@ -4,6 +4,7 @@
 //    drawn too, as a copy of the picture would);
 //  - typing in a 32 KiB right pane with the screen window closed and open, and the cost of the
 //    screen following the pane once (print and paint).
+#include "BenchSupport.h"
 #include "convert/CommodoreScreen.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenPicture.h"
@@ -23,18 +24,11 @@
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
+using bench::bestMs;
+using bench::peakMemoryKiB;
+using bench::waitUntilShown;
 
-double bestMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return *std::min_element(times.begin(), times.end());
-}
+constexpr double kFrameMs = 1000.0 / 60.0;
 
 // Rows of printable codes in changing colours and reverse, 40 to a row, no returns.
 QByteArray screenful(int rows) {
@@ -50,13 +44,6 @@ QByteArray screenful(int rows) {
         bytes.append(char(code < 96 ? 32 + code : 160 + code - 96));
     }
     return bytes;
-}
-
-void waitUntilShown(QWidget& window) {
-    window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
 }
 
 void typeKey(QWidget* pane) {

@@ -3,6 +3,7 @@
 //    program and for a bare window holding two QsciScintilla panes, each in fresh processes;
 //  - the time to open a 32767-byte SEQ file through the chooser's Done, beside a bare read of
 //    the same file with its bytes set into a pane and the status line set in a plain text box.
+#include "BenchSupport.h"
 #include "files/DirectoryList.h"
 #include "files/StatusBox.h"
 #include "files/frmFindSave.h"
@@ -26,26 +27,13 @@
 #include <vector>
 
 namespace {
+
+using bench::bestMs;
+using bench::peakMemoryKiB;
+using bench::waitUntilShown;
 // The best of several runs: what the code costs when nothing else on the machine interferes.
 double best(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
-}
-
-long peakMemoryKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void waitUntilShown(QWidget& window) {
-    window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
 }
 
 // A child process: start, show its window, say so with its peak memory, end.

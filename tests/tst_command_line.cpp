@@ -1,6 +1,7 @@
 // The program run as a command, driven as a process: each command on small fixtures, standard
 // input and output, exit statuses and messages, -o and -d, paths into disk images made by
 // cc1541, a real full disk, no display, and agreement with the windows on every byte value.
+#include "Cc1541.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/PetsciiRules.h"
@@ -46,14 +47,7 @@ class CommandLineTest : public QObject {
     std::unique_ptr<QTemporaryDir> tree;
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
 
-    bool cc1541(const QStringList& arguments) {
-        if (QStandardPaths::findExecutable("cc1541").isEmpty())
-            return false;
-        QProcess tool;
-        tool.setWorkingDirectory(tree->path());
-        tool.start("cc1541", arguments);
-        return tool.waitForFinished(30000) && tool.exitCode() == 0;
-    }
+    bool cc1541(const QStringList& arguments) { return runCc1541(tree->path(), arguments); }
 
 private slots:
     void init() { tree = std::make_unique<QTemporaryDir>(); }

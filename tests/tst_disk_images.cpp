@@ -1,5 +1,6 @@
 // Files inside D64, D71 and D81 images, through the chooser and the file layer, checked against
 // images made by cc1541 and extracted by cbmconvert, tools written by others.
+#include "Cc1541.h"
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
@@ -41,15 +42,8 @@ class DiskImagesTest : public QObject {
 
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
 
-    // Runs cc1541 with the arguments; skips the test when it is not installed.
-    bool cc1541(const QStringList& arguments) {
-        if (QStandardPaths::findExecutable("cc1541").isEmpty())
-            return false;
-        QProcess tool;
-        tool.setWorkingDirectory(tree->path());
-        tool.start("cc1541", arguments);
-        return tool.waitForFinished(30000) && tool.exitCode() == 0;
-    }
+    // Runs cc1541 in the test's folder; false when it is not installed or fails.
+    bool cc1541(const QStringList& arguments) { return runCc1541(tree->path(), arguments); }
 
 private slots:
     void init() {

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the benchmarks share: the best time of several runs, a process's peak memory, and
+// waiting until a window is on the screen.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// The best of several runs, in milliseconds: what the code costs when nothing else on the
+// machine interferes.
+inline double bestMs(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+// The process's peak resident memory (VmHWM), or -1.
+inline long peakMemoryKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+inline void waitUntilShown(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+} // namespace bench
