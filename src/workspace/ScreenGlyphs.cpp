@@ -61,10 +61,13 @@ struct GlyphTable {
                 }
                 // Two Unifont rows to a cell row: the upper of the pair on even rows, the lower
                 // on odd ones, so that one-pixel checks stay checks and the middle line of box
-                // graphics (Unifont's row 7) stays on row 3.
+                // graphics (Unifont's row 7) stays on row 3. The two diagonal fills repeat every
+                // four rows, one pixel a row, as the C64 draws them: their top eight rows are
+                // the C64's shape.
                 const auto tall = drawn<2 * kCell>(unifont, c);
+                const bool diagonalFill = c == 0x1FB98 || c == 0x1FB99;
                 for (int y = 0; y < kCell; ++y)
-                    glyph[std::size_t(y)] = tall[std::size_t(2 * y + (y & 1))];
+                    glyph[std::size_t(y)] = tall[std::size_t(diagonalFill ? y : 2 * y + (y & 1))];
             }
         }
     }
