@@ -2,6 +2,7 @@
 // input and output, exit statuses and messages, -o and -d, paths into disk images made by
 // cc1541, a real full disk, no display, and agreement with the windows on every byte value.
 #include "Cc1541.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/PetsciiRules.h"
@@ -10,12 +11,14 @@
 #include "workspace/frmTextConvert.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -256,25 +259,33 @@ private slots:
             QVERIFY2(run.err.endsWith(": It is one of the input files\n"), run.err);
             QCOMPARE(readFile(at("a.txt")), QByteArray("keep"));
         }
+        QVERIFY(mkfifo(QFile::encodeName(at("pipe")).constData(), 0644) == 0);
+        const Run pipe = textconvert({"--copy", at("a.txt"), "-o", at("pipe")});
+        QCOMPARE(pipe.status, 1);
+        QCOMPARE(pipe.err,
+                 "textconvert: " + at("pipe").toLocal8Bit() + ": It is not a regular file\n");
+        QVERIFY(!QFileInfo(at("pipe")).isFile() && QFileInfo(at("pipe")).exists());
         const Run noFolder = textconvert({"--copy", at("a.txt"), "-o", at("none/out.txt")});
         QCOMPARE(noFolder.status, 1);
         QVERIFY2(noFolder.err.startsWith("textconvert: " + at("none/out.txt").toLocal8Bit() + ": "),
                  noFolder.err);
     }
 
-    // On a real small disk a large output fails with the disk's reason and the old file stays.
+    // On a real small disk an output that does not fit fails with the disk's reason and the old
+    // file stays, whether it is less than one block of the stream or more.
+    void aFullDiskKeepsTheOldOutput_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("70 KiB, within one block") << 70 * 1024;
+        QTest::newRow("1 MiB and a byte, two blocks") << (1 << 20) + 1;
+    }
     void aFullDiskKeepsTheOldOutput() {
-        const QString small = at("small");
-        QVERIFY(QDir().mkpath(small));
-        if (geteuid() != 0 ||
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", small}) != 0)
+        QFETCH(int, size);
+        const SmallDisk disk(at("small"), "64k");
+        if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");
-        struct Unmount {
-            QString at;
-            ~Unmount() { QProcess::execute("umount", {at}); }
-        } unmount{small};
+        const QString small = disk.path();
         QVERIFY(writeFile(small + "/out.txt", "old text"));
-        QVERIFY(writeFile(at("big.seq"), QByteArray(1 << 20, 'A')));
+        QVERIFY(writeFile(at("big.seq"), QByteArray(size, 'A')));
         const Run run = textconvert({"--to-ascii", at("big.seq"), "-o", small + "/out.txt"});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err,

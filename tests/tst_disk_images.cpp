@@ -3,6 +3,7 @@
 #include "Cc1541.h"
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "files/DiskImage.h"
 #include "files/DocumentFiles.h"
@@ -277,15 +278,10 @@ private slots:
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
         if (!cc1541({"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"}))
             QSKIP("cc1541 is not installed");
-        const QString small = at("small");
-        QVERIFY(QDir().mkpath(small));
-        if (geteuid() != 0 ||
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small}) != 0)
+        const SmallDisk disk(at("small"), "256k");
+        if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");
-        struct Unmount {
-            QString at;
-            ~Unmount() { QProcess::execute("umount", {at}); }
-        } unmount{small};
+        const QString small = disk.path();
         const QByteArray original = readFile(at("disk.d64"));
         QVERIFY(writeFile(small + "/disk.d64", original));
         main->txtRightPane->setBytes("new file");

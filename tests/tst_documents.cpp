@@ -2,6 +2,7 @@
 // when the file system refuses.
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "files/SaveExtension.h"
 #include "platform/FileLayer.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -62,6 +64,7 @@ class DocumentsTest : public QObject {
     std::unique_ptr<QTemporaryDir> tree;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
+    std::optional<SmallDisk> smallDisk;
     QString mountPoint;
 
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
@@ -101,10 +104,8 @@ private slots:
     void cleanup() {
         user.reset();
         main.reset();
-        if (!mountPoint.isEmpty()) {
-            QProcess::execute("umount", {mountPoint});
-            mountPoint.clear();
-        }
+        smallDisk.reset();
+        mountPoint.clear();
         tree.reset();
     }
 
@@ -358,15 +359,12 @@ private slots:
 
     // A real small tmpfs at small/; false when this machine or user cannot mount one.
     bool mountSmallDisk() {
-        if (geteuid() != 0)
-            return false;
-        mountPoint = at("small");
-        if (!QDir().mkpath(mountPoint) ||
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) !=
-                0) {
-            mountPoint.clear();
+        smallDisk.emplace(at("small"), "64k");
+        if (!smallDisk->mounted()) {
+            smallDisk.reset();
             return false;
         }
+        mountPoint = smallDisk->path();
         return true;
     }
 

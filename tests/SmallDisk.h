@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+
+#include <unistd.h>
+
+// A real small tmpfs mounted at a folder for as long as the object lives, for the tests of a
+// full disk; not mounted when this machine or user cannot mount one (mounting needs root).
+class SmallDisk {
+public:
+    SmallDisk(const QString& at, const QString& size) : m_at(at) {
+        m_mounted =
+            geteuid() == 0 && QDir().mkpath(at) &&
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", at}) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            QProcess::execute("umount", {m_at});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    const QString& path() const { return m_at; }
+
+private:
+    QString m_at;
+    bool m_mounted = false;
+};
