@@ -68,27 +68,19 @@ void frmFindSave::subSaveSEQ() {
 }
 
 void frmFindSave::subOpenASCII() {
-    openASCII(chosenPath());
-}
-
-void frmFindSave::openASCII(const QString& path) {
-    runFileOperation([this, &path] {
-        const DocumentRead read = readFile(path, false);
-        if (read.ok())
-            m_host.replacePaneBytes(PaneSide::Left, read.bytes);
-        return read.refusal;
-    });
+    openIntoPane(PaneSide::Left, chosenPath());
 }
 
 void frmFindSave::subSmallFile() {
-    openSEQ(chosenPath());
+    openIntoPane(PaneSide::Right, chosenPath());
 }
 
-void frmFindSave::openSEQ(const QString& path) {
-    runFileOperation([this, &path] {
-        const DocumentRead read = readFile(path, true);
+void frmFindSave::openIntoPane(PaneSide side, const QString& path) {
+    runFileOperation([this, side, &path] {
+        // The PETSCII pane's status line names the channel the file was read on.
+        const DocumentRead read = readFile(path, side == PaneSide::Right);
         if (read.ok())
-            m_host.replacePaneBytes(PaneSide::Right, read.bytes);
+            m_host.replacePaneBytes(side, read.bytes);
         return read.refusal;
     });
 }

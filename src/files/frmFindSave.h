@@ -83,8 +83,8 @@ public:
 
     // The readers Done runs, on a path of their own: a file dropped on a pane opens through
     // them, with the same status line, hourglass and refusals.
-    void openASCII(const QString& path);
-    void openSEQ(const QString& path);
+    // The left pane opens text as "Open ASCII/TXT", the right one as "Open PETASCII/SEQ".
+    void openIntoPane(PaneSide side, const QString& path);
     void importDocument(const QString& path);
 
     // The operations Done runs, by mode.

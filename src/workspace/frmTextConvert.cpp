@@ -348,12 +348,10 @@ void frmTextConvert::showScreen() {
 
 void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     const QString& path = paths.constFirst();
-    if (side == PaneSide::Left)
-        m_findSave->openASCII(path);
-    else if (chkWPConvert->isChecked())
+    if (side == PaneSide::Right && chkWPConvert->isChecked())
         m_findSave->importDocument(path);
     else
-        m_findSave->openSEQ(path);
+        m_findSave->openIntoPane(side, path);
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
                               .arg(QDir::toNativeSeparators(path)));
