@@ -11,9 +11,10 @@
 
 #include <QFileInfo>
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,32 +75,20 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
     }
 }
 
-// The file on disk a path stands for: the image for a path into one.
-std::optional<FileIdentity> diskFileOf(const QString& path, QString* nameInImage) {
+// The file on disk a path stands for (the image, for a path into one), and the name in the
+// image; nothing for standard input or output, or a file that does not exist.
+struct DiskFile {
+    FileIdentity identity;
+    QString nameInImage;
+};
+std::optional<DiskFile> diskFileOf(const QString& path) {
     if (path.isEmpty() || path == QLatin1String("-"))
         return std::nullopt;
-    if (const auto where = imagePathOf(path)) {
-        *nameInImage = where->name.toLower();
-        return identityOf(where->image);
-    }
-    nameInImage->clear();
-    return identityOf(path);
-}
-
-// An output may not be one of the inputs: the same file, or the same file in the same image.
-// Writing into an image another file of it is read from is fine; the input is read first.
-bool namesAnInput(const QString& output, const QStringList& inputs) {
-    QString outName;
-    const auto out = diskFileOf(output, &outName);
-    if (!out)
-        return false;
-    for (const QString& input : inputs) {
-        QString inName;
-        const auto in = diskFileOf(input, &inName);
-        if (in && *in == *out && (outName.isEmpty() || inName.isEmpty() || inName == outName))
-            return true;
-    }
-    return false;
+    const auto where = imagePathOf(path);
+    const auto identity = identityOf(where ? where->image : path);
+    if (!identity)
+        return std::nullopt;
+    return DiskFile{*identity, where ? where->name.toLower() : QString()};
 }
 
 const QString kNamesAnInput = QStringLiteral("It is one of the input files");
@@ -109,6 +98,9 @@ public:
     Job(const CommandRequest& request, FileLayer& files) : m_request(request), m_files(files) {}
 
     int run() {
+        for (const QString& input : inputs())
+            if (const auto file = diskFileOf(input))
+                m_inputFiles.push_back(*file);
         switch (m_request.command) {
         case Command::List:
             list();
@@ -133,6 +125,18 @@ private:
     void failIf(const std::optional<FileRefusal>& refusal) {
         if (refusal)
             fail(*refusal);
+    }
+    // An output may not be one of the inputs: the same file, or the same file in the same
+    // image. Writing into an image another file of it is read from is fine; inputs are read
+    // first.
+    bool namesAnInput(const QString& output) const {
+        const auto out = diskFileOf(output);
+        return out &&
+               std::any_of(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
+                   return in.identity == out->identity &&
+                          (out->nameInImage.isEmpty() || in.nameInImage.isEmpty() ||
+                           in.nameInImage == out->nameInImage);
+               });
     }
     QStringList inputs() const {
         return m_request.files.isEmpty() ? QStringList{QStringLiteral("-")} : m_request.files;
@@ -164,7 +168,7 @@ private:
 
     void joined() {
         const QStringList all = inputs();
-        if (namesAnInput(m_request.output, all))
+        if (namesAnInput(m_request.output))
             return fail({m_request.output, kNamesAnInput});
         const auto sink = OutputSink::to(m_files, m_request.output);
         for (const QString& input : all)
@@ -187,7 +191,7 @@ private:
     void eachToFolder() {
         for (const QString& input : m_request.files) {
             const QString output = m_request.directory + QLatin1Char('/') + outputNameOf(input);
-            if (namesAnInput(output, m_request.files)) {
+            if (namesAnInput(output)) {
                 fail({output, kNamesAnInput});
                 continue;
             }
@@ -200,8 +204,9 @@ private:
 
     void screen() {
         const QString input = inputs().constFirst();
-        if (namesAnInput(m_request.output, {input}))
-            return fail({m_request.output, kNamesAnInput});
+        const QString& output = m_request.png.isEmpty() ? m_request.output : m_request.png;
+        if (namesAnInput(output))
+            return fail({output, kNamesAnInput});
         CommodoreScreen printed(m_request.set);
         const auto refused = readInput(m_files, input, [&](QByteArray& block) {
             printed.print(block);
@@ -210,8 +215,6 @@ private:
         if (refused)
             return fail(*refused);
         if (!m_request.png.isEmpty()) {
-            if (namesAnInput(m_request.png, {input}))
-                return fail({m_request.png, kNamesAnInput});
             return failIf(writeFileExactly(m_files, m_request.png,
                                            screenPicture::pngOf(screenPicture::whole(printed, 1))));
         }
@@ -241,6 +244,7 @@ private:
 
     const CommandRequest& m_request;
     FileLayer& m_files;
+    std::vector<DiskFile> m_inputFiles; // read once, for every output's check
     bool m_failed = false;
 };
 
