@@ -67,10 +67,7 @@ QByteArray document(qsizetype size) {
 }
 
 void typeKey(QsciScintilla* pane) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(pane, &press);
-    QApplication::sendEvent(pane, &release);
+    bench::typeLetter(pane);
     pane->viewport()->repaint();
 }
 

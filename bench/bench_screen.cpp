@@ -47,10 +47,7 @@ QByteArray screenful(int rows) {
 }
 
 void typeKey(QWidget* pane) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(pane, &press);
-    QApplication::sendEvent(pane, &release);
+    bench::typeLetter(pane);
     QCoreApplication::processEvents();
 }
 

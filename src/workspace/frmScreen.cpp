@@ -70,7 +70,7 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
     connect(cmdCopyUnicode, &QPushButton::clicked, this, &frmScreen::copyUnicode);
     connect(cmdCopyPicture, &QPushButton::clicked, this, &frmScreen::copyPicture);
     connect(cmdSavePicture, &QPushButton::clicked, this, &frmScreen::savePicture);
-    refresh();
+    // The first showing draws the screen.
 }
 
 CharSet frmScreen::startSet() const {
