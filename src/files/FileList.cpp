@@ -23,65 +23,71 @@ FileList::FileList(QWidget* parent) : ShownListing(parent) {
     });
 }
 
-QStringList FileList::matchingFiles(const QString& directory, const QString& pattern) {
-    QStringList filters;
-    for (const QString& part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString p = part.trimmed();
-        // As on the original system, "*.*" also matches names without a dot.
-        filters << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
-    }
-    if (filters.isEmpty())
-        filters << QStringLiteral("*");
-    if (diskImageKind(directory)) {
-        // The files of a disk image, by the same patterns, in directory order.
-        QString reason;
-        const auto entries = listDiskImage(FileLayer::system(), directory, &reason);
-        QList<QRegularExpression> matches;
-        for (const QString& filter : filters)
-            matches.append(
-                QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
-                                   QRegularExpression::CaseInsensitiveOption));
-        QStringList names;
-        for (const DiskImage::Entry& entry : entries.value_or(QList<DiskImage::Entry>())) {
-            for (const QRegularExpression& match : matches) {
-                if (match.match(entry.listedName).hasMatch()) {
-                    names << entry.listedName;
-                    break;
-                }
-            }
+namespace {
+
+// The name filters of a pattern such as "*.SEQ;*.TXT", matched without regard to letter case;
+// "*.ext", the usual one, by its suffix, any other by its wildcard compiled once.
+class NameFilter {
+public:
+    explicit NameFilter(const QString& pattern) {
+        QStringList filters;
+        for (const QString& part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = part.trimmed();
+            // As on the original system, "*.*" also matches names without a dot.
+            filters << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
         }
-        return names;
+        if (filters.isEmpty())
+            filters << QStringLiteral("*");
+        for (const QString& filter : filters) {
+            const QString rest = filter.mid(1);
+            if (filter == QLatin1String("*"))
+                m_everything = true;
+            else if (filter.startsWith(QLatin1String("*.")) && !rest.contains(QLatin1Char('*')) &&
+                     !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('[')))
+                m_suffixes << rest;
+            else
+                m_wildcards.append(
+                    QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
+                                       QRegularExpression::CaseInsensitiveOption));
+        }
     }
-    // The name filters match regardless of letter case; "*.ext", the usual one, by its suffix.
-    QList<QRegularExpression> wildcards;
-    QStringList suffixes;
-    bool everything = false;
-    for (const QString& filter : filters) {
-        const QString rest = filter.mid(1);
-        if (filter == QLatin1String("*"))
-            everything = true;
-        else if (filter.startsWith(QLatin1String("*.")) && !rest.contains(QLatin1Char('*')) &&
-                 !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('[')))
-            suffixes << rest;
-        else
-            wildcards.append(
-                QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
-                                   QRegularExpression::CaseInsensitiveOption));
+    // The names it matches, in their order.
+    QStringList matching(const QStringList& names) const {
+        if (m_everything)
+            return names;
+        QStringList kept;
+        for (const QString& name : names)
+            if (matches(name))
+                kept << name;
+        return kept;
     }
-    const QStringList& files = scanFolder(directory).files;
-    if (everything)
-        return files;
+
+private:
+    bool matches(const QString& name) const {
+        return std::any_of(
+                   m_suffixes.begin(), m_suffixes.end(),
+                   [&](const QString& s) { return name.endsWith(s, Qt::CaseInsensitive); }) ||
+               std::any_of(m_wildcards.begin(), m_wildcards.end(),
+                           [&](const QRegularExpression& w) { return w.match(name).hasMatch(); });
+    }
+    bool m_everything = false;
+    QStringList m_suffixes;
+    QList<QRegularExpression> m_wildcards;
+};
+
+} // namespace
+
+QStringList FileList::matchingFiles(const QString& directory, const QString& pattern) {
+    const NameFilter filter(pattern);
+    if (!diskImageKind(directory))
+        return filter.matching(scanFolder(directory).files);
+    // The files of a disk image, by the same patterns, in directory order.
+    QString reason;
     QStringList names;
-    for (const QString& name : files) {
-        const bool matches =
-            std::any_of(suffixes.begin(), suffixes.end(),
-                        [&](const QString& s) { return name.endsWith(s, Qt::CaseInsensitive); }) ||
-            std::any_of(wildcards.begin(), wildcards.end(),
-                        [&](const QRegularExpression& w) { return w.match(name).hasMatch(); });
-        if (matches)
-            names << name;
-    }
-    return names;
+    for (const DiskImage::Entry& entry :
+         listDiskImage(FileLayer::system(), directory, &reason).value_or(QList<DiskImage::Entry>()))
+        names << entry.listedName;
+    return filter.matching(names);
 }
 
 void FileList::setPath(const QString& path) {
