@@ -596,29 +596,60 @@ private slots:
     void namedTextErrors_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("before"); // exactly the codes before the failing brace
         QTest::newRow("unknown") << QByteArray("{bogus}")
-                                 << "line 1, column 1: {bogus} is no code name or number";
+                                 << "line 1, column 1: {bogus} is no code name or number"
+                                 << QByteArray();
+        QTest::newRow("after letters")
+            << QByteArray("AB{$zz}") << "line 1, column 3: {$zz} is no code name or number"
+            << QByteArray("\xc1\xc2");
         QTest::newRow("second line")
-            << QByteArray("ab\r\ncd {x}") << "line 2, column 4: {x} is no code name or number";
+            << QByteArray("ab\r\ncd {x}") << "line 2, column 4: {x} is no code name or number"
+            << QByteArray("AB\rCD ");
         QTest::newRow("after lone cr")
-            << QByteArray("a\r\r{}") << "line 3, column 1: {} is no code name or number";
+            << QByteArray("a\r\r{}") << "line 3, column 1: {} is no code name or number"
+            << QByteArray("A\r\r");
         QTest::newRow("too big") << QByteArray("{256}")
-                                 << "line 1, column 1: {256} is no code name or number";
+                                 << "line 1, column 1: {256} is no code name or number"
+                                 << QByteArray();
         QTest::newRow("long hex") << QByteArray("{$100}")
-                                  << "line 1, column 1: {$100} is no code name or number";
+                                  << "line 1, column 1: {$100} is no code name or number"
+                                  << QByteArray();
         QTest::newRow("unclosed") << QByteArray("ok {clr")
-                                  << "line 1, column 4: a { with no } after it";
+                                  << "line 1, column 4: a { with no } after it"
+                                  << QByteArray("OK ");
         QTest::newRow("across a line")
-            << QByteArray("{cl\nr}") << "line 1, column 1: a { with no } after it";
+            << QByteArray("{cl\nr}") << "line 1, column 1: a { with no } after it" << QByteArray();
         QTest::newRow("brace in brace")
-            << QByteArray("x{{clr}") << "line 1, column 2: a { with no } after it";
+            << QByteArray("x{{clr}") << "line 1, column 2: a { with no } after it"
+            << QByteArray("X");
+        QTest::newRow("long count")
+            << QByteArray("z{9999999999999999999 red}")
+            << "line 1, column 2: a name in braces is longer than 16 characters" << QByteArray("Z");
+        QTest::newRow("very long name")
+            << QByteArray("{") + QByteArray(100000, 'q') + "}"
+            << "line 1, column 1: a name in braces is longer than 16 characters" << QByteArray();
     }
     void namedTextErrors() {
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
+        QFETCH(QByteArray, before);
         NamedTextError found;
         QVERIFY(!petsciiOfNamedText(text, &found));
         QCOMPARE(found.text(), error);
+        // Read in blocks of every size, the reader writes exactly the codes before the failure.
+        for (qsizetype block = 1; block <= qMin<qsizetype>(text.size(), 64); ++block) {
+            NamedTextReader reader;
+            QByteArray written;
+            bool ok = true;
+            for (qsizetype at = 0; ok && at < text.size(); at += block)
+                ok = reader.read(text.mid(at, block), written);
+            if (ok)
+                ok = reader.finish(written);
+            QVERIFY(!ok);
+            QCOMPARE(reader.error()->text(), error);
+            QCOMPARE(written, before);
+        }
     }
 
     // Reading back what was written gives every byte string back, whole or in blocks.

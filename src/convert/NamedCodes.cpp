@@ -205,10 +205,17 @@ bool NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
         ++m_column;
         if (m_inBrace) {
             if (c == '}') {
-                if (!(ok = closeBrace(out++)))
+                // The code is written only when the name gives one, so a failure keeps exactly
+                // the bytes before its brace.
+                if (!(ok = closeBrace(out)))
                     break;
-            } else if (c == '\r' || c == '\n' || c == '{' || m_nameLength == kLongestName) {
+                ++out;
+            } else if (c == '\r' || c == '\n' || c == '{') {
                 ok = fail(QStringLiteral("a { with no } after it"));
+                break;
+            } else if (m_nameLength == kLongestName) {
+                ok = fail(QStringLiteral("a name in braces is longer than %1 characters")
+                              .arg(kLongestName));
                 break;
             } else {
                 m_name[m_nameLength++] = c;
