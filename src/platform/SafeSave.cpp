@@ -2,6 +2,7 @@
 
 #include "platform/SystemError.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -76,11 +77,16 @@ bool SafeSave::fail(const QString& reason) {
     return false;
 }
 
+bool SafeSave::spillFailed(int error) {
+    // Said as such: the target's own disk may well have room.
+    return fail(QStringLiteral("%1 (in the temporary folder %2)")
+                    .arg(systemErrorText(error), m_spillFolder));
+}
+
 bool SafeSave::open(const QString& path) {
     cancel();
     m_failed = false;
     m_error.clear();
-    m_held.clear();
     m_targetName = QFile::encodeName(path);
     if (m_targetName.isEmpty())
         return fail(ENOENT);
@@ -98,9 +104,11 @@ bool SafeSave::open(const QString& path) {
         if (!S_ISREG(info.st_mode))
             return fail(QStringLiteral("It is not a regular file"));
         // Root may write anything; a file with no write bit at all is still read-only to us.
-        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            access(m_targetName.constData(), W_OK) != 0)
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return fail(EACCES);
+        // The system's own reason: no permission, or a file system mounted read-only.
+        if (access(m_targetName.constData(), W_OK) != 0)
+            return fail(errno);
         m_mode = info.st_mode & 07777;
         m_owner = info.st_uid;
         m_group = info.st_gid;
@@ -133,6 +141,60 @@ int SafeSave::openTemporary() {
     return 0;
 }
 
+bool SafeSave::holdInPlace(QByteArrayView bytes) {
+    if (m_spill < 0 && m_held.size() + bytes.size() <= kHeldInMemory) {
+        m_held.append(bytes.data(), bytes.size());
+        return true;
+    }
+    int error = 0;
+    if (m_spill < 0) {
+        if (!openSpill())
+            return false;
+        if (!writeAll(m_spill, m_held.constData(), m_held.size(), 0, false, error))
+            return spillFailed(error);
+        m_spilled = m_held.size();
+        m_held = QByteArray();
+    }
+    if (!writeAll(m_spill, bytes.data(), bytes.size(), 0, false, error))
+        return spillFailed(error);
+    m_spilled += bytes.size();
+    return true;
+}
+
+bool SafeSave::openSpill() {
+    m_spillFolder = QDir::tempPath();
+    const QByteArray folder = QFile::encodeName(m_spillFolder);
+    // A file with no name is gone by itself however the program ends; where the file system has
+    // no such files, a named one is unlinked at once.
+    m_spill = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_spill < 0) {
+        QByteArray name = folder + "/.textconvert-XXXXXX";
+        m_spill = mkostemp(name.data(), O_CLOEXEC);
+        if (m_spill < 0)
+            return spillFailed(errno);
+        unlink(name.constData());
+    }
+    m_spilled = 0;
+    return true;
+}
+
+bool SafeSave::copySpillIntoTarget(int& error) {
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0; at < off_t(m_spilled);) {
+        const ssize_t got = pread(m_spill, block.data(), size_t(block.size()), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : EIO;
+            return false;
+        }
+        if (!writeAll(m_fd, block.constData(), got, at, true, error))
+            return false;
+        at += got;
+    }
+    return true;
+}
+
 bool SafeSave::openInPlace() {
     // Opened now, so that a refusal is reported before anything is written; nothing is
     // truncated until commit.
@@ -146,10 +208,8 @@ bool SafeSave::openInPlace() {
 bool SafeSave::write(QByteArrayView bytes) {
     if (m_fd < 0 || m_failed)
         return false;
-    if (m_inPlace) {
-        m_held.append(bytes.data(), bytes.size());
-        return true;
-    }
+    if (m_inPlace)
+        return holdInPlace(bytes);
     int error = 0;
     if (!writeAll(m_fd, bytes.data(), bytes.size(), 0, false, error))
         return fail(error);
@@ -186,7 +246,8 @@ bool SafeSave::commitTemporary() {
 }
 
 bool SafeSave::commitInPlace() {
-    const off_t size = off_t(m_held.size());
+    const bool spilled = m_spill >= 0;
+    const off_t size = spilled ? off_t(m_spilled) : off_t(m_held.size());
     // Reserving the space first turns a full disk into a refusal before any old byte changes.
     if (size > m_oldSize) {
         const int reserved = posix_fallocate(m_fd, 0, size);
@@ -194,13 +255,14 @@ bool SafeSave::commitInPlace() {
             return fail(reserved);
     }
     int error = 0;
-    if (!writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error))
+    if (spilled ? !copySpillIntoTarget(error)
+                : !writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error))
         return fail(error);
     if (ftruncate(m_fd, size) != 0 || fdatasync(m_fd) != 0)
         return fail(errno);
     const int fd = m_fd;
     m_fd = -1;
-    m_held.clear();
+    cancel();
     if (::close(fd) != 0)
         return fail(errno);
     return true;
@@ -215,5 +277,10 @@ void SafeSave::cancel() {
         unlink(m_temporaryName.constData());
         m_temporaryName.clear();
     }
-    m_held.clear();
+    if (m_spill >= 0) {
+        ::close(m_spill);
+        m_spill = -1;
+    }
+    m_spilled = 0;
+    m_held = QByteArray();
 }

@@ -11,9 +11,11 @@
 //
 // Two cases are written in place instead: a file with more than one hard link (a rename would
 // leave the other names with the old text) and a writable file in a folder that cannot take a
-// new file. In place, the bytes are held until commit, the space for them is reserved before the
-// old content is touched, so a full disk still leaves the file as it was; an I/O error in the
-// middle of the write can leave it partly written.
+// new file. In place, the bytes wait until commit, in memory up to kHeldInMemory and beyond that
+// in an unlinked temporary file in the system's temporary folder, so that memory stays flat
+// whatever the size. At commit the space for them is reserved in the target before the old
+// content is touched, so a full disk still leaves the file as it was; an I/O error in the middle
+// of the copy can leave it partly written.
 //
 // A symbolic link is followed to the file it names. A target that exists and is not a regular
 // file, or has no write permission bit, is refused whoever runs the program.
@@ -34,6 +36,9 @@ public:
     // Why the last call failed, in plain words from the file system's own error.
     QString errorText() const { return m_error; }
 
+    // What an in-place write keeps in memory before it moves its bytes to a temporary file.
+    static constexpr qsizetype kHeldInMemory = 4 << 20;
+
 private:
     bool fail(int error);
     bool fail(const QString& reason);
@@ -42,12 +47,19 @@ private:
     bool openInPlace();
     bool commitTemporary();
     bool commitInPlace();
+    bool holdInPlace(QByteArrayView bytes);
+    bool openSpill();
+    bool spillFailed(int error);
+    bool copySpillIntoTarget(int& error);
 
     QByteArray m_targetName; // the file written, links followed, in the file system's encoding
     QByteArray m_temporaryName;
-    QByteArray m_held; // the bytes of an in-place write, until commit
+    QByteArray m_held; // the bytes of an in-place write, until commit or until they spill
+    QString m_spillFolder;
     QString m_error;
     int m_fd = -1;
+    int m_spill = -1; // the unlinked temporary file of a large in-place write
+    long long m_spilled = 0;
     bool m_exists = false;
     bool m_inPlace = false;
     bool m_failed = false;
