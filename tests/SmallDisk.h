@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 // A real small tmpfs mounted at a folder for as long as the object lives, for the tests of a
-// full disk; not mounted when this machine or user cannot mount one (mounting needs root).
+// full or read-only disk; not mounted when this machine or user cannot mount one (mounting needs
+// root).
 class SmallDisk {
 public:
     SmallDisk(const QString& at, const QString& size) : m_at(at) {
@@ -23,6 +24,10 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return m_mounted; }
+    // Mounts the disk again read-only, with what it holds; false when that fails.
+    bool remountReadOnly() {
+        return m_mounted && QProcess::execute("mount", {"-o", "remount,ro", "tmpfs", m_at}) == 0;
+    }
     const QString& path() const { return m_at; }
 
 private:

@@ -1,6 +1,8 @@
 // The program run as a command, driven as a process: each command on small fixtures, standard
-// input and output, exit statuses and messages, -o and -d, paths into disk images made by
-// cc1541, a real full disk, no display, and agreement with the windows on every byte value.
+// input and output (appended onto an input, or closed), exit statuses and messages, -o and -d,
+// failed inputs that leave -o as it was, pipes and devices, hard-linked outputs, paths into disk
+// images made by cc1541, a real full and a real read-only disk, no display, and agreement with
+// the windows on every byte value.
 #include "Cc1541.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
@@ -28,6 +30,19 @@ struct Run {
     QByteArray out, err;
 };
 
+// Runs the program in a process the caller has set up (folder, environment, streams).
+Run runIn(QProcess& process, const QStringList& arguments, const QByteArray& input = {}) {
+    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 Run textconvert(const QStringList& arguments, const QByteArray& input = {},
                 const QString& folder = {},
                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
@@ -35,12 +50,12 @@ Run textconvert(const QStringList& arguments, const QByteArray& input = {},
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return runIn(process, arguments, input);
+}
+
+nlink_t linkCount(const QString& path) {
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : 0;
 }
 
 } // namespace
@@ -178,17 +193,22 @@ private slots:
         QCOMPARE(version.out, QByteArray("textconvert 1.0\n"));
     }
 
-    // Several files join into -o in order; a failure is reported and the others still done.
+    // Several files join in order, into -o or standard output; on standard output a failure is
+    // reported and the others still streamed.
     void joinsFilesAndGoesOnPastFailures() {
         QVERIFY(writeFile(at("a.txt"), "ab\r\n"));
         QVERIFY(writeFile(at("b.txt"), "CD"));
-        const Run run = textconvert(
-            {"--to-petscii", at("a.txt"), at("missing.txt"), "-", at("b.txt"), "-o", at("out.seq")},
-            "e");
+        const Run joined =
+            textconvert({"--to-petscii", at("a.txt"), "-", at("b.txt"), "-o", at("out.seq")}, "e");
+        QCOMPARE(joined.err, QByteArray());
+        QCOMPARE(joined.status, 0);
+        QCOMPARE(readFile(at("out.seq")), QByteArray("AB\r\nE\xc3\xc4"));
+        const Run run =
+            textconvert({"--to-petscii", at("a.txt"), at("missing.txt"), "-", at("b.txt")}, "e");
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, "textconvert: " + at("missing.txt").toLocal8Bit() +
                               ": No such file or directory\n");
-        QCOMPARE(readFile(at("out.seq")), QByteArray("AB\r\nE\xc3\xc4"));
+        QCOMPARE(run.out, QByteArray("AB\r\nE\xc3\xc4"));
 
         const Run folder = textconvert({"--to-ascii", at("a.txt")});
         QCOMPARE(folder.status, 0);
@@ -259,39 +279,296 @@ private slots:
             QVERIFY2(run.err.endsWith(": It is one of the input files\n"), run.err);
             QCOMPARE(readFile(at("a.txt")), QByteArray("keep"));
         }
-        QVERIFY(mkfifo(QFile::encodeName(at("pipe")).constData(), 0644) == 0);
-        const Run pipe = textconvert({"--copy", at("a.txt"), "-o", at("pipe")});
-        QCOMPARE(pipe.status, 1);
-        QCOMPARE(pipe.err,
-                 "textconvert: " + at("pipe").toLocal8Bit() + ": It is not a regular file\n");
-        QVERIFY(!QFileInfo(at("pipe")).isFile() && QFileInfo(at("pipe")).exists());
         const Run noFolder = textconvert({"--copy", at("a.txt"), "-o", at("none/out.txt")});
         QCOMPARE(noFolder.status, 1);
         QVERIFY2(noFolder.err.startsWith("textconvert: " + at("none/out.txt").toLocal8Bit() + ": "),
                  noFolder.err);
     }
 
+    // -o is written only when every input was read and converted whole: otherwise an old OUT
+    // stays byte for byte (in a folder or in a disk image), a new one is not made, and each
+    // failure is said. The inputs after a failure are still read.
+    void aFailedInputLeavesTheOutputAsItWas_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<QStringList>("failures");
+        const QString missing = "missing.seq: No such file or directory";
+        QTest::newRow("missing, over an old output")
+            << "--copy" << QStringList{"a.txt", "missing.seq"} << "out.seq" << true
+            << QStringList{missing};
+        QTest::newRow("missing, no old output")
+            << "--copy" << QStringList{"missing.seq"} << "out.seq" << false << QStringList{missing};
+        QTest::newRow("a notation error, then a missing file")
+            << "--from-text" << QStringList{"bad.txt", "a.txt", "missing.seq"} << "out.seq" << true
+            << QStringList{"bad.txt: line 1, column 3: {nope} is no code name or number", missing};
+        QTest::newRow("a damaged file in an image")
+            << "--copy" << QStringList{"a.txt", "disk.d64/hello.seq"} << "out.seq" << true
+            << QStringList{"disk.d64/hello.seq: The disk image is damaged: \"hello.seq\" has 1 "
+                           "blocks in its chain, 9 in the directory"};
+        QTest::newRow("into a disk image") << "--copy" << QStringList{"a.txt", "missing.seq"}
+                                           << "disk.d64/hello.seq" << true << QStringList{missing};
+    }
+    void aFailedInputLeavesTheOutputAsItWas() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, output);
+        QFETCH(bool, old);
+        QFETCH(QStringList, failures);
+        QVERIFY(writeFile(at("a.txt"), "ab"));
+        QVERIFY(writeFile(at("bad.txt"), "ab{nope}"));
+        if ((inputs + QStringList{output}).join(' ').contains("disk.d64")) {
+            QVERIFY(writeFile(at("hello"), "HELLO"));
+            if (!cc1541({"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "hello",
+                         "disk.d64"}))
+                QSKIP("cc1541 is not installed");
+            if (inputs.contains("disk.d64/hello.seq")) {
+                // The first directory entry (track 18, sector 1) says 9 blocks.
+                QByteArray image = readFile(at("disk.d64"));
+                image[357 * 256 + 256 + 30] = 9;
+                QVERIFY(writeFile(at("disk.d64"), image));
+            }
+        }
+        if (old && !output.contains("disk.d64"))
+            QVERIFY(writeFile(at(output), "PRECIOUS"));
+        const QString file = output.contains("disk.d64") ? "disk.d64" : output;
+        const QByteArray before = readFile(at(file));
+        const QStringList entries = QDir(tree->path()).entryList(QDir::Files | QDir::Hidden);
+
+        const Run run = textconvert(QStringList{command} + inputs + QStringList{"-o", output}, {},
+                                    tree->path());
+        QCOMPARE(run.status, 1);
+        QStringList said;
+        for (const QString& failure : failures)
+            said << "textconvert: " + failure + "\n";
+        said << "textconvert: " + output + ": Not written, because an input failed\n";
+        QCOMPARE(QString::fromLocal8Bit(run.err), said.join(QString()));
+        QCOMPARE(QFileInfo::exists(at(file)), old);
+        QCOMPARE(readFile(at(file)), before);
+        QCOMPARE(QDir(tree->path()).entryList(QDir::Files | QDir::Hidden), entries);
+    }
+
+    // Standard output appended onto an input is refused before anything is read: it would
+    // read its own output without end. Standard input on that file is an input too.
+    void standardOutputOntoAnInputIsRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("inputFromIt");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the file") << QStringList{"--copy", "in.txt"} << false << "in.txt";
+        QTest::newRow("after another")
+            << QStringList{"--to-ascii", "other.txt", "in.txt"} << false << "in.txt";
+        QTest::newRow("standard input") << QStringList{"--copy"} << true << "standard input";
+        QTest::newRow("the screen") << QStringList{"--screen", "in.txt"} << false << "in.txt";
+    }
+    void standardOutputOntoAnInputIsRefused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, inputFromIt);
+        QFETCH(QString, named);
+        QVERIFY(writeFile(at("in.txt"), "12345678"));
+        QVERIFY(writeFile(at("other.txt"), "other"));
+        QProcess process;
+        process.setWorkingDirectory(tree->path());
+        process.setStandardOutputFile(at("in.txt"), QIODevice::Append);
+        if (inputFromIt)
+            process.setStandardInputFile(at("in.txt"));
+        const Run run = runIn(process, arguments);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 "textconvert: " + named + ": input file is output file\n");
+        QCOMPARE(readFile(at("in.txt")), QByteArray("12345678"));
+    }
+
+    // A standard stream the caller closed: a command that needs it refuses before it does
+    // anything; one that does not runs, and nothing meant for the stream goes anywhere else.
+    void closedStandardStreams_data() {
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("file"); // out.txt afterwards; null for none
+        const QByteArray noOutput("textconvert: standard output is closed\n");
+        const QByteArray noInput("textconvert: standard input is closed\n");
+        QTest::newRow("output, written to")
+            << 1 << QStringList{"--copy", "e.txt"} << 1 << noOutput << QByteArray() << QByteArray();
+        QTest::newRow("output, a list")
+            << 1 << QStringList{"--list", "x.d64"} << 1 << noOutput << QByteArray() << QByteArray();
+        QTest::newRow("output, help")
+            << 1 << QStringList{"--help"} << 1 << noOutput << QByteArray() << QByteArray();
+        QTest::newRow("output, -o given")
+            << 1 << QStringList{"--copy", "e.txt", "-o", "out.txt"} << 0 << QByteArray()
+            << QByteArray() << QByteArray("12345678");
+        QTest::newRow("input, read") << 0 << QStringList{"--copy", "-o", "out.txt"} << 1 << noInput
+                                     << QByteArray() << QByteArray();
+        QTest::newRow("input, a file given")
+            << 0 << QStringList{"--copy", "e.txt"} << 0 << QByteArray() << QByteArray("12345678")
+            << QByteArray();
+        QTest::newRow("error, a failure") << 2 << QStringList{"--copy", "missing.txt"} << 1
+                                          << QByteArray() << QByteArray() << QByteArray();
+    }
+    void closedStandardStreams() {
+        QFETCH(int, closed);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, err);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, file);
+        QVERIFY(writeFile(at("e.txt"), "12345678"));
+        QProcess process;
+        process.setWorkingDirectory(tree->path());
+        process.setChildProcessModifier([closed] { ::close(closed); });
+        const Run run = runIn(process, arguments);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.out, out);
+        QCOMPARE(QFileInfo::exists(at("out.txt")), !file.isNull());
+        QCOMPARE(readFile(at("out.txt")), file);
+    }
+
+    // A pipe or a device named by -o, directly or through a link, is written straight to: it
+    // holds nothing to keep. A failing input is said; what came before it has gone out.
+    void pipesAndDevicesAreWrittenStraight() {
+        QVERIFY(writeFile(at("a.txt"), "keep"));
+        QVERIFY(QFile::link("/dev/null", at("null")));
+        for (const QString& device : {QStringLiteral("/dev/null"), at("null")}) {
+            const Run run = textconvert({"--copy", at("a.txt"), "-o", device});
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+        }
+        QVERIFY(QFileInfo(at("null")).isSymLink());
+
+        QVERIFY(mkfifo(QFile::encodeName(at("pipe")).constData(), 0644) == 0);
+        QProcess reader;
+        reader.start("cat", {at("pipe")});
+        QVERIFY(reader.waitForStarted());
+        const Run run = textconvert(
+            {"--to-petscii", at("a.txt"), at("missing.txt"), at("a.txt"), "-o", at("pipe")});
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(reader.readAllStandardOutput(), QByteArray("KEEPKEEP"));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, "textconvert: " + at("missing.txt").toLocal8Bit() +
+                              ": No such file or directory\n");
+        struct stat info {};
+        QVERIFY(lstat(QFile::encodeName(at("pipe")).constData(), &info) == 0 &&
+                S_ISFIFO(info.st_mode));
+    }
+
+    // A file with a second name is written in place, through a temporary file once the output
+    // is more than is held in memory: every name shows the whole output.
+    void aHardLinkedOutputKeepsItsNames() {
+        QByteArray big;
+        for (int i = 0; big.size() < (5 << 20) + 3; ++i)
+            big += QByteArray::number(i) + "\xc1\r";
+        QVERIFY(writeFile(at("big.seq"), big));
+        QVERIFY(writeFile(at("out.txt"), "old"));
+        QVERIFY(::link(QFile::encodeName(at("out.txt")), QFile::encodeName(at("twin.txt"))) == 0);
+        for (const QByteArray& input : {big, QByteArray("\xc8I")}) {
+            QVERIFY(writeFile(at("in.seq"), input));
+            const Run run = textconvert({"--to-ascii", at("in.seq"), "-o", at("out.txt")});
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QVERIFY(readFile(at("twin.txt")) == fromSEQText(input));
+            QCOMPARE(linkCount(at("out.txt")), nlink_t(2));
+        }
+        QCOMPARE(QDir(tree->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"big.seq", "in.seq", "out.txt", "twin.txt"}));
+    }
+
+    // The messages give the failing call's own reason, on one line whatever the path holds.
+    void messagesSayWhatFailedOnOneLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("a newline in a path")
+            << QStringList{"--copy", "a.txt", "-o", "new\nline/out.txt"} << 1
+            << "textconvert: new\\nline/out.txt: No such file or directory\n";
+        QTest::newRow("an escape in an input's name")
+            << QStringList{"--copy", "\x1b[2J\t.txt"} << 1
+            << "textconvert: \\x1b[2J\\t.txt: No such file or directory\n";
+        QTest::newRow("a control code in an option")
+            << QStringList{"--bo\rgus"} << 2
+            << "textconvert: Unknown option 'bo\\rgus'; try 'textconvert --help'\n";
+        QTest::newRow("-d into a missing folder, with a slash")
+            << QStringList{"--copy", "-d", "nodir/", "a.txt"} << 1
+            << "textconvert: nodir/a.txt: No such file or directory\n";
+    }
+    void messagesSayWhatFailedOnOneLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        QVERIFY(writeFile(at("a.txt"), "a"));
+        const Run run = textconvert(arguments, {}, tree->path());
+        QCOMPARE(QString::fromLocal8Bit(run.err), err);
+        QCOMPARE(run.status, status);
+    }
+
+    // On a file system mounted read-only, an old file and a new one both say so.
+    void aReadOnlyDiskSaysSo() {
+        QVERIFY(writeFile(at("a.txt"), "a"));
+        SmallDisk disk(at("ro"), "64k");
+        if (!disk.mounted())
+            QSKIP("mounting a small tmpfs needs root and a machine that allows it");
+        QVERIFY(writeFile(disk.path() + "/old.txt", "old"));
+        QVERIFY(disk.remountReadOnly());
+        for (const char* name : {"old.txt", "new.txt"}) {
+            const Run run = textconvert({"--copy", at("a.txt"), "-o", disk.path() + "/" + name});
+            QCOMPARE(run.status, 1);
+            QCOMPARE(QString::fromLocal8Bit(run.err),
+                     "textconvert: " + disk.path() + "/" + name + ": Read-only file system\n");
+        }
+        QCOMPARE(readFile(disk.path() + "/old.txt"), QByteArray("old"));
+    }
+
     // On a real small disk an output that does not fit fails with the disk's reason and the old
-    // file stays, whether it is less than one block of the stream or more.
+    // file stays, whether it is less than one block of the stream or more, and written in place
+    // (a second name) beyond what is held in memory. A temporary folder with no room for an
+    // in-place write says so, and leaves the file as it was.
     void aFullDiskKeepsTheOldOutput_data() {
         QTest::addColumn<int>("size");
-        QTest::newRow("70 KiB, within one block") << 70 * 1024;
-        QTest::newRow("1 MiB and a byte, two blocks") << (1 << 20) + 1;
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("fullTemporaryFolder");
+        QTest::newRow("70 KiB, within one block") << 70 * 1024 << false << false;
+        QTest::newRow("1 MiB and a byte, two blocks") << (1 << 20) + 1 << false << false;
+        QTest::newRow("in place, 5 MiB") << (5 << 20) << true << false;
+        QTest::newRow("in place, the temporary folder full") << (5 << 20) << true << true;
     }
     void aFullDiskKeepsTheOldOutput() {
         QFETCH(int, size);
+        QFETCH(bool, linked);
+        QFETCH(bool, fullTemporaryFolder);
         const SmallDisk disk(at("small"), "64k");
         if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");
         const QString small = disk.path();
-        QVERIFY(writeFile(small + "/out.txt", "old text"));
+        const QString folder = fullTemporaryFolder ? at("out") : small;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + "/out.txt", "old text"));
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(folder + "/out.txt"),
+                           QFile::encodeName(folder + "/twin.txt")) == 0);
         QVERIFY(writeFile(at("big.seq"), QByteArray(size, 'A')));
-        const Run run = textconvert({"--to-ascii", at("big.seq"), "-o", small + "/out.txt"});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (fullTemporaryFolder)
+            environment.insert("TMPDIR", small);
+        const Run run = textconvert({"--to-ascii", at("big.seq"), "-o", folder + "/out.txt"}, {},
+                                    {}, environment);
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err,
-                 "textconvert: " + small.toLocal8Bit() + "/out.txt: No space left on device\n");
-        QCOMPARE(readFile(small + "/out.txt"), QByteArray("old text"));
-        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+        const QString reason =
+            fullTemporaryFolder
+                ? QString("No space left on device (in the temporary folder %1)").arg(small)
+                : QString("No space left on device");
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 "textconvert: " + folder + "/out.txt: " + reason + "\n");
+        QCOMPARE(readFile(folder + "/out.txt"), QByteArray("old text"));
+        if (linked)
+            QCOMPARE(readFile(folder + "/twin.txt"), QByteArray("old text"));
+        QStringList left = {"out.txt"};
+        if (linked)
+            left << "twin.txt";
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), left);
+        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden),
+                 fullTemporaryFolder ? QStringList() : left);
     }
 
     // Paths into an image made by cc1541: list it, take a file out, put one in, convert into it.

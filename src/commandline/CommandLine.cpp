@@ -28,7 +28,7 @@ void keepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& 
 
 } // namespace
 
-int runCommandLine(int argc, char* argv[]) {
+int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     // No GUI: the command line runs wherever there is no display. A picture needs Qt's GUI
     // classes for its glyphs; it draws them on the offscreen platform, which needs no display.
     const QStringList arguments = commandArgumentsOf(argc, argv);
@@ -44,11 +44,15 @@ int runCommandLine(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXTCONVERT_VERSION));
     const ParsedCommand parsed = parseCommandLine(arguments);
     if (!parsed.request) {
-        say(STDERR_FILENO,
-            QStringLiteral("textconvert: %1; try 'textconvert --help'\n").arg(parsed.usageError));
+        reportLine(QStringLiteral("%1; try 'textconvert --help'").arg(parsed.usageError));
         return 2;
     }
-    switch (parsed.request->command) {
+    const Command command = parsed.request->command;
+    if ((command == Command::Help || command == Command::Version) && closed.output) {
+        reportLine(QStringLiteral("standard output is closed"));
+        return 1;
+    }
+    switch (command) {
     case Command::Help:
         say(STDOUT_FILENO, commandLineHelp());
         return 0;
@@ -56,6 +60,6 @@ int runCommandLine(int argc, char* argv[]) {
         say(STDOUT_FILENO, QStringLiteral("textconvert %1\n").arg(TEXTCONVERT_VERSION));
         return 0;
     default:
-        return runCommand(*parsed.request, FileLayer::system());
+        return runCommand(*parsed.request, FileLayer::system(), closed);
     }
 }

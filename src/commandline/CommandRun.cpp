@@ -76,31 +76,64 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
 }
 
 // The file on disk a path stands for (the image, for a path into one), and the name in the
-// image; nothing for standard input or output, or a file that does not exist.
+// image; for standard input the file it was opened on, when that is a regular file. Nothing for
+// standard output, or a file that does not exist.
 struct DiskFile {
+    QString path;
     FileIdentity identity;
     QString nameInImage;
 };
 std::optional<DiskFile> diskFileOf(const QString& path) {
-    if (path.isEmpty() || path == QLatin1String("-"))
+    if (path.isEmpty())
         return std::nullopt;
+    if (path == QLatin1String("-")) {
+        const auto identity = identityOf(STDIN_FILENO);
+        if (!identity || !identity->regular)
+            return std::nullopt;
+        return DiskFile{kStandardInput, *identity, {}};
+    }
     const auto where = imagePathOf(path);
     const auto identity = identityOf(where ? where->image : path);
     if (!identity)
         return std::nullopt;
-    return DiskFile{*identity, where ? where->name.toLower() : QString()};
+    return DiskFile{path, *identity, where ? where->name.toLower() : QString()};
+}
+
+// A folder and a name in it, with one separator between them however the folder was written.
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool isStandardOutput(const QString& output) {
+    return output.isEmpty() || output == QLatin1String("-");
 }
 
 const QString kNamesAnInput = QStringLiteral("It is one of the input files");
+const QString kInputIsOutput = QStringLiteral("input file is output file");
+const QString kNotWritten = QStringLiteral("Not written, because an input failed");
 
 class Job {
 public:
     Job(const CommandRequest& request, FileLayer& files) : m_request(request), m_files(files) {}
 
-    int run() {
+    int run(const ClosedStreams& closed) {
+        // Nothing is read or written when a stream the command needs is missing.
+        if (closed.output && writesStandardOutput())
+            return refuse(QStringLiteral("standard output is closed"));
+        if (closed.input && readsStandardInput())
+            return refuse(QStringLiteral("standard input is closed"));
         for (const QString& input : inputs())
             if (const auto file = diskFileOf(input))
                 m_inputFiles.push_back(*file);
+        // Output appended onto an input would be read again, without end.
+        if (writesStandardOutput()) {
+            const auto out = identityOf(STDOUT_FILENO);
+            for (const DiskFile& in : m_inputFiles)
+                if (out && out->regular && in.identity == *out)
+                    fail({in.path, kInputIsOutput});
+            if (m_failed)
+                return 1;
+        }
         switch (m_request.command) {
         case Command::List:
             list();
@@ -118,6 +151,24 @@ public:
     }
 
 private:
+    int refuse(const QString& reason) {
+        reportLine(reason);
+        return 1;
+    }
+    bool writesStandardOutput() const {
+        switch (m_request.command) {
+        case Command::List:
+            return true;
+        case Command::Screen:
+            return m_request.png.isEmpty() && isStandardOutput(m_request.output);
+        default:
+            return m_request.directory.isEmpty() && isStandardOutput(m_request.output);
+        }
+    }
+    bool readsStandardInput() const {
+        return m_request.command != Command::List && inputs().contains(QStringLiteral("-"));
+    }
+
     void fail(const FileRefusal& refusal) {
         reportFailure(refusal.path, refusal.reason);
         m_failed = true;
@@ -128,10 +179,10 @@ private:
     }
     // An output may not be one of the inputs: the same file, or the same file in the same
     // image. Writing into an image another file of it is read from is fine; inputs are read
-    // first.
+    // first. A pipe or a device holds nothing that could be lost.
     bool namesAnInput(const QString& output) const {
-        const auto out = diskFileOf(output);
-        return out &&
+        const auto out = isStandardOutput(output) ? std::nullopt : diskFileOf(output);
+        return out && out->identity.regular &&
                std::any_of(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
                    return in.identity == out->identity &&
                           (out->nameInImage.isEmpty() || in.nameInImage.isEmpty() ||
@@ -166,13 +217,23 @@ private:
         return true;
     }
 
+    // All inputs into one output. A file is written only when every input was read and
+    // converted whole; after a failure the rest are still read, each failure said, into nothing.
+    // A stream has taken what came before.
     void joined() {
         const QStringList all = inputs();
         if (namesAnInput(m_request.output))
             return fail({m_request.output, kNamesAnInput});
-        const auto sink = OutputSink::to(m_files, m_request.output);
-        for (const QString& input : all)
-            convertInto(input, *sink);
+        auto sink = OutputSink::to(m_files, m_request.output);
+        std::optional<std::optional<FileRefusal>> dropped;
+        for (const QString& input : all) {
+            if (!convertInto(input, *sink) && sink->canDrop()) {
+                dropped = sink->drop();
+                sink = OutputSink::discarding();
+            }
+        }
+        if (dropped)
+            return fail(dropped->value_or(FileRefusal{m_request.output, kNotWritten}));
         failIf(sink->finish());
     }
 
@@ -190,7 +251,7 @@ private:
 
     void eachToFolder() {
         for (const QString& input : m_request.files) {
-            const QString output = m_request.directory + QLatin1Char('/') + outputNameOf(input);
+            const QString output = joinPath(m_request.directory, outputNameOf(input));
             if (namesAnInput(output)) {
                 fail({output, kNamesAnInput});
                 continue;
@@ -250,13 +311,30 @@ private:
 
 } // namespace
 
-void reportFailure(const QString& path, const QString& reason) {
-    const QByteArray line =
-        "textconvert: " + path.toLocal8Bit() + ": " + reason.toLocal8Bit() + '\n';
+void reportLine(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == '\n')
+            shown += QLatin1String("\\n");
+        else if (code == '\r')
+            shown += QLatin1String("\\r");
+        else if (code == '\t')
+            shown += QLatin1String("\\t");
+        else if (code < 0x20 || (code >= 0x7f && code < 0xa0))
+            shown += QStringLiteral("\\x%1").arg(unsigned(code), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
     QString ignored;
-    writeAllTo(STDERR_FILENO, line, &ignored);
+    writeAllTo(STDERR_FILENO, "textconvert: " + shown.toLocal8Bit() + '\n', &ignored);
 }
 
-int runCommand(const CommandRequest& request, FileLayer& files) {
-    return Job(request, files).run();
+void reportFailure(const QString& path, const QString& reason) {
+    reportLine(path + QLatin1String(": ") + reason);
+}
+
+int runCommand(const CommandRequest& request, FileLayer& files, const ClosedStreams& closed) {
+    return Job(request, files).run(closed);
 }

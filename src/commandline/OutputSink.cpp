@@ -5,27 +5,65 @@
 #include "files/DocumentFiles.h"
 #include "platform/FileLayer.h"
 #include "platform/RawFiles.h"
+#include "platform/SystemError.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-class StandardOutput : public OutputSink {
+// Standard output, or a pipe or a device opened by its path: each write goes straight out.
+class Stream : public OutputSink {
 public:
+    Stream() : m_fd(STDOUT_FILENO), m_shown(QStringLiteral("standard output")) {}
+    explicit Stream(const QString& path) : m_shown(path), m_owned(true) {
+        // A pipe waits here for its reader, as any writer into it does.
+        do
+            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0) {
+            m_reason = systemErrorText(errno);
+            m_failed = true;
+        }
+    }
+    ~Stream() override {
+        if (m_owned && m_fd >= 0)
+            ::close(m_fd);
+    }
     bool write(QByteArrayView bytes) override {
-        if (!m_failed && !writeAllTo(STDOUT_FILENO, bytes, &m_reason))
+        if (!m_failed && !writeAllTo(m_fd, bytes, &m_reason))
             m_failed = true;
         return !m_failed;
     }
     std::optional<FileRefusal> finish() override {
+        if (!m_failed && m_owned) {
+            const int fd = m_fd;
+            m_fd = -1;
+            if (::close(fd) != 0) {
+                m_reason = systemErrorText(errno);
+                m_failed = true;
+            }
+        }
         if (m_failed)
-            return FileRefusal{QStringLiteral("standard output"), m_reason};
+            return FileRefusal{m_shown, m_reason};
         return std::nullopt;
     }
 
 private:
+    int m_fd = -1;
+    QString m_shown;
+    bool m_owned = false;
     bool m_failed = false;
     QString m_reason;
+};
+
+class Discard : public OutputSink {
+public:
+    bool write(QByteArrayView) override { return true; }
+    std::optional<FileRefusal> finish() override { return std::nullopt; }
 };
 
 // A plain file, written as it comes through a channel of the file layer's safe save.
@@ -49,6 +87,12 @@ public:
     std::optional<FileRefusal> finish() override {
         if (!m_refusal && !m_files.close(m_channel))
             m_refusal = FileRefusal{m_path, m_files.errorText()};
+        return m_refusal;
+    }
+    bool canDrop() const override { return true; }
+    std::optional<FileRefusal> drop() override {
+        if (m_files.isOpen(m_channel))
+            m_files.abandon(m_channel);
         return m_refusal;
     }
 
@@ -85,6 +129,13 @@ public:
             return FileRefusal{m_path, QStringLiteral("It is larger than a disk image holds")};
         return writeFileExactly(m_files, m_path, m_bytes);
     }
+    bool canDrop() const override { return true; }
+    std::optional<FileRefusal> drop() override {
+        m_bytes = QByteArray();
+        if (m_tooLarge)
+            return FileRefusal{m_path, QStringLiteral("It is larger than a disk image holds")};
+        return std::nullopt;
+    }
 
 private:
     FileLayer& m_files;
@@ -97,8 +148,14 @@ private:
 
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path) {
     if (path.isEmpty() || path == QLatin1String("-"))
-        return std::make_unique<StandardOutput>();
+        return std::make_unique<Stream>();
     if (imagePathOf(path))
         return std::make_unique<ImageFile>(files, path);
+    if (isStreamNode(path))
+        return std::make_unique<Stream>(path);
     return std::make_unique<SafeFile>(files, path);
+}
+
+std::unique_ptr<OutputSink> OutputSink::discarding() {
+    return std::make_unique<Discard>();
 }

@@ -9,8 +9,9 @@
 
 class FileLayer;
 
-// Where a command's output goes: standard output, a file through the safe save, or a file in a
-// disk image. Nothing of a file changes until finish() commits it.
+// Where a command's output goes: standard output, a pipe or a device, a file through the safe
+// save, or a file in a disk image. Nothing of a file changes until finish() commits it; a stream
+// takes each write as it comes.
 class OutputSink {
 public:
     virtual ~OutputSink() = default;
@@ -18,7 +19,14 @@ public:
     virtual bool write(QByteArrayView bytes) = 0;
     // Commits the output, or drops it and says why.
     virtual std::optional<FileRefusal> finish() = 0;
+    // Whether what was written can still be dropped whole, leaving an old file as it was.
+    virtual bool canDrop() const { return false; }
+    // Drops what was written; gives the output's own failure, if it had one.
+    virtual std::optional<FileRefusal> drop() { return std::nullopt; }
 
-    // "-" or an empty path is standard output.
+    // "-" or an empty path is standard output. A path that names a pipe or a character device
+    // is written straight to: there is no old content to keep.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path);
+    // Takes every write and keeps nothing.
+    static std::unique_ptr<OutputSink> discarding();
 };

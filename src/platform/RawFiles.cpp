@@ -65,10 +65,45 @@ bool writeAllTo(int fd, QByteArrayView bytes, QString* reason) {
     return true;
 }
 
+namespace {
+FileIdentity identityFrom(const struct stat& status) {
+    return FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino), S_ISREG(status.st_mode)};
+}
+} // namespace
+
 std::optional<FileIdentity> identityOf(const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<unsigned long long>(status.st_dev),
-                        static_cast<unsigned long long>(status.st_ino)};
+    return identityFrom(status);
+}
+
+std::optional<FileIdentity> identityOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return identityFrom(status);
+}
+
+bool isStreamNode(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+ClosedStreams openClosedStandardStreams() {
+    bool closed[3] = {};
+    // In order from 0: open() takes the lowest free number, which is the closed one.
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closed[fd] = true;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    return {closed[0], closed[1], closed[2]};
 }
