@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The command line on 1 GiB: "textconvert --to-ascii FILE >/dev/null" beside "cat FILE" and GNU
-# tr doing the same byte map, in one run, alternating, from a warm page cache. Prints the median
-# wall time of each, its ratio to cat, and each one's peak memory (GNU time's maximum resident
-# set size).
+# tr doing the same byte map, in one run, alternating, from a warm page cache; and the same
+# conversion with -o into a file that has a second hard link, which is written in place through
+# a temporary file. Prints the median wall time of each, its ratio to cat, and each one's peak
+# memory (GNU time's maximum resident set size).
 # Usage: bench/bench_command_line.sh [textconvert binary] [runs]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,13 +14,16 @@ trap 'rm -rf "$work"' EXIT
 file="$work/one-gib.seq"
 head -c $((1 << 30)) /dev/urandom >"$file"
 cat "$file" >/dev/null
+: >"$work/linked.txt"
+ln "$work/linked.txt" "$work/twin.txt"
 
 declare -A commands=(
     [cat]="cat $file"
     [tr]="tr A-Z\\201-\\377 a-z\\001-\\177 <$file"
     [textconvert]="$bin --to-ascii $file"
+    [in-place]="$bin --to-ascii $file -o $work/linked.txt"
 )
-order=(cat tr textconvert)
+order=(cat tr textconvert in-place)
 declare -A times memory
 for ((i = 0; i < runs; i++)); do
     for name in "${order[@]}"; do
