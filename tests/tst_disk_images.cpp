@@ -77,9 +77,11 @@ private slots:
         QFETCH(QString, listed);
         QCOMPARE(DiskImage::listedNameOf(name, type), listed);
         if (!listed.contains('{') && type != 4) {
-            const auto [back, backType] = DiskImage::nameAndTypeOf(listed);
-            QCOMPARE(back, name);
-            QCOMPARE(backType, type);
+            QString reason;
+            const auto back = DiskImage::nameAndTypeOf(listed, &reason);
+            QVERIFY2(back, qPrintable(reason));
+            QCOMPARE(back->first, name);
+            QCOMPARE(back->second, type);
         }
     }
 
@@ -180,12 +182,9 @@ private slots:
         QString reason;
         QVERIFY2(disk->bamAgrees(&reason), qPrintable(reason));
         QVERIFY2(disk->check(&reason), qPrintable(reason));
-        // 602 bytes take three blocks. cc1541 leaves a D71's counts of tracks 36-70 at zero; the
-        // write sets them from their bitmaps.
-        if (image.endsWith("d71"))
-            QVERIFY(disk->freeBlocks() > freeBefore);
-        else
-            QCOMPARE(disk->freeBlocks(), freeBefore - 3);
+        // 602 bytes take three blocks, also on a D71 whose second side cc1541 left without
+        // free counts.
+        QCOMPARE(disk->freeBlocks(), freeBefore - 3);
         QCOMPARE(disk->files(&reason)->size(), 2);
 
         if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
