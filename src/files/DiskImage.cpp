@@ -244,7 +244,7 @@ int DiskImage::storedFreeBlocks() const {
         unsigned char *count = nullptr, *bitmap = nullptr;
         if (!usableForFiles(t) || !bamOf(t, &count, &bitmap))
             continue;
-        free += hasStoredCount(t) ? *count : freeInBitmap(t);
+        free += *count;
     }
     return free;
 }

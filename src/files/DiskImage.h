@@ -57,8 +57,7 @@ public:
     // The blocks a write can use: the sectors free in the bitmaps of the tracks files are
     // written on.
     int freeBlocks() const;
-    // The same tracks' free counts as the disk stores them; a D71 whose second side carries
-    // no counts counts that side from its bitmaps.
+    // The same tracks' free counts as the disk stores them.
     int storedFreeBlocks() const;
 
     // Everything a write relies on: every chain, the directory's and each file's, stays on the
