@@ -3,14 +3,36 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
 
-// Runs cc1541, the disk-image tool the image tests check against, in a folder; false when it
-// is not installed or fails.
-inline bool runCc1541(const QString& folder, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable("cc1541").isEmpty())
-        return false;
+// Runs cc1541, the disk-image tool the image tests check against, in a folder. Gives nothing
+// when it ran well, and otherwise why not; missing says that it is not installed.
+inline std::optional<QString> cc1541Failure(const QString& folder, const QStringList& arguments,
+                                            bool* missing) {
+    *missing = QStandardPaths::findExecutable("cc1541").isEmpty();
+    if (*missing)
+        return QStringLiteral("cc1541 is not installed");
     QProcess tool;
     tool.setWorkingDirectory(folder);
     tool.start("cc1541", arguments);
-    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("cc1541 %1 did not finish").arg(arguments.join(' '));
+    if (tool.exitCode() != 0)
+        return QStringLiteral("cc1541 %1 exited %2: %3")
+            .arg(arguments.join(' '))
+            .arg(tool.exitCode())
+            .arg(QString::fromLocal8Bit(tool.readAllStandardError()));
+    return std::nullopt;
 }
+
+// Runs cc1541 in a folder as a statement of a test function: the test is skipped when cc1541
+// is not installed and fails, with the tool's words, when the call fails.
+#define CC1541(folder, ...)                                                                        \
+    do {                                                                                           \
+        bool cc1541Missing = false;                                                                \
+        if (const auto why = cc1541Failure((folder), QStringList(__VA_ARGS__), &cc1541Missing)) {  \
+            if (cc1541Missing)                                                                     \
+                QSKIP("cc1541 is not installed");                                                  \
+            QFAIL(qPrintable(*why));                                                               \
+        }                                                                                          \
+    } while (false)

@@ -65,8 +65,6 @@ class CommandLineTest : public QObject {
     std::unique_ptr<QTemporaryDir> tree;
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
 
-    bool cc1541(const QStringList& arguments) { return runCc1541(tree->path(), arguments); }
-
 private slots:
     void init() { tree = std::make_unique<QTemporaryDir>(); }
 
@@ -576,9 +574,8 @@ private slots:
         QVERIFY(writeFile(at("src"), QByteArray("\xc8"
                                                 "ELLO\r") +
                                          QByteArray(300, 'X')));
-        if (!cc1541(
-                {"-n", "GAMES", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "games.d64"}))
-            QSKIP("cc1541 is not installed");
+        CC1541(tree->path(),
+               {"-n", "GAMES", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "games.d64"});
         const QString image = at("games.d64");
         const Run listed = textconvert({"--list", image});
         QCOMPARE(listed.err, QByteArray());

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -33,6 +34,80 @@ std::optional<DiskImage> load(const QString& path) {
     QString reason;
     return kind ? DiskImage::fromBytes(bytes, *kind, &reason) : std::nullopt;
 }
+
+// Where a sector lies in an image of that kind.
+qsizetype offsetOf(DiskImage::Kind kind, int track, int sector) {
+    auto sectors = [&](int t) {
+        if (kind == DiskImage::Kind::D81)
+            return 40;
+        if (kind == DiskImage::Kind::D71 && t > 35)
+            t -= 35;
+        return t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+    };
+    qsizetype offset = 0;
+    for (int t = 1; t < track; ++t)
+        offset += sectors(t) * 256;
+    return offset + sector * 256;
+}
+
+// Where a track's free count and the bitmap of one of its sectors lie.
+qsizetype countOf(DiskImage::Kind kind, int track) {
+    if (kind == DiskImage::Kind::D81)
+        return offsetOf(kind, 40, track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
+    if (track > 35)
+        return offsetOf(kind, 18, 0) + 0xDD + track - 36;
+    return offsetOf(kind, 18, 0) + 4 * track;
+}
+qsizetype bitOf(DiskImage::Kind kind, int track, int sector) {
+    if (kind == DiskImage::Kind::D71 && track > 35)
+        return offsetOf(kind, 53, 0) + 3 * (track - 36) + sector / 8;
+    return countOf(kind, track) + 1 + sector / 8;
+}
+// The sectors of a chain as its links give them.
+QList<std::pair<int, int>> chainIn(const QByteArray& bytes, DiskImage::Kind kind, int track,
+                                   int sector) {
+    QList<std::pair<int, int>> chain;
+    while (track != 0 && chain.size() < 4000) {
+        chain.append({track, sector});
+        const qsizetype at = offsetOf(kind, track, sector);
+        track = std::uint8_t(bytes[at]);
+        sector = std::uint8_t(bytes[at + 1]);
+    }
+    return chain;
+}
+
+qsizetype entryAt(DiskImage::Kind kind, const DiskImage::Entry& entry) {
+    return offsetOf(kind, entry.directoryTrack, entry.directorySector) + 32 * entry.slot;
+}
+
+void setFreeBit(QByteArray& bytes, DiskImage::Kind kind, int track, int sector, bool free) {
+    char& bits = bytes[bitOf(kind, track, sector)];
+    bits = char(free ? bits | (1 << (sector % 8)) : bits & ~(1 << (sector % 8)));
+}
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run textconvert(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Extracts every file of an image with cbmconvert into a folder; false when it fails.
+bool cbmconvertExtracts(const QString& image, const QString& folder) {
+    QDir().mkpath(folder);
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.start("cbmconvert", {"-N", "-d", image});
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
 } // namespace
 
 class DiskImagesTest : public QObject {
@@ -42,9 +117,6 @@ class DiskImagesTest : public QObject {
     std::unique_ptr<ChooserDriver> user;
 
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
-
-    // Runs cc1541 in the test's folder; false when it is not installed or fails.
-    bool cc1541(const QStringList& arguments) { return runCc1541(tree->path(), arguments); }
 
 private slots:
     void init() {
@@ -77,9 +149,11 @@ private slots:
         QFETCH(QString, listed);
         QCOMPARE(DiskImage::listedNameOf(name, type), listed);
         if (!listed.contains('{') && type != 4) {
-            const auto [back, backType] = DiskImage::nameAndTypeOf(listed);
-            QCOMPARE(back, name);
-            QCOMPARE(backType, type);
+            QString reason;
+            const auto back = DiskImage::nameAndTypeOf(listed, &reason);
+            QVERIFY2(back, qPrintable(reason));
+            QCOMPARE(back->first, name);
+            QCOMPARE(back->second, type);
         }
     }
 
@@ -123,8 +197,7 @@ private slots:
                       << "-f" << name << "-w" << source;
         }
         arguments << image;
-        if (!cc1541(arguments))
-            QSKIP("cc1541 is not installed");
+        CC1541(tree->path(), arguments);
         if (errorBytes) {
             QByteArray bytes = readFile(at(image));
             QVERIFY(writeFile(at(image), bytes + QByteArray(683, '\x01')));
@@ -165,8 +238,8 @@ private slots:
     void writesFilesThatAnotherToolExtracts() {
         QFETCH(QString, image);
         QVERIFY(writeFile(at("src"), pattern(3000, 9)));
-        if (!cc1541({"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "old", "-w", "src", image}))
-            QSKIP("cc1541 is not installed");
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "old", "-w", "src", image});
         const int freeBefore = load(at(image))->freeBlocks();
         const QByteArray first = pattern(20000, 5), second = pattern(600, 6);
         for (const QByteArray& text : {first, second}) {
@@ -180,12 +253,9 @@ private slots:
         QString reason;
         QVERIFY2(disk->bamAgrees(&reason), qPrintable(reason));
         QVERIFY2(disk->check(&reason), qPrintable(reason));
-        // 602 bytes take three blocks. cc1541 leaves a D71's counts of tracks 36-70 at zero; the
-        // write sets them from their bitmaps.
-        if (image.endsWith("d71"))
-            QVERIFY(disk->freeBlocks() > freeBefore);
-        else
-            QCOMPARE(disk->freeBlocks(), freeBefore - 3);
+        // 602 bytes take three blocks, also on a D71 whose second side cc1541 left without
+        // free counts.
+        QCOMPARE(disk->freeBlocks(), freeBefore - 3);
         QCOMPARE(disk->files(&reason)->size(), 2);
 
         if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
@@ -203,8 +273,8 @@ private slots:
     // Refusals leave the image byte for byte: a name too long, a full disk, a damaged chain.
     void refusalsKeepTheImage() {
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
-        if (!cc1541({"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"}))
-            QSKIP("cc1541 is not installed");
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const QByteArray original = readFile(at("disk.d64"));
         FileLayer& files = FileLayer::system();
         auto refused = writeDocument(files, at("disk.d64/seventeen letters"), "x");
@@ -256,12 +326,324 @@ private slots:
         QCOMPARE(folders->path(), tree->path());
     }
 
+    // A write trusts nothing it has not checked: each damage is refused with what is wrong, the
+    // image stays byte for byte, and its undamaged files still read.
+    void damagedImagesRefuseWrites_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("intact");
+        QTest::newRow("d64 BAM marks every file free") << "disk.d64"
+                                                       << "all free"
+                                                       << "world.seq";
+        QTest::newRow("d71 second side marks a file free") << "disk.d71"
+                                                           << "second side free"
+                                                           << "world.seq";
+        QTest::newRow("d81 BAM marks a file free") << "disk.d81"
+                                                   << "first free"
+                                                   << "world.seq";
+        QTest::newRow("a file runs through the directory") << "disk.d64"
+                                                           << "file through directory"
+                                                           << "world.seq";
+        QTest::newRow("the directory runs through a file") << "disk.d64"
+                                                           << "directory through file"
+                                                           << "hello.seq";
+        QTest::newRow("two files share") << "disk.d64"
+                                         << "shared"
+                                         << "hello.seq";
+        QTest::newRow("a count below its bitmap") << "disk.d64"
+                                                  << "count low"
+                                                  << "world.seq";
+        QTest::newRow("a count above its track") << "disk.d81"
+                                                 << "count high"
+                                                 << "world.seq";
+    }
+    void damagedImagesRefuseWrites() {
+        QFETCH(QString, image);
+        QFETCH(QString, damage);
+        QFETCH(QString, intact);
+        const QByteArray hello = QByteArray("HELLO").repeated(20), world = "WORLD";
+        QVERIFY(writeFile(at("hello"), hello));
+        QVERIFY(writeFile(at("world"), world));
+        QStringList arguments{"-n", "TEST",  "-i", "01",  "-T", "SEQ",   "-f", "hello",
+                              "-w", "hello", "-T", "SEQ", "-f", "world", "-w", "world"};
+        if (damage == "second side free") {
+            // Enough to fill the first side and go on to the second.
+            QVERIFY(writeFile(at("big"), pattern(180000, 1)));
+            arguments << "-f"
+                      << "big"
+                      << "-w"
+                      << "big";
+        }
+        CC1541(tree->path(), arguments << image);
+        QByteArray bytes = readFile(at(image));
+        const auto kind = *DiskImage::kindOf(image, bytes.size());
+        QString reason;
+        const auto entries = *load(at(image))->files(&reason);
+        const DiskImage::Entry& first = entries[0];
+        const DiskImage::Entry& second = entries[1];
+        const auto helloChain = chainIn(bytes, kind, first.track, first.sector);
+        QString expected;
+        if (damage == "all free" || damage == "second side free") {
+            // Every bitmap of the tracks that hold files says all free, and counts so.
+            const int tracks = kind == DiskImage::Kind::D64 ? 35 : 70;
+            QList<std::pair<int, int>> lowest{{99, 0}};
+            for (const auto& entry : entries)
+                lowest += chainIn(bytes, kind, entry.track, entry.sector);
+            if (damage == "second side free")
+                lowest.removeIf([](const auto& at) { return at.first <= 35; });
+            for (int t = damage == "all free" ? 1 : 36; t <= tracks; ++t) {
+                if (t == 18 || t == 53)
+                    continue;
+                const int sectors = t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+                const int n = t > 35 ? (t - 35 <= 17   ? 21
+                                        : t - 35 <= 24 ? 19
+                                        : t - 35 <= 30 ? 18
+                                                       : 17)
+                                     : sectors;
+                for (int sector = 0; sector < n; ++sector)
+                    setFreeBit(bytes, kind, t, sector, true);
+                if (t <= 35)
+                    bytes[countOf(kind, t)] = char(n);
+            }
+            const auto [t, sector] = *std::min_element(lowest.begin(), lowest.end());
+            QString owner;
+            for (const auto& entry : entries)
+                if (chainIn(bytes, kind, entry.track, entry.sector).contains({t, sector}))
+                    owner = entry.listedName;
+            expected = QString("the BAM marks track %1 sector %2 free, but \"%3\" uses it")
+                           .arg(t)
+                           .arg(sector)
+                           .arg(owner);
+        } else if (damage == "first free") {
+            setFreeBit(bytes, kind, first.track, first.sector, true);
+            ++bytes[countOf(kind, first.track)];
+            expected = QString("the BAM marks track %1 sector %2 free, but \"hello.seq\" uses it")
+                           .arg(first.track)
+                           .arg(first.sector);
+        } else if (damage == "file through directory") {
+            // hello's last sector links on to the first directory sector.
+            const auto [t, sector] = helloChain.last();
+            bytes[offsetOf(kind, t, sector)] = 18;
+            bytes[offsetOf(kind, t, sector) + 1] = 1;
+            bytes[entryAt(kind, first) + 30] = char(helloChain.size() + 1);
+            expected = "the directory and \"hello.seq\" share track 18 sector 1";
+        } else if (damage == "directory through file") {
+            // The directory's first sector links on to world's only sector.
+            bytes[offsetOf(kind, 18, 1)] = char(second.track);
+            bytes[offsetOf(kind, 18, 1) + 1] = char(second.sector);
+            expected = QString("the directory and \"world.seq\" share track %1 sector %2")
+                           .arg(second.track)
+                           .arg(second.sector);
+        } else if (damage == "shared") {
+            bytes[entryAt(kind, second) + 3] = char(first.track);
+            bytes[entryAt(kind, second) + 4] = char(first.sector);
+            bytes[entryAt(kind, second) + 30] = char(first.blocks);
+            expected = QString("\"hello.seq\" and \"world.seq\" share track %1 sector %2")
+                           .arg(first.track)
+                           .arg(first.sector);
+        } else if (damage == "count low") {
+            bytes[countOf(kind, 20)] = 5;
+            expected = "track 20 counts 5 free sectors, but its bitmap marks 19 free";
+        } else if (damage == "count high") {
+            bytes[countOf(kind, 60)] = char(200);
+            expected = "track 60 counts 200 free sectors, but has 40";
+        }
+        QVERIFY(writeFile(at(image), bytes));
+        const auto refused = writeDocument(FileLayer::system(), at(image) + "/new.seq", "NEW");
+        QVERIFY(refused);
+        QCOMPARE(refused->path, at(image) + "/new.seq");
+        QCOMPARE(refused->reason, "The disk image is damaged: " + expected);
+        QCOMPARE(readFile(at(image)), bytes);
+        const auto read = readWholeFromImage(FileLayer::system(), at(image) + "/" + intact);
+        QVERIFY(read && read->ok());
+        QCOMPARE(read->bytes, intact == "hello.seq" ? hello : world);
+    }
+
+    // Ten processes writing into one image at once: each takes its turn, none loses another's
+    // file, and cbmconvert extracts all ten.
+    void parallelWritersKeepEveryFile() {
+        QVERIFY(writeFile(at("src"), pattern(100, 1)));
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "old", "-w", "src", "disk.d64"});
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(writeFile(at(QString("in%1").arg(i)), pattern(3000 + i, i)));
+            auto& writer = writers.emplace_back(std::make_unique<QProcess>());
+            writer->start(TEXTCONVERT_BIN,
+                          {"--copy", "-o", at("disk.d64") + QString("/file%1.seq").arg(i),
+                           at(QString("in%1").arg(i))});
+        }
+        for (auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QCOMPARE(writer->readAllStandardError(), QByteArray());
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        QString reason;
+        QCOMPARE(load(at("disk.d64"))->files(&reason)->size(), 11);
+        if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
+            QSKIP("cbmconvert is not installed");
+        QVERIFY(cbmconvertExtracts(at("disk.d64"), at("out")));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(readFile(at(QString("out/file%1.seq").arg(i))), pattern(3000 + i, i));
+        QCOMPARE(readFile(at("out/old.seq")), pattern(100, 1));
+    }
+
+    // Names written back as they are listed replace their own entry, whatever bytes the entry's
+    // name holds; a name no PETSCII code lists as is refused with the character.
+    void listedNamesWriteBackToTheirEntry_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("replaced"); // the entry replaced, -1 for a new one
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("$A0 inside") << "ab cd.seq" << 0 << "";
+        QTest::newRow("$A0 inside, other case") << "AB CD.SEQ" << 0 << "";
+        QTest::newRow("the second of two alike") << "ab cd~2.seq" << 2 << "";
+        QTest::newRow("a byte as {$xx}") << "x{$2f}y.seq" << 1 << "";
+        QTest::newRow("{$XX} without a type") << "x{$2F}y" << 1 << "";
+        QTest::newRow("a new name with a byte") << "new{$a0}name.prg" << -1 << "";
+        QTest::newRow("no PETSCII code") << QString::fromUtf8("ünïcødé-😀.txt") << -1
+                                         << QString::fromUtf8("ü has no PETSCII code");
+        QTest::newRow("emoji") << QString::fromUtf8("smile😀") << -1
+                               << QString::fromUtf8("😀 has no PETSCII code");
+        QTest::newRow("a brace alone") << "a{b" << -1
+                                       << "In a name in a disk image, { starts a byte written as "
+                                          "{$xx}, such as {$a0}";
+        QTest::newRow("a backslash")
+            << "a\\b" << -1 << "In a name in a disk image, \\ is written as {$5c}";
+    }
+    void listedNamesWriteBackToTheirEntry() {
+        QFETCH(QString, name);
+        QFETCH(int, replaced);
+        QFETCH(QString, refusal);
+        QVERIFY(writeFile(at("src"), "old"));
+        CC1541(tree->path(), {"-n", "TEST", "-i", "01",    "-T", "SEQ", "-f",      "ab1cd",
+                              "-w", "src",  "-T", "SEQ",   "-f", "x1y", "-w",      "src",
+                              "-T", "SEQ",  "-f", "ab2cd", "-w", "src", "disk.d64"});
+        // Names cc1541 does not write: $A0 inside, a slash, and two that list alike.
+        QByteArray bytes = readFile(at("disk.d64"));
+        const qsizetype directory = offsetOf(DiskImage::Kind::D64, 18, 1);
+        bytes[directory + 5 + 2] = char(0xA0);
+        bytes[directory + 32 + 5 + 1] = '/';
+        bytes[directory + 64 + 5 + 2] = char(0xA0);
+        QVERIFY(writeFile(at("disk.d64"), bytes));
+        QString reason;
+        const auto before = *load(at("disk.d64"))->files(&reason);
+        QCOMPARE(before[0].listedName, QString("ab cd.seq"));
+        QCOMPARE(before[1].listedName, QString("x{$2f}y.seq"));
+        QCOMPARE(before[2].listedName, QString("ab cd~2.seq"));
+
+        const auto refused = writeFileExactly(FileLayer::system(), at("disk.d64/") + name, "NEW");
+        if (!refusal.isEmpty()) {
+            QVERIFY(refused);
+            QCOMPARE(refused->reason, refusal);
+            QCOMPARE(readFile(at("disk.d64")), bytes);
+            return;
+        }
+        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        const auto disk = load(at("disk.d64"));
+        const auto after = *disk->files(&reason);
+        QCOMPARE(after.size(), replaced < 0 ? 4 : 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(after[i].name, before[i].name);
+            QCOMPARE(*disk->read(after[i], &reason), QByteArray(i == replaced ? "NEW" : "old"));
+        }
+        if (replaced < 0) {
+            QCOMPARE(after[3].name, QByteArray("NEW\xa0NAME"));
+            QCOMPARE(after[3].type, int(DiskImage::Prg));
+        }
+        const auto read = readWholeFromImage(
+            FileLayer::system(), at("disk.d64/") + after[replaced < 0 ? 3 : replaced].listedName);
+        QVERIFY(read && read->ok());
+        QCOMPARE(read->bytes, QByteArray("NEW"));
+    }
+
+    // The free blocks listed are those a write can use, and a write takes exactly its blocks
+    // from them; the disk's own count shows beside them when it differs.
+    void freeBlocksAreWhatAWriteCanUse_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArray>("listed");
+        QTest::newRow("40 tracks, 1 to 35 full") << "disk.d64" << QStringList{"-4"} << "fill 1-35"
+                                                 << QByteArray("1 old.seq\n0 blocks free.\n");
+        QTest::newRow("d71 second side without counts")
+            << "disk.d71" << QStringList() << ""
+            << QByteArray("1 old.seq\n1327 blocks free (the disk's own count says 663).\n");
+        QTest::newRow("a count above its bitmap")
+            << "disk.d64" << QStringList() << "count high"
+            << QByteArray("1 old.seq\n663 blocks free (the disk's own count says 664).\n");
+    }
+    void freeBlocksAreWhatAWriteCanUse() {
+        QFETCH(QString, image);
+        QFETCH(QStringList, options);
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, listed);
+        QVERIFY(writeFile(at("src"), "old"));
+        CC1541(tree->path(), options << "-n"
+                                     << "TEST"
+                                     << "-i"
+                                     << "01"
+                                     << "-T"
+                                     << "SEQ"
+                                     << "-f"
+                                     << "old"
+                                     << "-w"
+                                     << "src" << image);
+        QByteArray bytes = readFile(at(image));
+        const auto kind = *DiskImage::kindOf(image, bytes.size());
+        if (edit == "fill 1-35") {
+            for (int t = 1; t <= 35; ++t)
+                if (t != 18)
+                    for (int i = 0; i < 4; ++i)
+                        bytes[countOf(kind, t) + i] = 0;
+        } else if (edit == "count high") {
+            ++bytes[countOf(kind, 1)]; // old.seq is on track 1
+        }
+        QVERIFY(writeFile(at(image), bytes));
+        const Run list = textconvert({"--list", at(image)});
+        QCOMPARE(list.err, QByteArray());
+        QCOMPARE(list.out, listed);
+        QString reason;
+        const int free = load(at(image))->freeBlocks();
+        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/new.seq", "NEW");
+        if (free == 0) {
+            QVERIFY(refused);
+            QCOMPARE(refused->reason, QString("No space left in the disk image"));
+            QCOMPARE(readFile(at(image)), bytes);
+            return;
+        }
+        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        QCOMPARE(textconvert({"--list", at(image)}).out, QByteArray("1 old.seq\n1 new.seq\n") +
+                                                             QByteArray::number(free - 1) +
+                                                             " blocks free.\n");
+    }
+
+    // What is wrong with the image itself is the reason, for a listing, a read and a write
+    // alike; a missing image is said as missing and not made.
+    void imagePathsSayWhatIsWrong() {
+        QVERIFY(writeFile(at("x.d64"), QByteArray(1000, '\0')));
+        QVERIFY(writeFile(at("in"), "in"));
+        const QByteArray wrongSize = "textconvert: " + at("x.d64").toLocal8Bit() +
+                                     ": It is not a disk image: no D64 has 1000 bytes\n";
+        for (const QStringList& arguments :
+             {QStringList{"--list", at("x.d64")}, QStringList{"--copy", at("x.d64/probe.seq")},
+              QStringList{"--copy", "-o", at("x.d64/probe.seq"), at("in")}}) {
+            const Run run = textconvert(arguments);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.err, wrongSize);
+        }
+        QCOMPARE(readFile(at("x.d64")), QByteArray(1000, '\0'));
+        const Run missing = textconvert({"--list", at("missing.d64")});
+        QCOMPARE(missing.status, 1);
+        QCOMPARE(missing.err, "textconvert: " + at("missing.d64").toLocal8Bit() +
+                                  ": No such file or directory\n");
+        QVERIFY(!QFileInfo::exists(at("missing.d64")));
+    }
+
     // A file in an image dropped on a pane as a URL opens as any file does.
     void aFileInAnImageDroppedOnAPaneOpens() {
         QVERIFY(writeFile(at("src"), pattern(700, 3)));
-        if (!cc1541(
-                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "disk.d64"}))
-            QSKIP("cc1541 is not installed");
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "disk.d64"});
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(at("disk.d64") + "/hello.seq")});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -276,8 +658,8 @@ private slots:
     // image fails with the disk's reason and the image stays byte for byte.
     void aFullDiskKeepsTheImage() {
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
-        if (!cc1541({"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"}))
-            QSKIP("cc1541 is not installed");
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const SmallDisk disk(at("small"), "256k");
         if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");

@@ -290,14 +290,18 @@ private:
     void list() {
         const QString image = m_request.files.constFirst();
         QString reason;
-        int free = 0;
-        const auto entries = listDiskImage(m_files, image, &reason, &free);
+        ImageSpace space;
+        const auto entries = listDiskImage(m_files, image, &reason, &space);
         if (!entries)
             return fail({image, reason});
         QByteArray text;
         for (const DiskImage::Entry& entry : *entries)
             text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
-        text += QByteArray::number(free) + " blocks free.\n";
+        // The blocks a write can use; the disk's own count beside them when it differs.
+        text += QByteArray::number(space.free) + " blocks free";
+        if (space.counted != space.free)
+            text += " (the disk's own count says " + QByteArray::number(space.counted) + ')';
+        text += ".\n";
         const auto sink = OutputSink::to(m_files, QString());
         sink->write(text);
         failIf(sink->finish());

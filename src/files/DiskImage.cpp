@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 constexpr int kSector = 256;
@@ -45,6 +46,16 @@ QString damaged(const QString& what) {
 }
 } // namespace
 
+std::pair<QString, int> DiskImage::splitType(const QString& text) {
+    const QString lower = text.toLower();
+    for (int candidate : {Seq, Prg, Usr}) {
+        const QString suffix = QLatin1Char('.') + QLatin1String(typeSuffix(candidate));
+        if (lower.endsWith(suffix) && lower.size() > suffix.size())
+            return {text.chopped(suffix.size()), candidate};
+    }
+    return {text, Seq};
+}
+
 namespace {
 // Every size an image may have: its kind, its suffix and its tracks. The larger size of each
 // pair carries one error byte per sector.
@@ -70,11 +81,22 @@ std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 siz
     return std::nullopt;
 }
 
+std::optional<DiskImage::Kind> DiskImage::kindOfName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const ImageSize& known : kImageSizes)
+        if (suffix == QLatin1String(known.suffix))
+            return known.kind;
+    return std::nullopt;
+}
+
 std::optional<DiskImage> DiskImage::fromBytes(QByteArray bytes, Kind kind, QString* reason) {
     for (const ImageSize& known : kImageSizes)
         if (known.kind == kind && known.bytes == bytes.size())
             return DiskImage(std::move(bytes), kind, known.tracks);
-    *reason = QStringLiteral("It is not a disk image of a known size");
+    const char* name = kind == Kind::D64 ? "D64" : kind == Kind::D71 ? "D71" : "D81";
+    *reason = QStringLiteral("It is not a disk image: no %1 has %2 bytes")
+                  .arg(QLatin1String(name))
+                  .arg(bytes.size());
     return std::nullopt;
 }
 
@@ -190,11 +212,37 @@ bool DiskImage::usableForFiles(int track) const {
     return !(m_kind == Kind::D64 && track > 35);
 }
 
+int DiskImage::freeInBitmap(int track) const {
+    int free = 0;
+    for (int s = 0; s < sectorsIn(track); ++s)
+        free += isFree(track, s);
+    return free;
+}
+
+bool DiskImage::hasStoredCount(int track) const {
+    unsigned char *count = nullptr, *bitmap = nullptr;
+    if (!bamOf(track, &count, &bitmap))
+        return false;
+    if (m_kind != Kind::D71 || track <= 35)
+        return true;
+    // Some tools leave the second side's counts all zero and keep only its bitmaps.
+    const unsigned char* counts = sector(18, 0) + 0xDD;
+    return std::any_of(counts, counts + 35, [](unsigned char c) { return c != 0; });
+}
+
 int DiskImage::freeBlocks() const {
+    int free = 0;
+    for (int t = 1; t <= m_tracks; ++t)
+        if (usableForFiles(t))
+            free += freeInBitmap(t);
+    return free;
+}
+
+int DiskImage::storedFreeBlocks() const {
     int free = 0;
     for (int t = 1; t <= m_tracks; ++t) {
         unsigned char *count = nullptr, *bitmap = nullptr;
-        if (t == directoryTrack() || (m_kind == Kind::D71 && t == 53) || !bamOf(t, &count, &bitmap))
+        if (!usableForFiles(t) || !bamOf(t, &count, &bitmap))
             continue;
         free += *count;
     }
@@ -202,7 +250,8 @@ int DiskImage::freeBlocks() const {
 }
 
 std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterSector,
-                                                       int interleave) {
+                                                       int interleave,
+                                                       const QHash<int, QString>& used) {
     // Tracks by their distance from the directory, the lower first, as the drive spreads
     // files out from the middle of the disk; the current track first of all.
     QList<int> order;
@@ -217,7 +266,7 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
         const int first = t == nearTrack ? (afterSector + interleave) % n : 0;
         for (int i = 0; i < n; ++i) {
             const int s = (first + i) % n;
-            if (isFree(t, s)) {
+            if (isFree(t, s) && !used.contains(t * 256 + s)) {
                 setFree(t, s, false);
                 return std::make_pair(t, s);
             }
@@ -293,22 +342,51 @@ QString DiskImage::listedNameOf(const QByteArray& name, int type) {
     return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
 }
 
-std::pair<QByteArray, int> DiskImage::nameAndTypeOf(const QString& text) {
-    int type = Seq;
-    QString base = text;
-    const QString lower = text.toLower();
-    for (int candidate : {Seq, Prg, Usr}) {
-        const QString suffix = QLatin1Char('.') + QLatin1String(typeSuffix(candidate));
-        if (lower.endsWith(suffix) && lower.size() > suffix.size()) {
-            type = candidate;
-            base.chop(suffix.size());
-            break;
+std::optional<std::pair<QByteArray, int>> DiskImage::nameAndTypeOf(const QString& text,
+                                                                   QString* reason) {
+    const auto [base, type] = splitType(text);
+    QByteArray name;
+    const QList<uint> characters = base.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const uint c = characters[i];
+        if (c == '{') {
+            // {$xx}: the byte xx, in either case, as the listing writes it.
+            const QString code = base.mid(i, 5);
+            bool hex =
+                code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
+            const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
+            if (!hex) {
+                *reason = QStringLiteral("In a name in a disk image, { starts a byte written as "
+                                         "{$xx}, such as {$a0}");
+                return std::nullopt;
+            }
+            name.append(char(byte));
+            i += 4;
+        } else if (c == '/' || c == '\\') {
+            *reason = QStringLiteral("In a name in a disk image, %1 is written as {$%2}")
+                          .arg(QChar(c))
+                          .arg(ToSEQCode(std::uint8_t(c)), 2, 16, QLatin1Char('0'));
+            return std::nullopt;
+        } else if (c >= 32 && c < 127) {
+            name.append(char(ToSEQCode(std::uint8_t(c))));
+        } else {
+            const QString shown =
+                QChar::isPrint(c)
+                    ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)
+                    : QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
+            *reason = QStringLiteral("%1 has no PETSCII code").arg(shown);
+            return std::nullopt;
         }
     }
-    QByteArray name = base.toLatin1();
-    for (char& c : name)
-        c = char(ToSEQCode(std::uint8_t(c)));
-    return {name, type};
+    if (name.size() > 16) {
+        *reason = QStringLiteral("A name in a disk image has at most 16 characters");
+        return std::nullopt;
+    }
+    if (name.isEmpty()) {
+        *reason = QStringLiteral("A file in a disk image needs a name");
+        return std::nullopt;
+    }
+    return std::make_pair(name, type);
 }
 
 std::optional<QList<DiskImage::Entry>> DiskImage::files(QString* reason) const {
@@ -374,6 +452,46 @@ std::optional<QByteArray> DiskImage::read(const Entry& entry, QString* reason) c
     return data;
 }
 
+std::optional<QHash<int, QString>> DiskImage::usedSectors(QString* reason) const {
+    QHash<int, QString> used;
+    auto take = [&](int t, int s, const QString& owner) {
+        const auto it = used.constFind(t * 256 + s);
+        if (it != used.constEnd()) {
+            *reason = damaged(
+                QStringLiteral("%1 and %2 share track %3 sector %4").arg(*it, owner).arg(t).arg(s));
+            return false;
+        }
+        used.insert(t * 256 + s, owner);
+        return true;
+    };
+    const QString bam = QStringLiteral("the BAM");
+    if (m_kind == Kind::D81) {
+        if (!take(40, 0, QStringLiteral("the disk header")) || !take(40, 1, bam) ||
+            !take(40, 2, bam))
+            return std::nullopt;
+    } else if (!take(18, 0, bam) || (m_kind == Kind::D71 && !take(53, 0, bam))) {
+        return std::nullopt;
+    }
+    const auto directory = directoryChain(reason);
+    if (!directory)
+        return std::nullopt;
+    for (const auto& [t, s] : *directory)
+        if (!take(t, s, QStringLiteral("the directory")))
+            return std::nullopt;
+    const auto all = files(reason);
+    if (!all)
+        return std::nullopt;
+    for (const Entry& entry : *all) {
+        const auto chain = chainOf(entry, reason);
+        if (!chain)
+            return std::nullopt;
+        for (const auto& [t, s] : *chain)
+            if (!take(t, s, QLatin1Char('"') + entry.listedName + QLatin1Char('"')))
+                return std::nullopt;
+    }
+    return used;
+}
+
 bool DiskImage::check(QString* reason) const {
     const auto chain = directoryChain(reason);
     if (!chain)
@@ -382,21 +500,43 @@ bool DiskImage::check(QString* reason) const {
         *reason = damaged(QStringLiteral("the directory is longer than the disk allows"));
         return false;
     }
-    const auto all = files(reason);
-    if (!all)
+    const auto used = usedSectors(reason);
+    if (!used)
         return false;
-    QSet<int> used;
-    for (const Entry& entry : *all) {
-        const auto sectors = chainOf(entry, reason);
-        if (!sectors)
+    // In sector order, so that the first lie found is the same on every run.
+    QList<int> keys = used->keys();
+    std::sort(keys.begin(), keys.end());
+    for (int key : keys) {
+        if (isFree(key / 256, key % 256)) {
+            *reason =
+                damaged(QStringLiteral("the BAM marks track %1 sector %2 free, but %3 uses it")
+                            .arg(key / 256)
+                            .arg(key % 256)
+                            .arg(used->value(key)));
             return false;
-        for (const auto& [t, s] : *sectors) {
-            if (used.contains(t * 256 + s)) {
-                *reason =
-                    damaged(QStringLiteral("two files share track %1 sector %2").arg(t).arg(s));
-                return false;
-            }
-            used.insert(t * 256 + s);
+        }
+    }
+    // A count above its bitmap's is only lowered by a write; one below it would hand out
+    // sectors the count says are taken.
+    for (int t = 1; t <= m_tracks; ++t) {
+        unsigned char *count = nullptr, *bitmap = nullptr;
+        if (!(usableForFiles(t) || t == directoryTrack()) || !hasStoredCount(t) ||
+            !bamOf(t, &count, &bitmap))
+            continue;
+        if (*count > sectorsIn(t)) {
+            *reason = damaged(QStringLiteral("track %1 counts %2 free sectors, but has %3")
+                                  .arg(t)
+                                  .arg(*count)
+                                  .arg(sectorsIn(t)));
+            return false;
+        }
+        if (*count < freeInBitmap(t)) {
+            *reason = damaged(
+                QStringLiteral("track %1 counts %2 free sectors, but its bitmap marks %3 free")
+                    .arg(t)
+                    .arg(*count)
+                    .arg(freeInBitmap(t)));
+            return false;
         }
     }
     return true;
@@ -406,35 +546,29 @@ void DiskImage::countFromBitmaps() {
     for (int t = 1; t <= m_tracks; ++t) {
         unsigned char *count = nullptr, *bitmap = nullptr;
         if (bamOf(t, &count, &bitmap))
-            *count = static_cast<unsigned char>(popcount(bitmap, bitmapBytes()));
+            *count = static_cast<unsigned char>(freeInBitmap(t));
     }
 }
 
 bool DiskImage::bamAgrees(QString* reason) const {
     for (int t = 1; t <= m_tracks; ++t) {
         unsigned char *count = nullptr, *bitmap = nullptr;
-        if (bamOf(t, &count, &bitmap) && *count != popcount(bitmap, bitmapBytes())) {
+        if (hasStoredCount(t) && bamOf(t, &count, &bitmap) && *count != freeInBitmap(t)) {
             *reason = QStringLiteral("track %1 counts %2 free, its map %3")
                           .arg(t)
                           .arg(*count)
-                          .arg(popcount(bitmap, bitmapBytes()));
+                          .arg(freeInBitmap(t));
             return false;
         }
     }
-    const auto directory = directoryChain(reason);
-    const auto all = files(reason);
-    if (!directory || !all)
+    const auto used = usedSectors(reason);
+    if (!used)
         return false;
-    QList<std::pair<int, int>> used = *directory;
-    for (const Entry& entry : *all) {
-        const auto chain = chainOf(entry, reason);
-        if (!chain)
-            return false;
-        used += *chain;
-    }
-    for (const auto& [t, s] : used) {
-        if (isFree(t, s)) {
-            *reason = QStringLiteral("track %1 sector %2 is in use but marked free").arg(t).arg(s);
+    for (auto it = used->cbegin(); it != used->cend(); ++it) {
+        if (isFree(it.key() / 256, it.key() % 256)) {
+            *reason = QStringLiteral("track %1 sector %2 is in use but marked free")
+                          .arg(it.key() / 256)
+                          .arg(it.key() % 256);
             return false;
         }
     }
@@ -442,6 +576,36 @@ bool DiskImage::bamAgrees(QString* reason) const {
 }
 
 bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QString* reason) {
+    QString ignored;
+    std::optional<Entry> replaced;
+    if (const auto all = files(&ignored)) {
+        for (const Entry& entry : *all)
+            if (entry.name == name && entry.type == type) {
+                replaced = entry;
+                break;
+            }
+    }
+    return writeAt(name, type, data, replaced, reason);
+}
+
+bool DiskImage::write(const QString& listedName, QByteArrayView data, QString* reason) {
+    // The entry a read of this name would read is the one replaced, whatever bytes its name
+    // holds ($A0 inside, codes that list alike): the name without a type suffix is a SEQ file's.
+    QString listed = listedName;
+    if (splitType(listedName).first == listedName)
+        listed += QLatin1String(".seq");
+    QString ignored;
+    if (const auto all = files(&ignored)) {
+        for (const Entry& entry : *all)
+            if (entry.type != Rel && entry.listedName.compare(listed, Qt::CaseInsensitive) == 0)
+                return writeAt(entry.name, entry.type, data, entry, reason);
+    }
+    const auto named = nameAndTypeOf(listedName, reason);
+    return named && write(named->first, named->second, data, reason);
+}
+
+bool DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
+                        const std::optional<Entry>& replaced, QString* reason) {
     if (name.size() > 16) {
         *reason = QStringLiteral("A name in a disk image has at most 16 characters");
         return false;
@@ -452,6 +616,7 @@ bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QSt
     }
     if (!check(reason))
         return false;
+    auto used = *usedSectors(reason);
     const QByteArray before = m_bytes;
     countFromBitmaps();
     auto undo = [&](const QString& why) {
@@ -460,20 +625,17 @@ bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QSt
         return false;
     };
 
-    // A file of the same name and type is replaced: its sectors go back to the free map and its
-    // slot is reused.
-    const auto all = files(reason);
+    // A replaced file's sectors go back to the free map and its slot is reused.
     int slotTrack = 0, slotSector = 0, slot = -1;
-    for (const Entry& entry : *all) {
-        if (entry.name == name && entry.type == type) {
-            const auto old = chainOf(entry, reason);
-            for (const auto& [t, s] : *old)
-                setFree(t, s, true);
-            slotTrack = entry.directoryTrack;
-            slotSector = entry.directorySector;
-            slot = entry.slot;
-            break;
+    if (replaced) {
+        const auto old = chainOf(*replaced, reason);
+        for (const auto& [t, s] : *old) {
+            setFree(t, s, true);
+            used.remove(t * 256 + s);
         }
+        slotTrack = replaced->directoryTrack;
+        slotSector = replaced->directorySector;
+        slot = replaced->slot;
     }
     const auto directory = directoryChain(reason);
     const QList<std::pair<int, int>> chain = *directory;
@@ -499,15 +661,13 @@ bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QSt
         int found = -1;
         for (int i = 1; i <= sectorsIn(dir) && found < 0; ++i) {
             const int s = (lastS + interleave * i) % sectorsIn(dir);
-            bool inChain = s == 0 || (m_kind == Kind::D81 && s <= 2);
-            for (const auto& link : chain)
-                inChain = inChain || link.second == s;
-            if (!inChain && isFree(dir, s))
+            if (!used.contains(dir * 256 + s) && isFree(dir, s))
                 found = s;
         }
         if (found < 0)
             return undo(QStringLiteral("The disk image's directory is full"));
         setFree(dir, found, false);
+        used.insert(dir * 256 + found, QStringLiteral("the directory"));
         unsigned char* fresh = sector(dir, found);
         std::fill(fresh, fresh + kSector, 0);
         fresh[1] = 0xFF;
@@ -524,7 +684,7 @@ bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QSt
     const qsizetype blocks = data.isEmpty() ? 1 : (data.size() + 253) / 254;
     int t = 0, s = 0;
     for (qsizetype i = 0; i < blocks; ++i) {
-        const auto next = allocate(t, s, interleave);
+        const auto next = allocate(t, s, interleave, used);
         if (!next)
             return undo(QStringLiteral("No space left in the disk image"));
         std::tie(t, s) = *next;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,6 +32,8 @@ public:
 
     // The kind a file is, by its suffix (any case) and its exact size; nothing when it is none.
     static std::optional<Kind> kindOf(const QString& path, qint64 size);
+    // The kind a file's suffix (any case) names, whatever its size; nothing for other names.
+    static std::optional<Kind> kindOfName(const QString& path);
     // Takes the image's bytes; nothing, with the reason, when the size fits no kind.
     static std::optional<DiskImage> fromBytes(QByteArray bytes, Kind kind, QString* reason);
 
@@ -47,11 +50,20 @@ public:
     // false, with the image unchanged and the reason, when it does not fit or the image is
     // damaged.
     bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason);
-    // The free blocks the BAM counts, outside the directory track.
+    // Writes a file under a name as the chooser lists it: the entry that name lists is
+    // replaced, its PETSCII name kept; a name that lists no entry becomes a new file by
+    // nameAndTypeOf().
+    bool write(const QString& listedName, QByteArrayView data, QString* reason);
+    // The blocks a write can use: the sectors free in the bitmaps of the tracks files are
+    // written on.
     int freeBlocks() const;
+    // The same tracks' free counts as the disk stores them.
+    int storedFreeBlocks() const;
 
-    // Checks every chain, the directory's and each file's: loops, links off the disk, block
-    // counts that disagree with the chain and sectors shared by two files are damage.
+    // Everything a write relies on: every chain, the directory's and each file's, stays on the
+    // disk without looping and with the block count of its entry; no sector is in two chains
+    // (the directory and the BAM included); the BAM marks every one of them used; and no free
+    // count says fewer free sectors than its bitmap, which would be taken as room.
     bool check(QString* reason) const;
     // The BAM tells the truth: each track's free count is the number of free bits in its map,
     // and no sector of the directory or of a file is marked free.
@@ -59,9 +71,12 @@ public:
 
     // The listed name of a directory name and type, before it is made unique.
     static QString listedNameOf(const QByteArray& name, int type);
-    // A name box's text as a PETSCII name and type: a ".seq", ".prg" or ".usr" suffix sets the
-    // type and is not part of the name; any other name is a SEQ file.
-    static std::pair<QByteArray, int> nameAndTypeOf(const QString& text);
+    // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
+    // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a
+    // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. Nothing,
+    // with the reason, for a character no code lists as, or a name empty or too long.
+    static std::optional<std::pair<QByteArray, int>> nameAndTypeOf(const QString& text,
+                                                                   QString* reason);
 
 private:
     DiskImage(QByteArray bytes, Kind kind, int tracks);
@@ -80,10 +95,22 @@ private:
     bool isFree(int track, int sector) const;
     void setFree(int track, int sector, bool free);
     bool usableForFiles(int track) const;
-    int bitmapBytes() const { return m_kind == Kind::D81 ? 5 : 3; }
     // Sets every free count to its bitmap's, as some tools leave them wrong.
     void countFromBitmaps();
-    std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector, int interleave);
+    // The free sectors of a track by its bitmap, on the sectors the track has.
+    int freeInBitmap(int track) const;
+    bool writeAt(const QByteArray& name, int type, QByteArrayView data,
+                 const std::optional<Entry>& replaced, QString* reason);
+    // A name box's text without its type suffix, and the type that suffix sets.
+    static std::pair<QString, int> splitType(const QString& text);
+    // Whether the BAM keeps free counts for a track; a D71's second side may carry none.
+    bool hasStoredCount(int track) const;
+    // Every sector the directory, the BAM and each listed file use, each with what uses it;
+    // nothing, with the reason, when a chain is damaged or two of them share a sector.
+    std::optional<QHash<int, QString>> usedSectors(QString* reason) const;
+    // The next free sector for a file, never one in `used`.
+    std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector, int interleave,
+                                                const QHash<int, QString>& used);
     // The sectors of the chain that starts at track and sector; subject names it in a reason.
     std::optional<QList<std::pair<int, int>>> walk(int track, int sector, const QString& subject,
                                                    QString* reason) const;

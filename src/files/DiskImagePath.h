@@ -15,5 +15,6 @@ struct ImagePath {
 
 // Whether a path is a disk image: a regular file with an image's suffix and size.
 std::optional<DiskImage::Kind> diskImageKind(const QString& path);
-// The image and the name when the path's folder part is a disk image.
+// The image and the name when the path's folder part is a regular file named as a disk image;
+// its size is checked when it is read.
 std::optional<ImagePath> imagePathOf(const QString& path);

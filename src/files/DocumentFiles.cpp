@@ -1,7 +1,12 @@
 #include "files/DocumentFiles.h"
 
 #include "files/DiskImagePath.h"
+#include "files/ImageLock.h"
 #include "platform/FileLayer.h"
+#include "platform/SystemError.h"
+
+#include <QFileInfo>
+#include <cerrno>
 
 namespace {
 FileRefusal refusal(const FileLayer& files, const QString& path) {
@@ -65,14 +70,18 @@ std::optional<DiskImage> readImage(FileLayer& files, const QString& image, DiskI
 
 std::optional<FileRefusal> writeIntoImage(FileLayer& files, const QString& path,
                                           const ImagePath& where, QByteArrayView document) {
+    // One writer at a time: the lock is held from the read to the replaced image, so the next
+    // writer reads what this one wrote.
+    ImageLock lock;
+    QString reason;
+    if (!lock.lock(where.image, &reason))
+        return FileRefusal{where.image, reason};
     int channel = 0;
     std::optional<FileRefusal> refused;
     auto image = readImage(files, where.image, where.kind, channel, refused);
     if (!image)
         return refused;
-    const auto [name, type] = DiskImage::nameAndTypeOf(where.name);
-    QString reason;
-    if (!image->write(name, type, document, &reason))
+    if (!image->write(where.name, document, &reason))
         return FileRefusal{path, reason};
     // The whole image goes through the same safe save as any file.
     return writeWhole(files, where.image, {image->bytes()});
@@ -139,11 +148,21 @@ DocumentRead readDocumentStart(FileLayer& files, const QString& path) {
 }
 
 std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
-                                                     QString* reason, int* freeBlocks) {
+                                                     QString* reason, ImageSpace* space) {
     files.clearError();
-    const auto kind = diskImageKind(image);
+    const auto kind = DiskImage::kindOfName(image);
     if (!kind) {
         *reason = QStringLiteral("It is not a disk image");
+        return std::nullopt;
+    }
+    // What is wrong with the path itself comes first; the reader would create a missing file.
+    const QFileInfo info(image);
+    if (!info.exists() || info.isDir()) {
+        *reason = systemErrorText(info.exists() ? EISDIR : ENOENT);
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        *reason = QStringLiteral("It is not a disk image: it is not a regular file");
         return std::nullopt;
     }
     int channel = 0;
@@ -153,7 +172,7 @@ std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QSt
         *reason = refused->reason;
         return std::nullopt;
     }
-    if (freeBlocks)
-        *freeBlocks = disk->freeBlocks();
+    if (space)
+        *space = ImageSpace{disk->freeBlocks(), disk->storedFreeBlocks()};
     return disk->files(reason);
 }

@@ -40,7 +40,14 @@ DocumentRead readDocumentStart(FileLayer& files, const QString& path);
 // The whole of a file in a disk image, for a path into one; nothing for any other path.
 std::optional<DocumentRead> readWholeFromImage(FileLayer& files, const QString& path);
 
+// The blocks of a disk image that a write can use, and what the disk's own free counts say of
+// the same tracks.
+struct ImageSpace {
+    int free = 0;
+    int counted = 0;
+};
+
 // The listed files of a disk image, read through the file layer, and its free blocks; nothing,
 // with the reason, when the image cannot be read or its directory is damaged.
 std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
-                                                     QString* reason, int* freeBlocks = nullptr);
+                                                     QString* reason, ImageSpace* space = nullptr);

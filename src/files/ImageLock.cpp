@@ -1,0 +1,56 @@
+#include "files/ImageLock.h"
+
+#include "platform/SystemError.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ImageLock::~ImageLock() {
+    release();
+}
+
+void ImageLock::release() {
+    if (m_fd >= 0)
+        ::close(m_fd); // closing the last descriptor of the open file drops its lock
+    m_fd = -1;
+}
+
+bool ImageLock::lock(const QString& path, QString* reason) {
+    release();
+    const QByteArray name = QFile::encodeName(path);
+    // flock() and not fcntl(): its lock belongs to this descriptor alone, so the reads and the
+    // safe save that open and close the image meanwhile keep it.
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            *reason = systemErrorText(errno);
+            return false;
+        }
+        int locked = 0;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            *reason = QStringLiteral("The disk image cannot be locked: ") + systemErrorText(errno);
+            ::close(fd);
+            return false;
+        }
+        // The writer before may have renamed a new image over the one locked here.
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+        if (::stat(name.constData(), &named) != 0) {
+            *reason = systemErrorText(errno);
+            return false;
+        }
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// An exclusive lock on a disk image across processes, held for one read-modify-write of it, so
+// that writers into one image take turns and none loses another's file. A write replaces the
+// image by renaming a new file over it, so a writer that waited locks whatever the path names
+// once it gets its turn: the image its predecessor wrote.
+class ImageLock {
+public:
+    ImageLock() = default;
+    ~ImageLock();
+    ImageLock(const ImageLock&) = delete;
+    ImageLock& operator=(const ImageLock&) = delete;
+
+    // Waits for the lock of the file the path names, links followed; false, with the reason,
+    // when it cannot be opened or locked.
+    bool lock(const QString& path, QString* reason);
+
+private:
+    void release();
+    int m_fd = -1;
+};
