@@ -6,6 +6,7 @@
 //    screen following the pane once (print and paint).
 #include "BenchSupport.h"
 #include "convert/CommodoreScreen.h"
+#include "convert/ScreenPlay.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenPicture.h"
 #include "workspace/ScreenView.h"
@@ -13,6 +14,7 @@
 #include "workspace/frmTextConvert.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QRandomGenerator>
@@ -105,5 +107,26 @@ int main(int argc, char* argv[]) {
     std::printf(
         "  the screen following once (print 32 KiB and paint): %.3f ms, %.0f%% of a frame\n",
         follow, 100 * follow / kFrameMs);
+
+    // A replay as fast as drawn, by a clock that moves one 60 Hz frame at each step.
+    pane->setBytes(screenful(1000));
+    screen->cboSpeed->setCurrentIndex(int(PlaySpeed::AsFastAsDrawn));
+    qint64 now = 0;
+    screen->setPlayClock([&now] { return now; });
+    screen->play();
+    std::vector<double> frames;
+    for (int frame = 1; screen->isPlaying(); ++frame) {
+        now = frame * 1000 / 60;
+        QElapsedTimer timer;
+        timer.start();
+        screen->playFrame();
+        view->viewport()->repaint();
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::printf("\nplaying 40x1000 as fast as drawn, %zu frames, ms per frame: median %.3f, "
+                "worst %.3f (%.0f%% of a frame)\n",
+                frames.size(), frames[frames.size() / 2], frames.back(),
+                100 * frames.back() / kFrameMs);
     return 0;
 }

@@ -118,7 +118,12 @@ private slots:
             << QStringList{"--screen", "--ansi"}
             << QByteArray("\x1c"
                           "A\x12 ")
-            << QByteArray("\x1b[48;2;53;40;121m\x1b[38;2;104;55;43mA\x1b[7m \x1b[0m\n");
+            << QByteArray("\x1b[48;2;53;40;121m\x1b[38;2;104;55;43mA\x1b[7m "
+                          "\x1b[38;2;108;94;181m\x1b[27m" +
+                          QByteArray(38, ' ') + "\x1b[0m\n" +
+                          QByteArray("\x1b[48;2;53;40;121m\x1b[38;2;108;94;181m" +
+                                     QByteArray(40, ' ') + "\x1b[0m\n")
+                              .repeated(24));
         QTest::newRow("empty screen") << QStringList{"--screen"} << QByteArray() << QByteArray();
         QTest::newRow("ww5") << QStringList{"--ww5"}
                              << QByteArray("\x81\x0a"

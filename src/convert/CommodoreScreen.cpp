@@ -62,8 +62,9 @@ int colourOfCode(std::uint8_t code) {
     }
 }
 
-CommodoreScreen::CommodoreScreen(CharSet start)
-    : m_cells(std::size_t(kStartRows) * kColumns), m_set(start) {}
+CommodoreScreen::CommodoreScreen(CharSet start, std::uint8_t background, std::uint8_t border)
+    : m_cells(std::size_t(kStartRows) * kColumns), m_set(start), m_background(background & 15),
+      m_border(border & 15) {}
 
 void CommodoreScreen::print(QByteArrayView petscii) {
     for (const char byte : petscii) {

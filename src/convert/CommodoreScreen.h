@@ -28,7 +28,8 @@ public:
     static constexpr std::uint8_t kBackground = kBlue;
     static constexpr std::uint8_t kBorder = kLightBlue;
 
-    explicit CommodoreScreen(CharSet start = CharSet::UpperGraphics);
+    explicit CommodoreScreen(CharSet start = CharSet::UpperGraphics,
+                             std::uint8_t background = kBackground, std::uint8_t border = kBorder);
 
     // Prints more of the stream; the cursor, colour, reverse and set carry over.
     void print(QByteArrayView petscii);
@@ -41,6 +42,12 @@ public:
     int cursorColumn() const { return m_column; }
     std::uint8_t colour() const { return m_colour; }
     bool reverse() const { return m_reverse; }
+    // The colours of the paper behind the characters and of the border around them (0-15).
+    std::uint8_t background() const { return m_background; }
+    std::uint8_t border() const { return m_border; }
+
+    // Puts a cell as it is, as the blinking cursor shows over one.
+    void setCell(int row, int column, const ScreenCell& cell) { at(row, column) = cell; }
 
     // The screen's text in UTF-8: each row's characters with blank cells as spaces and trailing
     // spaces cut, rows joined by line feeds, trailing empty rows dropped.
@@ -65,6 +72,8 @@ private:
     int m_column = 0;
     std::uint8_t m_colour = kLightBlue;
     bool m_reverse = false;
+    std::uint8_t m_background;
+    std::uint8_t m_border;
 };
 
 // The colour a colour code selects, or -1 for a code that is no colour code.

@@ -4,29 +4,37 @@
 
 namespace {
 
+constexpr int kBorderCells = 4;
+
 void appendColour(QByteArray& out, int layer, std::uint8_t colour) {
     const std::uint32_t rgb = kC64Rgb[colour & 15];
     out.append("\x1b[" + QByteArray::number(layer) + ";2;" + QByteArray::number(rgb >> 16) + ';' +
                QByteArray::number((rgb >> 8) & 0xFF) + ';' + QByteArray::number(rgb & 0xFF) + 'm');
 }
 
+void appendBorder(QByteArray& out, const CommodoreScreen& screen, int cells) {
+    appendColour(out, 48, screen.border());
+    out.append(cells, ' ');
+}
+
 } // namespace
 
-QByteArray ansiRowsOf(const CommodoreScreen& screen) {
+QByteArray ansiRowsOf(const CommodoreScreen& screen, bool withBorder) {
+    constexpr int kWidth = CommodoreScreen::kColumns + 2 * kBorderCells;
     QByteArray out;
-    qsizetype kept = 0;
+    auto borderRow = [&] {
+        appendBorder(out, screen, kWidth);
+        out.append("\x1b[0m\n");
+    };
+    if (withBorder)
+        borderRow();
     for (int r = 0; r < screen.rows(); ++r) {
-        if (r > 0)
-            out.append('\n');
-        int end = CommodoreScreen::kColumns;
-        while (end > 0 && screen.cell(r, end - 1).isBlank())
-            --end;
-        if (end == 0)
-            continue;
-        appendColour(out, 48, CommodoreScreen::kBackground);
+        if (withBorder)
+            appendBorder(out, screen, kBorderCells);
+        appendColour(out, 48, screen.background());
         int colour = -1;
         bool reversed = false;
-        for (int c = 0; c < end; ++c) {
+        for (int c = 0; c < CommodoreScreen::kColumns; ++c) {
             const ScreenCell& cell = screen.cell(r, c);
             if (cell.colour != colour) {
                 colour = cell.colour;
@@ -38,9 +46,15 @@ QByteArray ansiRowsOf(const CommodoreScreen& screen) {
             }
             appendUtf8(unicodeOf(cell.code, screen.charSet()), out);
         }
-        out.append("\x1b[0m");
-        kept = out.size();
+        if (withBorder) {
+            if (reversed)
+                out.append("\x1b[27m");
+            appendBorder(out, screen, kBorderCells);
+        }
+        out.append("\x1b[0m\n");
     }
-    out.truncate(kept);
+    if (withBorder)
+        borderRow();
+    out.chop(1);
     return out;
 }

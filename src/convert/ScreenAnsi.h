@@ -4,8 +4,9 @@
 
 class CommodoreScreen;
 
-// The screen's rows as UTF-8 text with the standard SGR escapes: 24-bit colour for each cell's
-// colour on the screen's background, reverse video for reversed cells. Each row ends with a
-// reset; blank cells at a row's end are cut (a reversed blank shows, so it stays) and trailing
-// empty rows are dropped; rows are joined by line feeds.
-QByteArray ansiRowsOf(const CommodoreScreen& screen);
+// The screen as a block of UTF-8 text with the standard SGR escapes, as a terminal shows it:
+// every row of the screen, empty ones too, 40 cells wide on the screen's background colour,
+// each cell in 24-bit colour, reversed cells in reverse video, a reset at each row's end; rows
+// joined by line feeds. With the border the block is framed in the screen's border colour,
+// 4 cells left and right and one row above and below.
+QByteArray ansiRowsOf(const CommodoreScreen& screen, bool withBorder = false);

@@ -1,5 +1,7 @@
 #include "workspace/ScreenGlyphs.h"
 
+#include "workspace/ScreenOwnGlyphs.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -55,19 +57,20 @@ struct GlyphTable {
                 glyph = {};
                 if (c == 0 || c == U' ' || c == 0xA0)
                     continue;
+                if (const GlyphRows* own = ownGlyphOf(c)) {
+                    glyph = *own;
+                    continue;
+                }
                 if (haveC64 && c64Glyphs.supportsCharacter(c)) {
                     glyph = drawn<kCell>(c64, c);
                     continue;
                 }
-                // Two Unifont rows to a cell row: the upper of the pair on even rows, the lower
-                // on odd ones, so that one-pixel checks stay checks and the middle line of box
-                // graphics (Unifont's row 7) stays on row 3. The two diagonal fills repeat every
-                // four rows, one pixel a row, as the C64 draws them: their top eight rows are
-                // the C64's shape.
+                // Without the C64 face: two Unifont rows to a cell row, the upper of the pair on
+                // even rows and the lower on odd ones, so that the middle of a letter stays in
+                // the middle.
                 const auto tall = drawn<2 * kCell>(unifont, c);
-                const bool diagonalFill = c == 0x1FB98 || c == 0x1FB99;
                 for (int y = 0; y < kCell; ++y)
-                    glyph[std::size_t(y)] = tall[std::size_t(diagonalFill ? y : 2 * y + (y & 1))];
+                    glyph[std::size_t(y)] = tall[std::size_t(2 * y + (y & 1))];
             }
         }
     }

@@ -25,8 +25,8 @@ QSize baseSize(const CommodoreScreen& screen) {
 }
 
 void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band) {
-    const QRgb border = rgbOf(CommodoreScreen::kBorder);
-    const QRgb paper = rgbOf(CommodoreScreen::kBackground);
+    const QRgb border = rgbOf(screen.border());
+    const QRgb paper = rgbOf(screen.background());
     band.fill(border);
     const int cellSize = kCellPixels * scale;
     const int screenTop = kBorderHeight * scale;

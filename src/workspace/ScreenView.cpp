@@ -18,7 +18,33 @@ ScreenView::ScreenView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void ScreenView::setScreen(CommodoreScreen screen) {
     m_screen = std::move(screen);
+    m_cursorShown = false;
     updateScrollRange();
+    viewport()->update();
+}
+
+void ScreenView::printMore(QByteArrayView petscii) {
+    if (petscii.isEmpty())
+        return;
+    m_screen.print(petscii);
+    updateScrollRange();
+    // The row the cursor is on stays in view as the screen grows below it.
+    const int k = scale();
+    const int cellTop =
+        (screenPicture::kBorderHeight + m_screen.cursorRow() * screenPicture::kCellPixels) * k;
+    const int cellBottom = cellTop + screenPicture::kCellPixels * k;
+    QScrollBar* bar = verticalScrollBar();
+    if (cellBottom > bar->value() + viewport()->height())
+        bar->setValue(cellBottom - viewport()->height());
+    else if (cellTop < bar->value())
+        bar->setValue(cellTop);
+    viewport()->update();
+}
+
+void ScreenView::setCursorShown(bool shown) {
+    if (shown == m_cursorShown)
+        return;
+    m_cursorShown = shown;
     viewport()->update();
 }
 
@@ -54,12 +80,19 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     const QRect asked = event->rect();
     QPainter painter(viewport());
     // Beside and below the picture the border goes on to the view's edges.
-    painter.fillRect(asked, QColor::fromRgb(kC64Rgb[CommodoreScreen::kBorder]));
+    painter.fillRect(asked, QColor::fromRgb(kC64Rgb[m_screen.border()]));
     const int first = std::max(0, top + asked.top());
     const int last = std::min(size.height(), top + asked.bottom() + 1);
     if (last <= first)
         return;
     QImage band(size.width(), last - first, QImage::Format_RGB32);
+    // The cursor is drawn into the screen for this paint only.
+    const int row = m_screen.cursorRow();
+    const int column = m_screen.cursorColumn();
+    const ScreenCell under = m_screen.cell(row, column);
+    if (m_cursorShown)
+        m_screen.setCell(row, column, ScreenCell{under.code, m_screen.colour(), !under.reversed});
     screenPicture::drawBand(m_screen, k, first, band);
+    m_screen.setCell(row, column, under);
     painter.drawImage(left, first - top, band);
 }

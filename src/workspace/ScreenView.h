@@ -13,6 +13,11 @@ public:
 
     void setScreen(CommodoreScreen screen);
     const CommodoreScreen& screen() const { return m_screen; }
+    // Prints more of a stream into the screen shown, keeping the cursor's row in view.
+    void printMore(QByteArrayView petscii);
+    // Shows the cursor as the machine blinks it: its cell reversed in the colour in force.
+    void setCursorShown(bool shown);
+    bool cursorShown() const { return m_cursorShown; }
     // Pixels per screen pixel at the view's present width.
     int scale() const;
 
@@ -25,4 +30,5 @@ protected:
 private:
     void updateScrollRange();
     CommodoreScreen m_screen;
+    bool m_cursorShown = false;
 };

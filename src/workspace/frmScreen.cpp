@@ -1,6 +1,8 @@
 #include "workspace/frmScreen.h"
 
+#include "convert/C64ColourNames.h"
 #include "convert/CommodoreScreen.h"
+#include "convert/ScreenPlay.h"
 #include "files/DocumentFiles.h"
 #include "platform/FileLayer.h"
 #include "platform/MessageBox.h"
@@ -12,12 +14,50 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QVBoxLayout>
+
+namespace {
+
+// Where the window keeps its colours between runs.
+QSettings screenSettings() {
+    return QSettings(QStringLiteral("TextConvert"), QStringLiteral("textconvert"));
+}
+const QString kBackgroundKey = QStringLiteral("screen/background");
+const QString kBorderKey = QStringLiteral("screen/border");
+
+// The sixteen colours, each with a swatch as it shows on the screen and its name.
+void fillColours(QComboBox* box) {
+    for (int colour = 0; colour < 16; ++colour) {
+        QPixmap swatch(16, 12);
+        swatch.fill(QColor::fromRgb(kC64Rgb[std::size_t(colour)]));
+        QString name = QString(colourName(std::uint8_t(colour)));
+        name[0] = name[0].toUpper();
+        box->addItem(QIcon(swatch), name);
+    }
+}
+
+std::uint8_t storedColour(const QSettings& settings, const QString& key, std::uint8_t fallback) {
+    bool ok = false;
+    const int colour = settings.value(key).toInt(&ok);
+    return ok && colour >= 0 && colour <= 15 ? std::uint8_t(colour) : fallback;
+}
+
+QLabel* labelFor(QWidget* owner, const QString& text, const char* name, QWidget* buddy) {
+    auto* label = new QLabel(text, owner);
+    label->setObjectName(QLatin1String(name));
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
 
 frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
     : QWidget(owner, Qt::Tool), m_source(source) {
@@ -26,9 +66,11 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
 
     picScreen = new ScreenView(this);
     picScreen->setObjectName(QStringLiteral("picScreen"));
+    optAuto = new QRadioButton(QStringLiteral("Automatic"), this);
+    optAuto->setObjectName(QStringLiteral("optAuto"));
+    optAuto->setChecked(true);
     optUpper = new QRadioButton(QStringLiteral("Upper case / graphics"), this);
     optUpper->setObjectName(QStringLiteral("optUpper"));
-    optUpper->setChecked(true);
     optLower = new QRadioButton(QStringLiteral("Lower / upper case"), this);
     optLower->setObjectName(QStringLiteral("optLower"));
     cmdCopyUnicode = new QPushButton(QStringLiteral("Copy as &Unicode"), this);
@@ -38,57 +80,188 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
     cmdSavePicture = new QPushButton(QStringLiteral("Save Picture..."), this);
     cmdSavePicture->setObjectName(QStringLiteral("cmdSavePicture"));
 
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(optUpper);
-    controls->addWidget(optLower);
-    controls->addStretch(1);
-    controls->addWidget(cmdCopyUnicode);
-    controls->addWidget(cmdCopyPicture);
-    controls->addWidget(cmdSavePicture);
+    cboBackground = new QComboBox(this);
+    cboBackground->setObjectName(QStringLiteral("cboBackground"));
+    fillColours(cboBackground);
+    lblBackground = labelFor(this, QStringLiteral("&Background:"), "lblBackground", cboBackground);
+    cboBorder = new QComboBox(this);
+    cboBorder->setObjectName(QStringLiteral("cboBorder"));
+    fillColours(cboBorder);
+    lblBorder = labelFor(this, QStringLiteral("Bor&der:"), "lblBorder", cboBorder);
+    const QSettings settings = screenSettings();
+    cboBackground->setCurrentIndex(
+        storedColour(settings, kBackgroundKey, CommodoreScreen::kBackground));
+    cboBorder->setCurrentIndex(storedColour(settings, kBorderKey, CommodoreScreen::kBorder));
+    cboSpeed = new QComboBox(this);
+    cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
+    for (const char* speed : {"300 baud", "1200 baud", "2400 baud", "9600 baud"})
+        cboSpeed->addItem(QLatin1String(speed));
+    cboSpeed->addItem(QStringLiteral("As fast as drawn"));
+    cboSpeed->setCurrentIndex(int(PlaySpeed::Baud2400));
+    lblSpeed = labelFor(this, QStringLiteral("Sp&eed:"), "lblSpeed", cboSpeed);
+    cmdPlay = new QPushButton(QStringLiteral("Pla&y"), this);
+    cmdPlay->setObjectName(QStringLiteral("cmdPlay"));
+
+    auto* sets = new QHBoxLayout;
+    sets->addWidget(optAuto);
+    sets->addWidget(optUpper);
+    sets->addWidget(optLower);
+    sets->addStretch(1);
+    auto* colours = new QHBoxLayout;
+    colours->addWidget(lblBackground);
+    colours->addWidget(cboBackground);
+    colours->addSpacing(8);
+    colours->addWidget(lblBorder);
+    colours->addWidget(cboBorder);
+    colours->addStretch(1);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(lblSpeed);
+    commands->addWidget(cboSpeed);
+    commands->addWidget(cmdPlay);
+    commands->addStretch(1);
+    commands->addWidget(cmdCopyUnicode);
+    commands->addWidget(cmdCopyPicture);
+    commands->addWidget(cmdSavePicture);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(picScreen, 1);
-    auto* controlsMargin = new QHBoxLayout;
+    auto* controlsMargin = new QVBoxLayout;
     controlsMargin->setContentsMargins(8, 0, 8, 0);
-    controlsMargin->addLayout(controls);
+    controlsMargin->addLayout(sets);
+    controlsMargin->addLayout(colours);
+    controlsMargin->addLayout(commands);
     layout->addLayout(controlsMargin);
 
     // Opens at two pixels per screen pixel, however small a share of the desktop that leaves.
     resize(layout->sizeHint());
 
+    setTabOrder(optAuto, optUpper);
     setTabOrder(optUpper, optLower);
-    setTabOrder(optLower, cmdCopyUnicode);
+    setTabOrder(optLower, cboBackground);
+    setTabOrder(cboBackground, cboBorder);
+    setTabOrder(cboBorder, cboSpeed);
+    setTabOrder(cboSpeed, cmdPlay);
+    setTabOrder(cmdPlay, cmdCopyUnicode);
     setTabOrder(cmdCopyUnicode, cmdCopyPicture);
     setTabOrder(cmdCopyPicture, cmdSavePicture);
     setTabOrder(cmdSavePicture, picScreen);
-    optUpper->setFocus();
+    optAuto->setFocus();
 
+    m_monotonic.start();
+    m_clock = [this] { return m_monotonic.elapsed(); };
     m_follow.setSingleShot(true);
     m_follow.setInterval(kFollowDelayMs);
     connect(&m_follow, &QTimer::timeout, this, &frmScreen::refresh);
-    connect(optUpper, &QRadioButton::toggled, this, &frmScreen::refresh);
+    m_frame.setTimerType(Qt::PreciseTimer);
+    m_frame.setInterval(kFrameMs);
+    connect(&m_frame, &QTimer::timeout, this, &frmScreen::playFrame);
+    for (QRadioButton* option : {optAuto, optUpper, optLower})
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                refresh();
+        });
+    connect(cboBackground, &QComboBox::currentIndexChanged, this, &frmScreen::coloursChosen);
+    connect(cboBorder, &QComboBox::currentIndexChanged, this, &frmScreen::coloursChosen);
+    connect(cmdPlay, &QPushButton::clicked, this, [this] {
+        if (isPlaying())
+            stopPlaying();
+        else
+            play();
+    });
     connect(cmdCopyUnicode, &QPushButton::clicked, this, &frmScreen::copyUnicode);
     connect(cmdCopyPicture, &QPushButton::clicked, this, &frmScreen::copyPicture);
     connect(cmdSavePicture, &QPushButton::clicked, this, &frmScreen::savePicture);
     // The first showing draws the screen.
 }
 
+frmScreen::~frmScreen() = default;
+
+SetChoice frmScreen::setChoice() const {
+    if (optUpper->isChecked())
+        return SetChoice::Upper;
+    if (optLower->isChecked())
+        return SetChoice::Lower;
+    return SetChoice::Automatic;
+}
+
 CharSet frmScreen::startSet() const {
-    return optLower->isChecked() ? CharSet::LowerUpper : CharSet::UpperGraphics;
+    return startSetOf(setChoice(), m_source.screenBytes());
+}
+
+ScreenLook frmScreen::look() const {
+    return ScreenLook{setChoice(), std::uint8_t(cboBackground->currentIndex()),
+                      std::uint8_t(cboBorder->currentIndex())};
+}
+
+PlaySpeed frmScreen::playSpeed() const {
+    return PlaySpeed(cboSpeed->currentIndex());
 }
 
 void frmScreen::sourceChanged() {
     // A timer already running takes this change too; it is never pushed back, so steady typing
-    // still sees the screen follow.
-    if (isVisible() && !m_follow.isActive())
+    // still sees the screen follow. A replay goes on with the bytes it started with; stopping
+    // it shows the new ones.
+    if (isVisible() && !isPlaying() && !m_follow.isActive())
         m_follow.start();
 }
 
 void frmScreen::refresh() {
     m_follow.stop();
-    CommodoreScreen screen(startSet());
-    screen.print(m_source.screenBytes());
+    if (isPlaying()) {
+        stopPlaying();
+        return;
+    }
+    const QByteArrayView bytes = m_source.screenBytes();
+    CommodoreScreen screen = startScreenOf(bytes, look());
+    showChosenSet(suggestedSet(bytes));
+    screen.print(bytes);
     picScreen->setScreen(std::move(screen));
+}
+
+void frmScreen::showChosenSet(CharSet set) {
+    optAuto->setText(setChoice() != SetChoice::Automatic ? QStringLiteral("Automatic")
+                     : set == CharSet::LowerUpper
+                         ? QStringLiteral("Automatic: lower / upper case")
+                         : QStringLiteral("Automatic: upper case / graphics"));
+}
+
+void frmScreen::coloursChosen() {
+    QSettings settings = screenSettings();
+    settings.setValue(kBackgroundKey, cboBackground->currentIndex());
+    settings.setValue(kBorderKey, cboBorder->currentIndex());
+    refresh();
+}
+
+void frmScreen::play() {
+    m_follow.stop();
+    QByteArray stream(m_source.screenBytes().data(), m_source.screenBytes().size());
+    CommodoreScreen screen = startScreenOf(stream, look());
+    showChosenSet(suggestedSet(stream));
+    picScreen->setScreen(std::move(screen));
+    m_play = std::make_unique<ScreenPlay>(std::move(stream), playSpeed());
+    m_playStart = m_clock();
+    m_frame.start();
+    cmdPlay->setText(QStringLiteral("&Stop"));
+    playFrame();
+}
+
+void frmScreen::playFrame() {
+    if (!isPlaying())
+        return;
+    const qint64 elapsed = m_clock() - m_playStart;
+    picScreen->printMore(m_play->arrivedBy(elapsed));
+    if (m_play->finished()) {
+        stopPlaying();
+        return;
+    }
+    picScreen->setCursorShown(ScreenPlay::cursorShownAt(elapsed));
+}
+
+void frmScreen::stopPlaying() {
+    m_frame.stop();
+    m_play.reset();
+    cmdPlay->setText(QStringLiteral("Pla&y"));
+    refresh();
 }
 
 void frmScreen::copyUnicode() {
@@ -126,6 +299,14 @@ void frmScreen::showEvent(QShowEvent* event) {
     // While hidden the screen does not follow; showing it again catches up.
     refresh();
     QWidget::showEvent(event);
+}
+
+void frmScreen::hideEvent(QHideEvent* event) {
+    // A replay ends with the window; showing it again shows the whole screen.
+    m_frame.stop();
+    m_play.reset();
+    cmdPlay->setText(QStringLiteral("Pla&y"));
+    QWidget::hideEvent(event);
 }
 
 void frmScreen::closeEvent(QCloseEvent* event) {

@@ -2,13 +2,24 @@
 
 #include "convert/CommodoreText.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
+class ScreenPlay;
 class ScreenSource;
+struct ScreenLook;
+enum class PlaySpeed : std::uint8_t;
+enum class SetChoice : std::uint8_t;
 class ScreenView;
 
 // The Commodore screen: the bytes of a pane as a C64 prints them, in its colours and character
@@ -17,34 +28,68 @@ class frmScreen : public QWidget {
     Q_OBJECT
 public:
     frmScreen(QWidget* owner, const ScreenSource& source);
+    ~frmScreen() override;
 
     // The source changed; the screen follows shortly, once for any number of changes.
     void sourceChanged();
-    // Shows the source's bytes now.
+    // Shows the source's bytes now; a replay stops.
     void refresh();
+    // The set the screen starts in: the one chosen, or with "Automatic" the one the source's
+    // bytes suggest.
     CharSet startSet() const;
+    SetChoice setChoice() const;
+    ScreenLook look() const;
+
+    // Replays the source's bytes from the start at the chosen speed, each frame drawing those
+    // that have arrived, the cursor blinking; stopping (or the end) shows the whole screen.
+    void play();
+    void stopPlaying();
+    bool isPlaying() const { return m_play != nullptr; }
+    // One frame of the replay, as the frame timer runs it.
+    void playFrame();
+    // The clock the replay runs by, in milliseconds; a test sets its own.
+    void setPlayClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    PlaySpeed playSpeed() const;
 
     ScreenView* picScreen = nullptr;
+    QRadioButton* optAuto = nullptr;
     QRadioButton* optUpper = nullptr;
     QRadioButton* optLower = nullptr;
     QPushButton* cmdCopyUnicode = nullptr;
     QPushButton* cmdCopyPicture = nullptr;
     QPushButton* cmdSavePicture = nullptr;
+    QLabel* lblBackground = nullptr;
+    QComboBox* cboBackground = nullptr;
+    QLabel* lblBorder = nullptr;
+    QComboBox* cboBorder = nullptr;
+    QLabel* lblSpeed = nullptr;
+    QComboBox* cboSpeed = nullptr;
+    QPushButton* cmdPlay = nullptr;
 
     // The screen as a picture, one pixel per screen pixel, with its border.
     QImage picture() const;
 
     // How long after a change the screen follows: typing in the pane never waits for it.
     static constexpr int kFollowDelayMs = 50;
+    // A replay draws at most once a frame of a 60 Hz display.
+    static constexpr int kFrameMs = 16;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void copyUnicode();
     void copyPicture();
     void savePicture();
+    void coloursChosen();
+    void showChosenSet(CharSet set);
     const ScreenSource& m_source;
     QTimer m_follow;
+    QTimer m_frame;
+    QElapsedTimer m_monotonic;
+    std::function<qint64()> m_clock;
+    qint64 m_playStart = 0;
+    std::unique_ptr<ScreenPlay> m_play;
 };

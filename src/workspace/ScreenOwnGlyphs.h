@@ -1,0 +1,7 @@
+#pragma once
+
+#include "workspace/ScreenGlyphs.h"
+
+// The shape of a character the C64 face lacks, drawn by this program in the machine's stroke;
+// null for a character the faces draw.
+const GlyphRows* ownGlyphOf(char32_t character);
