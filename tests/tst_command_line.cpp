@@ -323,9 +323,8 @@ private slots:
         QVERIFY(writeFile(at("bad.txt"), "ab{nope}"));
         if ((inputs + QStringList{output}).join(' ').contains("disk.d64")) {
             QVERIFY(writeFile(at("hello"), "HELLO"));
-            if (!cc1541({"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "hello",
-                         "disk.d64"}))
-                QSKIP("cc1541 is not installed");
+            CC1541(tree->path(), {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w",
+                                  "hello", "disk.d64"});
             if (inputs.contains("disk.d64/hello.seq")) {
                 // The first directory entry (track 18, sector 1) says 9 blocks.
                 QByteArray image = readFile(at("disk.d64"));

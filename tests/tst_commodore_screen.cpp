@@ -92,9 +92,10 @@ private slots:
         frmScreen* again = openScreen();
         QVERIFY(again && again != screen);
         // The checked option stands for both in the focus chain.
-        QCOMPARE(QApplication::focusWidget(), again->optUpper);
-        QCOMPARE(drive::tabWalk(5), (QStringList{"cmdCopyUnicode", "cmdCopyPicture",
-                                                 "cmdSavePicture", "picScreen", "optUpper"}));
+        QCOMPARE(QApplication::focusWidget(), again->optAuto);
+        QCOMPARE(drive::tabWalk(9),
+                 (QStringList{"cboBackground", "cboBorder", "cboSpeed", "cmdPlay", "cmdCopyUnicode",
+                              "cmdCopyPicture", "cmdSavePicture", "picScreen", "optAuto"}));
     }
 
     // Changes to the right pane reach the screen once, shortly after; the left pane's do not.
