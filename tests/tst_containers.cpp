@@ -359,6 +359,12 @@ private slots:
             << QByteArrayList{withAddress(0x0801, c), withAddress(0x0801, c)} << false;
         QByteArray pastTheEnd = tape({{1, 0x82, "GONE", c}}, 1, 1);
         pastTheEnd[64 + 10] = 0x10;
+        QByteArray nextPastTheEnd =
+            tape({{1, 0x82, "FIRST", a, 0x0801, 0xC3C6}, {1, 0x82, "GONE", b}}, 2, 2);
+        nextPastTheEnd[64 + 32 + 11] = 0x7F;
+        QTest::newRow("a next file said to start past the end")
+            << nextPastTheEnd << QStringList{"first.prg", "gone.prg"}
+            << QByteArrayList{withAddress(0x0801, a + b), "refused: outside"} << false;
         QTest::newRow("data past the end")
             << pastTheEnd << QStringList{"gone.prg"} << QByteArrayList{"refused: outside"} << false;
     }

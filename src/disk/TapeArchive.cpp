@@ -78,7 +78,9 @@ std::unique_ptr<TapeArchive> TapeArchive::fromBytes(QByteArray bytes, QString* r
         // An end of 0 is the top of memory.
         const qint64 fromAddresses = (end == 0 ? 0x10000 : end) - place.load;
         const auto next = std::upper_bound(starts.cbegin(), starts.cend(), place.offset);
-        const qint64 limit = next == starts.cend() ? data.size() : *next;
+        // A next file said to start past the end does not widen this one's room.
+        const qint64 limit =
+            next == starts.cend() ? data.size() : std::min<qint64>(*next, data.size());
         if (kind == SnapshotEntry) {
             entry.refusal = QStringLiteral("%1 is a memory snapshot, not a file")
                                 .arg(listedNameOf(entry.name, Snapshot));
