@@ -131,12 +131,10 @@ bool LynxArchive::parse(QString* reason) {
     for (int i = 0; i < *count; ++i) {
         Stored entry;
         const bool last = i + 1 == *count;
-        // The name is 16 bytes and a CR; a shorter line is a shorter name.
+        // The name is 16 bytes padded with $A0 and a CR; a shorter line is a shorter name. A
+        // CR within a name would end it, so a line of up to 16 bytes is the name.
         QByteArray name;
-        if (lines.at + 16 < lines.limit && m_bytes[lines.at + 16] == '\r') {
-            name = m_bytes.mid(lines.at, 16);
-            lines.at += 17;
-        } else if (const auto line = lines.next(); line && line->size() <= 16) {
+        if (const auto line = lines.next(); line && line->size() <= 16) {
             name = *line;
         } else {
             *reason = damaged(

@@ -28,10 +28,14 @@ inline void checkContainer(Container& container, int type, bool keepsOthers = tr
     const QByteArray text(300, 'x');
     reason.clear();
     if (container.write("FUZZ", type, text, &reason)) {
-        const QString listed = Container::listedNameOf("FUZZ", type);
-        const auto found = container.find(listed, &reason);
-        FUZZ_CHECK(found.has_value());
+        // Found by its name and type: another name may list alike, and the new file is then ~2.
+        const Container::Entry* found = nullptr;
+        for (const Container::Entry& entry : container.entries())
+            if (entry.name == "FUZZ" && entry.type == type)
+                found = &entry;
+        FUZZ_CHECK(found != nullptr);
         FUZZ_CHECK(container.read(*found, &reason) == text);
+        const QString listed = found->listedName;
         FUZZ_CHECK(keepsOthers || container.entries().size() == 1);
         for (const auto& [name, bytes] : before.asKeyValueRange()) {
             if (!keepsOthers || name.compare(listed, Qt::CaseInsensitive) == 0)
