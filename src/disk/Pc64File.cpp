@@ -1,0 +1,104 @@
+#include "disk/Pc64File.h"
+
+namespace {
+constexpr char kSignature[] = "C64File"; // and its 0 byte
+
+const char* letters = "DSPUR"; // by type
+} // namespace
+
+std::optional<int> Pc64File::typeOfSuffix(const QString& suffix) {
+    const auto digit = [&](int i) { return suffix[i] >= u'0' && suffix[i] <= u'9'; };
+    if (suffix.size() != 3 || !digit(1) || !digit(2))
+        return std::nullopt;
+    switch (suffix[0].toUpper().unicode()) {
+    case 'P':
+        return Prg;
+    case 'S':
+        return Seq;
+    case 'U':
+        return Usr;
+    case 'R':
+        return Rel;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString Pc64File::suffixOf(int type, int number) {
+    return QStringLiteral("%1%2")
+        .arg(QLatin1Char(letters[type]))
+        .arg(number, 2, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<Pc64File> Pc64File::fromBytes(QByteArray bytes, int type, QString* reason) {
+    if (bytes.size() < kHeaderBytes || !bytes.startsWith(QByteArrayView(kSignature, 8))) {
+        *reason = QStringLiteral("This is no PC64 file: it does not start with the 26-byte "
+                                 "header that begins \"C64File\"");
+        return nullptr;
+    }
+    if (type < Seq || type > Rel) {
+        *reason = QStringLiteral("A PC64 file holds a SEQ, PRG, USR or REL file");
+        return nullptr;
+    }
+    std::unique_ptr<Pc64File> file(new Pc64File(std::move(bytes), type));
+    file->list();
+    return file;
+}
+
+void Pc64File::list() {
+    Entry entry;
+    // The name ends at its first 0 byte; some tools pad it with $A0 as a disk does.
+    entry.name = m_bytes.mid(8, 16);
+    if (const qsizetype zero = entry.name.indexOf('\0'); zero >= 0)
+        entry.name.truncate(zero);
+    while (entry.name.endsWith('\xa0'))
+        entry.name.chop(1);
+    entry.type = m_type;
+    entry.size = m_bytes.size() - kHeaderBytes;
+    if (m_type == Rel) {
+        entry.recordLength = std::uint8_t(m_bytes[0x19]);
+        if (entry.recordLength == 0) {
+            entry.size = 0;
+            entry.refusal = QStringLiteral("The PC64 file is damaged: its REL file has no "
+                                           "record length");
+        }
+    }
+    setEntries({entry});
+}
+
+std::optional<QByteArray> Pc64File::build(const QByteArray& name, int type, QByteArrayView data,
+                                          QString* reason) {
+    if (!nameFits(name, reason))
+        return std::nullopt;
+    if (type != Seq && type != Prg && type != Usr) {
+        *reason = QStringLiteral("Only SEQ, PRG and USR files are written into a PC64 file");
+        return std::nullopt;
+    }
+    QByteArray bytes(kSignature, 8);
+    bytes.append(name);
+    bytes.append(kHeaderBytes - bytes.size(), '\0');
+    bytes.append(data);
+    return bytes;
+}
+
+bool Pc64File::write(const QByteArray& name, int type, QByteArrayView data, QString* reason) {
+    if (type != m_type) {
+        *reason = QStringLiteral("A PC64 file's type is the letter of its suffix: this one "
+                                 "holds a %1 file")
+                      .arg(QLatin1String(m_type == Seq   ? "SEQ"
+                                         : m_type == Prg ? "PRG"
+                                         : m_type == Usr ? "USR"
+                                                         : "REL"));
+        return false;
+    }
+    auto bytes = build(name, type, data, reason);
+    if (!bytes)
+        return false;
+    m_bytes = std::move(*bytes);
+    list();
+    return true;
+}
+
+QByteArray Pc64File::readable(const Entry&) const {
+    return m_bytes.mid(kHeaderBytes);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "disk/Container.h"
+
+// A T64 tape archive: a 64-byte header, a directory of 32-byte entries, then the files' data.
+// Real archives disagree with their own header, so the model trusts what the bytes show: the
+// entries whose type is not 0 are the files whatever the "used entries" count says, and a file's
+// size comes from its load and end addresses only when that fits before the next file's data or
+// the archive's end. Memory snapshots are listed but are not files. The archive is read only.
+class TapeArchive : public Container {
+public:
+    static constexpr int kHeaderBytes = 64;
+    static constexpr int kEntryBytes = 32;
+
+    static std::unique_ptr<TapeArchive> fromBytes(QByteArray bytes, QString* reason);
+
+    QString kindName() const override { return QStringLiteral("T64 tape archive"); }
+    // Always false: a tape archive holds programs, not the text files this program writes.
+    bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason) override;
+
+    // The tape's name from the header, without its padding.
+    QByteArray tapeName() const;
+    // A file's load address, and where its data start in the archive.
+    int loadAddress(const Entry& entry) const;
+    qint64 dataOffset(const Entry& entry) const;
+
+protected:
+    QByteArray readable(const Entry& entry) const override;
+
+private:
+    explicit TapeArchive(QByteArray bytes) : Container(std::move(bytes)) {}
+    struct Place {
+        qint64 offset = 0;
+        qint64 length = 0; // the data's bytes, without the load address
+        int load = 0;
+    };
+    QList<Place> m_places; // by entry index
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+// Runs cbmconvert, the archive tool the container tests check against, in a folder. The test
+// is skipped when the tool is not installed and fails when a call fails, with what it said.
+#define CBMCONVERT(folder, ...)                                                                    \
+    do {                                                                                           \
+        if (QStandardPaths::findExecutable("cbmconvert").isEmpty())                                \
+            QSKIP("cbmconvert is not installed");                                                  \
+        const QString cbmconvertFailure = cbmconvertFails(folder, QStringList{__VA_ARGS__});       \
+        QVERIFY2(cbmconvertFailure.isEmpty(), qPrintable(cbmconvertFailure));                      \
+    } while (false)
+
+// Empty when cbmconvert ran and exited with 0; else what went wrong and what it wrote.
+inline QString cbmconvertFails(const QString& folder, const QStringList& arguments) {
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.start("cbmconvert", arguments);
+    if (!tool.waitForFinished(30000))
+        return QStringLiteral("cbmconvert %1 did not finish: %2")
+            .arg(arguments.join(' '), tool.errorString());
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QStringLiteral("cbmconvert %1 failed (%2): %3")
+            .arg(arguments.join(' '))
+            .arg(tool.exitCode())
+            .arg(QString::fromLocal8Bit(tool.readAllStandardError()));
+    return QString();
+}
