@@ -1,8 +1,8 @@
 // Listing a disk image and opening a file in it, beside the same on a folder and a plain file:
 // a D64 made by cc1541 with 20 SEQ files of 1,600 bytes, and a folder holding the same files.
-#include "files/DocumentFiles.h"
-#include "files/FileList.h"
-#include "platform/FileLayer.h"
+#include "chooser/FileList.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
 
 #include <QCoreApplication>
 #include <QDir>

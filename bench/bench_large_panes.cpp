@@ -8,9 +8,9 @@
 //  - the chooser entering a folder of 100,000 files (and one of 100,000 folders) beside
 //    QDir::entryList of it; goal 1.5x.
 #include "BenchSupport.h"
-#include "files/DirectoryList.h"
-#include "files/FileList.h"
-#include "files/frmFindSave.h"
+#include "chooser/DirectoryList.h"
+#include "chooser/FileList.h"
+#include "chooser/frmFindSave.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 

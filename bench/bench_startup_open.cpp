@@ -4,9 +4,9 @@
 //  - the time to open a 32767-byte SEQ file through the chooser's Done, beside a bare read of
 //    the same file with its bytes set into a pane and the status line set in a plain text box.
 #include "BenchSupport.h"
-#include "files/DirectoryList.h"
-#include "files/StatusBox.h"
-#include "files/frmFindSave.h"
+#include "chooser/DirectoryList.h"
+#include "chooser/StatusBox.h"
+#include "chooser/frmFindSave.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 

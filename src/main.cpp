@@ -1,6 +1,6 @@
 #include "commandline/CommandLine.h"
 #include "commandline/CommandOptions.h"
-#include "platform/RawFiles.h"
+#include "io/RawFiles.h"
 #include "workspace/frmTextConvert.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "WindowDriver.h"
-#include "files/DirectoryList.h"
-#include "files/FileList.h"
-#include "files/StatusBox.h"
-#include "files/frmFindSave.h"
+#include "chooser/DirectoryList.h"
+#include "chooser/FileList.h"
+#include "chooser/StatusBox.h"
+#include "chooser/frmFindSave.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 

@@ -5,9 +5,9 @@
 #include "ModalAnswerer.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
-#include "files/DiskImage.h"
-#include "files/DocumentFiles.h"
-#include "platform/FileLayer.h"
+#include "disk/DiskImage.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "ModalAnswerer.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
-#include "files/SaveExtension.h"
-#include "platform/FileLayer.h"
+#include "convert/SaveExtension.h"
+#include "io/FileLayer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // types a tab character where text can be typed.
 #include "ModalAnswerer.h"
 #include "WindowDriver.h"
-#include "files/DriveList.h"
-#include "files/frmFindSave.h"
+#include "chooser/DriveList.h"
+#include "chooser/frmFindSave.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
 #include "prefs/frmTextConvColors.h"

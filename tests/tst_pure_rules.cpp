@@ -1,17 +1,17 @@
 // The pure rules, as tables of cases, with no window: the character rules, number texts, the
 // Word Writer 5 byte rule, the pattern and save-extension rules, paths, the font answers, the
 // Commodore character sets and the screen a stream prints.
+#include "chooser/DriveList.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/CommodoreText.h"
 #include "convert/NamedCodes.h"
 #include "convert/NumberText.h"
+#include "convert/PatternRule.h"
 #include "convert/PetsciiRules.h"
+#include "convert/SaveExtension.h"
 #include "convert/StreamRules.h"
 #include "convert/WW5Filter.h"
-#include "files/ChosenDirectory.h"
-#include "files/DriveList.h"
-#include "files/PatternRule.h"
-#include "files/SaveExtension.h"
+#include "io/ChosenDirectory.h"
 #include "prefs/FontAnswer.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // two-pixel vertical stroke, in both character sets, whether a shape comes from the C64 face or
 // from the program's own drawing.
 #include "convert/CommodoreText.h"
-#include "workspace/ScreenGlyphs.h"
-#include "workspace/ScreenOwnGlyphs.h"
+#include "render/ScreenGlyphs.h"
+#include "render/ScreenOwnGlyphs.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 #include "convert/WW5Filter.h"
-#include "platform/FileLayer.h"
+#include "io/FileLayer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "commandline/CommandLine.h"
 
 #include "commandline/CommandRun.h"
-#include "platform/FileLayer.h"
-#include "platform/RawFiles.h"
+#include "io/FileLayer.h"
+#include "io/RawFiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

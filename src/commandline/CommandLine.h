@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RawFiles.h"
+#include "io/RawFiles.h"
 
 // The program run as a command: parses the arguments, runs the command with no display and
 // gives the exit status (2 for a usage error). `closed` says which standard streams were closed

@@ -4,10 +4,10 @@
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
-#include "files/DiskImagePath.h"
-#include "files/DocumentFiles.h"
-#include "platform/RawFiles.h"
-#include "workspace/ScreenPicture.h"
+#include "io/DiskImagePath.h"
+#include "io/DocumentFiles.h"
+#include "io/RawFiles.h"
+#include "render/ScreenPicture.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commandline/CommandOptions.h"
-#include "platform/RawFiles.h"
+#include "io/RawFiles.h"
 
 class FileLayer;
 

@@ -1,11 +1,11 @@
 #include "commandline/OutputSink.h"
 
-#include "files/DiskImage.h"
-#include "files/DiskImagePath.h"
-#include "files/DocumentFiles.h"
-#include "platform/FileLayer.h"
-#include "platform/RawFiles.h"
-#include "platform/SystemError.h"
+#include "disk/DiskImage.h"
+#include "io/DiskImagePath.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
+#include "io/RawFiles.h"
+#include "io/SystemError.h"
 
 #include <QFile>
 

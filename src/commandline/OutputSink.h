@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileRefusal.h"
+#include "io/FileRefusal.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "disk/Container.h"
 
+#include "disk/DiskImage.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
-#include "files/DiskImage.h"
 
 #include <QSet>
 

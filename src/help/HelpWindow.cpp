@@ -1,9 +1,9 @@
 #include "help/HelpWindow.h"
 
+#include "io/SystemError.h"
 #include "platform/CaptionButton.h"
 #include "platform/ControlFactory.h"
 #include "platform/MessageBox.h"
-#include "platform/SystemError.h"
 #include "platform/TabFocus.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"

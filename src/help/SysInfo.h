@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Registry.h"
+#include "io/Registry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "workspace/ScreenView.h"
 
-#include "workspace/ScreenPicture.h"
+#include "render/ScreenPicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>

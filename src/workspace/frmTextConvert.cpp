@@ -1,6 +1,6 @@
 #include "workspace/frmTextConvert.h"
 
-#include "files/frmFindSave.h"
+#include "chooser/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "platform/CaptionToggles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ChooserHost.h"
+#include "chooser/ChooserHost.h"
 #include "workspace/PaneConversion.h"
 #include "workspace/ScreenSource.h"
 

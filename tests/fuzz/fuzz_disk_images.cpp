@@ -2,7 +2,7 @@
 // read outside the image, and a write that succeeds leaves an image whose BAM agrees with every
 // chain and whose new file reads back.
 #include "FuzzCheck.h"
-#include "files/DiskImage.h"
+#include "disk/DiskImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "FuzzCheck.h"
-#include "files/PatternRule.h"
+#include "convert/PatternRule.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The SEQ reader, the text reader and the Word Writer 5 import over files of random bytes, run
 // through the chooser as Done runs them.
 #include "FuzzCheck.h"
+#include "chooser/DirectoryList.h"
+#include "chooser/frmFindSave.h"
 #include "convert/WW5Filter.h"
-#include "files/DirectoryList.h"
-#include "files/frmFindSave.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 

@@ -1,5 +1,5 @@
 #include "FuzzCheck.h"
-#include "files/SaveExtension.h"
+#include "convert/SaveExtension.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ShownListing.h"
+#include "chooser/ShownListing.h"
 
 // A directory list: the path from the root down to the current directory, then its
 // subdirectories, indented as a hierarchy. Double-click or Enter opens an entry; the property

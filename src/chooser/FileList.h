@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ShownListing.h"
+#include "chooser/ShownListing.h"
 
 // The files of one directory whose names match a pattern such as "*.SEQ", sorted by name and
 // matched without regard to letter case; "*.*" lists every file. Selecting a file, by hand or

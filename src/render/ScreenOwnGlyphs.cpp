@@ -1,4 +1,4 @@
-#include "workspace/ScreenOwnGlyphs.h"
+#include "render/ScreenOwnGlyphs.h"
 
 #include <algorithm>
 #include <iterator>

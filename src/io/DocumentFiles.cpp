@@ -1,9 +1,9 @@
-#include "files/DocumentFiles.h"
+#include "io/DocumentFiles.h"
 
-#include "files/DiskImagePath.h"
-#include "files/ImageLock.h"
-#include "platform/FileLayer.h"
-#include "platform/SystemError.h"
+#include "io/DiskImagePath.h"
+#include "io/FileLayer.h"
+#include "io/ImageLock.h"
+#include "io/SystemError.h"
 
 #include <QFileInfo>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "platform/FileLayer.h"
+#include "io/FileLayer.h"
 
-#include "platform/SafeSave.h"
-#include "platform/SystemError.h"
+#include "io/SafeSave.h"
+#include "io/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "files/DiskImage.h"
+#include "disk/DiskImage.h"
 
 #include "convert/PetsciiRules.h"
 

@@ -1,4 +1,4 @@
-#include "files/DriveList.h"
+#include "chooser/DriveList.h"
 
 #include <QDir>
 #include <QSignalBlocker>

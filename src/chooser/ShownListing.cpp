@@ -1,4 +1,4 @@
-#include "files/ShownListing.h"
+#include "chooser/ShownListing.h"
 
 #include "platform/WaitCursor.h"
 

@@ -1,10 +1,10 @@
-#include "files/FileList.h"
+#include "chooser/FileList.h"
 
-#include "files/ChosenDirectory.h"
-#include "files/DiskImagePath.h"
-#include "files/DocumentFiles.h"
-#include "files/FolderScan.h"
-#include "platform/FileLayer.h"
+#include "io/ChosenDirectory.h"
+#include "io/DiskImagePath.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
+#include "io/FolderScan.h"
 
 #include <QDir>
 #include <QMimeData>

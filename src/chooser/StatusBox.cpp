@@ -1,4 +1,4 @@
-#include "files/StatusBox.h"
+#include "chooser/StatusBox.h"
 
 #include <QTextCursor>
 

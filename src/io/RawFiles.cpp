@@ -1,6 +1,6 @@
-#include "platform/RawFiles.h"
+#include "io/RawFiles.h"
 
-#include "platform/SystemError.h"
+#include "io/SystemError.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "files/SaveExtension.h"
+#include "convert/SaveExtension.h"
 
 QString saveExtensionFromBox(const QString& extensionText) {
     QString pattern = extensionText;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/ChooserHost.h"
-#include "files/DocumentFiles.h"
+#include "chooser/ChooserHost.h"
+#include "io/DocumentFiles.h"
 
 #include <QPointer>
 #include <QWidget>

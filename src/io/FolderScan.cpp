@@ -1,4 +1,4 @@
-#include "files/FolderScan.h"
+#include "io/FolderScan.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "files/ImageLock.h"
+#include "io/ImageLock.h"
 
-#include "platform/SystemError.h"
+#include "io/SystemError.h"
 
 #include <QFile>
 #include <cerrno>

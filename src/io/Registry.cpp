@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "io/Registry.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "platform/SystemError.h"
+#include "io/SystemError.h"
 
 #include <cstring>
 

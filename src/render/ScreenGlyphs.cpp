@@ -1,6 +1,6 @@
-#include "workspace/ScreenGlyphs.h"
+#include "render/ScreenGlyphs.h"
 
-#include "workspace/ScreenOwnGlyphs.h"
+#include "render/ScreenOwnGlyphs.h"
 
 #include <QFont>
 #include <QFontInfo>

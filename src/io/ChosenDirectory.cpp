@@ -1,4 +1,4 @@
-#include "files/ChosenDirectory.h"
+#include "io/ChosenDirectory.h"
 
 QChar pathSeparator() {
 #ifdef Q_OS_WIN

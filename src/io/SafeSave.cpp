@@ -1,6 +1,6 @@
-#include "platform/SafeSave.h"
+#include "io/SafeSave.h"
 
-#include "platform/SystemError.h"
+#include "io/SystemError.h"
 
 #include <QDir>
 #include <QFile>

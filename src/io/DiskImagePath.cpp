@@ -1,4 +1,4 @@
-#include "files/DiskImagePath.h"
+#include "io/DiskImagePath.h"
 
 #include <QFileInfo>
 

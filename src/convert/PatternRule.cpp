@@ -1,4 +1,4 @@
-#include "files/PatternRule.h"
+#include "convert/PatternRule.h"
 
 std::optional<QString> patternFromExtensionText(const QString& text) {
     // Positions count from 1; a missing character is at position 0.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/ScreenGlyphs.h"
+#include "render/ScreenGlyphs.h"
 
 // The shape of a character the C64 face lacks, drawn by this program in the machine's stroke;
 // null for a character the faces draw.

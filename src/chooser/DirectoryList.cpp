@@ -1,10 +1,10 @@
-#include "files/DirectoryList.h"
+#include "chooser/DirectoryList.h"
 
-#include "files/DiskImagePath.h"
-#include "files/DocumentFiles.h"
-#include "files/FolderScan.h"
-#include "platform/FileLayer.h"
-#include "platform/SystemError.h"
+#include "io/DiskImagePath.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
+#include "io/FolderScan.h"
+#include "io/SystemError.h"
 
 #include <QApplication>
 #include <QDir>

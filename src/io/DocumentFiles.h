@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/DiskImage.h"
-#include "files/FileRefusal.h"
+#include "disk/DiskImage.h"
+#include "io/FileRefusal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -3,15 +3,15 @@
 // takes the lowest free file channel, works under the hourglass and closes the channel before it
 // returns. When the file system refuses a step, nothing in the panes changes, an existing file
 // stays as it was, and the user is told.
+#include "chooser/DirectoryList.h"
+#include "chooser/StatusBox.h"
+#include "chooser/frmFindSave.h"
 #include "convert/NumberText.h"
+#include "convert/SaveExtension.h"
 #include "convert/WW5Filter.h"
-#include "files/ChosenDirectory.h"
-#include "files/DirectoryList.h"
-#include "files/DocumentFiles.h"
-#include "files/SaveExtension.h"
-#include "files/StatusBox.h"
-#include "files/frmFindSave.h"
-#include "platform/FileLayer.h"
+#include "io/ChosenDirectory.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/DiskImage.h"
+#include "disk/DiskImage.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "workspace/ScreenPicture.h"
+#include "render/ScreenPicture.h"
 
 #include "convert/C64Colours.h"
 #include "convert/CommodoreScreen.h"
-#include "workspace/ScreenGlyphs.h"
+#include "render/ScreenGlyphs.h"
 
 #include <QBuffer>
 
