@@ -1,7 +1,7 @@
 // The Commodore screen, beside the 16.7 ms of one frame at 60 Hz:
 //  - printing a stream into the screen and painting the window's view of it, for a full 40x25
 //    screen and a 40x1000 one (the view paints the rows it shows; the whole 40x1000 picture is
-//    drawn too, as a copy of the picture would);
+//    drawn too, as a copy of the picture would, and its PNG file made, as a save would);
 //  - typing in a 32 KiB right pane with the screen window closed and open, and the cost of the
 //    screen following the pane once (print and paint).
 #include "BenchSupport.h"
@@ -66,8 +66,8 @@ int main(int argc, char* argv[]) {
     std::printf("screen view %dx%d pixels, %d pixels per screen pixel; a frame is %.1f ms\n",
                 view->viewport()->width(), view->viewport()->height(), view->scale(), kFrameMs);
 
-    std::printf("\n%-10s %12s %12s %14s %16s\n", "screen", "print ms", "paint ms", "print+paint",
-                "whole picture");
+    std::printf("\n%-10s %12s %12s %14s %16s %10s\n", "screen", "print ms", "paint ms",
+                "print+paint", "whole picture", "PNG ms");
     for (const int rows : {25, 1000}) {
         const QByteArray bytes = screenful(rows);
         CommodoreScreen printed;
@@ -78,8 +78,9 @@ int main(int argc, char* argv[]) {
         view->setScreen(printed);
         const double paint = bestMs(20, [&] { view->viewport()->repaint(); });
         const double whole = bestMs(5, [&] { screenPicture::whole(printed, view->scale()); });
-        std::printf("40x%-7d %12.3f %12.3f %14.3f %16.3f\n", rows, print, paint, print + paint,
-                    whole);
+        const double png = bestMs(5, [&] { screenPicture::pngOf(printed); });
+        std::printf("40x%-7d %12.3f %12.3f %14.3f %16.3f %10.3f\n", rows, print, paint,
+                    print + paint, whole, png);
     }
 
     // Typing at the end of a 32 KiB right pane of 40-column lines.

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/C64Colours.h"
+#include "render/PalettePng.h"
 #include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"
@@ -12,13 +13,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +35,29 @@ namespace {
 
 QRgb c64(std::uint8_t colour) {
     return 0xFF000000u | kC64Rgb[colour];
+}
+
+struct Run {
+    int status = -1;
+    QByteArray errors;
+};
+
+// The program itself, with no display.
+Run runProgram(const QStringList& arguments) {
+    QProcess command;
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    bare.remove("DISPLAY");
+    bare.remove("QT_QPA_PLATFORM");
+    command.setProcessEnvironment(bare);
+    command.start(TEXTCONVERT_BIN, arguments);
+    if (!command.waitForFinished(60000) || command.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {command.exitCode(), command.readAllStandardError()};
+}
+
+// Returns that make a screen of `rows` rows: every one after the first 25 adds a row.
+QByteArray screenOfRows(int rows) {
+    return QByteArray(rows - 1, '\r');
 }
 
 } // namespace
@@ -194,19 +221,118 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                  picture);
 
+        // The same pixels as the window's view paints.
+        QImage painted(picture.size(), QImage::Format_RGB32);
+        screenPicture::drawBand(screen->picScreen->screen(), 1, 0, painted);
+        QCOMPARE(picture, painted);
+
         QTemporaryDir folder;
         QVERIFY(writeFile(folder.filePath("screen.seq"), bytes));
-        QProcess command;
-        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
-        bare.remove("DISPLAY");
-        bare.remove("QT_QPA_PLATFORM");
-        command.setProcessEnvironment(bare);
-        command.start(TEXTCONVERT_BIN, {"--screen", "--png", folder.filePath("screen.png"),
-                                        folder.filePath("screen.seq")});
-        QVERIFY(command.waitForFinished(30000));
-        QCOMPARE(command.exitCode(), 0);
+        const Run run = runProgram(
+            {"--screen", "--png", folder.filePath("screen.png"), folder.filePath("screen.seq")});
+        QCOMPARE(run.status, 0);
         QCOMPARE(QImage(folder.filePath("screen.png")).convertToFormat(QImage::Format_RGB32),
                  picture);
+    }
+
+    // The PNG writer: rows of colour numbers come back as the palette's colours, at odd widths,
+    // and over many compressed chunks; a file short of its rows, or given too many, is no file.
+    void palettePngHoldsItsRows_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one pixel") << 1 << 1;
+        QTest::newRow("odd width") << 7 << 3;
+        QTest::newRow("noise over many chunks") << 301 << 1200;
+    }
+    void palettePngHoldsItsRows() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QList<QRgb> palette(kC64Rgb.begin(), kC64Rgb.end());
+        QList<QRgb> opaque;
+        for (const QRgb rgb : palette)
+            opaque << (0xFF000000u | rgb);
+        QRandomGenerator random(width);
+        QByteArray colours(qsizetype(width) * height, Qt::Uninitialized);
+        for (char& c : colours)
+            c = char(random.bounded(16));
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(colours.constData());
+
+        PalettePng png(width, height, opaque);
+        QVERIFY(png.addRows(rows, height - 1, width));
+        QVERIFY(png.addRows(rows + qsizetype(width) * (height - 1), 1, width));
+        const QByteArray file = png.finish();
+        QVERIFY2(png.failure().isEmpty(), qPrintable(png.failure()));
+        const QImage read = QImage::fromData(file, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(read.size(), QSize(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(read.pixel(x, y), opaque[colours[qsizetype(y) * width + x]]);
+
+        PalettePng shortOfRows(width, height, opaque);
+        QVERIFY(shortOfRows.addRows(rows, height - 1, width));
+        QVERIFY(shortOfRows.finish().isEmpty());
+        QVERIFY(!shortOfRows.failure().isEmpty());
+        PalettePng tooManyRows(width, height, opaque);
+        QVERIFY(!tooManyRows.addRows(rows, height + 1, width));
+        QVERIFY(tooManyRows.finish().isEmpty());
+        QVERIFY(!tooManyRows.failure().isEmpty());
+    }
+
+    // The tallest screen a PNG holds is written; one row more is refused with the reason and
+    // leaves the old file as it was.
+    void commandLineRefusesAScreenTooTallForAPicture_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("tallest") << screenPicture::kTallestScreen << true;
+        QTest::newRow("one row more") << screenPicture::kTallestScreen + 1 << false;
+    }
+    void commandLineRefusesAScreenTooTallForAPicture() {
+        QFETCH(int, rows);
+        QFETCH(bool, written);
+        QTemporaryDir folder;
+        const QString input = folder.filePath("tall.seq");
+        const QString old = folder.filePath("old.png");
+        QVERIFY(writeFile(input, screenOfRows(rows)));
+        QVERIFY(writeFile(old, "old picture"));
+        const Run run = runProgram({"--screen", "--png", old, input});
+        if (written) {
+            QCOMPARE(run.status, 0);
+            QCOMPARE(QImageReader(old).size(), QSize(384, rows * 8 + 72));
+        } else {
+            QCOMPARE(run.status, 1);
+            QCOMPARE(readFile(old), QByteArray("old picture"));
+            QVERIFY2(run.errors.contains(old.toLocal8Bit() + ": The screen is too tall for a "
+                                                             "picture: its 124992 rows"),
+                     run.errors.constData());
+            QVERIFY(run.errors.contains("up to 1000000 pixels (124991 rows)"));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"old.png", "tall.seq"}));
+    }
+
+    // The window refuses the same screen with the same reason: nothing is copied, no name is
+    // asked for and no file is written.
+    void windowRefusesAScreenTooTallForAPicture() {
+        window->txtRightPane->setBytes(screenOfRows(screenPicture::kTallestScreen + 1));
+        frmScreen* screen = openScreen();
+        QCOMPARE(screen->picScreen->screen().rows(), screenPicture::kTallestScreen + 1);
+        const auto refusal = screenPicture::refusalOf(screen->picScreen->screen());
+        QVERIFY(refusal);
+        const QString reason = *refusal;
+        QVERIFY(reason.startsWith("The screen is too tall for a picture: its 124992 rows"));
+        QGuiApplication::clipboard()->setText("before");
+        QTemporaryDir folder;
+        for (const char* button : {"cmdCopyPicture", "cmdSavePicture"}) {
+            boxes.clear();
+            answering = true;
+            QTimer::singleShot(0, this,
+                               [this, &folder] { answerSave(folder.filePath("tall.png")); });
+            drive::click(screen, button);
+            answering = false;
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(boxes, QStringList{reason});
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        QVERIFY(QDir(folder.path()).isEmpty());
     }
 
     // Save Picture writes a PNG through the standard save dialog; a target that cannot take it

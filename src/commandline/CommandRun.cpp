@@ -276,8 +276,11 @@ private:
         if (refused)
             return fail(*refused);
         if (!m_request.png.isEmpty()) {
-            return failIf(writeFileExactly(m_files, m_request.png,
-                                           screenPicture::pngOf(screenPicture::whole(printed, 1))));
+            // Only a whole picture is written: a refusal or a failure leaves the old file.
+            const screenPicture::Png png = screenPicture::pngOf(printed);
+            if (!png.failure.isEmpty())
+                return fail({m_request.png, png.failure});
+            return failIf(writeFileExactly(m_files, m_request.png, png.bytes));
         }
         QByteArray text = m_request.ansi ? ansiRowsOf(printed) : printed.unicodeRows();
         if (!text.isEmpty())

@@ -2,32 +2,37 @@
 
 #include "convert/C64Colours.h"
 #include "convert/CommodoreScreen.h"
+#include "render/PalettePng.h"
 #include "render/ScreenGlyphs.h"
 
-#include <QBuffer>
-
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace screenPicture {
 
 namespace {
 
-QRgb rgbOf(std::uint8_t colour) {
-    return 0xFF000000u | kC64Rgb[colour & 15];
-}
+constexpr std::array<QRgb, 16> kOpaqueRgb = [] {
+    std::array<QRgb, 16> opaque{};
+    for (std::size_t i = 0; i < opaque.size(); ++i)
+        opaque[i] = 0xFF000000u | kC64Rgb[i];
+    return opaque;
+}();
 
-} // namespace
+constexpr std::array<std::uint8_t, 16> kColourNumbers = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                         8, 9, 10, 11, 12, 13, 14, 15};
 
-QSize baseSize(const CommodoreScreen& screen) {
-    return {CommodoreScreen::kColumns * kCellPixels + 2 * kBorderWidth,
-            screen.rows() * kCellPixels + 2 * kBorderHeight};
-}
-
-void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band) {
-    const QRgb border = rgbOf(screen.border());
-    const QRgb paper = rgbOf(screen.background());
-    band.fill(border);
+// Draws `height` pixel rows of the picture at `scale`, from `top` pixels down, each row
+// `stride` pixels after the one before; `pixelOf` gives the pixel of each colour number.
+template <typename Pixel>
+void drawRows(const CommodoreScreen& screen, int scale, int top, int height, Pixel* rows,
+              qsizetype stride, const std::array<Pixel, 16>& pixelOf) {
+    const int width = baseSize(screen).width() * scale;
+    const Pixel border = pixelOf[screen.border() & 15];
+    const Pixel paper = pixelOf[screen.background() & 15];
+    for (int y = 0; y < height; ++y)
+        std::fill_n(rows + y * stride, width, border);
     const int cellSize = kCellPixels * scale;
     const int screenTop = kBorderHeight * scale;
     const int screenLeft = kBorderWidth * scale;
@@ -38,14 +43,15 @@ void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band) {
     for (int x = 0; x < cellSize; ++x)
         columnBit[std::size_t(x)] = std::uint8_t(0x80 >> (x / scale));
 
-    for (int y = std::max(top, screenTop); y < std::min(top + band.height(), screenBottom); ++y) {
+    for (int y = std::max(top, screenTop); y < std::min(top + height, screenBottom); ++y) {
         const int row = (y - screenTop) / cellSize;
         const int yInCell = (y - screenTop) % cellSize;
-        auto* line = reinterpret_cast<QRgb*>(band.scanLine(y - top)) + screenLeft;
+        Pixel* line = rows + (y - top) * stride + screenLeft;
         for (int column = 0; column < CommodoreScreen::kColumns; ++column) {
             const ScreenCell& cell = screen.cell(row, column);
-            const QRgb ink = cell.reversed ? paper : rgbOf(cell.colour);
-            const QRgb ground = cell.reversed ? rgbOf(cell.colour) : paper;
+            const Pixel colour = pixelOf[cell.colour & 15];
+            const Pixel ink = cell.reversed ? paper : colour;
+            const Pixel ground = cell.reversed ? colour : paper;
             const std::uint8_t bits =
                 glyphOf(screen.charSet(), cell.code)[std::size_t(yInCell / scale)];
             for (int x = 0; x < cellSize; ++x)
@@ -55,19 +61,54 @@ void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band) {
     }
 }
 
+} // namespace
+
+QSize baseSize(const CommodoreScreen& screen) {
+    return {CommodoreScreen::kColumns * kCellPixels + 2 * kBorderWidth,
+            screen.rows() * kCellPixels + 2 * kBorderHeight};
+}
+
+std::optional<QString> refusalOf(const CommodoreScreen& screen) {
+    if (screen.rows() <= kTallestScreen)
+        return std::nullopt;
+    return QStringLiteral("The screen is too tall for a picture: its %1 rows would be %2 pixels "
+                          "tall, and a PNG picture opens only up to %3 pixels (%4 rows)")
+        .arg(screen.rows())
+        .arg(qint64(screen.rows()) * kCellPixels + 2 * kBorderHeight)
+        .arg(kTallestPicture)
+        .arg(kTallestScreen);
+}
+
+void drawBand(const CommodoreScreen& screen, int scale, int top, QImage& band) {
+    drawRows(screen, scale, top, band.height(), reinterpret_cast<QRgb*>(band.bits()),
+             band.bytesPerLine() / qsizetype(sizeof(QRgb)), kOpaqueRgb);
+}
+
 QImage whole(const CommodoreScreen& screen, int scale) {
-    const QSize size = baseSize(screen) * scale;
-    QImage picture(size, QImage::Format_RGB32);
-    drawBand(screen, scale, 0, picture);
+    QImage picture(baseSize(screen) * scale, QImage::Format_Indexed8);
+    if (picture.isNull())
+        return picture;
+    picture.setColorTable(QList<QRgb>(kOpaqueRgb.begin(), kOpaqueRgb.end()));
+    drawRows(screen, scale, 0, picture.height(), picture.bits(), picture.bytesPerLine(),
+             kColourNumbers);
     return picture;
 }
 
-QByteArray pngOf(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+Png pngOf(const CommodoreScreen& screen) {
+    if (const auto refused = refusalOf(screen))
+        return {{}, *refused};
+    const QSize size = baseSize(screen);
+    PalettePng png(size.width(), size.height(), kOpaqueRgb);
+    // A row of cells at a time.
+    std::vector<std::uint8_t> band(std::size_t(size.width()) * kCellPixels);
+    for (int top = 0; top < size.height(); top += kCellPixels) {
+        const int height = std::min(kCellPixels, size.height() - top);
+        drawRows(screen, 1, top, height, band.data(), size.width(), kColourNumbers);
+        if (!png.addRows(band.data(), height, size.width()))
+            break;
+    }
+    QByteArray bytes = png.finish();
+    return {std::move(bytes), png.failure()};
 }
 
 } // namespace screenPicture

@@ -273,10 +273,22 @@ QImage frmScreen::picture() const {
 }
 
 void frmScreen::copyPicture() {
-    QGuiApplication::clipboard()->setImage(picture());
+    if (const auto refused = screenPicture::refusalOf(picScreen->screen()))
+        return showErrorMessage(this, *refused);
+    QImage copy;
+    {
+        WaitCursor wait;
+        copy = picture();
+    }
+    if (copy.isNull())
+        return showErrorMessage(this, QStringLiteral("There is not enough memory for the picture"));
+    QGuiApplication::clipboard()->setImage(copy);
 }
 
 void frmScreen::savePicture() {
+    // A screen that cannot be a picture is refused before a name is asked for.
+    if (const auto refused = screenPicture::refusalOf(picScreen->screen()))
+        return showErrorMessage(this, *refused);
     QFileDialog dialog(this, QStringLiteral("Save Picture"));
     dialog.setObjectName(QStringLiteral("savePictureDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -284,12 +296,17 @@ void frmScreen::savePicture() {
     dialog.setDefaultSuffix(QStringLiteral("png"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    // Written through the safe save: an existing file is replaced only by a whole picture.
+    const QString path = dialog.selectedFiles().constFirst();
+    // Written through the safe save, and only once the picture is whole: an existing file is
+    // replaced only by a complete PNG.
     std::optional<FileRefusal> refused;
     {
         WaitCursor wait;
-        refused = writeFileExactly(FileLayer::system(), dialog.selectedFiles().constFirst(),
-                                   screenPicture::pngOf(picture()));
+        const screenPicture::Png png = screenPicture::pngOf(picScreen->screen());
+        if (!png.failure.isEmpty())
+            refused = FileRefusal{path, png.failure};
+        else
+            refused = writeFileExactly(FileLayer::system(), path, png.bytes);
     }
     if (refused)
         showErrorMessage(this, refused->text());

@@ -66,7 +66,8 @@ public:
     QComboBox* cboSpeed = nullptr;
     QPushButton* cmdPlay = nullptr;
 
-    // The screen as a picture, one pixel per screen pixel, with its border.
+    // The screen as a picture, one pixel per screen pixel, with its border; a null image when
+    // there is no memory for it.
     QImage picture() const;
 
     // How long after a change the screen follows: typing in the pane never waits for it.
