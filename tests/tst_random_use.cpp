@@ -1,20 +1,27 @@
 // Drives the whole program at random, as a user might, and checks after every step what must
 // always hold. The seed is printed; TEXTCONVERT_SEED replays a run, TEXTCONVERT_STEPS sets its
-// length.
+// length. The tree holds a D64 made by cc1541 (when it is installed), which the run enters,
+// lists, reads and writes while it keeps its own record of what each of the image's files holds.
+#include "Cc1541.h"
 #include "ModalAnswerer.h"
 #include "chooser/DirectoryList.h"
 #include "chooser/DriveList.h"
 #include "chooser/FileList.h"
 #include "chooser/frmFindSave.h"
+#include "convert/CommodoreScreen.h"
+#include "convert/NamedCodes.h"
 #include "convert/NumberText.h"
 #include "convert/SaveExtension.h"
 #include "convert/WW5Filter.h"
+#include "disk/DiskImage.h"
 #include "help/frmAbout.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
 #include "io/ChosenDirectory.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
+#include "workspace/ScreenView.h"
+#include "workspace/frmScreen.h"
 #include "workspace/frmTextConvert.h"
 
 #include <QAction>
@@ -23,17 +30,26 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,12 +77,58 @@ class RandomUseTest : public QObject {
     QString step;
     QMap<QString, int> verified; // what the run checked, for its summary line
 
+    // The disk image in the tree (none without cc1541) and the run's record of it: every file's
+    // listed name and bytes in directory order, and the image's bytes as the last write left them.
+    struct ImageFile {
+        QString listed;
+        QByteArray bytes;
+        bool operator==(const ImageFile&) const = default;
+    };
+    QString image;
+    QList<ImageFile> imageFiles;
+    QByteArray imageBytes;
+    // The path the next Save Picture dialog is answered with, and the one it then gave.
+    QString pictureAnswer;
+    QString pictureChosen;
+
+    bool inImage(const QString& path) const {
+        return !image.isEmpty() && path.startsWith(image + QLatin1Char('/'));
+    }
+    // What a read of the path must give: the first 32,767 bytes of the file, of the image's
+    // file by the record (the same name, else one that differs in case only), or nothing when
+    // there is no such file. A read of a file that is not there outside an image makes it
+    // empty, as the Commodore's open did, where the folder takes it.
+    std::optional<QByteArray> readableStart(const QString& path) const {
+        if (inImage(path)) {
+            const QString name = path.mid(image.size() + 1);
+            for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+                for (const ImageFile& file : imageFiles)
+                    if (file.listed.compare(name, cs) == 0)
+                        return file.bytes.left(32767);
+            return std::nullopt;
+        }
+        if (!QFileInfo(path).isFile())
+            return std::nullopt;
+        return fileBytes(path).left(32767);
+    }
+    bool readMakesFile(const QString& path) const {
+        return !inImage(path) && !QFileInfo::exists(path);
+    }
+
     int pick(int n) { return int(random.bounded(n)); }
     QByteArray randomBytes(int maxLength) {
         QByteArray bytes(pick(maxLength + 1), Qt::Uninitialized);
         for (char& b : bytes)
             b = char(pick(256));
         return bytes;
+    }
+    // Names for files in the image: some of its own (of the same or another type, or case),
+    // new ones, and the longest name a disk takes and one longer.
+    QString imageName() {
+        static const char* names[] = {
+            "hello", "hello.seq", "Letter.SEQ",       "game.prg",         "HELLO",
+            "notes", "Notes.usr", "sixteen-chars-ok", "seventeen-chars-x"};
+        return QString::fromLatin1(names[pick(9)]);
     }
     QString randomName() {
         static const QString alphabet = QStringLiteral("abcXYZ019 ._-()*#%:;,'\u00e9");
@@ -87,6 +149,82 @@ class RandomUseTest : public QObject {
 
     frmFindSave* chooser() const { return main->findSave(); }
 
+    // After a write into the image that the program reported done: the image is whole, its file
+    // of the written name and type holds what was written (when that is known beforehand), and
+    // every other file is as the record has it. Gives the written file's bytes.
+    QByteArray checkImageWrite(const QString& path, const std::optional<QByteArray>& expected) {
+        ++verified["image write"];
+        imageBytes = fileBytes(image);
+        QString reason;
+        const auto disk = DiskImage::fromBytes(imageBytes, DiskImage::Kind::D64, &reason);
+        const auto entries = disk ? disk->files(&reason) : std::nullopt;
+        if (!entries || !disk->check(&reason) || !disk->bamAgrees(&reason)) {
+            fail("the image after a write into it: " + reason);
+            return {};
+        }
+        const auto nameAndType = DiskImage::nameAndTypeOf(path.mid(image.size() + 1), &reason);
+        if (!nameAndType) {
+            fail("a name written into the image is no name: " + reason);
+            return {};
+        }
+        const auto [name, type] = *nameAndType;
+        QList<ImageFile> now;
+        std::optional<ImageFile> written;
+        for (const DiskImage::Entry& entry : *entries) {
+            const auto bytes = disk->read(entry, &reason);
+            if (!bytes) {
+                fail("a file of the image after a write into it: " + reason);
+                return {};
+            }
+            now.append({entry.listedName, *bytes});
+            if (entry.name == name && entry.type == type)
+                written = now.last();
+        }
+        if (!written) {
+            fail("the image holds no file of the written name: " + path);
+            return {};
+        }
+        if (expected && written->bytes != *expected)
+            fail("the file written into the image does not hold the pane and CR LF: " + path);
+        QList<ImageFile> record = imageFiles;
+        const auto same = std::find_if(record.begin(), record.end(), [&](const ImageFile& f) {
+            return f.listed == written->listed;
+        });
+        if (same != record.end())
+            same->bytes = written->bytes;
+        else
+            record.append(*written);
+        QStringList names;
+        for (const ImageFile& file : now)
+            names << file.listed;
+        if (now != record)
+            fail("a write into the image changed its other files; it holds " + names.join(", "));
+        imageFiles = now;
+        return written->bytes;
+    }
+
+    // The chooser's list of the image shows its files in directory order, filtered by the
+    // extension box (checked for "*.*" and the plain "*.ext" patterns).
+    void checkImageListing() {
+        FileList* files = chooser()->File1;
+        if (image.isEmpty() || !chooser()->isVisible() || files->path() != image)
+            return;
+        static const QRegularExpression plainSuffix(QStringLiteral("^\\*(\\.[A-Za-z0-9]+)$"));
+        const QRegularExpressionMatch suffix = plainSuffix.match(files->pattern());
+        if (files->pattern() != QLatin1String("*.*") && !suffix.hasMatch())
+            return;
+        QStringList expected;
+        for (const ImageFile& file : imageFiles)
+            if (!suffix.hasMatch() || file.listed.endsWith(suffix.captured(1), Qt::CaseInsensitive))
+                expected << file.listed;
+        QStringList shown;
+        for (int i = 0; i < files->count(); ++i)
+            shown << files->item(i)->text();
+        ++verified["image listed"];
+        if (shown != expected)
+            fail("the image lists " + shown.join(", ") + " where it holds " + expected.join(", "));
+    }
+
     void clickMainButton() {
         const char* names[] = {"cmdFromSEQ",   "cmdToSEQ",     "Command5",      "Command3",
                                "cmdClearLeft", "cmdClearAll",  "cmdClearRight", "Command4",
@@ -97,13 +235,45 @@ class RandomUseTest : public QObject {
         const QByteArray rightBefore = main->txtRightPane->bytes();
         const QString asciiBefore = main->lblASCIIBytes->text();
         const QString petBefore = main->lblPETBytes->text();
+        const bool named = main->mnuNamedCodes->isChecked();
+        const int errorsBefore = errorsSeen();
         QTest::mouseClick(main->findChild<QAbstractButton*>(name), Qt::LeftButton);
         const QString asciiNow = main->lblASCIIBytes->text();
         const QString petNow = main->lblPETBytes->text();
         const QString leftCount = ByteCountCaption(main->txtLeftPane->byteLength());
         const QString rightCount = ByteCountCaption(main->txtRightPane->byteLength());
         const QByteArray name8(name);
-        if (name8 == "cmdToSEQ") {
+        if (name8 == "cmdToSEQ" && named) {
+            // The text is read back to the codes it names; an error changes nothing and says
+            // where it is.
+            ++verified[">>> {names}"];
+            NamedTextError error;
+            const std::optional<QByteArray> codes = petsciiOfNamedText(leftBefore, &error);
+            if (asciiNow != asciiBefore || main->txtLeftPane->bytes() != leftBefore)
+                fail(">>> with {names} changed the left pane or its count");
+            if (!codes) {
+                if (errorsSeen() != errorsBefore + 1 ||
+                    answerer->seen.last().details != error.text())
+                    fail("a {names} error was not reported as " + error.text());
+                if (main->txtRightPane->bytes() != rightBefore || petNow != petBefore)
+                    fail("a {names} error changed the right pane or its count");
+            } else if (main->txtRightPane->bytes() != *codes || petNow != rightCount) {
+                fail(">>> with {names} did not give the codes the text names, or their count");
+            }
+        } else if (name8 == "cmdFromSEQ" && named) {
+            // Plain printable text and line feeds, which ">>>" turns back into every byte.
+            ++verified["<<< {names}"];
+            const QByteArray text = main->txtLeftPane->bytes();
+            if (!std::all_of(text.begin(), text.end(),
+                             [](char c) { return c == '\n' || (c >= 32 && c < 127); }))
+                fail("<<< with {names} wrote what is not plain printable text");
+            NamedTextError error;
+            if (petsciiOfNamedText(text, &error) != rightBefore)
+                fail("<<< with {names} lost bytes: the text does not read back to the right pane");
+            if (asciiNow != leftCount || petNow != petBefore ||
+                main->txtRightPane->bytes() != rightBefore)
+                fail("count labels or the right pane after <<< with {names}");
+        } else if (name8 == "cmdToSEQ") {
             if (petNow != rightCount || asciiNow != asciiBefore)
                 fail("count labels after >>>");
             if (main->txtRightPane->byteLength() != leftBefore.size())
@@ -130,9 +300,10 @@ class RandomUseTest : public QObject {
     }
 
     void triggerMenu() {
-        const QList<QAction*> actions = {main->mnuColors,  main->FontLeft,    main->FontRight,
-                                         main->FSLeftPane, main->FSRightPane, main->PrintFile,
-                                         main->mnuExit,    main->Help,        main->mnuAbout};
+        const QList<QAction*> actions = {main->mnuColors,     main->FontLeft,    main->FontRight,
+                                         main->FSLeftPane,    main->FSRightPane, main->PrintFile,
+                                         main->mnuExit,       main->Help,        main->mnuAbout,
+                                         main->mnuNamedCodes, main->mnuScreen};
         QAction* action = actions[pick(int(actions.size()))];
         step = action->objectName();
         action->trigger();
@@ -148,6 +319,12 @@ class RandomUseTest : public QObject {
             QString text;
             for (int i = pick(20); i > 0; --i)
                 text += QChar(32 + pick(95));
+            if (pick(4) == 0) {
+                // What the {names} reader must take or refuse with its place.
+                static const char* braces[] = {"{clr}",      "{RVS ON}",  "{$9a}", "{255}",
+                                               "{lt green}", "{sparkle}", "{300}", "{wht"};
+                text += QLatin1String(braces[pick(8)]);
+            }
             QTest::keyClicks(pane, text);
             if (pick(3) == 0)
                 QTest::keyClick(pane, Qt::Key_Return);
@@ -213,7 +390,7 @@ class RandomUseTest : public QObject {
                 fail("a file button did not show the chooser");
             return;
         }
-        switch (pick(9)) {
+        switch (pick(10)) {
         case 0:
             step = "open directory";
             c->Dir1->setPath(directories[pick(int(directories.size()))]);
@@ -227,7 +404,9 @@ class RandomUseTest : public QObject {
             step = "type name";
             if (c->txtSave->isEnabled() && c->txtSave->isVisible()) {
                 c->txtSave->clear();
-                const QString name = randomName();
+                const QString name = inImage(ChosenDirectory(c->Dir1->path())) && pick(2)
+                                         ? imageName()
+                                         : randomName();
                 // QTest types ASCII only; other letters arrive as an input method would send them.
                 if (name.toLatin1() == name.toUtf8())
                     QTest::keyClicks(c->txtSave, name);
@@ -261,6 +440,22 @@ class RandomUseTest : public QObject {
             step = "cancel";
             QTest::mouseClick(c->cmdCancel, Qt::LeftButton);
             break;
+        case 8: {
+            // The image is entered from its folder's list with Return, as a folder is.
+            step = "enter image";
+            if (image.isEmpty() || !c->Dir1->setPath(QFileInfo(image).path()))
+                break;
+            const auto items = c->Dir1->findItems(QStringLiteral("disk.d64"), Qt::MatchEndsWith);
+            if (items.size() != 1) {
+                fail("the folder does not list its disk image once");
+                break;
+            }
+            c->Dir1->setCurrentItem(items.first());
+            QTest::keyClick(c->Dir1, Qt::Key_Return);
+            if (c->Dir1->path() != image || c->File1->path() != image)
+                fail("Return did not enter the disk image");
+            break;
+        }
         default:
             done();
         }
@@ -281,22 +476,31 @@ class RandomUseTest : public QObject {
                           : QStringLiteral(".txt");
         if (mode == "2" && !c->chkInclude->isChecked())
             target += QStringLiteral(".seq");
+        const bool inTheImage = inImage(target);
         const bool existed = QFileInfo(target).isFile();
         const QByteArray before = fileBytes(target);
         const QByteArray left = main->txtLeftPane->bytes();
         const QByteArray right = main->txtRightPane->bytes();
         const QString petBefore = main->lblPETBytes->text();
         const bool importing = mode == "5" && c->Option1->isChecked();
+        const bool reading = mode == "3" || mode == "4" || importing;
+        const std::optional<QByteArray> readable =
+            reading ? readableStart(base) : std::optional<QByteArray>();
+        const bool makesFile = reading && readMakesFile(base);
         const int errorsBefore = errorsSeen();
 
         QTest::mouseClick(c->cmdDone, Qt::LeftButton);
 
         const bool failed = errorsSeen() > errorsBefore;
-        ++verified[failed ? "refused " + mode : "done " + mode + (importing ? " import" : "")];
+        ++verified[(failed ? "refused " + mode : "done " + mode + (importing ? " import" : "")) +
+                   (inTheImage ? " image" : "")];
         if (c->isVisible() || !c->FindSaveMode().isEmpty() || main->chkWPConvert->isChecked())
             fail("Done did not reset the chooser");
         if (main->lblASCIIBytes->text() != ByteCountCaption(main->txtLeftPane->byteLength()))
             fail("Done did not refresh the ASCII count");
+        QString whyNoName;
+        const bool nameTooLong =
+            inTheImage && !DiskImage::nameAndTypeOf(target.mid(image.size() + 1), &whyNoName);
         if (failed) {
             if (main->txtLeftPane->bytes() != left || main->txtRightPane->bytes() != right)
                 fail("a refused operation changed a pane");
@@ -304,15 +508,25 @@ class RandomUseTest : public QObject {
                 fail("a refused save changed the old file");
             if (main->lblPETBytes->text() != petBefore)
                 fail("a refused operation changed the PETSCII count");
+            if (readable)
+                fail("a read of a file that is there was refused: " + base);
             return;
         }
-        if (mode == "1" && fileBytes(target) != left + "\r\n")
-            fail("the text file does not hold the left pane and CR LF: " + target);
-        if (mode == "2" && fileBytes(target) != right + "\r\n")
-            fail("the SEQ file does not hold the right pane and CR LF: " + target);
-        if (mode == "3" || mode == "4" || importing) {
-            const QByteArray first = before.left(32767);
-            if (!QFileInfo(base).isFile())
+        if ((mode == "1" || mode == "2") && inTheImage) {
+            if (nameTooLong)
+                fail("a name longer than 16 characters was written into the image: " + target);
+            checkImageWrite(target, (mode == "1" ? left : right) + "\r\n");
+        } else {
+            if (mode == "1" && fileBytes(target) != left + "\r\n")
+                fail("the text file does not hold the left pane and CR LF: " + target);
+            if (mode == "2" && fileBytes(target) != right + "\r\n")
+                fail("the SEQ file does not hold the right pane and CR LF: " + target);
+        }
+        if (reading) {
+            const QByteArray first = readable.value_or(QByteArray());
+            if (!readable && !makesFile)
+                fail("a read of what is no file succeeded: " + base);
+            if (!inTheImage && !QFileInfo(base).isFile())
                 fail("a read left no file behind");
             if (mode == "4" && main->txtLeftPane->bytes() != first)
                 fail("the left pane does not hold the file's first bytes");
@@ -324,8 +538,185 @@ class RandomUseTest : public QObject {
                 main->lblPETBytes->text() != ByteCountCaption(main->txtRightPane->byteLength()))
                 fail("the PETSCII count after a read");
         }
-        if (mode != "3" && mode != "4" && !importing && main->txtRightPane->bytes() != right)
+        if (!reading && main->txtRightPane->bytes() != right)
             fail("Done changed the right pane without reading");
+    }
+
+    // Files dropped on a pane open as its open command opens them, the first of several.
+    void dropFiles() {
+        step = "drop";
+        QStringList candidates;
+        QDirIterator walk(tree, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            candidates << walk.next();
+        for (const ImageFile& file : imageFiles)
+            candidates << image + "/" + file.listed;
+        candidates << tree + "/gone.seq";
+        if (!image.isEmpty())
+            candidates << image + "/gone.seq";
+        candidates.sort(); // the file system's order would make the run unrepeatable
+        QStringList paths;
+        for (int n = pick(5) == 0 ? 2 + pick(2) : 1; n > 0; --n)
+            paths << candidates[pick(int(candidates.size()))];
+
+        const bool onRight = pick(2);
+        BytePane* pane = onRight ? main->txtRightPane : main->txtLeftPane;
+        BytePane* other = onRight ? main->txtLeftPane : main->txtRightPane;
+        QLabel* count = onRight ? main->lblPETBytes : main->lblASCIIBytes;
+        const bool importing = onRight && main->chkWPConvert->isChecked();
+        step =
+            QStringLiteral("drop on the %1 pane%2: %3")
+                .arg(onRight ? "right" : "left", importing ? " to import" : "", paths.join(", "));
+        const QByteArray paneBefore = pane->bytes();
+        const QByteArray otherBefore = other->bytes();
+        const QString labelsBefore = main->lblASCIIBytes->text() + main->lblPETBytes->text();
+        const std::optional<QByteArray> readable = readableStart(paths.first());
+        const bool makesFile = readMakesFile(paths.first());
+        const int errorsBefore = errorsSeen();
+        const qsizetype boxesBefore = answerer->seen.size();
+
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->viewport(), &drop);
+
+        const bool failed = errorsSeen() > errorsBefore;
+        ++verified[failed ? "drop refused" : importing ? "drop import" : "drop"];
+        if (!enter.isAccepted() || !drop.isAccepted())
+            fail("the pane did not take the dropped files");
+        if (other->bytes() != otherBefore)
+            fail("a drop changed the other pane");
+        if (failed) {
+            if (readable)
+                fail("a dropped file that is there was refused");
+            if (pane->bytes() != paneBefore ||
+                main->lblASCIIBytes->text() + main->lblPETBytes->text() != labelsBefore)
+                fail("a refused drop changed the pane or a count");
+        } else {
+            if (!readable && !makesFile)
+                fail("a drop of what is no file opened something");
+            if (!inImage(paths.first()) && !QFileInfo(paths.first()).isFile())
+                fail("a dropped path read as a file left no file behind");
+            const QByteArray first = readable.value_or(QByteArray());
+            if (pane->bytes() != (importing ? filterWW5Document(first) : first))
+                fail("the pane does not hold the dropped file's first bytes");
+            if (count->text() != ByteCountCaption(pane->byteLength()))
+                fail("the count label after a drop");
+        }
+        if (paths.size() > 1) {
+            const QString said =
+                "Only one file is opened at a time: " + paths.first() + " was opened.";
+            bool told = false;
+            for (qsizetype i = boxesBefore; i < answerer->seen.size(); ++i)
+                told = told || answerer->seen[i].text == said;
+            if (!told)
+                fail("a drop of several files did not say which one opened");
+        }
+    }
+
+    // The screen shows the right pane as the C64 prints it, in the set chosen to start in.
+    void checkScreenShows(frmScreen* screen) {
+        CommodoreScreen expected(screen->startSet());
+        expected.print(main->txtRightPane->byteView());
+        const CommodoreScreen& shown = screen->picScreen->screen();
+        bool same = shown.rows() == expected.rows() && shown.charSet() == expected.charSet();
+        for (int row = 0; same && row < shown.rows(); ++row)
+            for (int column = 0; same && column < CommodoreScreen::kColumns; ++column)
+                same = shown.cell(row, column) == expected.cell(row, column);
+        ++verified["screen shown"];
+        if (!same)
+            fail("the screen does not show the right pane");
+    }
+
+    // A picture of the screen is the screen as the window shows it, one pixel per screen pixel
+    // with the border: 384 wide, 272 tall for 25 rows and 8 more for each further row.
+    void checkPicture(frmScreen* screen, const QImage& picture, const QString& what) {
+        const int rows = screen->picScreen->screen().rows();
+        if (picture.size() != QSize(384, 272 + 8 * (rows - 25)))
+            fail(what + " is not the size of the screen");
+        else if (picture.convertToFormat(QImage::Format_ARGB32) !=
+                 screen->picture().convertToFormat(QImage::Format_ARGB32))
+            fail(what + " is not the screen");
+    }
+
+    void useScreen(frmScreen* screen) {
+        const QByteArray left = main->txtLeftPane->bytes();
+        const QByteArray right = main->txtRightPane->bytes();
+        switch (pick(6)) {
+        case 0:
+        case 1: {
+            QRadioButton* set = pick(2) ? screen->optUpper : screen->optLower;
+            step = "screen " + set->objectName();
+            const bool changes = !set->isChecked();
+            QTest::mouseClick(set, Qt::LeftButton);
+            if (!set->isChecked())
+                fail("the character set was not chosen");
+            if (changes)
+                checkScreenShows(screen); // a new set draws the screen again at once
+            break;
+        }
+        case 2:
+            // Edits since the last step reach the screen a moment later.
+            step = "screen follows";
+            QTest::qWait(frmScreen::kFollowDelayMs * 2);
+            checkScreenShows(screen);
+            break;
+        case 3:
+            step = "copy as picture";
+            QTest::mouseClick(screen->cmdCopyPicture, Qt::LeftButton);
+            ++verified["picture copied"];
+            checkPicture(screen, QApplication::clipboard()->image(), "the copied picture");
+            break;
+        case 4:
+            savePicture(screen);
+            break;
+        default:
+            step = "close screen";
+            screen->close();
+            QApplication::processEvents();
+            if (main->screenWindow())
+                fail("closing the screen window kept it");
+        }
+        if (main->txtLeftPane->bytes() != left || main->txtRightPane->bytes() != right)
+            fail("the screen window changed a pane");
+    }
+
+    // Save Picture, its dialog answered with a path in the tree: a new file, one without the
+    // suffix, a folder, a folder that is not there, and a file inside the disk image.
+    void savePicture(frmScreen* screen) {
+        static const char* answers[] = {"screen.png", "docs/Screen", "shelf.txt", "gone/screen.png",
+                                        "games/disk.d64/pic.png"};
+        pictureAnswer = tree + "/" + answers[pick(5)];
+        pictureChosen.clear();
+        step = "save picture as " + pictureAnswer;
+        QMap<QString, QByteArray> before;
+        for (const QString& path : {pictureAnswer, pictureAnswer + ".png"})
+            if (QFileInfo(path).isFile())
+                before[path] = fileBytes(path);
+        const int errorsBefore = errorsSeen();
+        QTest::mouseClick(screen->cmdSavePicture, Qt::LeftButton);
+        pictureAnswer.clear();
+        const bool failed = errorsSeen() > errorsBefore;
+        ++verified[pictureChosen.isEmpty() ? "picture not chosen"
+                   : failed                ? "picture refused"
+                                           : "picture saved"];
+        if (pictureChosen.isEmpty())
+            return;
+        if (failed) {
+            if (before.contains(pictureChosen) && fileBytes(pictureChosen) != before[pictureChosen])
+                fail("a refused Save Picture changed the old file");
+            return;
+        }
+        const QByteArray png = inImage(pictureChosen) ? checkImageWrite(pictureChosen, std::nullopt)
+                                                      : fileBytes(pictureChosen);
+        checkPicture(screen, QImage::fromData(png, "PNG"), "the saved picture " + pictureChosen);
     }
 
     void useOtherWindows() {
@@ -362,6 +753,10 @@ class RandomUseTest : public QObject {
                 help->close();
             return;
         }
+        if (frmScreen* screen = main->screenWindow(); screen && screen->isVisible()) {
+            useScreen(screen);
+            return;
+        }
         if (chooser()->isVisible()) {
             step = "chooser help";
             if (frmFindSave_Help* h = chooser()->helpWindow(); h && h->isVisible())
@@ -382,6 +777,87 @@ class RandomUseTest : public QObject {
             QDir(sandbox->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         if (outside != QStringList({"tree"}))
             fail("something was written outside the tree: " + outside.join(", "));
+        if (!image.isEmpty() && fileBytes(image) != imageBytes)
+            fail("the disk image changed without a write into it");
+        checkImageListing();
+    }
+
+    // Makes the disk image with cc1541 in the games folder, and the record of what it holds.
+    void makeImage() {
+        if (QStandardPaths::findExecutable("cc1541").isEmpty()) {
+            qInfo("cc1541 is not installed: this run has no disk image");
+            return;
+        }
+        const QString games = tree + "/games";
+        QStringList arguments{"-n", "RANDOM", "-i", "01"};
+        struct {
+            const char* name;
+            const char* type;
+            int size;
+        } const files[] = {{"hello", "SEQ", 300},
+                           {"Letter", "SEQ", 5000},
+                           {"game", "PRG", 2000},
+                           {"big", "SEQ", 40000}};
+        QStringList sources;
+        for (const auto& file : files) {
+            QByteArray bytes(file.size, Qt::Uninitialized);
+            for (char& b : bytes)
+                b = char(pick(256));
+            const QString source = games + "/source-" + file.name;
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+            sources << source;
+            arguments << "-T" << file.type << "-f" << file.name << "-w" << source;
+            imageFiles.append(
+                {QString::fromLatin1(file.name) + "." + QString::fromLatin1(file.type).toLower(),
+                 bytes});
+        }
+        arguments << "disk.d64";
+        bool missing = false;
+        if (const auto why = cc1541Failure(games, arguments, &missing))
+            QFAIL(qPrintable(*why));
+        for (const QString& source : sources)
+            QVERIFY(QFile::remove(source));
+        image = games + "/disk.d64";
+        imageBytes = fileBytes(image);
+        directories << image;
+    }
+
+    // Another tool takes out of the image what the run's record says it holds.
+    void checkImageWithCbmconvert() {
+        if (image.isEmpty())
+            return;
+        if (QStandardPaths::findExecutable("cbmconvert").isEmpty()) {
+            qInfo("cbmconvert is not installed: the image is not checked by another tool");
+            return;
+        }
+        QTemporaryDir out;
+        QProcess tool;
+        tool.setWorkingDirectory(out.path());
+        tool.start("cbmconvert", {"-N", "-d", image});
+        QVERIFY2(tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit,
+                 "cbmconvert did not run");
+        QList<QByteArray> extracted, recorded;
+        QStringList extractedNames;
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files | QDir::Hidden)) {
+            extracted << fileBytes(out.path() + "/" + name); // a name may start with ":"
+            extractedNames << name;
+        }
+        QStringList missing, unknown;
+        for (const ImageFile& file : imageFiles) {
+            recorded << file.bytes;
+            if (!extracted.contains(file.bytes))
+                missing << file.listed;
+        }
+        for (int i = 0; i < extracted.size(); ++i)
+            if (!recorded.contains(extracted[i]))
+                unknown << extractedNames[i];
+        std::sort(extracted.begin(), extracted.end());
+        std::sort(recorded.begin(), recorded.end());
+        QVERIFY2(extracted == recorded,
+                 qPrintable("cbmconvert did not take out what the record has; not taken out: " +
+                            missing.join(", ") + "; not recorded: " + unknown.join(", ") +
+                            "; taken out: " + extractedNames.join(", ")));
     }
 
 private slots:
@@ -410,12 +886,38 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(randomBytes(pick(4) == 0 ? 40000 : 500));
         }
+        makeImage();
+        if (QTest::currentTestFailed())
+            return;
         const QString startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(tree));
 
         main = std::make_unique<frmTextConvert>();
         main->show();
         answerer = std::make_unique<ModalAnswerer>();
+        // The Save Picture dialog gets its path and OK before the answerer sees it.
+        answerer->onShown = [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || pictureAnswer.isEmpty())
+                return;
+            dialog->selectFile(pictureAnswer);
+            pictureAnswer.clear();
+            // OK asks before it replaces a file, in a box of its own that the answerer, busy
+            // with the dialog, does not see: the replacement is confirmed.
+            const QPointer<QFileDialog> asking(dialog);
+            QTimer::singleShot(0, dialog, [asking] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!asking || !box || box->parentWidget() != asking)
+                    return;
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
+            });
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->result() == QDialog::Accepted && !dialog->isVisible())
+                pictureChosen = dialog->selectedFiles().value(0);
+        };
         answerer->answerEverything([this]() -> std::optional<QString> {
             static const char* answers[] = {"1",    "2", "3",  " 2.0 ", "0",      "4",
                                             "12.5", "5", "40", "41",    "twelve", ""};
@@ -429,7 +931,7 @@ private slots:
                               ? qEnvironmentVariableIntValue("TEXTCONVERT_STEPS")
                               : 3000;
         for (int i = 0; i < steps; ++i) {
-            switch (pick(10)) {
+            switch (pick(11)) {
             case 0:
             case 1:
                 clickMainButton();
@@ -448,6 +950,9 @@ private slots:
                 step = "idle";
                 QApplication::processEvents();
                 break;
+            case 7:
+                dropFiles();
+                break;
             default:
                 useChooser();
             }
@@ -460,6 +965,8 @@ private slots:
         for (auto it = verified.cbegin(); it != verified.cend(); ++it)
             summary << it.key() + ": " + QString::number(it.value());
         qInfo("checked %s", qPrintable(summary.join(", ")));
+        if (!QTest::currentTestFailed())
+            checkImageWithCbmconvert();
         main.reset();
         answerer.reset();
         QDir::setCurrent(startDir);
