@@ -31,7 +31,7 @@ if command -v clang++ >/dev/null; then
     passed=0
     failed=0
     for target in fuzz_pattern_rule fuzz_save_extension fuzz_font_answer fuzz_registry_value \
-                  fuzz_readers fuzz_disk_images; do
+                  fuzz_readers fuzz_disk_images fuzz_basic; do
         corpus="$root/build-fuzz/corpus/$target"
         mkdir -p "$corpus"
         if LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \

@@ -315,6 +315,8 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
         address = next;
         at = end + 1;
     }
+    if (address + 2 > 0x10000)
+        listing.warnings << QStringLiteral("The program runs past $FFFF, the top of memory.");
     if (!ended && !cut)
         listing.warnings << QStringLiteral(
             "The program has no end: its last link of 0 is missing.");
