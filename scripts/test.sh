@@ -30,9 +30,9 @@ if command -v clang++ >/dev/null; then
     seconds="${FUZZ_SECONDS:-20}"
     passed=0
     failed=0
-    for target in fuzz_pattern_rule fuzz_save_extension fuzz_font_answer fuzz_registry_value \
-                  fuzz_readers fuzz_disk_images fuzz_t64 fuzz_lynx fuzz_pc64 \
-                  fuzz_named_text fuzz_screen; do
+    # Every fuzz_*.cpp in tests/fuzz is a target.
+    for source in "$root"/tests/fuzz/fuzz_*.cpp; do
+        target="$(basename "$source" .cpp)"
         corpus="$root/build-fuzz/corpus/$target"
         mkdir -p "$corpus"
         if LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \

@@ -560,6 +560,24 @@ private slots:
             {155, "gry3"}, {156, "pur"},  {157, "left"}, {158, "yel"},  {159, "cyn"}};
         for (const auto& [code, name] : names)
             QTest::newRow(name) << QByteArray(1, char(code)) << "{" + QByteArray(name) + "}";
+        // The graphics by the key that types them; the pound and the up arrow as the notation
+        // writes their own codes.
+        const std::pair<int, const char*> keys[] = {
+            {0xa1, "CBM-K"},    {0xa2, "CBM-I"},   {0xa3, "CBM-T"},   {0xa4, "CBM-@"},
+            {0xa5, "CBM-G"},    {0xa6, "CBM-+"},   {0xa7, "CBM-M"},   {0xa8, "CBM-\\"},
+            {0xa9, "SHIFT-\\"}, {0xaa, "CBM-N"},   {0xab, "CBM-Q"},   {0xac, "CBM-D"},
+            {0xad, "CBM-Z"},    {0xae, "CBM-S"},   {0xaf, "CBM-P"},   {0xb0, "CBM-A"},
+            {0xb1, "CBM-E"},    {0xb2, "CBM-R"},   {0xb3, "CBM-W"},   {0xb4, "CBM-H"},
+            {0xb5, "CBM-J"},    {0xb6, "CBM-L"},   {0xb7, "CBM-Y"},   {0xb8, "CBM-U"},
+            {0xb9, "CBM-O"},    {0xba, "SHIFT-@"}, {0xbb, "CBM-F"},   {0xbc, "CBM-C"},
+            {0xbd, "CBM-X"},    {0xbe, "CBM-V"},   {0xbf, "CBM-B"},   {0xc0, "SHIFT-*"},
+            {0xdb, "SHIFT-+"},  {0xdc, "CBM--"},   {0xdd, "SHIFT--"}, {0xde, "SHIFT-^"},
+            {0xdf, "CBM-*"}};
+        for (const auto& [code, name] : keys)
+            QTest::newRow(name) << QByteArray(1, char(code)) << "{" + QByteArray(name) + "}";
+        // The codes that show the same characters have no key name of their own.
+        QTest::newRow("same shapes")
+            << QByteArray("\xe1\xfe\x60\x7f\xde") << QByteArray("{$e1}{$fe}{$60}{$7f}{SHIFT-^}");
     }
     void namedTextOfCodes() {
         QFETCH(QByteArray, petscii);
@@ -582,6 +600,12 @@ private slots:
                                  << QByteArray("\x41\x0f\xff\x41\x00\xff\x07", 7);
         QTest::newRow("line ends")
             << QByteArray("a\nb\r\nc\rd\n\r") << QByteArray("A\rB\rC\rD\r\r");
+        QTest::newRow("key names in any case")
+            << QByteArray("{cbm-k}{Shift-@}{SHIFT-*}{shift-+}{cbm--}")
+            << QByteArray("\xa1\xba\xc0\xdb\xdc");
+        QTest::newRow("pound and up arrow typed")
+            << QByteArray("{CBM-\xa3}{shift-\xc2\xa3}{SHIFT-\xe2\x86\x91}")
+            << QByteArray("\xa8\xa9\xde");
         QTest::newRow("other characters") << QByteArray("Ab}|~\xe9")
                                           << QByteArray("\xc1"
                                                         "B}|~\xe9");
@@ -612,6 +636,15 @@ private slots:
         QTest::newRow("too big") << QByteArray("{256}")
                                  << "line 1, column 1: {256} is no code name or number"
                                  << QByteArray();
+        QTest::newRow("no such key")
+            << QByteArray("ab{CBM-1}") << "line 1, column 3: {CBM-1} is no code name or number"
+            << QByteArray("AB");
+        QTest::newRow("key of no graphic")
+            << QByteArray("{SHIFT-K}") << "line 1, column 1: {SHIFT-K} is no code name or number"
+            << QByteArray();
+        QTest::newRow("key name without a key")
+            << QByteArray("{cbm-}") << "line 1, column 1: {cbm-} is no code name or number"
+            << QByteArray();
         QTest::newRow("long hex") << QByteArray("{$100}")
                                   << "line 1, column 1: {$100} is no code name or number"
                                   << QByteArray();

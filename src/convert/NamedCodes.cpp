@@ -32,9 +32,22 @@ constexpr Name kLongNames[] = {
     {13, "return"},
 };
 
+// The graphics codes by the key that types them, with the Commodore key or Shift. The pound and
+// the up arrow are written as the notation writes their own codes, a backslash and ^.
+constexpr Name kKeyNames[] = {
+    {0xa1, "CBM-K"},   {0xa2, "CBM-I"},   {0xa3, "CBM-T"},   {0xa4, "CBM-@"},    {0xa5, "CBM-G"},
+    {0xa6, "CBM-+"},   {0xa7, "CBM-M"},   {0xa8, "CBM-\\"},  {0xa9, "SHIFT-\\"}, {0xaa, "CBM-N"},
+    {0xab, "CBM-Q"},   {0xac, "CBM-D"},   {0xad, "CBM-Z"},   {0xae, "CBM-S"},    {0xaf, "CBM-P"},
+    {0xb0, "CBM-A"},   {0xb1, "CBM-E"},   {0xb2, "CBM-R"},   {0xb3, "CBM-W"},    {0xb4, "CBM-H"},
+    {0xb5, "CBM-J"},   {0xb6, "CBM-L"},   {0xb7, "CBM-Y"},   {0xb8, "CBM-U"},    {0xb9, "CBM-O"},
+    {0xba, "SHIFT-@"}, {0xbb, "CBM-F"},   {0xbc, "CBM-C"},   {0xbd, "CBM-X"},    {0xbe, "CBM-V"},
+    {0xbf, "CBM-B"},   {0xc0, "SHIFT-*"}, {0xdb, "SHIFT-+"}, {0xdc, "CBM--"},    {0xdd, "SHIFT--"},
+    {0xde, "SHIFT-^"}, {0xdf, "CBM-*"},
+};
+
 // What each code becomes in the text; 13 is the line end, handled apart.
 struct Spellings {
-    char of[256][8];
+    char of[256][10];
     std::uint8_t length[256];
     Spellings() {
         for (int c = 0; c < 256; ++c) {
@@ -48,6 +61,9 @@ struct Spellings {
             else
                 spelling = "{$" + QByteArray::number(c, 16).rightJustified(2, '0') + '}';
             for (const Name& n : kNames)
+                if (n.code == c)
+                    spelling = QByteArray("{") + n.name + '}';
+            for (const Name& n : kKeyNames)
                 if (n.code == c)
                     spelling = QByteArray("{") + n.name + '}';
             length[c] = std::uint8_t(spelling.size());
@@ -69,6 +85,36 @@ int hexDigit(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// A key name in lower case: "cbm-" or "shift-" and the key; the pound and the up arrow may also
+// be typed as themselves, in Latin-1 or UTF-8.
+std::optional<std::uint8_t> keyNamed(QByteArrayView name) {
+    QByteArrayView key;
+    QByteArrayView prefix;
+    for (const QByteArrayView p : {QByteArrayView("cbm-"), QByteArrayView("shift-")})
+        if (name.startsWith(p)) {
+            prefix = p;
+            key = name.sliced(p.size());
+        }
+    if (prefix.isEmpty())
+        return std::nullopt;
+    if (key == "\xa3" || key == "\xc2\xa3")
+        key = "\\";
+    else if (key == "\xe2\x86\x91")
+        key = "^";
+    if (key.size() != 1)
+        return std::nullopt;
+    for (const Name& n : kKeyNames) {
+        const QByteArrayView written(n.name);
+        const char last = written.back();
+        const char wanted = (last >= 'A' && last <= 'Z') ? char(last + 32) : last;
+        if (written.size() == prefix.size() + 1 &&
+            QByteArrayView(n.name, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0 &&
+            wanted == key.front())
+            return n.code;
+    }
+    return std::nullopt;
 }
 
 // The code a brace's text names: a name in any case, $ and one or two hex digits, or a decimal
@@ -103,7 +149,7 @@ std::optional<std::uint8_t> codeNamed(const char* text, int length) {
     for (const Name& n : kLongNames)
         if (name == n.name)
             return n.code;
-    return std::nullopt;
+    return keyNamed(name);
 }
 
 class ToNamedText : public StreamRule {
@@ -138,6 +184,17 @@ private:
 };
 
 } // namespace
+
+std::optional<std::uint8_t> codeOfName(QByteArrayView name) {
+    if (name.size() > 16)
+        return std::nullopt;
+    return codeNamed(name.data(), int(name.size()));
+}
+
+QByteArrayView namedSpellingOf(std::uint8_t code) {
+    const Spellings& s = spellings();
+    return QByteArrayView(s.of[code], s.length[code]);
+}
 
 QString NamedTextError::text() const {
     return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what);

@@ -5,11 +5,20 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 // Lossless text for PETSCII: letters and the common signs as themselves, 13 as a line end, the
-// control codes as names in braces ({clr}{wht}HELLO) and every other code as {$xx}. Reading the
+// control codes as names in braces ({clr}{wht}HELLO), the graphics by the key that types them
+// ({CBM-K}, {SHIFT-*}) and every other code as {$xx}. Reading the
 // text back gives the same bytes for every byte string.
+
+// The code a brace's text names ("clr", "CBM-K", "$a0", "160"), in any case; nothing when it
+// names none.
+std::optional<std::uint8_t> codeOfName(QByteArrayView name);
+
+// How the notation writes one code; 13, which ends a line in the text, is given as {$0d}.
+QByteArrayView namedSpellingOf(std::uint8_t code);
 
 // PETSCII to the notation; 13 ends a line with LF, or CR LF for LineEnds::CrLf.
 QByteArray namedTextOf(QByteArrayView petscii, LineEnds ends = LineEnds::Lf);

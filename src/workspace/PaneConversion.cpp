@@ -1,5 +1,6 @@
 #include "workspace/PaneConversion.h"
 
+#include "convert/BasicProgram.h"
 #include "convert/NamedCodes.h"
 #include "convert/PetsciiRules.h"
 #include "platform/MessageBox.h"
@@ -49,6 +50,39 @@ void convertPane(const BytePane& source, BytePane& target, PaneDirection directi
         WaitCursor wait;
         const QByteArrayView text = source.byteView();
         target.setBytes(direction == PaneDirection::ToSEQ ? toSEQText(text) : fromSEQText(text));
+    }
+    showPaneCount(target, targetCount);
+}
+
+void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
+    QStringList warnings;
+    {
+        WaitCursor wait;
+        BasicListing listing = listingOfProgram(source.byteView());
+        warnings = std::move(listing.warnings);
+        target.clearBytes();
+        target.setBytes(listing.text);
+    }
+    showPaneCount(target, targetCount);
+    if (!warnings.isEmpty())
+        showMessage(owner,
+                    QStringLiteral("The listing cannot keep everything of this program: making "
+                                   "the program from it would give other bytes."),
+                    appTitle(), MessageIcon::Warning, warnings.join(QLatin1Char('\n')));
+}
+
+void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
+    NamedTextError error;
+    std::optional<QByteArray> prg;
+    {
+        WaitCursor wait;
+        prg = programOfListing(source.byteView(), &error);
+        if (prg)
+            target.setBytes(*prg);
+    }
+    if (!prg) {
+        showErrorMessage(owner, error.text());
+        return;
     }
     showPaneCount(target, targetCount);
 }

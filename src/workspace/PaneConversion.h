@@ -16,3 +16,13 @@ enum class PaneNotation { Characters, NamedCodes };
 void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
                  QLabel& targetCount, PaneNotation notation = PaneNotation::Characters,
                  QWidget* owner = nullptr);
+
+// "List BASIC Program": the source's bytes as a PRG, listed into the target under the hourglass,
+// and the target's length on its count label. What the listing cannot keep of the program is
+// said in a warning box on the owner; the listing is shown all the same.
+void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount,
+                   QWidget* owner = nullptr);
+// "Make BASIC Program": the source's listing made into a PRG in the target. Text that is no
+// listing is reported in the error box, with its line and column, and changes nothing.
+void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount,
+                   QWidget* owner = nullptr);

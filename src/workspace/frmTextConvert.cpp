@@ -176,6 +176,9 @@ void frmTextConvert::buildMenus() {
     mnuScreen = menuAction(this, "mnuScreen", QStringLiteral("Commodore &Screen"));
     mnuScreen->setShortcut(Qt::Key_F5);
     File->addAction(mnuScreen);
+    mnuListBasic = menuAction(this, "mnuListBasic", QStringLiteral("&List BASIC Program"));
+    mnuMakeBasic = menuAction(this, "mnuMakeBasic", QStringLiteral("&Make BASIC Program"));
+    File->addActions({mnuListBasic, mnuMakeBasic});
 
     PrintFile = menuAction(this, "PrintFile", QStringLiteral("Prin&t"));
     File->addAction(PrintFile);
@@ -230,6 +233,10 @@ void frmTextConvert::connectCommands() {
     connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
     connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
     connect(mnuScreen, &QAction::triggered, this, &frmTextConvert::showScreen);
+    connect(mnuListBasic, &QAction::triggered, this,
+            [this] { listBasicPane(*txtRightPane, *txtLeftPane, *lblASCIIBytes, this); });
+    connect(mnuMakeBasic, &QAction::triggered, this,
+            [this] { makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this); });
     connect(txtLeftPane, &BytePane::filesDropped, this,
             [this](const QStringList& paths) { openDropped(PaneSide::Left, paths); });
     connect(txtRightPane, &BytePane::filesDropped, this,

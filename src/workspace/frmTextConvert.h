@@ -64,6 +64,8 @@ public:
     QAction* FSLeftPane = nullptr;
     QAction* FSRightPane = nullptr;
     QAction* mnuScreen = nullptr;
+    QAction* mnuListBasic = nullptr;
+    QAction* mnuMakeBasic = nullptr;
     QAction* PrintFile = nullptr;
     QAction* mnuSep1 = nullptr;
     QAction* mnuExit = nullptr;

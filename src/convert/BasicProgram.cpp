@@ -1,0 +1,456 @@
+#include "convert/BasicProgram.h"
+
+#include "convert/PetsciiRules.h"
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// The keywords in token order from $80: V2's, then BASIC 4's from $CC.
+constexpr const char* kKeywords[] = {
+    "end",       "for",    "next", "data",    "input#", "input",  "dim",     "read",   "let",
+    "goto",      "run",    "if",   "restore", "gosub",  "return", "rem",     "stop",   "on",
+    "wait",      "load",   "save", "verify",  "def",    "poke",   "print#",  "print",  "cont",
+    "list",      "clr",    "cmd",  "sys",     "open",   "close",  "get",     "new",    "tab(",
+    "to",        "fn",     "spc(", "then",    "not",    "step",   "+",       "-",      "*",
+    "/",         "^",      "and",  "or",      ">",      "=",      "<",       "sgn",    "int",
+    "abs",       "usr",    "fre",  "pos",     "sqr",    "rnd",    "log",     "exp",    "cos",
+    "sin",       "tan",    "atn",  "peek",    "len",    "str$",   "val",     "asc",    "chr$",
+    "left$",     "right$", "mid$", "go",      "concat", "dopen",  "dclose",  "record", "header",
+    "collect",   "backup", "copy", "append",  "dsave",  "dload",  "catalog", "rename", "scratch",
+    "directory",
+};
+constexpr int kFirstToken = 0x80;
+constexpr int kV2Count = 0xcc - kFirstToken;
+constexpr int kBasic4Count = int(std::size(kKeywords));
+
+constexpr std::uint8_t kQuote = 0x22, kColon = 0x3a, kData = 0x83, kRem = 0x8f, kPrint = 0x99,
+                       kPi = 0xff;
+
+int keywordCount(BasicDialect dialect) {
+    return dialect == BasicDialect::V2 ? kV2Count : kBasic4Count;
+}
+
+// Where a line is: in plain text (where keywords are tokens), inside quotes, after REM, or in
+// DATA. The bytes of the line decide, the same way for listing and for making.
+struct LineMode {
+    bool quote = false, rem = false, data = false;
+    bool tokens() const { return !quote && !rem && !data; }
+    void after(std::uint8_t code) {
+        if (rem)
+            return;
+        if (quote) {
+            quote = code != kQuote;
+        } else if (code == kQuote) {
+            quote = true;
+        } else if (data) {
+            data = code != kColon;
+        } else if (code == kRem) {
+            rem = true;
+        } else if (code == kData) {
+            data = true;
+        }
+    }
+};
+
+// One thing of a line's text: a character as typed, or a code given in braces, which is that
+// byte and never part of a keyword.
+struct Item {
+    std::uint8_t value;
+    bool braced;
+    int column;
+};
+
+// The keyword matching at items[at], as the editor matches it: its letters in lower case, or its
+// first letters and then the next one as a capital. Gives the token and how many items it takes.
+std::optional<std::pair<std::uint8_t, int>> keywordAt(const std::vector<Item>& items, size_t at,
+                                                      BasicDialect dialect) {
+    const int count = keywordCount(dialect);
+    for (int k = 0; k < count; ++k) {
+        const char* keyword = kKeywords[k];
+        int i = 0;
+        for (; keyword[i]; ++i) {
+            if (at + i >= items.size() || items[at + i].braced)
+                break;
+            const char c = char(items[at + i].value);
+            if (c == keyword[i])
+                continue;
+            if (i > 0 && c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])
+                return std::pair{std::uint8_t(kFirstToken + k), i + 1};
+            break;
+        }
+        if (!keyword[i])
+            return std::pair{std::uint8_t(kFirstToken + k), i};
+    }
+    return std::nullopt;
+}
+
+// A line's text as the editor stores it. Fails at the item that would give a 0 byte, which
+// would end the line.
+std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect dialect,
+                                   int* badColumn) {
+    QByteArray line;
+    LineMode mode;
+    auto put = [&](std::uint8_t code, const Item& item) {
+        if (code == 0) {
+            *badColumn = item.column;
+            return false;
+        }
+        line.append(char(code));
+        mode.after(code);
+        return true;
+    };
+    for (size_t at = 0; at < items.size();) {
+        const Item& item = items[at];
+        const char c = char(item.value);
+        std::uint8_t code = ToSEQCode(item.value);
+        int taken = 1;
+        if (item.braced) {
+            code = item.value;
+        } else if (!mode.tokens() || c == ' ' || c == '"') {
+        } else if (c == '?') {
+            code = kPrint;
+        } else if (c == '~') {
+            code = kPi;
+        } else if (const auto keyword = keywordAt(items, at, dialect)) {
+            code = keyword->first;
+            taken = keyword->second;
+        }
+        if (!put(code, item))
+            return std::nullopt;
+        at += taken;
+    }
+    return line;
+}
+
+bool fail(NamedTextError* error, int line, int column, const QString& what) {
+    if (error)
+        *error = NamedTextError{line, column, what};
+    return false;
+}
+
+// A line's text, from its first byte after the number, as items; braces as the notation reads
+// them.
+bool itemsOf(QByteArrayView text, int line, int firstColumn, std::vector<Item>& items,
+             NamedTextError* error) {
+    items.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int column = firstColumn + int(i);
+        if (text[i] != '{') {
+            items.push_back({std::uint8_t(text[i]), false, column});
+            continue;
+        }
+        const qsizetype close = text.indexOf('}', i + 1);
+        const qsizetype open = text.indexOf('{', i + 1);
+        if (close < 0 || (open >= 0 && open < close))
+            return fail(error, line, column, QStringLiteral("a { with no } after it"));
+        const QByteArrayView name = text.sliced(i + 1, close - i - 1);
+        if (name.size() > 16)
+            return fail(error, line, column,
+                        QStringLiteral("a name in braces is longer than 16 characters"));
+        const auto code = codeOfName(name);
+        if (!code)
+            return fail(error, line, column,
+                        QStringLiteral("{%1} is no code name or number")
+                            .arg(QString::fromLatin1(name.data(), name.size())));
+        items.push_back({*code, true, column});
+        i = close;
+    }
+    return true;
+}
+
+void appendHex(QByteArray& text, std::uint8_t code) {
+    text += "{$";
+    text += QByteArray::number(code, 16).rightJustified(2, '0');
+    text += '}';
+}
+
+// A line's bytes as text; the bytes marked are written as {$xx}.
+QByteArray lineText(QByteArrayView bytes, const std::vector<bool>& braced, BasicDialect dialect) {
+    QByteArray text;
+    text.reserve(bytes.size() * 2);
+    LineMode mode;
+    const int count = keywordCount(dialect);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto code = std::uint8_t(bytes[i]);
+        if (braced[size_t(i)])
+            appendHex(text, code);
+        else if (!mode.tokens() || code < kFirstToken)
+            text += namedSpellingOf(code);
+        else if (code < kFirstToken + count)
+            text += kKeywords[code - kFirstToken];
+        else if (code == kPi)
+            text += '~';
+        else
+            appendHex(text, code);
+        mode.after(code);
+    }
+    return text;
+}
+
+// The text of one line that gives back exactly its bytes. The plain spelling almost always
+// does; where the editor would read it otherwise (a literal `?`, letters that spell a keyword, a
+// keyword followed by what makes a longer one), the bytes in question are written in braces.
+QByteArray losslessLineText(QByteArrayView bytes, BasicDialect dialect) {
+    std::vector<bool> braced(size_t(bytes.size()), false);
+    std::vector<bool> triedNext(size_t(bytes.size()), false);
+    std::vector<Item> items;
+    for (;;) {
+        QByteArray text = lineText(bytes, braced, dialect);
+        int badColumn = 0;
+        itemsOf(text, 0, 0, items, nullptr);
+        const QByteArray made = tokenize(items, dialect, &badColumn).value_or(QByteArray());
+        qsizetype at = 0;
+        while (at < bytes.size() && at < made.size() && bytes[at] == made[at])
+            ++at;
+        if (at == bytes.size() && made.size() == bytes.size())
+            return text;
+        const auto i = size_t(at);
+        // A keyword that reads as a longer one with what follows: the next byte goes in braces.
+        if (i + 1 < braced.size() && !triedNext[i] && !braced[i + 1] &&
+            std::uint8_t(bytes[at]) >= kFirstToken) {
+            triedNext[i] = true;
+            braced[i + 1] = true;
+        } else if (i < braced.size() && !braced[i]) {
+            braced[i] = true;
+        } else {
+            // Cannot happen: a byte in braces is always read back as itself.
+            std::fill(braced.begin(), braced.end(), true);
+            return lineText(bytes, braced, dialect);
+        }
+    }
+}
+
+std::uint16_t wordAt(QByteArrayView bytes, qsizetype at) {
+    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+}
+
+QString hex4(int value) {
+    return QStringLiteral("$%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The listing's first line for another load address, and its reading.
+constexpr QByteArrayView kLoadComment = "; load address ";
+
+std::optional<std::uint16_t> loadAddressComment(QByteArrayView line) {
+    if (!line.startsWith(kLoadComment))
+        return std::nullopt;
+    QByteArrayView value = line.sliced(kLoadComment.size()).trimmed();
+    if (!value.startsWith('$') || value.size() < 2 || value.size() > 5)
+        return std::nullopt;
+    bool ok = false;
+    const uint address = value.sliced(1).toByteArray().toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return std::uint16_t(address);
+}
+
+} // namespace
+
+BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& options) {
+    BasicListing listing;
+    const QByteArrayView eol = options.ends == LineEnds::CrLf ? "\r\n" : "\n";
+    if (prg.size() < 2) {
+        listing.warnings << QStringLiteral(
+            "The program is shorter than its two bytes of load address: there is nothing to list.");
+        return listing;
+    }
+    const std::uint16_t load = wordAt(prg, 0);
+    if (load != kBasicStart)
+        listing.text += kLoadComment.toByteArray() + hex4(load).toLatin1() + eol.toByteArray();
+    qsizetype at = 2;
+    int address = load;
+    int previous = -1;
+    bool ended = false, cut = false;
+    auto lineName = [](int number, int address) {
+        return QStringLiteral("Line %1 (at %2)").arg(number).arg(hex4(address));
+    };
+    while (at < prg.size()) {
+        if (at + 2 > prg.size()) {
+            listing.warnings << QStringLiteral("The program ends at %1 inside a line's link.")
+                                    .arg(hex4(address));
+            cut = true;
+            break;
+        }
+        const std::uint16_t link = wordAt(prg, at);
+        if (link == 0) {
+            at += 2;
+            ended = true;
+            break;
+        }
+        if (at + 4 > prg.size()) {
+            listing.warnings << QStringLiteral("The program ends at %1 inside a line's number.")
+                                    .arg(hex4(address));
+            cut = true;
+            break;
+        }
+        const int number = wordAt(prg, at + 2);
+        qsizetype end = prg.indexOf('\0', at + 4);
+        const bool complete = end >= 0;
+        if (!complete)
+            end = prg.size();
+        const QByteArrayView bytes = prg.sliced(at + 4, end - at - 4);
+        const int next = address + int(end + 1 - at);
+        cut = !complete;
+        if (!complete)
+            listing.warnings << QStringLiteral("%1 has no 0 byte at its end: the file ends in it.")
+                                    .arg(lineName(number, address));
+        else if (link != (next & 0xffff))
+            listing.warnings << QStringLiteral("%1 links to %2, but the next line starts at %3.")
+                                    .arg(lineName(number, address), hex4(link),
+                                         hex4(next & 0xffff));
+        if (number > 63999)
+            listing.warnings
+                << QStringLiteral("%1 has a number over 63999.").arg(lineName(number, address));
+        if (number <= previous)
+            listing.warnings << QStringLiteral("%1 comes after line %2.")
+                                    .arg(lineName(number, address))
+                                    .arg(previous);
+        listing.text += QByteArray::number(number);
+        if (!bytes.isEmpty())
+            listing.text += ' ' + losslessLineText(bytes, options.dialect);
+        listing.text += eol;
+        previous = number;
+        address = next;
+        at = end + 1;
+    }
+    if (address + 2 > 0x10000)
+        listing.warnings << QStringLiteral("The program runs past $FFFF, the top of memory.");
+    if (!ended && !cut)
+        listing.warnings << QStringLiteral(
+            "The program has no end: its last link of 0 is missing.");
+    if (ended && at < prg.size())
+        listing.warnings << QStringLiteral("%1 bytes after the program's end at %2 are not listed.")
+                                .arg(prg.size() - at)
+                                .arg(hex4(address + 2));
+    return listing;
+}
+
+std::optional<QByteArray> programOfListing(QByteArrayView text, NamedTextError* error,
+                                           const BasicProgramOptions& options) {
+    struct Line {
+        QByteArray bytes;
+        int textLine;
+    };
+    std::map<int, Line> lines;
+    std::uint16_t load = options.loadAddress;
+    std::vector<Item> items;
+    int lineNumber = 0;
+    for (qsizetype at = 0; at <= text.size();) {
+        // A line feed, CR LF or a lone CR ends a line of text.
+        qsizetype end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        const QByteArrayView line = text.sliced(at, end - at);
+        ++lineNumber;
+        at = end + 1;
+        if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n')
+            ++at;
+        if (end == text.size())
+            at = text.size() + 1;
+
+        qsizetype i = 0;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        if (i == line.size())
+            continue;
+        if (line[i] == ';') {
+            if (const auto address = loadAddressComment(line.sliced(i)))
+                load = *address;
+            continue;
+        }
+        if (line[i] < '0' || line[i] > '9') {
+            fail(error, lineNumber, int(i) + 1, QStringLiteral("the line has no line number"));
+            return std::nullopt;
+        }
+        const qsizetype first = i;
+        qint64 number = 0;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+            number = qMin<qint64>(number * 10 + (line[i] - '0'), 1000000);
+            ++i;
+        }
+        if (number > 63999) {
+            fail(error, lineNumber, int(first) + 1,
+                 QStringLiteral("%1 is over 63999, the highest line number")
+                     .arg(QString::fromLatin1(line.sliced(first, i - first))));
+            return std::nullopt;
+        }
+        if (i < line.size() && line[i] == ' ')
+            ++i;
+        if (!itemsOf(line.sliced(i), lineNumber, int(i) + 1, items, error))
+            return std::nullopt;
+        int badColumn = 0;
+        auto bytes = tokenize(items, options.dialect, &badColumn);
+        if (!bytes) {
+            fail(error, lineNumber, badColumn,
+                 QStringLiteral("the code 0 cannot be in a line: it ends the line"));
+            return std::nullopt;
+        }
+        lines[int(number)] = Line{std::move(*bytes), lineNumber};
+    }
+
+    QByteArray prg;
+    prg.append(char(load & 0xff)).append(char(load >> 8));
+    int address = load;
+    for (const auto& [number, line] : lines) {
+        const int next = address + 4 + int(line.bytes.size()) + 1;
+        if (next + 2 > 0x10000) {
+            fail(error, line.textLine, 1,
+                 QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
+                     .arg(number));
+            return std::nullopt;
+        }
+        prg.append(char(next & 0xff)).append(char(next >> 8));
+        prg.append(char(number & 0xff)).append(char(number >> 8));
+        prg.append(line.bytes).append('\0');
+        address = next;
+    }
+    prg.append(2, '\0');
+    return prg;
+}
+
+QByteArrayView BasicListingRule::convert(QByteArray& block, QByteArray&) {
+    m_program += block;
+    return {};
+}
+
+QByteArrayView BasicListingRule::finish(QByteArray& scratch) {
+    BasicListing listing = listingOfProgram(m_program, m_options);
+    m_warnings = listing.warnings;
+    scratch = std::move(listing.text);
+    return scratch;
+}
+
+namespace {
+
+class BasicProgramRule : public StreamRule {
+public:
+    explicit BasicProgramRule(const BasicProgramOptions& options) : m_options(options) {}
+    QByteArrayView convert(QByteArray& block, QByteArray&) override {
+        m_text += block;
+        return {};
+    }
+    QByteArrayView finish(QByteArray& scratch) override {
+        NamedTextError error;
+        if (auto prg = programOfListing(m_text, &error, m_options))
+            scratch = std::move(*prg);
+        else
+            setFailure(error.text());
+        return scratch;
+    }
+
+private:
+    BasicProgramOptions m_options;
+    QByteArray m_text;
+};
+
+} // namespace
+
+std::unique_ptr<BasicListingRule> basicListingRule(const BasicListingOptions& options) {
+    return std::make_unique<BasicListingRule>(options);
+}
+
+std::unique_ptr<StreamRule> basicProgramRule(const BasicProgramOptions& options) {
+    return std::make_unique<BasicProgramRule>(options);
+}

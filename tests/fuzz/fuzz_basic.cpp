@@ -1,0 +1,35 @@
+// BASIC programs both ways over random bytes: the bytes as a PRG list with warnings or without
+// loss, and the bytes as a listing either make a program whose listing makes it again, or fail
+// with a place inside the text. The first byte picks the dialect.
+#include "FuzzCheck.h"
+#include "convert/BasicProgram.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    BasicListingOptions listOptions;
+    BasicProgramOptions makeOptions;
+    listOptions.dialect = makeOptions.dialect =
+        (data[0] & 1) ? BasicDialect::Basic4 : BasicDialect::V2;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+
+    const BasicListing listing = listingOfProgram(bytes, listOptions);
+    NamedTextError error;
+    if (listing.warnings.isEmpty()) {
+        const auto made = programOfListing(listing.text, &error, makeOptions);
+        FUZZ_CHECK(made && *made == bytes);
+    }
+
+    if (const auto prg = programOfListing(bytes, &error, makeOptions)) {
+        const BasicListing again = listingOfProgram(*prg, listOptions);
+        FUZZ_CHECK(again.warnings.isEmpty());
+        const auto remade = programOfListing(again.text, &error, makeOptions);
+        FUZZ_CHECK(remade && *remade == *prg);
+    } else {
+        FUZZ_CHECK(error.line >= 1 && error.column >= 1 && !error.what.isEmpty());
+    }
+    return 0;
+}
