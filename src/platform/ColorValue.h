@@ -18,7 +18,6 @@ public:
     static constexpr ColorValue system(SystemColor role) { return ColorValue(0, role); }
 
     constexpr bool isSystem() const { return m_system != SystemColor::None; }
-    constexpr SystemColor systemColor() const { return m_system; }
     // The 0x00BBGGRR value; 0 for a system colour.
     constexpr quint32 bgr() const { return m_bgr; }
     // What the colour looks like now: a system colour through the palette's text-box roles.

@@ -5,6 +5,7 @@
 #include "platform/ControlFactory.h"
 #include "platform/FitCaption.h"
 #include "platform/LineShape.h"
+#include "platform/PaletteFollower.h"
 #include "platform/TabFocus.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
@@ -54,7 +55,8 @@ const QString kInfo = QStringLiteral(
 } // namespace
 
 frmTextConvColors::frmTextConvColors(QWidget* owner, PaneStyle& leftPane, PaneStyle& rightPane)
-    : QWidget(owner, Qt::Tool), m_leftPane(leftPane), m_rightPane(rightPane) {
+    : QWidget(owner, Qt::Tool), m_leftPane(leftPane), m_rightPane(rightPane),
+      m_palette(new PaletteFollower(this, [this] { showPreview(); })) {
     setObjectName(QStringLiteral("frmTextConvColors"));
     setWindowTitle(QStringLiteral("Change Colors"));
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
@@ -149,11 +151,7 @@ void frmTextConvColors::sliderChanged(QScrollBar* slider, QLabel* label, const Q
 }
 
 void frmTextConvColors::previewChanged() {
-    // Palette changes matter only while the preview shows a system colour.
-    if (m_previewBackground.isSystem() || m_previewText.isSystem())
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
+    m_palette->follow(m_previewBackground.isSystem() || m_previewText.isSystem());
     showPreview();
 }
 
@@ -163,12 +161,6 @@ void frmTextConvColors::showPreview() {
     palette.setColor(QPalette::Base, m_previewBackground.resolved(system));
     palette.setColor(QPalette::Text, m_previewText.resolved(system));
     txtColor->setPalette(palette);
-}
-
-bool frmTextConvColors::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        showPreview();
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmTextConvColors::cmdOk_Click() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class LineShape;
+class PaletteFollower;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -58,7 +59,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -71,4 +71,5 @@ private:
     PaneStyle& m_rightPane;
     ColorValue m_previewBackground = ColorValue::system(ColorValue::SystemColor::WindowBackground);
     ColorValue m_previewText = ColorValue::system(ColorValue::SystemColor::WindowText);
+    PaletteFollower* m_palette = nullptr;
 };

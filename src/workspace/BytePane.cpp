@@ -1,5 +1,6 @@
 #include "workspace/BytePane.h"
 
+#include "platform/PaletteFollower.h"
 #include "platform/TabFocus.h"
 #include "platform/WaitCursor.h"
 #include "workspace/PaneAccessible.h"
@@ -14,7 +15,8 @@
 #include <QUrl>
 #include <optional>
 
-BytePane::BytePane(QWidget* parent) : QsciScintilla(parent) {
+BytePane::BytePane(QWidget* parent)
+    : QsciScintilla(parent), m_palette(new PaletteFollower(this, [this] { applyColors(); })) {
     installPaneAccessible();
     // No modification notifications: QScintilla answers each insert by counting the characters
     // from the start of the text to it, for accessibility, and copies the inserted text; in a
@@ -66,12 +68,7 @@ void BytePane::setTextValue(ColorValue color) {
 }
 
 void BytePane::colorsChanged() {
-    // Only a pane showing a system colour needs to hear of palette changes; the others stay off
-    // the path every event of the application takes.
-    if (m_background.isSystem() || m_text.isSystem())
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
+    m_palette->follow(m_background.isSystem() || m_text.isSystem());
     applyColors();
 }
 
@@ -133,13 +130,6 @@ void BytePane::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QsciScintilla::keyPressEvent(event);
-}
-
-bool BytePane::eventFilter(QObject* watched, QEvent* event) {
-    // A system colour follows the application's palette when it changes.
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        applyColors();
-    return QsciScintilla::eventFilter(watched, event);
 }
 
 void BytePane::showEveryByte() {

@@ -11,6 +11,8 @@
 // A multi-line text box that holds bytes 0..255 exactly, shown through a single-byte code page.
 // Every byte is visible: control codes and 127..159 appear as small labelled marks, and CR LF, a
 // lone CR and a lone LF each break the line without being changed. Enter types CR LF.
+class PaletteFollower;
+
 class BytePane : public QsciScintilla, public PaneStyle {
     Q_OBJECT
 public:
@@ -53,7 +55,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -70,6 +71,7 @@ private:
     QFont m_font;
     ColorValue m_background = ColorValue::fromBgr(0x00C00000);
     ColorValue m_text = ColorValue::fromBgr(0x00FFFFFF);
+    PaletteFollower* m_palette = nullptr;
 
     void showEveryByte();
 };

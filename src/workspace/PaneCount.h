@@ -8,5 +8,5 @@ class QLabel;
 // A pane's count label shows its length in bytes: " 12 Bytes".
 void showPaneCount(const BytePane& pane, QLabel& count);
 
-// The one way a command replaces a pane's bytes: set them, then refresh its count label.
+// Replaces a pane's bytes, then refreshes its count label.
 void setPaneAndCount(BytePane& pane, QLabel& count, QByteArrayView bytes);
