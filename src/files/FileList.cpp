@@ -4,6 +4,7 @@
 #include "files/DiskImagePath.h"
 #include "files/DocumentFiles.h"
 #include "files/FolderScan.h"
+#include "files/ItemToolTip.h"
 #include "platform/FileLayer.h"
 
 #include <QDir>
@@ -21,6 +22,12 @@ FileList::FileList(QWidget* parent) : ShownListing(parent) {
         if (!selectedItems().isEmpty())
             emit fileSelected(fileName());
     });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { emit fileActivated(item->text()); });
+}
+
+bool FileList::viewportEvent(QEvent* event) {
+    return showEntryToolTip(this, event) || ShownListing::viewportEvent(event);
 }
 
 namespace {
