@@ -252,9 +252,15 @@ private slots:
         QCOMPARE(about->lblVersion->text(), QString("Version:  1.0"));
         QCOMPARE(about->lblDescription->text(),
                  QString("This program was designed for the purpose of converting Commodore "
-                         "PETASCII files to and from ASCII text format. This version currently "
-                         "handles only straight Commodore SEQ files,  ASCII text, and a simple "
-                         "Word Writer 5 conversion."));
+                         "PETASCII files to and from ASCII text format. This version handles "
+                         "SEQ files, ASCII text, D64/D71/D81 disk images, codes as {names}, the "
+                         "Commodore screen, the command line and a simple Word Writer 5 "
+                         "conversion."));
+        // The description fits its label.
+        QVERIFY(QFontMetrics(about->lblDescription->font())
+                    .boundingRect(QRect(QPoint(), about->lblDescription->size()), Qt::TextWordWrap,
+                                  about->lblDescription->text())
+                    .height() <= about->lblDescription->height());
         QVERIFY(about->lblDisclaimer->text().contains("warranty"));
         QCOMPARE(about->lblTitle->geometry(), twipsRect(1560, 240, 2805, 480));
         QCOMPARE(about->cmdOK->geometry(), twipsRect(4245, 2625, 1260, 345));
