@@ -47,7 +47,11 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
     connect(m_button, &QPushButton::clicked, this, &QWidget::hide);
     (layout.focusOnButton ? static_cast<QWidget*>(m_button) : txtHelp)->setFocus();
 
-    if (const auto text = readHelpFile(findHelpFile(layout.fileName))) {
+    // The start folder's file first, then the installed one beside the program.
+    auto text = readHelpFile(layout.fileName);
+    if (!text)
+        text = readHelpFile(QDir(installedDataFolder()).filePath(layout.fileName));
+    if (text) {
         txtHelp->setPlainText(*text);
         return;
     }
@@ -59,19 +63,9 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
     discardWindow(this);
 }
 
-QString HelpWindow::installedDataFolder(const QString& programFolder) {
-    return QDir::cleanPath(programFolder + QLatin1Char('/') +
+QString HelpWindow::installedDataFolder() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                            QStringLiteral(TEXTCONVERT_DATA_FROM_BIN));
-}
-
-QString HelpWindow::findHelpFile(const QString& fileName, const QString& programFolder) {
-    if (QFileInfo(fileName).isFile())
-        return fileName;
-    const QString installed =
-        QDir(installedDataFolder(programFolder.isNull() ? QCoreApplication::applicationDirPath()
-                                                        : programFolder))
-            .filePath(fileName);
-    return QFileInfo(installed).isFile() ? installed : fileName;
 }
 
 void HelpWindow::setVisible(bool visible) {

@@ -37,12 +37,9 @@ public:
     static std::optional<QString> readHelpFile(const QString& fileName);
     // Why the help file cannot be read, in the file system's words.
     static QString whyNotReadable(const QString& fileName);
-    // The installed data folder, relative to the folder that holds the program.
-    static QString installedDataFolder(const QString& programFolder);
-    // The help file to read: the name in the current directory when it is a file there, else
-    // the one in the installed data folder when that is a file, else the name as it is. A null
-    // programFolder stands for the folder of the running program.
-    static QString findHelpFile(const QString& fileName, const QString& programFolder = QString());
+    // The installed data folder: ../share/textconvert, or as installed, from the program's
+    // own folder.
+    static QString installedDataFolder();
 
     void setVisible(bool visible) override;
 
