@@ -306,6 +306,7 @@ private slots:
         main.reset();
         QVERIFY(QDir(at("kept")).removeRecursively());
         ModalAnswerer answerer;
+        answerer.answerEverything([] { return std::optional<QString>(); });
         main = std::make_unique<frmTextConvert>();
         QCOMPARE(chooser()->Dir1->path(), QDir::toNativeSeparators(cwd->path()));
         QCOMPARE(answerer.seen.size(), 0);
@@ -318,6 +319,7 @@ private slots:
             // The current directory holds no help files; ../share/textconvert does.
             QVERIFY(QFile::remove(at("TextConversionHelp01.txt")));
             ModalAnswerer answerer;
+            answerer.answerEverything([] { return std::optional<QString>(); });
             main->Help->trigger();
             QCOMPARE(answerer.seen.size(), 0);
             QVERIFY(main->helpWindow() && main->helpWindow()->isVisible());
