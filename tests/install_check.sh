@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the built project into a scratch prefix and checks that the program, its help files,
-# its icon and a desktop entry that starts it in the folder of the help files all arrive.
+# its icon, a desktop entry that starts it in the folder of the help files and opens its file
+# types, the file types themselves, the AppStream description and the manual page all arrive,
+# and that the desktop's own validators accept them where those tools are installed.
 set -euo pipefail
 build="$1"
 configured="$2"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
-# The desktop entry names the configured prefix; install there under DESTDIR.
+# The desktop entry names the configured prefix; install there under DESTDIR, which also keeps
+# the install step from touching the system's MIME and desktop caches.
 DESTDIR="$prefix" cmake --install "$build" >/dev/null
 root="$prefix$configured"
 fail() { echo "install check: $*"; exit 1; }
@@ -17,9 +20,58 @@ done
 desktop="$root/share/applications/textconvert.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx "Path=$configured/share/textconvert" "$desktop" || fail "Path is not the help folder"
-grep -qx "Exec=$configured/bin/textconvert" "$desktop" || fail "Exec is not the program"
+grep -qx "Exec=$configured/bin/textconvert %F" "$desktop" || fail "Exec is not the program with %F"
 grep -qx "Icon=textconvert" "$desktop" || fail "no icon name"
 grep -qx "Type=Application" "$desktop" || fail "no type"
 icon="$root/share/icons/hicolor/128x128/apps/textconvert.png"
 [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "icon is no PNG"
+
+mime="$root/share/mime/packages/textconvert.xml"
+metainfo="$root/share/metainfo/local.textconvert.TextConvert.metainfo.xml"
+man="$root/share/man/man1/textconvert.1"
+for f in "$mime" "$metainfo" "$man"; do [ -f "$f" ] || fail "no ${f#"$root"/}"; done
+# Every type the entry opens is one the installed types define or one the system knows.
+types="$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')"
+[ -n "$types" ] || fail "the desktop entry opens no file types"
+for t in $types; do
+    grep -q "<mime-type type=\"$t\">" "$mime" || fail "$t is not defined"
+done
+for suffix in seq d64 d71 d81; do
+    grep -q "<glob pattern=\"\*.$suffix\"/>" "$mime" || fail "no type for .$suffix"
+done
+[ -z "$(find "$root/share/mime" -mindepth 1 -maxdepth 1 ! -name packages)" ] ||
+    fail "the install step built a MIME cache under DESTDIR"
+grep -q "<launchable type=\"desktop-id\">textconvert.desktop</launchable>" "$metainfo" ||
+    fail "the AppStream description launches no textconvert.desktop"
+
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the entry"
+else
+    echo "install check: desktop-file-validate not installed, entry not validated"
+fi
+if command -v xmllint >/dev/null; then
+    xmllint --noout "$mime" "$metainfo" || fail "xmllint refuses the XML files"
+    if command -v update-mime-database >/dev/null; then
+        # The types build into a cache of their own, in the scratch tree only, with no warning.
+        mkdir -p "$prefix/try/mime/packages"
+        cp "$mime" "$prefix/try/mime/packages/"
+        out="$(XDG_DATA_DIRS="$prefix/try" update-mime-database "$prefix/try/mime" 2>&1)"
+        [ -z "$out" ] || fail "update-mime-database: $out"
+        for t in $types; do
+            grep -qx "$t" "$prefix/try/mime/types" || fail "$t is not in the built cache"
+        done
+    fi
+else
+    echo "install check: xmllint not installed, XML not validated"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" >/dev/null ||
+        { appstreamcli validate --no-net "$metainfo"; fail "appstreamcli refuses the description"; }
+else
+    echo "install check: appstreamcli not installed, AppStream description not validated"
+fi
+if command -v groff >/dev/null; then
+    warnings="$(groff -man -ww -z "$man" 2>&1)"
+    [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+fi
 echo "install check: 1 passed, 0 failed"

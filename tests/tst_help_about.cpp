@@ -157,40 +157,55 @@ private slots:
         QCOMPARE(answerer.seen.size(), 0);
     }
 
-    void aMissingHelpFileShowsTheErrorThenAnEmptyWindow_data() {
+    void aMissingHelpFileShowsTheErrorAndNoWindow_data() {
         QTest::addColumn<bool>("chooserHelp");
         QTest::newRow("main help") << false;
         QTest::newRow("chooser help") << true;
     }
-    void aMissingHelpFileShowsTheErrorThenAnEmptyWindow() {
+    void aMissingHelpFileShowsTheErrorAndNoWindow() {
         QFETCH(bool, chooserHelp);
-        QVERIFY(QFile::remove(at(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt")));
+        const char* name = chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt";
+        const QByteArray text = readFile(at(name));
+        QVERIFY(QFile::remove(at(name)));
         ModalAnswerer answerer;
-        answerer.pressOk();
         ChooserDriver user{*main};
-        if (chooserHelp) {
+        if (chooserHelp)
             user.click("Command6");
-            user.click("cmdHelp");
-        } else {
-            main->Help->trigger();
+        auto openHelp = [&] {
+            if (chooserHelp)
+                user.click("cmdHelp");
+            else
+                main->Help->trigger();
+        };
+        auto window = [&]() -> HelpWindow* {
+            return chooserHelp ? static_cast<HelpWindow*>(main->findSave()->helpWindow())
+                               : main->helpWindow();
+        };
+        // Each opening tries the file again and says so again; no empty window appears.
+        for (int opening = 1; opening <= 2; ++opening) {
+            answerer.pressOk();
+            openHelp();
+            QCOMPARE(answerer.seen.size(), opening);
+            QCOMPARE(answerer.seen.last().text, QString("There is an error!"));
+            QCOMPARE(answerer.seen.last().title, QString("Error"));
+            QCOMPARE(answerer.seen.last().icon, QMessageBox::Warning);
+            QVERIFY(!window());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                QVERIFY(!qobject_cast<HelpWindow*>(w) || !w->isVisible());
         }
-        QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
-        QCOMPARE(answerer.seen[0].title, QString("Error"));
-        QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
-        HelpWindow* w = chooserHelp ? static_cast<HelpWindow*>(main->findSave()->helpWindow())
-                                    : main->helpWindow();
-        QVERIFY(w->isVisible());
-        QCOMPARE(w->txtHelp->toPlainText(), QString());
-        QTest::keyClicks(w->txtHelp, "usable");
-        QCOMPARE(w->txtHelp->toPlainText(), QString("usable"));
-        // A directory where the file should be cannot be read either.
-        QVERIFY(
-            QDir(cwd->path()).mkdir(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt"));
-        QVERIFY(
-            !HelpWindow::readHelpFile(chooserHelp ? "TCOpenHelp.txt" : "TextConversionHelp01.txt"));
         if (chooserHelp)
             QVERIFY(main->findSave()->isVisible());
+        // The file back in its place, the next opening shows it.
+        QVERIFY(writeFile(at(name), text));
+        openHelp();
+        QVERIFY(window() && window()->isVisible());
+        QCOMPARE(window()->txtHelp->toPlainText().toLatin1(),
+                 QByteArray(text).replace("\r\n", "\n"));
+        QCOMPARE(answerer.seen.size(), 2);
+        // A directory where the file should be cannot be read either.
+        QVERIFY(QFile::remove(at(name)));
+        QVERIFY(QDir(cwd->path()).mkdir(name));
+        QVERIFY(!HelpWindow::readHelpFile(name));
     }
 
     void bothHelpWindowsAndTheirOpenersAtOnce() {
@@ -237,9 +252,15 @@ private slots:
         QCOMPARE(about->lblVersion->text(), QString("Version:  1.0"));
         QCOMPARE(about->lblDescription->text(),
                  QString("This program was designed for the purpose of converting Commodore "
-                         "PETASCII files to and from ASCII text format. This version currently "
-                         "handles only straight Commodore SEQ files,  ASCII text, and a simple "
-                         "Word Writer 5 conversion."));
+                         "PETASCII files to and from ASCII text format. This version handles "
+                         "SEQ files, ASCII text, D64/D71/D81 disk images, codes as {names}, the "
+                         "Commodore screen, the command line and a simple Word Writer 5 "
+                         "conversion."));
+        // The description fits its label.
+        QVERIFY(QFontMetrics(about->lblDescription->font())
+                    .boundingRect(QRect(QPoint(), about->lblDescription->size()), Qt::TextWordWrap,
+                                  about->lblDescription->text())
+                    .height() <= about->lblDescription->height());
         QVERIFY(about->lblDisclaimer->text().contains("warranty"));
         QCOMPARE(about->lblTitle->geometry(), twipsRect(1560, 240, 2805, 480));
         QCOMPARE(about->cmdOK->geometry(), twipsRect(4245, 2625, 1260, 345));

@@ -12,8 +12,10 @@
 #include "workspace/frmTextConvert.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -107,6 +109,13 @@ private slots:
     }
 
     void theHelpWindowsFromTheirText() {
+        // A help window opens only with its text: start where the shipped help files are.
+        const QString data = qEnvironmentVariable("TEXTCONVERT_DATA_DIR");
+        if (data.isEmpty())
+            QSKIP("TEXTCONVERT_DATA_DIR names the folder of the shipped help files");
+        const QString startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(data));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(startDir); });
         ModalAnswerer answerer;
         answerer.answerEverything([] { return std::optional<QString>(); });
         main->Help->trigger();

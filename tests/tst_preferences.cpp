@@ -130,8 +130,6 @@ private slots:
             {"chkRightPane", 1440, 2040, 1215, 495, "Right Pane"},
             {"lblColor", 4320, 240, 1575, 375, "Preview Colors"},
             {"txtColor", 4320, 720, 2055, 1335, "                   Text Color"},
-            {"lblStep3", 6840, 240, 2775, 495,
-             "Step 3: Select Background or Text to view changes:"},
             {"optBackground", 6720, 720, 1215, 495, "Background"},
             {"optText", 8160, 720, 855, 495, "Text"},
             {"lblRed", 1440, 2760, 1215, 255, "RED"},
@@ -163,6 +161,19 @@ private slots:
                          "\"Text Color\" in the center will change as the slides are adjusted "
                          "showing the color combinations. Click OK and the colors will be "
                          "applied. Color changes apply until you exit the program."));
+        // The third heading keeps its size and wraps within the window, above its options.
+        QLabel* step3 = dialog->lblStep3;
+        QCOMPARE(step3->text(), QString("Step 3: Select Background or Text to view changes:"));
+        QCOMPARE(step3->font().pointSizeF(), 8.25);
+        QVERIFY(step3->font().bold() && step3->font().italic() && step3->wordWrap());
+        QCOMPARE(step3->x(), twipsRect(6840, 0, 0, 0).x());
+        QVERIFY(step3->y() >= 0 && step3->geometry().right() < dialog->width());
+        QVERIFY(step3->geometry().bottom() < dialog->optBackground->y());
+        const QRect wrapped =
+            QFontMetrics(step3->font())
+                .boundingRect(QRect(0, 0, step3->width(), 10000), Qt::TextWordWrap, step3->text());
+        QVERIFY(wrapped.width() <= step3->width() && wrapped.height() <= step3->height());
+        QVERIFY(!step3->geometry().intersects(dialog->lblColor->geometry()));
         QCOMPARE(dialog->txtColor->font().pointSizeF(), 13.5);
         QVERIFY(dialog->lblStep1->font().bold() && dialog->lblStep1->font().italic());
         for (QScrollBar* s : {dialog->hsRed, dialog->hsGreen, dialog->hsBlue}) {

@@ -162,14 +162,17 @@ class RandomUseTest : public QObject {
             fail("the image after a write into it: " + reason);
             return {};
         }
-        const auto nameAndType = DiskImage::nameAndTypeOf(path.mid(image.size() + 1), &reason);
+        // A name that lists an entry (in any case, as a read finds it) replaces that entry;
+        // any other name is a new file of the PETSCII name and type it gives.
+        const QString writtenName = path.mid(image.size() + 1);
+        const auto nameAndType = DiskImage::nameAndTypeOf(writtenName, &reason);
         if (!nameAndType) {
             fail("a name written into the image is no name: " + reason);
             return {};
         }
         const auto [name, type] = *nameAndType;
         QList<ImageFile> now;
-        std::optional<ImageFile> written;
+        std::optional<ImageFile> written, writtenByListing;
         for (const DiskImage::Entry& entry : *entries) {
             const auto bytes = disk->read(entry, &reason);
             if (!bytes) {
@@ -179,7 +182,11 @@ class RandomUseTest : public QObject {
             now.append({entry.listedName, *bytes});
             if (entry.name == name && entry.type == type)
                 written = now.last();
+            if (entry.listedName.compare(writtenName, Qt::CaseInsensitive) == 0)
+                writtenByListing = now.last();
         }
+        if (writtenByListing)
+            written = writtenByListing;
         if (!written) {
             fail("the image holds no file of the written name: " + path);
             return {};

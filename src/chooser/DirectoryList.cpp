@@ -1,5 +1,6 @@
 #include "chooser/DirectoryList.h"
 
+#include "chooser/ItemToolTip.h"
 #include "io/DiskImagePath.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -121,5 +123,39 @@ void DirectoryList::list() {
         entry->setIcon(isImage ? disk : closed);
         const QString& name = isImage ? images[i - children.size()] : children[i];
         entry->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(name)));
+    }
+}
+
+bool DirectoryList::viewportEvent(QEvent* event) {
+    return showEntryToolTip(this, event) || ShownListing::viewportEvent(event);
+}
+
+void DirectoryList::keyboardSearch(const QString& search) {
+    // Keys typed within the system's key interval add to the name; a pause starts a new one.
+    // The entries are indented, so the name is matched after the indent, in any case.
+    const bool goesOn =
+        m_lastKey.isValid() && m_lastKey.elapsed() < QApplication::keyboardInputInterval();
+    m_lastKey.start();
+    if (search.isEmpty()) {
+        m_typed.clear();
+        return;
+    }
+    // The same key again, after a pause or repeated, steps to the next entry it begins.
+    const bool sameKeyAgain =
+        m_typed.size() == 1 && search.compare(m_typed, Qt::CaseInsensitive) == 0;
+    m_typed = goesOn && !sameKeyAgain ? m_typed + search : search;
+    const int rows = count();
+    if (rows == 0)
+        return;
+    const int current = std::max(currentRow(), 0);
+    const int first = goesOn && !sameKeyAgain ? current : current + 1;
+    for (int step = 0; step < rows; ++step) {
+        QListWidgetItem* entry = item((first + step) % rows);
+        const QString name = entry->text().trimmed();
+        if (name.startsWith(m_typed, Qt::CaseInsensitive)) {
+            setCurrentItem(entry);
+            scrollToItem(entry);
+            return;
+        }
     }
 }

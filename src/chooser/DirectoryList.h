@@ -2,9 +2,12 @@
 
 #include "chooser/ShownListing.h"
 
+#include <QElapsedTimer>
+
 // A directory list: the path from the root down to the current directory, then its
 // subdirectories, indented as a hierarchy. Double-click or Enter opens an entry; the property
-// `path` opens a directory from code the same way.
+// `path` opens a directory from code the same way. Typing the start of a name moves to the first
+// entry whose name, after its indent, it begins; each entry's tool tip shows its whole name.
 class DirectoryList : public ShownListing {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
@@ -18,6 +21,7 @@ public:
     static constexpr int PathRole = Qt::UserRole + 1;
     // Why a path cannot be entered, in the file system's words.
     static QString whyNotEnterable(const QString& path);
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void pathChanged(const QString& path);
@@ -26,7 +30,11 @@ signals:
 
 protected:
     void list() override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QString m_path;
+    // The name typed so far, and when its last key came.
+    QString m_typed;
+    QElapsedTimer m_lastKey;
 };

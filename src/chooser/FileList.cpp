@@ -1,5 +1,6 @@
 #include "chooser/FileList.h"
 
+#include "chooser/ItemToolTip.h"
 #include "io/ChosenDirectory.h"
 #include "io/DiskImagePath.h"
 #include "io/DocumentFiles.h"
@@ -21,6 +22,12 @@ FileList::FileList(QWidget* parent) : ShownListing(parent) {
         if (!selectedItems().isEmpty())
             emit fileSelected(fileName());
     });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { emit fileActivated(item->text()); });
+}
+
+bool FileList::viewportEvent(QEvent* event) {
+    return showEntryToolTip(this, event) || ShownListing::viewportEvent(event);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 // The files of one directory whose names match a pattern such as "*.SEQ", sorted by name and
 // matched without regard to letter case; "*.*" lists every file. Selecting a file, by hand or
-// through the property `fileName`, emits fileSelected.
+// through the property `fileName`, emits fileSelected; a double-click or Return on a file emits
+// fileActivated. Typing the start of a name moves to the first file it begins, and each entry's
+// tool tip shows its whole name.
 class FileList : public ShownListing {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath)
@@ -25,9 +27,11 @@ public:
 
 signals:
     void fileSelected(const QString& name);
+    void fileActivated(const QString& name);
 
 protected:
     void list() override;
+    bool viewportEvent(QEvent* event) override;
     // A file dragged out of the list travels as its path, so that a pane opens it when it is
     // dropped there (a file in a disk image too).
     QStringList mimeTypes() const override;

@@ -22,12 +22,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <memory>
 
 namespace {
 // The extension list index each word-processor option selects.
@@ -47,6 +50,16 @@ const OptionEntry kOptions[] = {
 };
 
 const QString kSaveHint = QStringLiteral("Enter file name (no extension)");
+
+// The program's settings. The program sets no organisation or application name of its own, so
+// the file is named here: ~/.config/textconvert/textconvert.conf on Linux.
+std::unique_ptr<QSettings> programSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("textconvert"),
+                                       QStringLiteral("textconvert"));
+}
+// The folder the directory list was last in, kept across runs.
+const QString kLastFolderKey = QStringLiteral("chooser/lastFolder");
 } // namespace
 
 ChooserMode chooserModeFromText(const QString& text) {
@@ -67,8 +80,19 @@ frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host)
     setFont(sansSerifFont(8.25));
     resize(twipsToPixels(8505), twipsToPixels(7710));
     buildControls();
+    enterRememberedFolder();
     connectRules();
     runLoadRule();
+}
+
+void frmFindSave::enterRememberedFolder() {
+    const QString folder = programSettings()->value(kLastFolderKey).toString();
+    // A folder that is gone or cannot be entered leaves the list where it starts, in the
+    // current directory, as a folder that cannot be entered always does.
+    if (!folder.isEmpty() && Dir1->setPath(folder)) {
+        File1->setPath(Dir1->path());
+        Drive1->showDriveOf(Dir1->path());
+    }
 }
 
 frmFindSave::~frmFindSave() = default;
@@ -149,6 +173,11 @@ void frmFindSave::connectRules() {
     // list stays where it was.
     connect(Dir1, &DirectoryList::enterFailed, this, &frmFindSave::showFolderRefusal);
     connect(File1, &FileList::fileSelected, this, &frmFindSave::File1_Click);
+    // A double-click or Return on a file chooses it and is Done.
+    connect(File1, &FileList::fileActivated, this, [this](const QString& name) {
+        File1_Click(name);
+        cmdDone->click();
+    });
     connect(cboExtension, &QComboBox::currentIndexChanged, this, &frmFindSave::applyPatternRule);
     connect(cboExtension, &QComboBox::editTextChanged, this, &frmFindSave::applyPatternRule);
     // A change of state, by a click or from code, shows the extension box.
@@ -274,6 +303,14 @@ void frmFindSave::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void frmFindSave::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void frmFindSave::cmdCancel_Click() {
     closeNameControls();
     hide();
@@ -299,6 +336,10 @@ void frmFindSave::Drive1_Change(const QString& drive) {
 void frmFindSave::Dir1_Change() {
     lblDir->setText(Dir1->path());
     File1->setPath(Dir1->path());
+    const auto settings = programSettings();
+    settings->setValue(kLastFolderKey, Dir1->path());
+    // Written at once: the program may end without closing the chooser.
+    settings->sync();
 }
 
 void frmFindSave::showFolderRefusal(const QString& path) {

@@ -96,9 +96,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape is the Cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
+    // The directory list starts in the folder it was last in, when that can still be entered.
+    void enterRememberedFolder();
     void connectRules();
     void runLoadRule();
 

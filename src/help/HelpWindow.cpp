@@ -10,10 +10,17 @@
 #include "platform/WindowLifetime.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <cerrno>
+
+#ifndef TEXTCONVERT_DATA_FROM_BIN
+#define TEXTCONVERT_DATA_FROM_BIN "../share/textconvert"
+#endif
 
 HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Tool) {
     setObjectName(QString::fromLatin1(layout.objectName));
@@ -40,11 +47,41 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
     connect(m_button, &QPushButton::clicked, this, &QWidget::hide);
     (layout.focusOnButton ? static_cast<QWidget*>(m_button) : txtHelp)->setFocus();
 
-    if (const auto text = readHelpFile(layout.fileName))
+    // The start folder's file first, then the installed one beside the program.
+    auto text = readHelpFile(layout.fileName);
+    if (!text)
+        text = readHelpFile(QDir(installedDataFolder()).filePath(layout.fileName));
+    if (text) {
         txtHelp->setPlainText(*text);
-    else
-        showErrorMessage(owner, QFileInfo(layout.fileName).absoluteFilePath() +
-                                    QStringLiteral(": ") + whyNotReadable(layout.fileName));
+        return;
+    }
+    // The error names the file of the start folder, the first place looked in.
+    showErrorMessage(owner, QFileInfo(layout.fileName).absoluteFilePath() + QStringLiteral(": ") +
+                                whyNotReadable(layout.fileName));
+    // With nothing to show the window never appears; the next opening tries the files again.
+    m_unreadable = true;
+    discardWindow(this);
+}
+
+QString HelpWindow::installedDataFolder() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QStringLiteral(TEXTCONVERT_DATA_FROM_BIN));
+}
+
+void HelpWindow::setVisible(bool visible) {
+    if (visible && m_unreadable)
+        return;
+    QWidget::setVisible(visible);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape and Ctrl+W close the window as its close box does.
+    const bool ctrlW = event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier;
+    if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || ctrlW) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString HelpWindow::whyNotReadable(const QString& fileName) {

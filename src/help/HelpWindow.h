@@ -20,9 +20,10 @@ struct HelpWindowLayout {
     QString fileName;
 };
 
-// A window that shows one help file of the current directory in an editable, wrapping text box.
-// The file is read once, when the window is made; its button hides the window and its close box
-// discards it.
+// A window that shows one help file in an editable, wrapping text box: the file of the current
+// directory, or else the one in the installed data folder beside the program. The file is read
+// once, when the window is made; its button hides the window, and its close box, Escape and
+// Ctrl+W discard it. When neither file can be read, the error is shown and the window is not.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +37,17 @@ public:
     static std::optional<QString> readHelpFile(const QString& fileName);
     // Why the help file cannot be read, in the file system's words.
     static QString whyNotReadable(const QString& fileName);
+    // The installed data folder: ../share/textconvert, or as installed, from the program's
+    // own folder.
+    static QString installedDataFolder();
+
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPushButton* m_button = nullptr;
+    bool m_unreadable = false;
 };

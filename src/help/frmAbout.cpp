@@ -52,13 +52,14 @@ void frmAbout::buildControls() {
                      twipsRect(1560, 240, 2805, 480));
     lblVersion = label(this, "lblVersion", QStringLiteral("Version:  1.0"),
                        twipsRect(1560, 780, 1965, 225), false);
-    lblDescription =
-        label(this, "lblDescription",
-              QStringLiteral("This program was designed for the purpose of converting Commodore "
-                             "PETASCII files to and from ASCII text format. This version currently "
-                             "handles only straight Commodore SEQ files,  ASCII text, and a simple "
-                             "Word Writer 5 conversion."),
-              twipsRect(1440, 1125, 3885, 1170));
+    lblDescription = label(
+        this, "lblDescription",
+        QStringLiteral("This program was designed for the purpose of converting Commodore "
+                       "PETASCII files to and from ASCII text format. This version handles "
+                       "SEQ files, ASCII text, D64/D71/D81 disk images, codes as {names}, the "
+                       "Commodore screen, the command line and a simple Word Writer 5 "
+                       "conversion."),
+        twipsRect(1440, 1125, 3885, 1170));
 
     // Grey above white, one pixel apart: an etched separator.
     Line1[1] = placeLine(this, "Line1", 90, 2445, 5654, 2445, colorFromBgr(0x00808080), 1);

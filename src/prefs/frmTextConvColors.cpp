@@ -3,7 +3,6 @@
 #include "convert/NumberText.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
-#include "platform/FitCaption.h"
 #include "platform/LineShape.h"
 #include "platform/PaletteFollower.h"
 #include "platform/TabFocus.h"
@@ -17,12 +16,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 // The dialog's labels wrap; the step headings are bold italic.
@@ -45,6 +47,18 @@ QScrollBar* slider(QWidget* parent, const char* name, QRect geometry) {
     // Report a change once the value is settled, not while the thumb is dragged.
     bar->setTracking(false);
     return bar;
+}
+
+// A heading whose right part would lie beyond the window's edge keeps its font size: it wraps
+// within the window's width and grows downward, and upward when it would reach the controls
+// below it.
+void wrapAbove(QLabel* label, int right, int bottom) {
+    const int width = right - label->x();
+    const int height = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, label->text())
+                           .height();
+    const int tall = std::max(height, label->height());
+    label->setGeometry(label->x(), std::max(0, std::min(label->y(), bottom - tall)), width, tall);
 }
 
 const QString kInfo = QStringLiteral(
@@ -94,9 +108,9 @@ void frmTextConvColors::buildControls() {
     lblStep3 = label(this, "lblStep3",
                      QStringLiteral("Step 3: Select Background or Text to view changes:"),
                      twipsRect(6840, 240, 2775, 495), true);
-    shrinkWrappedLabelToFit(lblStep3, width() - lblStep3->x() - 2);
     optBackground = placeCaptioned<CaptionRadioButton>(
         this, "optBackground", QStringLiteral("Background"), twipsRect(6720, 720, 1215, 495));
+    wrapAbove(lblStep3, width() - 2, optBackground->y());
     optText = placeCaptioned<CaptionRadioButton>(this, "optText", QStringLiteral("Text"),
                                                  twipsRect(8160, 720, 855, 495));
     optBackground->setChecked(true);
@@ -189,4 +203,12 @@ void frmTextConvColors::closeEvent(QCloseEvent* event) {
     // The close box discards the window; the next opening makes a new one.
     event->accept();
     discardWindow(this);
+}
+
+void frmTextConvColors::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -59,6 +59,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape is the Cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

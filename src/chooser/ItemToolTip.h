@@ -1,0 +1,9 @@
+#pragma once
+
+class QEvent;
+class QListWidget;
+
+// A list's tool tip: the whole name of the entry under the pointer, however narrow the list.
+// Handles a tool tip event of the list's viewport; false for any other event. The indent of a
+// hierarchy's entries is not part of the name.
+bool showEntryToolTip(QListWidget* list, QEvent* event);
