@@ -8,6 +8,7 @@
 #include "chooser/DriveList.h"
 #include "chooser/FileList.h"
 #include "chooser/frmFindSave.h"
+#include "convert/BasicProgram.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
 #include "convert/NumberText.h"
@@ -310,10 +311,42 @@ class RandomUseTest : public QObject {
         const QList<QAction*> actions = {main->mnuColors,     main->FontLeft,    main->FontRight,
                                          main->FSLeftPane,    main->FSRightPane, main->PrintFile,
                                          main->mnuExit,       main->Help,        main->mnuAbout,
-                                         main->mnuNamedCodes, main->mnuScreen};
+                                         main->mnuNamedCodes, main->mnuScreen,   main->mnuListBasic,
+                                         main->mnuMakeBasic};
         QAction* action = actions[pick(int(actions.size()))];
         step = action->objectName();
+        const QByteArray leftBefore = main->txtLeftPane->bytes();
+        const QByteArray rightBefore = main->txtRightPane->bytes();
+        const QString petBefore = main->lblPETBytes->text();
+        const int errorsBefore = errorsSeen();
         action->trigger();
+        if (action == main->mnuListBasic) {
+            // The right pane as a program, listed into the left pane whatever it holds.
+            ++verified["list BASIC"];
+            if (main->txtLeftPane->bytes() != listingOfProgram(rightBefore).text ||
+                main->lblASCIIBytes->text() != ByteCountCaption(main->txtLeftPane->byteLength()))
+                fail("List BASIC Program did not list the right pane, or its count");
+            if (main->txtRightPane->bytes() != rightBefore || errorsSeen() != errorsBefore)
+                fail("List BASIC Program changed the right pane or reported an error");
+        } else if (action == main->mnuMakeBasic) {
+            ++verified["make BASIC"];
+            NamedTextError error;
+            const auto prg = programOfListing(leftBefore, &error);
+            if (main->txtLeftPane->bytes() != leftBefore)
+                fail("Make BASIC Program changed the left pane");
+            if (!prg) {
+                if (errorsSeen() != errorsBefore + 1 ||
+                    answerer->seen.last().details != error.text())
+                    fail("a listing's error was not reported as " + error.text());
+                if (main->txtRightPane->bytes() != rightBefore ||
+                    main->lblPETBytes->text() != petBefore)
+                    fail("a listing's error changed the right pane or its count");
+            } else if (main->txtRightPane->bytes() != *prg ||
+                       main->lblPETBytes->text() !=
+                           ByteCountCaption(main->txtRightPane->byteLength())) {
+                fail("Make BASIC Program did not make the listing's program, or its count");
+            }
+        }
     }
 
     void editPane() {
