@@ -125,6 +125,49 @@ private slots:
                               "cmdCopyPicture", "cmdSavePicture", "picScreen", "optAuto"}));
     }
 
+    // Escape, Ctrl+W and F5 close the screen from the keyboard alone, wherever its focus is.
+    void keysCloseTheScreen_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
+    }
+    void keysCloseTheScreen() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        for (const char* focus : {"optAuto", "cmdPlay", "picScreen"}) {
+            frmScreen* screen = openScreen();
+            QWidget* control = screen->findChild<QWidget*>(focus);
+            QVERIFY(QTest::qWaitForWindowActive(screen));
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTRY_COMPARE(window->screenWindow(), nullptr);
+        }
+        // F5 in the main window opens it again.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(window->screenWindow() && window->screenWindow()->isVisible());
+    }
+
+    // However narrow the window is made, every control shows whole.
+    void narrowWindowKeepsItsControlsWhole() {
+        frmScreen* screen = openScreen();
+        screen->resize(120, 120);
+        QApplication::processEvents();
+        QVERIFY(screen->width() >= screen->minimumSizeHint().width());
+        for (QWidget* control : screen->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control == screen->picScreen ||
+                control->parentWidget() != screen)
+                continue;
+            QVERIFY2(control->width() >= control->sizeHint().width(),
+                     qPrintable(control->objectName()));
+            QVERIFY2(screen->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
+
     // Changes to the right pane reach the screen once, shortly after; the left pane's do not.
     void followsTheRightPane() {
         window->txtRightPane->setBytes("OLD");

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -324,6 +325,17 @@ void frmScreen::hideEvent(QHideEvent* event) {
     m_play.reset();
     cmdPlay->setText(QStringLiteral("Pla&y"));
     QWidget::hideEvent(event);
+}
+
+void frmScreen::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    if ((plain && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F5)) ||
+        (event->key() == Qt::Key_W && modifiers == Qt::ControlModifier)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmScreen::closeEvent(QCloseEvent* event) {

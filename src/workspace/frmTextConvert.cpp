@@ -350,6 +350,11 @@ void frmTextConvert::showAbout() {
     openWindow(m_about, this);
 }
 void frmTextConvert::showScreen() {
+    // F5 in the screen window itself closes it, as its Escape does.
+    if (m_screen && m_screen->isVisible() && m_screen->isActiveWindow()) {
+        m_screen->close();
+        return;
+    }
     openWindowMadeBy(m_screen, [this] { return new frmScreen(this, *this); });
 }
 
