@@ -684,6 +684,9 @@ private slots:
         QTest::newRow("d82 BAM sector covers other tracks") << "disk.d82"
                                                             << "BAM range"
                                                             << "world.seq";
+        QTest::newRow("d80 BAM sector past the last track") << "disk.d80"
+                                                            << "BAM past the end"
+                                                            << "world.seq";
         QTest::newRow("d82 BAM loops") << "disk.d82"
                                        << "BAM loops"
                                        << "hello.seq";
@@ -796,6 +799,10 @@ private slots:
             bytes[offsetOf(kind, 38, 6) + 4] = char(102);
             expected = "the BAM sector at track 38 sector 6 covers tracks 102 to 150, where track "
                        "101 comes next";
+        } else if (damage == "BAM past the end") {
+            bytes[offsetOf(kind, 38, 3) + 5] = char(101);
+            expected = "the BAM sector at track 38 sector 3 covers tracks 51 to 100, past the "
+                       "disk's last track 77";
         } else if (damage == "BAM loops") {
             bytes[offsetOf(kind, 38, 3) + 1] = 0;
             expected = "the BAM loops";

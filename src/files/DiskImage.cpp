@@ -188,16 +188,23 @@ void DiskImage::findPetBam() {
         seen.insert(t * 256 + s);
         const unsigned char* bam = sector(t, s);
         const int first = bam[4], end = bam[5];
-        if (first != next || end <= first || end - first > kTracksPerPetBam || end > m_tracks + 1) {
-            m_bamFault = damaged(
-                QStringLiteral(
-                    "the BAM sector at track %1 sector %2 covers tracks %3 to %4, where track "
-                    "%5 comes next")
-                    .arg(t)
-                    .arg(s)
-                    .arg(first)
-                    .arg(end - 1)
-                    .arg(next));
+        const QString covers = QStringLiteral("the BAM sector at track %1 sector %2 covers tracks "
+                                              "%3 to %4")
+                                   .arg(t)
+                                   .arg(s)
+                                   .arg(first)
+                                   .arg(end - 1);
+        if (first != next || end <= first) {
+            m_bamFault = damaged(covers + QStringLiteral(", where track %1 comes next").arg(next));
+            break;
+        }
+        if (end > m_tracks + 1) {
+            m_bamFault =
+                damaged(covers + QStringLiteral(", past the disk's last track %1").arg(m_tracks));
+            break;
+        }
+        if (end - first > kTracksPerPetBam) {
+            m_bamFault = damaged(covers + QStringLiteral(", more than a sector holds"));
             break;
         }
         m_petBam.append({t, s, first});
