@@ -1,5 +1,6 @@
 // Files inside D64, D71 and D81 images, through the chooser and the file layer, checked against
-// images made by cc1541 and extracted by cbmconvert, tools written by others.
+// images made by cc1541 and extracted by cbmconvert, tools written by others; and inside the
+// PET's D80 and D82 images, which neither tool makes nor reads, built here from their layout.
 #include "Cc1541.h"
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
@@ -35,11 +36,24 @@ std::optional<DiskImage> load(const QString& path) {
     return kind ? DiskImage::fromBytes(bytes, *kind, &reason) : std::nullopt;
 }
 
+bool isPet(DiskImage::Kind kind) {
+    return kind == DiskImage::Kind::D80 || kind == DiskImage::Kind::D82;
+}
+
+// The sectors of a track of a D80 or D82.
+int petSectors(int track) {
+    if (track > 77)
+        track -= 77;
+    return track <= 39 ? 29 : track <= 53 ? 27 : track <= 64 ? 25 : 23;
+}
+
 // Where a sector lies in an image of that kind.
 qsizetype offsetOf(DiskImage::Kind kind, int track, int sector) {
     auto sectors = [&](int t) {
         if (kind == DiskImage::Kind::D81)
             return 40;
+        if (isPet(kind))
+            return petSectors(t);
         if (kind == DiskImage::Kind::D71 && t > 35)
             t -= 35;
         return t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
@@ -52,6 +66,8 @@ qsizetype offsetOf(DiskImage::Kind kind, int track, int sector) {
 
 // Where a track's free count and the bitmap of one of its sectors lie.
 qsizetype countOf(DiskImage::Kind kind, int track) {
+    if (isPet(kind)) // 50 tracks a BAM sector, the sectors 38/0, 38/3, 38/6 and 38/9
+        return offsetOf(kind, 38, 3 * ((track - 1) / 50)) + 6 + 5 * ((track - 1) % 50);
     if (kind == DiskImage::Kind::D81)
         return offsetOf(kind, 40, track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
     if (track > 35)
@@ -84,6 +100,90 @@ void setFreeBit(QByteArray& bytes, DiskImage::Kind kind, int track, int sector, 
     char& bits = bytes[bitOf(kind, track, sector)];
     bits = char(free ? bits | (1 << (sector % 8)) : bits & ~(1 << (sector % 8)));
 }
+
+// A D80 or D82 as the 8050's format describes it: the header at 39/0 links to the BAM sectors
+// 38/0, 38/3 (and 38/6, 38/9), each covering 50 tracks, the last linking on to the directory; the
+// directory runs from 39/1 three sectors at a time. Each file's chain runs from where the test
+// puts it, one sector after the other, on up the tracks.
+struct PetDisk {
+    DiskImage::Kind kind;
+    int tracks;
+    QByteArray bytes;
+    QList<int> directory{1};
+    int entries = 0;
+
+    explicit PetDisk(DiskImage::Kind k)
+        : kind(k), tracks(k == DiskImage::Kind::D80 ? 77 : 154),
+          bytes(k == DiskImage::Kind::D80 ? 533248 : 1066496, '\0') {
+        char* header = bytes.data() + offsetOf(kind, 39, 0);
+        header[0] = 38;
+        header[2] = 'C';
+        std::fill(header + 6, header + 0x17, char(0xA0));
+        std::copy_n("PET DISK", 8, header + 6);
+        std::copy_n("01\xa0"
+                    "2C",
+                    5, header + 0x18);
+        const int bamSectors = (tracks + 49) / 50;
+        for (int i = 0; i < bamSectors; ++i) {
+            char* bam = bytes.data() + offsetOf(kind, 38, 3 * i);
+            const bool last = i + 1 == bamSectors;
+            bam[0] = char(last ? 39 : 38);
+            bam[1] = char(last ? 1 : 3 * (i + 1));
+            bam[2] = 'C';
+            bam[4] = char(1 + 50 * i);
+            bam[5] = char(std::min(51 + 50 * i, tracks + 1));
+        }
+        for (int t = 1; t <= tracks; ++t) {
+            bytes[countOf(kind, t)] = char(petSectors(t));
+            for (int s = 0; s < petSectors(t); ++s)
+                setFreeBit(bytes, kind, t, s, true);
+        }
+        use(39, 0);
+        for (int i = 0; i < bamSectors; ++i)
+            use(38, 3 * i);
+        use(39, 1);
+        bytes[offsetOf(kind, 39, 1) + 1] = char(0xFF);
+    }
+    void use(int track, int sector) {
+        setFreeBit(bytes, kind, track, sector, false);
+        --bytes[countOf(kind, track)];
+    }
+    // A directory entry with that type byte; a closed file's chain from track/sector.
+    void add(const QByteArray& name, int typeByte, const QByteArray& data, int track = 0,
+             int sector = 0) {
+        if (entries == 8 * directory.size()) {
+            const int next = directory.last() + 3;
+            bytes[offsetOf(kind, 39, directory.last())] = 39;
+            bytes[offsetOf(kind, 39, directory.last()) + 1] = char(next);
+            bytes[offsetOf(kind, 39, next) + 1] = char(0xFF);
+            directory.append(next);
+            use(39, next);
+        }
+        char* e = bytes.data() + offsetOf(kind, 39, directory.last()) + 32 * (entries++ % 8);
+        e[2] = char(typeByte);
+        e[3] = char(track);
+        e[4] = char(sector);
+        std::fill(e + 5, e + 21, char(0xA0));
+        std::copy(name.begin(), name.end(), e + 5);
+        if (track == 0)
+            return;
+        const qsizetype blocks = std::max<qsizetype>(1, (data.size() + 253) / 254);
+        e[30] = char(blocks & 0xFF);
+        e[31] = char(blocks >> 8);
+        for (qsizetype i = 0; i < blocks; ++i) {
+            use(track, sector);
+            char* out = bytes.data() + offsetOf(kind, track, sector);
+            const QByteArray part = data.mid(i * 254, 254);
+            std::copy(part.begin(), part.end(), out + 2);
+            if (++sector == petSectors(track)) {
+                ++track;
+                sector = 0;
+            }
+            out[0] = char(i + 1 < blocks ? track : 0);
+            out[1] = char(i + 1 < blocks ? sector : part.size() + 1);
+        }
+    }
+};
 
 struct Run {
     int status = -1;
@@ -270,6 +370,219 @@ private slots:
         QCOMPARE(readFile(out + "/old.seq"), pattern(3000, 9));
     }
 
+    // The PET's images by suffix, in any case, and exact size; the size of the other is none.
+    void petImageKinds_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("refusal"); // empty: the image's kind is its suffix's
+        QTest::newRow("d80") << "disk.d80" << qint64(533248) << "";
+        QTest::newRow("D82") << "DISK.D82" << qint64(1066496) << "";
+        QTest::newRow("a d80 the size of a d82")
+            << "disk.d80" << qint64(1066496) << "no D80 has 1066496 bytes";
+        QTest::newRow("a d82 the size of a d80")
+            << "disk.D82" << qint64(533248) << "no D82 has 533248 bytes";
+        QTest::newRow("a d80 one byte long")
+            << "disk.d80" << qint64(533249) << "no D80 has 533249 bytes";
+    }
+    void petImageKinds() {
+        QFETCH(QString, path);
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        const auto named = DiskImage::kindOfName(path);
+        QVERIFY(named);
+        QCOMPARE(*named, path.endsWith("80") ? DiskImage::Kind::D80 : DiskImage::Kind::D82);
+        QCOMPARE(DiskImage::kindOf(path, size).has_value(), refusal.isEmpty());
+        QString reason;
+        const auto image = DiskImage::fromBytes(QByteArray(size, '\0'), *named, &reason);
+        QCOMPARE(image.has_value(), refusal.isEmpty());
+        if (!refusal.isEmpty())
+            QCOMPARE(reason, "It is not a disk image: " + refusal);
+    }
+
+    // D80 and D82 images list and read by their own geometry: files across the zones, on the
+    // disk's last sector and on a D82's second side, a directory of two sectors three apart,
+    // names that list alike and entries that are no file; through the command line and the
+    // chooser.
+    void petDisksListAndRead_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("blankFree"); // all sectors but track 39's and the BAM's
+        QTest::newRow("d80") << "disk.d80" << 2083 - 29 - 2;
+        QTest::newRow("d82, upper-case suffix") << "DISK.D82" << 4166 - 29 - 4;
+    }
+    void petDisksListAndRead() {
+        QFETCH(QString, image);
+        QFETCH(int, blankFree);
+        const bool d80 = image.endsWith("d80");
+        PetDisk disk(d80 ? DiskImage::Kind::D80 : DiskImage::Kind::D82);
+        struct File {
+            QByteArray name;
+            int type;
+            QByteArray data;
+            int track, sector;
+            QString listed;
+        };
+        QList<File> files{
+            {"HELLO", 0x81, pattern(1, 1), 1, 0, "hello.seq"},
+            {"\xc8"
+             "ELLO",
+             0x81, pattern(254, 2), 1, 1, "Hello~2.seq"},
+            {"ZONES", 0x81, pattern(254 * 40, 3), 53, 20, "zones.seq"},              // 53, 54, 55
+            {"SIXTY-FOUR", 0x82, pattern(254 * 5 + 9, 4), 64, 22, "sixty-four.prg"}, // 64, 65
+            {"LAST", 0x83, pattern(600, 5), d80 ? 77 : 154, 20, "last.usr"}, // to the last sector
+        };
+        if (!d80)
+            files.append({"SIDE TWO", 0x81, pattern(254 * 30, 6), 77, 10, "side two.seq"});
+        for (int i = 0; i < 4; ++i)
+            files.append({"F" + QByteArray::number(i), 0x81, pattern(10, 7 + i), 10, i,
+                          QString("f%1.seq").arg(i)});
+        QByteArray listing;
+        int used = 0;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (i == 2) { // no files: scratched, deleted, and a SEQ file never closed
+                disk.add("GONE", 0x00, {});
+                disk.add("DELETED", 0x80, {});
+                disk.add("OPEN", 0x01, {}, 20, 0);
+            }
+            const File& f = files[i];
+            disk.add(f.name, f.type, f.data, f.track, f.sector);
+            const int blocks = int((f.data.size() + 253) / 254);
+            listing += QByteArray::number(blocks) + ' ' + f.listed.toLatin1() + '\n';
+            used += blocks;
+        }
+        QCOMPARE(disk.directory.size(), 2);
+        listing += QByteArray::number(blankFree - used - 1) + " blocks free.\n"; // OPEN's block
+        QVERIFY(writeFile(at(image), disk.bytes));
+
+        const Run list = textconvert({"--list", at(image)});
+        QCOMPARE(list.err, QByteArray());
+        QCOMPARE(list.out, listing);
+        for (const File& f : files) {
+            const Run copy = textconvert({"--copy", at(image) + '/' + f.listed});
+            QCOMPARE(copy.err, QByteArray());
+            QCOMPARE(copy.out, f.data);
+        }
+        user->click("Command6");
+        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(!user->chooser().Dir1->findItems(image, Qt::MatchEndsWith).isEmpty());
+        QVERIFY(user->openDirectory(at(image)));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        QCOMPARE(user->chooser().File1->count(), files.size());
+        QVERIFY(user->pickFile("zones.seq"));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), files[2].data);
+        QCOMPARE(readFile(at(image)), disk.bytes);
+    }
+
+    // A write into a D80 or D82 starts beside the directory at 38/1 and takes only sectors the
+    // BAM had free; the ninth entry opens a directory sector three on. Nothing else of the image
+    // changes but the BAM's entries of the tracks written, and a replaced file's sectors come
+    // back.
+    void writesIntoPetDisks_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("blankFree");
+        QTest::newRow("d80") << "disk.d80" << 2052;
+        QTest::newRow("d82") << "disk.d82" << 4133;
+    }
+    void writesIntoPetDisks() {
+        QFETCH(QString, image);
+        QFETCH(int, blankFree);
+        const auto kind = image.endsWith("d80") ? DiskImage::Kind::D80 : DiskImage::Kind::D82;
+        PetDisk disk(kind);
+        for (int i = 0; i < 8; ++i)
+            disk.add("OLD" + QByteArray::number(i), 0x81, pattern(300, i), 1 + i, 0);
+        QVERIFY(writeFile(at(image), disk.bytes));
+        const QByteArray before = disk.bytes;
+        const QByteArray text = pattern(254 * 40 + 7, 9); // 41 blocks
+        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/new.seq", text);
+        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        const QByteArray after = readFile(at(image));
+        QCOMPARE(after.size(), before.size());
+
+        // The new entry opens 39/4, linked from 39/1.
+        QCOMPARE(after.mid(offsetOf(kind, 39, 1), 2), QByteArray("\x27\x04"));
+        const qsizetype entry = offsetOf(kind, 39, 4);
+        QCOMPARE(after.mid(entry, 2), QByteArray("\x00\xff", 2));
+        QCOMPARE(after.mid(entry + 2, 19), QByteArray("\x81\x26\x01NEW") + QByteArray(13, '\xa0'));
+        QCOMPARE(after.mid(entry + 30, 2), QByteArray("\x29\x00", 2));
+        const auto chain = chainIn(after, kind, 38, 1);
+        QCOMPARE(chain.size(), 41);
+        QSet<qsizetype> mayChange; // the bytes this write may change
+        QSet<int> tracks{39};
+        for (const auto& [t, sector] : chain) {
+            QVERIFY(t != 39);
+            QVERIFY2(before[bitOf(kind, t, sector)] & (1 << (sector % 8)), "a sector in use");
+            QVERIFY(!(after[bitOf(kind, t, sector)] & (1 << (sector % 8))));
+            tracks.insert(t);
+            for (int i = 0; i < 256; ++i)
+                mayChange.insert(offsetOf(kind, t, sector) + i);
+        }
+        for (int i = 0; i < 256; ++i)
+            mayChange.insert(entry + i);
+        mayChange << offsetOf(kind, 39, 1) << offsetOf(kind, 39, 1) + 1;
+        for (int t : tracks)
+            for (int i = 0; i < 5; ++i)
+                mayChange.insert(countOf(kind, t) + i);
+        for (qsizetype i = 0; i < after.size(); ++i)
+            if (!mayChange.contains(i) && after[i] != before[i])
+                QFAIL(qPrintable(QString("byte %1 changed").arg(i)));
+        // Every track's count is its bitmap's.
+        const int last = kind == DiskImage::Kind::D80 ? 77 : 154;
+        for (int t = 1; t <= last; ++t) {
+            int free = 0;
+            for (int sector = 0; sector < petSectors(t); ++sector)
+                free += bool(after[bitOf(kind, t, sector)] & (1 << (sector % 8)));
+            QCOMPARE(int(std::uint8_t(after[countOf(kind, t)])), free);
+        }
+        for (int i = 0; i < 8; ++i) {
+            const auto read = readWholeFromImage(FileLayer::system(),
+                                                 at(image) + "/old" + QString::number(i) + ".seq");
+            QVERIFY(read && read->ok());
+            QCOMPARE(read->bytes, pattern(300, i));
+        }
+        QCOMPARE(readWholeFromImage(FileLayer::system(), at(image) + "/new.seq")->bytes, text);
+        QVERIFY(
+            textconvert({"--list", at(image)})
+                .out.endsWith("\n" + QByteArray::number(blankFree - 16 - 41) + " blocks free.\n"));
+
+        QVERIFY(!writeFileExactly(FileLayer::system(), at(image) + "/NEW.SEQ", "short"));
+        const auto replaced = load(at(image));
+        QString reason;
+        QVERIFY2(replaced->check(&reason), qPrintable(reason));
+        QVERIFY2(replaced->bamAgrees(&reason), qPrintable(reason));
+        QCOMPARE(replaced->freeBlocks(), blankFree - 16 - 1);
+        QCOMPARE(replaced->files(&reason)->size(), 9);
+    }
+
+    // A D80 or D82 takes a file up to its last free block, over every track but the directory's
+    // and both sides of a D82; a byte more is refused and the image stays as it was.
+    void petDisksFillToTheLastBlock_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("blankFree");
+        QTest::newRow("d80") << "disk.d80" << 2052;
+        QTest::newRow("d82") << "disk.d82" << 4133;
+    }
+    void petDisksFillToTheLastBlock() {
+        QFETCH(QString, image);
+        QFETCH(int, blankFree);
+        const PetDisk blank(image.endsWith("d80") ? DiskImage::Kind::D80 : DiskImage::Kind::D82);
+        QVERIFY(writeFile(at(image), blank.bytes));
+        QCOMPARE(load(at(image))->freeBlocks(), blankFree);
+        QCOMPARE(load(at(image))->storedFreeBlocks(), blankFree);
+        const auto tooLarge = writeFileExactly(FileLayer::system(), at(image) + "/full.seq",
+                                               pattern(blankFree * 254 + 1, 1));
+        QVERIFY(tooLarge);
+        QCOMPARE(tooLarge->reason, QString("No space left in the disk image"));
+        QCOMPARE(readFile(at(image)), blank.bytes);
+        const QByteArray full = pattern(blankFree * 254, 2);
+        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/full.seq", full);
+        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        const auto disk = load(at(image));
+        QString reason;
+        QVERIFY2(disk->check(&reason), qPrintable(reason));
+        QCOMPARE(disk->freeBlocks(), 0);
+        QCOMPARE(*disk->read(*disk->find("full.seq", &reason), &reason), full);
+    }
+
     // Refusals leave the image byte for byte: a name too long, a full disk, a damaged chain.
     void refusalsKeepTheImage() {
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
@@ -356,6 +669,27 @@ private slots:
         QTest::newRow("a count above its track") << "disk.d81"
                                                  << "count high"
                                                  << "world.seq";
+        QTest::newRow("d80 BAM marks a file free") << "disk.d80"
+                                                   << "first free"
+                                                   << "world.seq";
+        QTest::newRow("d82 two files share") << "disk.d82"
+                                             << "shared"
+                                             << "hello.seq";
+        QTest::newRow("d80 header links to no BAM") << "disk.d80"
+                                                    << "no BAM"
+                                                    << "world.seq";
+        QTest::newRow("d80 BAM ends early") << "disk.d80"
+                                            << "BAM ends"
+                                            << "world.seq";
+        QTest::newRow("d82 BAM sector covers other tracks") << "disk.d82"
+                                                            << "BAM range"
+                                                            << "world.seq";
+        QTest::newRow("d80 BAM sector past the last track") << "disk.d80"
+                                                            << "BAM past the end"
+                                                            << "world.seq";
+        QTest::newRow("d82 BAM loops") << "disk.d82"
+                                       << "BAM loops"
+                                       << "hello.seq";
     }
     void damagedImagesRefuseWrites() {
         QFETCH(QString, image);
@@ -374,7 +708,14 @@ private slots:
                       << "-w"
                       << "big";
         }
-        CC1541(tree->path(), arguments << image);
+        if (image.endsWith("d80") || image.endsWith("d82")) {
+            PetDisk pet(image.endsWith("d80") ? DiskImage::Kind::D80 : DiskImage::Kind::D82);
+            pet.add("HELLO", 0x81, hello, 37, 0);
+            pet.add("WORLD", 0x81, world, 40, 0);
+            QVERIFY(writeFile(at(image), pet.bytes));
+        } else {
+            CC1541(tree->path(), arguments << image);
+        }
         QByteArray bytes = readFile(at(image));
         const auto kind = *DiskImage::kindOf(image, bytes.size());
         QString reason;
@@ -447,6 +788,24 @@ private slots:
         } else if (damage == "count high") {
             bytes[countOf(kind, 60)] = char(200);
             expected = "track 60 counts 200 free sectors, but has 40";
+        } else if (damage == "no BAM") {
+            bytes[offsetOf(kind, 39, 0)] = 0;
+            expected = "the disk header links to no BAM";
+        } else if (damage == "BAM ends") {
+            bytes[offsetOf(kind, 38, 0)] = 0;
+            bytes[offsetOf(kind, 38, 0) + 1] = char(0xFF);
+            expected = "the BAM covers tracks 1 to 50 only";
+        } else if (damage == "BAM range") {
+            bytes[offsetOf(kind, 38, 6) + 4] = char(102);
+            expected = "the BAM sector at track 38 sector 6 covers tracks 102 to 150, where track "
+                       "101 comes next";
+        } else if (damage == "BAM past the end") {
+            bytes[offsetOf(kind, 38, 3) + 5] = char(101);
+            expected = "the BAM sector at track 38 sector 3 covers tracks 51 to 100, past the "
+                       "disk's last track 77";
+        } else if (damage == "BAM loops") {
+            bytes[offsetOf(kind, 38, 3) + 1] = 0;
+            expected = "the BAM loops";
         }
         QVERIFY(writeFile(at(image), bytes));
         const auto refused = writeDocument(FileLayer::system(), at(image) + "/new.seq", "NEW");

@@ -78,9 +78,7 @@ void DirectoryList::list() {
         const FolderScan& scan = scanFolder(dir.absolutePath());
         children = scan.folders;
         for (const QString& file : scan.files) {
-            const bool imageSuffix = file.endsWith(QLatin1String(".d64"), Qt::CaseInsensitive) ||
-                                     file.endsWith(QLatin1String(".d71"), Qt::CaseInsensitive) ||
-                                     file.endsWith(QLatin1String(".d81"), Qt::CaseInsensitive);
+            const bool imageSuffix = DiskImage::kindOfName(file).has_value();
             if (imageSuffix && diskImageKind(dir.absoluteFilePath(file)))
                 images << file;
         }

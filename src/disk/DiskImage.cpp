@@ -19,6 +19,20 @@ int d64Zone(int track) {
     return 17;
 }
 
+// The sectors of a track of an 8050's side; an 8250's second side repeats them.
+int petZone(int track) {
+    if (track <= 39)
+        return 29;
+    if (track <= 53)
+        return 27;
+    if (track <= 64)
+        return 25;
+    return 23;
+}
+
+// The tracks one BAM sector of a D80 or D82 can describe: 5 bytes each after its 6 first.
+constexpr int kTracksPerPetBam = 50;
+
 int popcount(const unsigned char* bits, int bytes) {
     int n = 0;
     for (int i = 0; i < bytes; ++i)
@@ -70,7 +84,24 @@ constexpr ImageSize kImageSizes[] = {
     {DiskImage::Kind::D64, "d64", 196608, 40}, {DiskImage::Kind::D64, "d64", 197376, 40},
     {DiskImage::Kind::D71, "d71", 349696, 70}, {DiskImage::Kind::D71, "d71", 351062, 70},
     {DiskImage::Kind::D81, "d81", 819200, 80}, {DiskImage::Kind::D81, "d81", 822400, 80},
+    {DiskImage::Kind::D80, "d80", 533248, 77}, {DiskImage::Kind::D82, "d82", 1066496, 154},
 };
+
+const char* kindName(DiskImage::Kind kind) {
+    switch (kind) {
+    case DiskImage::Kind::D64:
+        return "D64";
+    case DiskImage::Kind::D71:
+        return "D71";
+    case DiskImage::Kind::D81:
+        return "D81";
+    case DiskImage::Kind::D80:
+        return "D80";
+    case DiskImage::Kind::D82:
+        return "D82";
+    }
+    return "";
+}
 } // namespace
 
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
@@ -93,9 +124,8 @@ std::optional<DiskImage> DiskImage::fromBytes(QByteArray bytes, Kind kind, QStri
     for (const ImageSize& known : kImageSizes)
         if (known.kind == kind && known.bytes == bytes.size())
             return DiskImage(std::move(bytes), kind, known.tracks);
-    const char* name = kind == Kind::D64 ? "D64" : kind == Kind::D71 ? "D71" : "D81";
     *reason = QStringLiteral("It is not a disk image: no %1 has %2 bytes")
-                  .arg(QLatin1String(name))
+                  .arg(QLatin1String(kindName(kind)))
                   .arg(bytes.size());
     return std::nullopt;
 }
@@ -108,6 +138,8 @@ DiskImage::DiskImage(QByteArray bytes, Kind kind, int tracks)
         m_trackStart.append(start);
         start += qsizetype(sectorsIn(t)) * kSector;
     }
+    if (isPet())
+        findPetBam();
     if (kind == Kind::D64 && tracks == 40) {
         // Two common layouts keep tracks 36-40 in the BAM; the one whose counts agree with
         // their bitmaps is the one this image uses.
@@ -130,9 +162,65 @@ DiskImage::DiskImage(QByteArray bytes, Kind kind, int tracks)
     }
 }
 
+void DiskImage::findPetBam() {
+    // The header links to the first BAM sector. Each covers the tracks from its byte 4 to
+    // before its byte 5, the next one going on where it stops, up to the disk's last track. The
+    // last one's link is not followed: some disks point it at the directory.
+    QSet<int> seen{directoryTrack() * 256};
+    const unsigned char* header = sector(directoryTrack(), 0);
+    int t = header[0], s = header[1];
+    for (int next = 1; next <= m_tracks;) {
+        if (t == 0) {
+            m_bamFault =
+                next == 1
+                    ? damaged(QStringLiteral("the disk header links to no BAM"))
+                    : damaged(QStringLiteral("the BAM covers tracks 1 to %1 only").arg(next - 1));
+            break;
+        }
+        if (!valid(t, s)) {
+            m_bamFault = damaged(QStringLiteral("the BAM leaves the disk"));
+            break;
+        }
+        if (seen.contains(t * 256 + s)) {
+            m_bamFault = damaged(QStringLiteral("the BAM loops"));
+            break;
+        }
+        seen.insert(t * 256 + s);
+        const unsigned char* bam = sector(t, s);
+        const int first = bam[4], end = bam[5];
+        const QString covers = QStringLiteral("the BAM sector at track %1 sector %2 covers tracks "
+                                              "%3 to %4")
+                                   .arg(t)
+                                   .arg(s)
+                                   .arg(first)
+                                   .arg(end - 1);
+        if (first != next || end <= first) {
+            m_bamFault = damaged(covers + QStringLiteral(", where track %1 comes next").arg(next));
+            break;
+        }
+        if (end > m_tracks + 1) {
+            m_bamFault =
+                damaged(covers + QStringLiteral(", past the disk's last track %1").arg(m_tracks));
+            break;
+        }
+        if (end - first > kTracksPerPetBam) {
+            m_bamFault = damaged(covers + QStringLiteral(", more than a sector holds"));
+            break;
+        }
+        m_petBam.append({t, s, first});
+        next = end;
+        t = bam[0];
+        s = bam[1];
+    }
+    if (!m_bamFault.isEmpty())
+        m_petBam.clear();
+}
+
 int DiskImage::sectorsIn(int track) const {
     if (m_kind == Kind::D81)
         return 40;
+    if (isPet())
+        return petZone(track > 77 ? track - 77 : track);
     return d64Zone(m_kind == Kind::D71 && track > 35 ? track - 35 : track);
 }
 
@@ -154,6 +242,19 @@ unsigned char* DiskImage::sector(int track, int sector) {
 
 bool DiskImage::bamOf(int track, unsigned char** count, unsigned char** bitmap) const {
     auto* self = const_cast<DiskImage*>(this);
+    if (isPet()) {
+        for (qsizetype i = m_petBam.size() - 1; i >= 0; --i) {
+            const BamSector& b = m_petBam[i];
+            if (track >= b.firstTrack) {
+                unsigned char* bam =
+                    self->sector(b.track, b.sector) + 6 + 5 * (track - b.firstTrack);
+                *count = bam;
+                *bitmap = bam + 1;
+                return true;
+            }
+        }
+        return false;
+    }
     if (m_kind == Kind::D81) {
         unsigned char* bam = self->sector(40, track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
         *count = bam;
@@ -465,7 +566,17 @@ std::optional<QHash<int, QString>> DiskImage::usedSectors(QString* reason) const
         return true;
     };
     const QString bam = QStringLiteral("the BAM");
-    if (m_kind == Kind::D81) {
+    if (isPet()) {
+        if (!m_bamFault.isEmpty()) {
+            *reason = m_bamFault;
+            return std::nullopt;
+        }
+        if (!take(directoryTrack(), 0, QStringLiteral("the disk header")))
+            return std::nullopt;
+        for (const BamSector& b : m_petBam)
+            if (!take(b.track, b.sector, bam))
+                return std::nullopt;
+    } else if (m_kind == Kind::D81) {
         if (!take(40, 0, QStringLiteral("the disk header")) || !take(40, 1, bam) ||
             !take(40, 2, bam))
             return std::nullopt;
@@ -654,7 +765,8 @@ bool DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
     if (slot < 0) {
         if (chain.size() * 8 >= maxEntries())
             return undo(QStringLiteral("The disk image's directory is full"));
-        // A new directory sector on the directory track, linked after the last.
+        // A new directory sector on the directory track, linked after the last. A D80's or
+        // D82's directory goes three sectors on, as the 8050 chains its own.
         const int dir = directoryTrack();
         const int interleave = m_kind == Kind::D81 ? 1 : 3;
         const auto [lastT, lastS] = chain.last();
@@ -678,7 +790,8 @@ bool DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
         slot = 0;
     }
 
-    // The chain of data sectors, 254 bytes each, the last one saying how much of it is used.
+    // The chain of data sectors, 254 bytes each, the last one saying how much of it is used;
+    // the 1581 and the PET's drives put a file's sectors one after the other.
     const int interleave = m_kind == Kind::D64 ? 10 : m_kind == Kind::D71 ? 6 : 1;
     QList<std::pair<int, int>> sectors;
     const qsizetype blocks = data.isEmpty() ? 1 : (data.size() + 253) / 254;

@@ -7,18 +7,19 @@
 #include <QString>
 #include <optional>
 
-// A Commodore disk image held in memory: a 1541 (D64, 35 or 40 tracks), 1571 (D71) or 1581
-// (D81) disk as 256-byte sectors, optionally followed by one error byte per sector. It lists
+// A Commodore disk image held in memory: a 1541 (D64, 35 or 40 tracks), 1571 (D71), 1581 (D81),
+// or one of the PET's 8050 (D80, 77 tracks) and 8250 (D82, 154 tracks on two sides) disks, as
+// 256-byte sectors, the first three optionally followed by one error byte per sector. It lists
 // the directory, reads a file's chain of sectors and writes a file as the drive does, keeping the
 // block availability map (BAM) and its free counts in step. Every step checks what it reads: a
 // damaged image gives a reason, never a hang or a read outside the image.
 class DiskImage {
 public:
-    enum class Kind { D64, D71, D81 };
+    enum class Kind { D64, D71, D81, D80, D82 };
     // The file types, as the low bits of a directory entry's type byte.
     enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
-    // The largest image there is, a D81 with error bytes.
-    static constexpr qint64 kLargestBytes = 822400;
+    // The largest image there is, a D82.
+    static constexpr qint64 kLargestBytes = 1066496;
 
     struct Entry {
         QByteArray name; // the PETSCII name without its $A0 padding
@@ -85,9 +86,13 @@ private:
     bool valid(int track, int sector) const;
     const unsigned char* sector(int track, int sector) const;
     unsigned char* sector(int track, int sector);
-    int directoryTrack() const { return m_kind == Kind::D81 ? 40 : 18; }
+    bool isPet() const { return m_kind == Kind::D80 || m_kind == Kind::D82; }
+    int directoryTrack() const { return m_kind == Kind::D81 ? 40 : isPet() ? 39 : 18; }
     int firstDirectorySector() const { return m_kind == Kind::D81 ? 3 : 1; }
-    int maxEntries() const { return m_kind == Kind::D81 ? 296 : 144; }
+    int maxEntries() const { return m_kind == Kind::D81 ? 296 : isPet() ? 224 : 144; }
+    // Follows a D80's or D82's chain of BAM sectors from the disk header, noting which tracks
+    // each one covers; a chain that cannot be followed leaves the reason in m_bamFault.
+    void findPetBam();
 
     // The BAM entry of a track: where its free count and bitmap are; false for tracks the BAM
     // does not describe.
@@ -124,4 +129,10 @@ private:
     int m_tracks;
     QList<qsizetype> m_trackStart;
     int m_extendedBam = 0; // a 40-track D64's BAM for tracks 36-40: $C0, $AC or none (0)
+    // A D80's or D82's BAM sectors in chain order, each with the first track it covers.
+    struct BamSector {
+        int track, sector, firstTrack;
+    };
+    QList<BamSector> m_petBam;
+    QString m_bamFault; // why a D80's or D82's BAM cannot be used; empty when it can
 };

@@ -1,11 +1,54 @@
 // Disk images with random directory tracks: listing, reading and writing never hang, crash or
 // read outside the image, and a write that succeeds leaves an image whose BAM agrees with every
-// chain and whose new file reads back.
+// chain and whose new file reads back. D80 and D82 images get random bytes either from their BAM
+// track on, or from the directory on behind a blank disk's header and BAM.
 #include "FuzzCheck.h"
 #include "disk/DiskImage.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+int petSectors(int track) {
+    if (track > 77)
+        track -= 77;
+    return track <= 39 ? 29 : track <= 53 ? 27 : track <= 64 ? 25 : 23;
+}
+
+qsizetype petOffset(int track, int sector) {
+    qsizetype sectors = 0;
+    for (int t = 1; t < track; ++t)
+        sectors += petSectors(t);
+    return (sectors + sector) * 256;
+}
+
+// A blank 8050 or 8250 disk's header and BAM: every sector free but the header's, the BAM's and
+// the first directory sector's.
+void formatPet(QByteArray& bytes, int tracks) {
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    data[petOffset(39, 0)] = 38;
+    const int bamSectors = (tracks + 49) / 50;
+    for (int i = 0; i < bamSectors; ++i) {
+        unsigned char* bam = data + petOffset(38, 3 * i);
+        const bool last = i + 1 == bamSectors;
+        bam[0] = last ? 0 : 38;
+        bam[1] = static_cast<unsigned char>(last ? 0xFF : 3 * (i + 1));
+        bam[4] = static_cast<unsigned char>(1 + 50 * i);
+        bam[5] = static_cast<unsigned char>(std::min(51 + 50 * i, tracks + 1));
+        for (int t = bam[4]; t < bam[5]; ++t) {
+            unsigned char* entry = bam + 6 + 5 * (t - bam[4]);
+            const int used = t == 39 ? 2 : t == 38 ? bamSectors : 0;
+            entry[0] = static_cast<unsigned char>(petSectors(t) - used);
+            for (int s = 0; s < petSectors(t); ++s) {
+                const bool taken =
+                    (t == 39 && s < 2) || (t == 38 && s % 3 == 0 && s / 3 < bamSectors);
+                if (!taken)
+                    entry[1 + s / 8] |= static_cast<unsigned char>(1 << (s % 8));
+            }
+        }
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
@@ -13,13 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const struct {
         DiskImage::Kind kind;
         qsizetype size;
-        qsizetype directory; // offset of the directory track
-    } kinds[] = {{DiskImage::Kind::D64, 174848, 357 * 256},
-                 {DiskImage::Kind::D64, 196608, 357 * 256},
-                 {DiskImage::Kind::D71, 349696, 357 * 256},
-                 {DiskImage::Kind::D81, 819200, 39 * 40 * 256}};
-    const auto& k = kinds[data[0] % 4];
+        qsizetype directory; // where the random bytes go: the directory track, or the BAM's
+        int formattedTracks; // a D80 or D82 formatted first, for its tracks; 0 for none
+    } kinds[] = {{DiskImage::Kind::D64, 174848, 357 * 256, 0},
+                 {DiskImage::Kind::D64, 196608, 357 * 256, 0},
+                 {DiskImage::Kind::D71, 349696, 357 * 256, 0},
+                 {DiskImage::Kind::D81, 819200, 39 * 40 * 256, 0},
+                 {DiskImage::Kind::D80, 533248, petOffset(38, 0), 0},
+                 {DiskImage::Kind::D82, 1066496, petOffset(38, 0), 0},
+                 {DiskImage::Kind::D80, 533248, petOffset(39, 1), 77},
+                 {DiskImage::Kind::D82, 1066496, petOffset(39, 1), 154}};
+    const auto& k = kinds[data[0] % 8];
     QByteArray bytes(k.size, '\0');
+    if (k.formattedTracks > 0)
+        formatPet(bytes, k.formattedTracks);
     const qsizetype length = std::min<qsizetype>(qsizetype(size) - 1, k.size - k.directory);
     std::copy(data + 1, data + 1 + length, bytes.data() + k.directory);
     QString reason;
