@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -256,9 +255,12 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
             return usage(goesWith(option));
         if (const QString wrong = option.read(*value, request); !wrong.isEmpty())
             return usage(wrong);
-        if (!taken->values.isEmpty() && !taken->values.contains(*value))
-            return usage(QStringLiteral("%1 %2 does not go with this command")
-                             .arg(dashed(option.name), *value));
+        if (!taken->values.isEmpty() && !taken->values.contains(*value)) {
+            const QString shown = &option == attached
+                                      ? dashed(command.name) + QLatin1Char('=') + *value
+                                      : dashed(option.name) + QLatin1Char(' ') + *value;
+            return usage(QStringLiteral("%1 does not go with this command").arg(shown));
+        }
         takenOptions.push_back(&option);
     }
     for (const CommandOption* option : takenOptions)

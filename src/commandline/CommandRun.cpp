@@ -180,6 +180,7 @@ private:
     // Converts one input into the output, with a rule of its own, as if it were alone; false
     // when the input could not be read or converted.
     bool convertInto(const QString& input, OutputSink& sink) {
+        Q_ASSERT(m_request.command->rule); // every stream command names its rule
         const auto rule = m_request.command->rule(m_request);
         QByteArray scratch;
         auto take = [&](QByteArray& block) {
