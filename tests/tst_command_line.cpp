@@ -172,6 +172,28 @@ private slots:
             << QStringList{"--copy", "--png", "a.png"} << "--png goes with --screen";
         QTest::newRow("screen two")
             << QStringList{"--screen", "a", "b"} << "--screen takes one file";
+        QTest::newRow("png without screen")
+            << QStringList{"--png", "a.png"} << "--png goes with --screen";
+        const QString eolGoesWith = "--eol goes with --to-petscii, --to-ascii or --to-text";
+        QTest::newRow("eol without a command") << QStringList{"--eol", "lf", "a"} << eolGoesWith;
+        QTest::newRow("eol where no line ends are made")
+            << QStringList{"--copy", "--eol", "lf"} << eolGoesWith;
+        QTest::newRow("unknown eol") << QStringList{"--to-ascii", "--eol", "lfcr"}
+                                     << "unknown line end 'lfcr' (cr, lf or crlf)";
+        QTest::newRow("set on copy") << QStringList{"--copy", "--set", "lower"}
+                                     << "--set goes with --to-unicode or --screen";
+        QTest::newRow("png with ansi") << QStringList{"--screen", "--png", "a.png", "--ansi"}
+                                       << "--png writes the picture; give no --ansi or -o with it";
+        QTest::newRow("screen into a folder") << QStringList{"--screen", "-d", "out", "a"}
+                                              << "--screen writes one screen; give -o, not -d";
+        QTest::newRow("list into a file")
+            << QStringList{"--list", "a.d64", "-o", "x"} << "--list writes to standard output only";
+        QTest::newRow("a command after --")
+            << QStringList{"--", "--copy", "a"} << "no command given";
+        // Qt's own options after "--" are FILEs too: they choose no platform.
+        QTest::newRow("a Qt option after --")
+            << QStringList{"--screen", "--png", "a.png", "--", "-platform", "xcb"}
+            << "--screen takes one file";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
@@ -191,6 +213,13 @@ private slots:
                                    "--ansi", "--set", "--ww5", "--copy", "--list", "--eol",
                                    "-o, --output <OUT>", "-d, --directory <DIR>", "Arguments:"})
             QVERIFY2(help.out.contains(option), option);
+        // Each -d suffix beside the commands that write it, as eachFileToAFolder finds them.
+        const QString said = QString::fromLocal8Bit(help.out).simplified();
+        QVERIFY2(said.contains("Write each FILE to DIR under its own name, its suffix replaced by "
+                               ".seq (--to-petscii, --from-text), .txt (--to-ascii, --to-unicode, "
+                               "--to-text, --ww5) or kept (--copy)."),
+                 help.out);
+        QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
         QCOMPARE(version.status, 0);
         QCOMPARE(version.out, QByteArray("textconvert 1.0\n"));
@@ -219,6 +248,28 @@ private slots:
         const Run directory = textconvert({"--copy", at("sub")});
         QCOMPARE(directory.status, 1);
         QCOMPARE(directory.err, "textconvert: " + at("sub").toLocal8Bit() + ": Is a directory\n");
+    }
+
+    // "--" ends the options: every word after it is a FILE, one named like an option, like a
+    // command with its set or like Qt's own options, and "-" is still standard input.
+    void wordsAfterTheEndOfOptionsAreFiles() {
+        const QStringList names{"-o", "--to-unicode=lower", "-platform", "--help"};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(writeFile(at(names[i]), QByteArray(1, char('A' + i))));
+        const Run joined = textconvert(QStringList{"--to-ascii", "--"} + names + QStringList{"-"},
+                                       "E", tree->path());
+        QCOMPARE(joined.err, QByteArray());
+        QCOMPARE(joined.status, 0);
+        QCOMPARE(joined.out, QByteArray("abcde"));
+
+        QVERIFY(QDir().mkpath(at("out")));
+        const Run folder = textconvert({"--copy", "-d", "out", "--", "-o"}, {}, tree->path());
+        QCOMPARE(folder.err, QByteArray());
+        QCOMPARE(readFile(at("out/-o")), QByteArray("A"));
+        const Run picture =
+            textconvert({"--screen", "--png", "p.png", "--", "-platform"}, {}, tree->path());
+        QCOMPARE(picture.err, QByteArray());
+        QVERIFY(readFile(at("p.png")).startsWith("\x89PNG"));
     }
 
     // -d writes each file under its own base name with the result's suffix.

@@ -32,13 +32,18 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     // No GUI: the command line runs wherever there is no display. A picture needs Qt's GUI
     // classes for its glyphs; it draws them on the offscreen platform, which needs no display.
     const QStringList arguments = commandArgumentsOf(argc, argv);
+    // The application is given the program's name alone: the arguments are the command's, and
+    // neither a Qt option among them nor a FILE after "--" named like one (-platform) may choose
+    // another platform than the one the picture is drawn on.
+    int appArgc = 1;
+    char* appArgv[] = {argv[0], nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (drawsPicture(arguments)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(keepQtNotesQuiet);
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<QGuiApplication>(appArgc, appArgv);
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<QCoreApplication>(appArgc, appArgv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("textconvert"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXTCONVERT_VERSION));
@@ -47,19 +52,21 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
         reportLine(QStringLiteral("%1; try 'textconvert --help'").arg(parsed.usageError));
         return 2;
     }
-    const Command command = parsed.request->command;
-    if ((command == Command::Help || command == Command::Version) && closed.output) {
+    using Asked = CommandRequest::Asked;
+    const Asked asked = parsed.request->asked;
+    if (asked != Asked::Command && closed.output) {
         reportLine(QStringLiteral("standard output is closed"));
         return 1;
     }
-    switch (command) {
-    case Command::Help:
+    switch (asked) {
+    case Asked::Help:
         say(STDOUT_FILENO, commandLineHelp());
         return 0;
-    case Command::Version:
+    case Asked::Version:
         say(STDOUT_FILENO, QStringLiteral("textconvert %1\n").arg(TEXTCONVERT_VERSION));
         return 0;
-    default:
-        return runCommand(*parsed.request, FileLayer::system(), closed);
+    case Asked::Command:
+        break;
     }
+    return runCommand(*parsed.request, FileLayer::system(), closed);
 }

@@ -1,69 +1,154 @@
 #include "commandline/CommandOptions.h"
 
+#include "commandline/Commands.h"
+
 #include <QCommandLineParser>
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
+const QString kEndOfOptions = QStringLiteral("--");
+
+QString dashed(const QString& name) {
+    return QLatin1String("--") + name;
+}
+
+// "a", "a or b", "a, b or c".
+QString orList(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QLatin1String(", ")) + QLatin1String(" or ") +
+           items.constLast();
+}
+
+// Commands in groups that share something (their suffix, the values they take of an option),
+// in the order the groups first come.
+template <typename Key>
+std::vector<std::pair<Key, QStringList>> grouped(const std::vector<std::pair<Key, QString>>& all) {
+    std::vector<std::pair<Key, QStringList>> groups;
+    for (const auto& [key, name] : all) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == key; });
+        if (group == groups.end())
+            groups.push_back({key, {name}});
+        else
+            group->second << name;
+    }
+    return groups;
+}
+
+QStringList commandsTaking(const CommandOption& option) {
+    QStringList names;
+    for (const Command& command : commands())
+        if (command.taking(option))
+            names << dashed(command.name);
+    return names;
+}
+
+QString goesWith(const CommandOption& option) {
+    return QStringLiteral("%1 goes with %2")
+        .arg(dashed(option.name), orList(commandsTaking(option)));
+}
+
+// An option's help with the commands it goes with, and the values each takes where they differ.
+QString helpOf(const CommandOption& option) {
+    std::vector<std::pair<QStringList, QString>> taking;
+    for (const Command& command : commands())
+        if (const TakenOption* taken = command.taking(option))
+            taking.push_back({taken->values, dashed(command.name)});
+    QStringList groups;
+    for (const auto& [values, names] : grouped(taking))
+        groups << (values.isEmpty() ? orList(names)
+                                    : orList(names) + QLatin1String(": ") + orList(values));
+    return option.help + QLatin1String(" With ") + groups.join(QLatin1String("; ")) +
+           QLatin1Char('.');
+}
+
+QString directoryHelp() {
+    std::vector<std::pair<QString, QString>> streams;
+    for (const Command& command : commands())
+        if (command.kind == CommandKind::Stream)
+            streams.push_back({command.suffix, dashed(command.name)});
+    QStringList groups;
+    for (const auto& [suffix, names] : grouped(streams))
+        groups << (suffix.isEmpty() ? QStringLiteral("kept") : suffix) + QLatin1String(" (") +
+                      names.join(QLatin1String(", ")) + QLatin1Char(')');
+    return QLatin1String("Write each FILE to DIR under its own name, its suffix replaced by ") +
+           orList(groups) + QLatin1Char('.');
+}
+
+QString synopsisOf(const Command& command) {
+    QString line = QLatin1String("  textconvert ") + dashed(command.name);
+    auto valuesOf = [](const TakenOption& taken) {
+        return taken.values.isEmpty() ? taken.option->valueName
+                                      : taken.values.join(QLatin1Char('|'));
+    };
+    for (const TakenOption& taken : command.options) {
+        if (taken.option == command.attached)
+            line += QLatin1String("[=") + valuesOf(taken) + QLatin1Char(']');
+    }
+    for (const TakenOption& taken : command.options) {
+        if (taken.option == command.attached)
+            continue;
+        line += QLatin1String(" [") + dashed(taken.option->name);
+        if (!taken.option->valueName.isEmpty())
+            line += QLatin1Char(' ') + valuesOf(taken);
+        line += QLatin1Char(']');
+    }
+    switch (command.kind) {
+    case CommandKind::Stream:
+        return line + QLatin1String(" [-o OUT | -d DIR] [FILE ...]");
+    case CommandKind::Screen:
+        return line + QLatin1String(" [-o OUT] [FILE]");
+    case CommandKind::Listing:
+        return line + QLatin1String(" IMAGE");
+    }
+    return line;
+}
+
+// The parser's options: one for each command, one for each command-specific option, and those
+// every command shares.
 struct Options {
-    QCommandLineOption toPetscii{"to-petscii", "ASCII to PETSCII, the \">>>\" rule."};
-    QCommandLineOption toAscii{"to-ascii", "PETSCII to ASCII, the \"<<<\" rule."};
-    QCommandLineOption toUnicode{
-        "to-unicode",
-        "PETSCII to UTF-8 text; --to-unicode=lower starts in the lower/upper case set."};
-    QCommandLineOption toText{"to-text", "PETSCII to text with control codes as {names}."};
-    QCommandLineOption fromText{"from-text", "Text with {names} back to PETSCII."};
-    QCommandLineOption screen{"screen", "The Commodore screen FILE prints, as text."};
-    QCommandLineOption ansi{"ansi", "With --screen: colour and reverse as SGR escapes."};
-    QCommandLineOption png{"png", "With --screen: the screen as a PNG picture in OUT.png.",
-                           "OUT.png"};
-    QCommandLineOption set{"set", "The character set to start in: upper or lower.", "upper|lower"};
-    QCommandLineOption ww5{"ww5", "The Word Writer 5 byte filter."};
-    QCommandLineOption copy{"copy", "The bytes unchanged."};
-    QCommandLineOption list{"list", "The files in the disk image IMAGE."};
-    QCommandLineOption eol{"eol", "Line ends: cr before --to-petscii; lf or crlf after --to-ascii.",
-                           "cr|lf|crlf"};
+    std::vector<QCommandLineOption> commandFlags; // in the order of commands()
+    std::vector<QCommandLineOption> specific;     // in the order of commandOptions()
     QCommandLineOption output{{"o", "output"}, "Write to OUT (joined, as cat joins).", "OUT"};
-    QCommandLineOption directory{
-        {"d", "directory"},
-        "Write each FILE to DIR under its own name, with .seq (--to-petscii) or .txt.",
-        "DIR"};
+    QCommandLineOption directory{{"d", "directory"}, directoryHelp(), "DIR"};
     QCommandLineOption help{{"h", "help"}, "Displays help on commandline options."};
     QCommandLineOption version{{"v", "version"}, "Displays version information."};
 
+    Options() {
+        for (const Command& command : commands())
+            commandFlags.emplace_back(command.name, command.help);
+        for (const CommandOption* option : commandOptions()) {
+            if (option->valueName.isEmpty())
+                specific.emplace_back(option->name, helpOf(*option));
+            else
+                specific.emplace_back(option->name, helpOf(*option), option->valueName);
+        }
+    }
+
     void addTo(QCommandLineParser& parser) const {
-        parser.setApplicationDescription(
+        QString description = QStringLiteral(
             "Converts text between Commodore PETSCII and ASCII, on files, standard input and\n"
-            "paths into D64, D71 and D81 disk images (games.d64/hello.seq).\n\n"
-            "  textconvert --to-petscii [--eol cr] [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --to-ascii [--eol lf|crlf] [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --to-unicode[=upper|lower] [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --to-text [--eol lf|crlf] [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --from-text [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --screen [--ansi] [--set upper|lower] [FILE]\n"
-            "  textconvert --screen --png OUT.png [--set upper|lower] [FILE]\n"
-            "  textconvert --ww5 [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --copy [-o OUT | -d DIR] [FILE ...]\n"
-            "  textconvert --list IMAGE\n\n"
-            "No FILE, or -, reads standard input; no -o writes standard output.\n"
+            "paths into D64, D71 and D81 disk images (games.d64/hello.seq).\n\n");
+        for (const Command& command : commands())
+            description += synopsisOf(command) + QLatin1Char('\n');
+        description += QStringLiteral(
+            "\nNo FILE, or -, reads standard input; no -o writes standard output.\n"
+            "-- ends the options: every word after it is a FILE, even one that starts with -.\n"
             "Exit status: 0 when every file was done, 1 when any failed, 2 for a usage error.");
-        parser.addOptions({toPetscii, toAscii, toUnicode, toText, fromText, screen, ansi, png, set,
-                           ww5, copy, list, eol, output, directory, help, version});
+        parser.setApplicationDescription(description);
+        for (const QCommandLineOption& option : commandFlags)
+            parser.addOption(option);
+        for (const QCommandLineOption& option : specific)
+            parser.addOption(option);
+        parser.addOptions({output, directory, help, version});
         parser.addPositionalArgument("FILE", "Files to read; none, or -, reads standard input.",
                                      "[FILE ...]");
     }
 };
-
-std::optional<CharSet> setNamed(const QString& name) {
-    if (name == QLatin1String("upper"))
-        return CharSet::UpperGraphics;
-    if (name == QLatin1String("lower"))
-        return CharSet::LowerUpper;
-    return std::nullopt;
-}
 
 ParsedCommand usage(const QString& error) {
     return ParsedCommand{std::nullopt, error};
@@ -85,16 +170,28 @@ QString commandLineHelp() {
 }
 
 ParsedCommand parseCommandLine(const QStringList& arguments) {
-    // --to-unicode takes its set after an equals sign, or none; the parser wants a plain flag.
+    // An option a command also takes after an equals sign (--to-unicode=lower) is read as if
+    // given on its own; the parser wants the command as a plain flag.
     QStringList words{QStringLiteral("textconvert")};
-    std::optional<QString> unicodeSet;
+    const CommandOption* attached = nullptr;
+    QString attachedValue;
+    bool inOptions = true;
     for (const QString& word : arguments) {
-        if (word.startsWith(QLatin1String("--to-unicode="))) {
-            unicodeSet = word.mid(13);
-            words << QStringLiteral("--to-unicode");
-        } else {
+        if (word == kEndOfOptions)
+            inOptions = false;
+        const auto command =
+            !inOptions
+                ? commands().end()
+                : std::find_if(commands().begin(), commands().end(), [&](const Command& c) {
+                      return c.attached && word.startsWith(dashed(c.name) + QLatin1Char('='));
+                  });
+        if (command == commands().end()) {
             words << word;
+            continue;
         }
+        attached = command->attached;
+        attachedValue = word.mid(command->name.size() + 3);
+        words << dashed(command->name);
     }
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -111,36 +208,29 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(o.help))
         return {request, {}};
     if (parser.isSet(o.version)) {
-        request.command = Command::Version;
+        request.asked = CommandRequest::Asked::Version;
         return {request, {}};
     }
-    const std::pair<const QCommandLineOption*, Command> commands[] = {
-        {&o.toPetscii, Command::ToPetscii},
-        {&o.toAscii, Command::ToAscii},
-        {&o.toUnicode, Command::ToUnicode},
-        {&o.toText, Command::ToText},
-        {&o.fromText, Command::FromText},
-        {&o.screen, Command::Screen},
-        {&o.ww5, Command::WW5},
-        {&o.copy, Command::Copy},
-        {&o.list, Command::List}};
     int given = 0;
-    for (const auto& [option, command] : commands) {
-        if (parser.isSet(*option)) {
-            request.command = command;
+    for (size_t i = 0; i < commands().size(); ++i) {
+        if (parser.isSet(o.commandFlags[i])) {
+            request.command = &commands()[i];
             ++given;
         }
     }
-    if (given == 0)
+    if (given == 0) {
+        for (size_t i = 0; i < commandOptions().size(); ++i)
+            if (parser.isSet(o.specific[i]))
+                return usage(goesWith(*commandOptions()[i]));
         return usage(QStringLiteral("no command given"));
+    }
     if (given > 1)
         return usage(QStringLiteral("give one command at a time"));
-    const Command command = request.command;
+    const Command& command = *request.command;
+    request.asked = CommandRequest::Asked::Command;
     request.files = parser.positionalArguments();
     request.output = parser.value(o.output);
     request.directory = parser.value(o.directory);
-    request.ansi = parser.isSet(o.ansi);
-    request.png = parser.value(o.png);
 
     if (parser.isSet(o.output) && request.output.isEmpty())
         return usage(QStringLiteral("-o needs a file name"));
@@ -148,52 +238,52 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         return usage(QStringLiteral("-d needs a folder name"));
     if (parser.isSet(o.output) && parser.isSet(o.directory))
         return usage(QStringLiteral("give -o or -d, not both"));
-    if (request.ansi && command != Command::Screen)
-        return usage(QStringLiteral("--ansi goes with --screen"));
-    if (parser.isSet(o.png)) {
-        if (command != Command::Screen)
-            return usage(QStringLiteral("--png goes with --screen"));
-        if (request.png.isEmpty())
-            return usage(QStringLiteral("--png needs a file name"));
-        if (request.ansi || !request.output.isEmpty())
-            return usage(QStringLiteral("--png writes the picture; give no --ansi or -o with it"));
-    }
 
-    if (unicodeSet || parser.isSet(o.set)) {
-        if (command != Command::Screen && command != Command::ToUnicode)
-            return usage(QStringLiteral("a character set goes with --screen or --to-unicode"));
-        const QString name = unicodeSet ? *unicodeSet : parser.value(o.set);
-        const auto set = setNamed(name);
-        if (!set)
-            return usage(QStringLiteral("unknown character set '%1' (upper or lower)").arg(name));
-        request.set = *set;
+    // Each command-specific option given: taken by this command, with a value it takes.
+    std::vector<const CommandOption*> takenOptions;
+    for (size_t i = 0; i < commandOptions().size(); ++i) {
+        const CommandOption& option = *commandOptions()[i];
+        std::optional<QString> value;
+        if (&option == attached)
+            value = attachedValue;
+        else if (parser.isSet(o.specific[i]))
+            value = option.valueName.isEmpty() ? QString() : parser.value(o.specific[i]);
+        if (!value)
+            continue;
+        const TakenOption* taken = command.taking(option);
+        if (!taken)
+            return usage(goesWith(option));
+        if (const QString wrong = option.read(*value, request); !wrong.isEmpty())
+            return usage(wrong);
+        if (!taken->values.isEmpty() && !taken->values.contains(*value)) {
+            const QString shown = &option == attached
+                                      ? dashed(command.name) + QLatin1Char('=') + *value
+                                      : dashed(option.name) + QLatin1Char(' ') + *value;
+            return usage(QStringLiteral("%1 does not go with this command").arg(shown));
+        }
+        takenOptions.push_back(&option);
     }
+    for (const CommandOption* option : takenOptions)
+        if (option->check)
+            if (const QString wrong = option->check(request); !wrong.isEmpty())
+                return usage(wrong);
 
-    if (parser.isSet(o.eol)) {
-        const QString ends = parser.value(o.eol);
-        if (command == Command::ToPetscii && ends == QLatin1String("cr"))
-            request.ends = LineEnds::Cr;
-        else if ((command == Command::ToAscii || command == Command::ToText) &&
-                 ends == QLatin1String("lf"))
-            request.ends = LineEnds::Lf;
-        else if ((command == Command::ToAscii || command == Command::ToText) &&
-                 ends == QLatin1String("crlf"))
-            request.ends = LineEnds::CrLf;
-        else
-            return usage(QStringLiteral("--eol %1 does not go with this command").arg(ends));
-    }
-
-    if (command == Command::List) {
+    const QString name = dashed(command.name);
+    switch (command.kind) {
+    case CommandKind::Listing:
         if (request.files.size() != 1)
-            return usage(QStringLiteral("--list takes one disk image"));
+            return usage(QStringLiteral("%1 takes one disk image").arg(name));
         if (!request.output.isEmpty() || !request.directory.isEmpty())
-            return usage(QStringLiteral("--list writes to standard output only"));
-    }
-    if (command == Command::Screen) {
+            return usage(QStringLiteral("%1 writes to standard output only").arg(name));
+        break;
+    case CommandKind::Screen:
         if (request.files.size() > 1)
-            return usage(QStringLiteral("--screen takes one file"));
+            return usage(QStringLiteral("%1 takes one file").arg(name));
         if (!request.directory.isEmpty())
-            return usage(QStringLiteral("--screen writes one screen; give -o, not -d"));
+            return usage(QStringLiteral("%1 writes one screen; give -o, not -d").arg(name));
+        break;
+    case CommandKind::Stream:
+        break;
     }
     if (!request.directory.isEmpty()) {
         if (request.files.isEmpty() || request.files.contains(QStringLiteral("-")))
@@ -235,9 +325,12 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
     static const QSet<QByteArray> flags = {"reverse", "widgetcount", "nograb",
                                            "dograb",  "sync",        "testability"};
     QStringList arguments;
+    bool inOptions = true;
     for (int i = 1; i < argc; ++i) {
         QByteArray word(argv[i]);
-        if (word.startsWith('-') && word != "-" && word != "--") {
+        if (word == "--")
+            inOptions = false;
+        if (inOptions && word.startsWith('-') && word != "-" && word != "--") {
             word.remove(0, word.startsWith("--") ? 2 : 1);
             const qsizetype equals = word.indexOf('=');
             const QByteArray name = equals < 0 ? word : word.left(equals);
@@ -255,6 +348,11 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
 }
 
 bool drawsPicture(const QStringList& arguments) {
-    return std::any_of(arguments.begin(), arguments.end(),
-                       [](const QString& a) { return a.startsWith(QLatin1String("--png")); });
+    const auto end = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
+    return std::any_of(arguments.begin(), end, [](const QString& word) {
+        return std::any_of(commandOptions().begin(), commandOptions().end(),
+                           [&](const CommandOption* option) {
+                               return option->drawsPicture && word.startsWith(dashed(option->name));
+                           });
+    });
 }

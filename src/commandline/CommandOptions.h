@@ -7,23 +7,13 @@
 #include <QStringList>
 #include <optional>
 
-// What the command line asks for.
-enum class Command {
-    ToPetscii,
-    ToAscii,
-    ToUnicode,
-    ToText,
-    FromText,
-    Screen,
-    WW5,
-    Copy,
-    List,
-    Help,
-    Version
-};
+struct Command;
 
+// What the command line asks for.
 struct CommandRequest {
-    Command command = Command::Help;
+    enum class Asked { Command, Help, Version };
+    Asked asked = Asked::Help;
+    const Command* command = nullptr; // the row of the command asked for, when one is
     LineEnds ends = LineEnds::Kept;
     CharSet set = CharSet::UpperGraphics;
     bool ansi = false;
@@ -38,13 +28,14 @@ struct ParsedCommand {
     QString usageError; // what is wrong, when there is no request
 };
 
-// Reads the arguments after the program's name.
+// Reads the arguments after the program's name. "--" ends the options: every word after it is
+// a FILE.
 ParsedCommand parseCommandLine(const QStringList& arguments);
 // The help text, in QCommandLineParser's layout.
 QString commandLineHelp();
 
 // The arguments after the program's name without Qt's own options (-platform offscreen, ...);
-// when any remain, the program runs as a command.
+// when any remain, the program runs as a command. The words after "--" are all kept.
 QStringList commandArgumentsOf(int argc, char* argv[]);
 // Whether the command draws a picture, which needs the GUI classes (on no display).
 bool drawsPicture(const QStringList& arguments);

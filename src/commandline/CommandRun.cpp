@@ -1,5 +1,6 @@
 #include "commandline/CommandRun.h"
 
+#include "commandline/Commands.h"
 #include "commandline/OutputSink.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
@@ -25,25 +26,6 @@ const QString kStandardInput = QStringLiteral("standard input");
 
 QString shownPath(const QString& path) {
     return path == QLatin1String("-") ? kStandardInput : path;
-}
-
-std::unique_ptr<StreamRule> ruleFor(const CommandRequest& request) {
-    switch (request.command) {
-    case Command::ToPetscii:
-        return toPetsciiRule(request.ends);
-    case Command::ToAscii:
-        return toAsciiRule(request.ends);
-    case Command::ToUnicode:
-        return toUnicodeRule(request.set);
-    case Command::ToText:
-        return toNamedTextRule(request.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf);
-    case Command::FromText:
-        return fromNamedTextRule();
-    case Command::WW5:
-        return ww5Rule();
-    default:
-        return copyRule();
-    }
 }
 
 // Feeds an input, a file, standard input or a file in a disk image, to `take` in blocks.
@@ -134,14 +116,14 @@ public:
             if (m_failed)
                 return 1;
         }
-        switch (m_request.command) {
-        case Command::List:
+        switch (m_request.command->kind) {
+        case CommandKind::Listing:
             list();
             break;
-        case Command::Screen:
+        case CommandKind::Screen:
             screen();
             break;
-        default:
+        case CommandKind::Stream:
             if (m_request.directory.isEmpty())
                 joined();
             else
@@ -156,17 +138,19 @@ private:
         return 1;
     }
     bool writesStandardOutput() const {
-        switch (m_request.command) {
-        case Command::List:
+        switch (m_request.command->kind) {
+        case CommandKind::Listing:
             return true;
-        case Command::Screen:
+        case CommandKind::Screen:
             return m_request.png.isEmpty() && isStandardOutput(m_request.output);
-        default:
-            return m_request.directory.isEmpty() && isStandardOutput(m_request.output);
+        case CommandKind::Stream:
+            break;
         }
+        return m_request.directory.isEmpty() && isStandardOutput(m_request.output);
     }
     bool readsStandardInput() const {
-        return m_request.command != Command::List && inputs().contains(QStringLiteral("-"));
+        return m_request.command->kind != CommandKind::Listing &&
+               inputs().contains(QStringLiteral("-"));
     }
 
     void fail(const FileRefusal& refusal) {
@@ -196,7 +180,8 @@ private:
     // Converts one input into the output, with a rule of its own, as if it were alone; false
     // when the input could not be read or converted.
     bool convertInto(const QString& input, OutputSink& sink) {
-        const auto rule = ruleFor(m_request);
+        Q_ASSERT(m_request.command->rule); // every stream command names its rule
+        const auto rule = m_request.command->rule(m_request);
         QByteArray scratch;
         auto take = [&](QByteArray& block) {
             return sink.write(rule->convert(block, scratch)) && rule->failure().isEmpty();
@@ -240,11 +225,9 @@ private:
     QString outputNameOf(const QString& input) const {
         const auto where = imagePathOf(input);
         const QString name = where ? where->name : QFileInfo(input).fileName();
-        if (m_request.command == Command::Copy)
+        const QString& suffix = m_request.command->suffix;
+        if (suffix.isEmpty())
             return name;
-        const bool petscii =
-            m_request.command == Command::ToPetscii || m_request.command == Command::FromText;
-        const QString suffix = petscii ? QStringLiteral(".seq") : QStringLiteral(".txt");
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         return (dot > 0 ? name.left(dot) : name) + suffix;
     }
