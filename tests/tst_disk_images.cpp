@@ -113,15 +113,18 @@ bool cbmconvertExtracts(const QString& image, const QString& folder) {
 class DiskImagesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tree;
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    // A name in the tree as a place, as a drop or the command line gives it.
+    Location place(const QString& name) const { return Location::ofPath(at(name), fileLayer); }
 
 private slots:
     void init() {
         tree = std::make_unique<QTemporaryDir>();
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
     }
@@ -276,13 +279,14 @@ private slots:
         CC1541(tree->path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const QByteArray original = readFile(at("disk.d64"));
-        FileLayer& files = FileLayer::system();
-        auto refused = writeDocument(files, at("disk.d64/seventeen letters"), "x");
-        QVERIFY(refused);
-        QCOMPARE(refused->reason, QString("A name in a disk image has at most 16 characters"));
-        refused = writeDocument(files, at("disk.d64/huge"), pattern(200000, 2));
-        QVERIFY(refused);
-        QCOMPARE(refused->reason, QString("No space left in the disk image"));
+        FileLayer& files = fileLayer;
+        auto refused = writeDocument(files, place("disk.d64/seventeen letters"), "x");
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().reason,
+                 QString("A name in a disk image has at most 16 characters"));
+        refused = writeDocument(files, place("disk.d64/huge"), pattern(200000, 2));
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().reason, QString("No space left in the disk image"));
         QCOMPARE(readFile(at("disk.d64")), original);
 
         // A chain that points back at itself.
@@ -297,11 +301,11 @@ private slots:
         looped[sectorStart] = char(entry.track);
         looped[sectorStart + 1] = char(entry.sector);
         QVERIFY(writeFile(at("disk.d64"), looped));
-        const DocumentRead read = readDocumentStart(files, at("disk.d64/a.seq"));
-        QVERIFY(read.refusal);
-        QCOMPARE(read.refusal->reason,
+        const auto read = readDocumentStart(files, place("disk.d64/a.seq"));
+        QVERIFY(!read);
+        QCOMPARE(read.error().reason,
                  QString("The disk image is damaged: the chain of \"a.seq\" loops"));
-        QVERIFY(writeDocument(files, at("disk.d64/b"), "b"));
+        QVERIFY(!writeDocument(files, place("disk.d64/b"), "b"));
         QCOMPARE(readFile(at("disk.d64")), looped);
 
         // A directory that loops: entering the image from the list shows why, and the list
@@ -449,13 +453,14 @@ private slots:
             expected = "track 60 counts 200 free sectors, but has 40";
         }
         QVERIFY(writeFile(at(image), bytes));
-        const auto refused = writeDocument(FileLayer::system(), at(image) + "/new.seq", "NEW");
-        QVERIFY(refused);
-        QCOMPARE(refused->path, at(image) + "/new.seq");
-        QCOMPARE(refused->reason, "The disk image is damaged: " + expected);
+        const auto refused = writeDocument(fileLayer, place(image + "/new.seq"), "NEW");
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().path, at(image) + "/new.seq");
+        QCOMPARE(refused.error().reason, "The disk image is damaged: " + expected);
         QCOMPARE(readFile(at(image)), bytes);
-        const auto read = readWholeFromImage(FileLayer::system(), at(image) + "/" + intact);
-        QVERIFY(read && read->ok());
+        const auto read =
+            readDocumentStart(fileLayer, place(image + "/" + intact), DiskImage::kLargestBytes);
+        QVERIFY(read);
         QCOMPARE(read->bytes, intact == "hello.seq" ? hello : world);
     }
 
@@ -531,14 +536,14 @@ private slots:
         QCOMPARE(before[1].listedName, QString("x{$2f}y.seq"));
         QCOMPARE(before[2].listedName, QString("ab cd~2.seq"));
 
-        const auto refused = writeFileExactly(FileLayer::system(), at("disk.d64/") + name, "NEW");
+        const auto refused = writeFileExactly(fileLayer, place("disk.d64/" + name), "NEW");
         if (!refusal.isEmpty()) {
-            QVERIFY(refused);
-            QCOMPARE(refused->reason, refusal);
+            QVERIFY(!refused);
+            QCOMPARE(refused.error().reason, refusal);
             QCOMPARE(readFile(at("disk.d64")), bytes);
             return;
         }
-        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        QVERIFY2(refused, qPrintable(refused ? QString() : refused.error().reason));
         const auto disk = load(at("disk.d64"));
         const auto after = *disk->files(&reason);
         QCOMPARE(after.size(), replaced < 0 ? 4 : 3);
@@ -550,9 +555,10 @@ private slots:
             QCOMPARE(after[3].name, QByteArray("NEW\xa0NAME"));
             QCOMPARE(after[3].type, int(DiskImage::Prg));
         }
-        const auto read = readWholeFromImage(
-            FileLayer::system(), at("disk.d64/") + after[replaced < 0 ? 3 : replaced].listedName);
-        QVERIFY(read && read->ok());
+        const auto read = readDocumentStart(
+            fileLayer, place("disk.d64/" + after[replaced < 0 ? 3 : replaced].listedName),
+            DiskImage::kLargestBytes);
+        QVERIFY(read);
         QCOMPARE(read->bytes, QByteArray("NEW"));
     }
 
@@ -604,14 +610,14 @@ private slots:
         QCOMPARE(list.out, listed);
         QString reason;
         const int free = load(at(image))->freeBlocks();
-        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/new.seq", "NEW");
+        const auto refused = writeFileExactly(fileLayer, place(image + "/new.seq"), "NEW");
         if (free == 0) {
-            QVERIFY(refused);
-            QCOMPARE(refused->reason, QString("No space left in the disk image"));
+            QVERIFY(!refused);
+            QCOMPARE(refused.error().reason, QString("No space left in the disk image"));
             QCOMPARE(readFile(at(image)), bytes);
             return;
         }
-        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        QVERIFY2(refused, qPrintable(refused ? QString() : refused.error().reason));
         QCOMPARE(textconvert({"--list", at(image)}).out, QByteArray("1 old.seq\n1 new.seq\n") +
                                                              QByteArray::number(free - 1) +
                                                              " blocks free.\n");

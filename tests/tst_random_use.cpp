@@ -13,6 +13,7 @@
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
 #include "io/ChosenDirectory.h"
+#include "io/FileLayer.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
@@ -50,6 +51,7 @@ class RandomUseTest : public QObject {
     std::unique_ptr<QTemporaryDir> sandbox;
     QString tree;
     QStringList directories;
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ModalAnswerer> answerer;
     int errorsSeen() const {
@@ -216,7 +218,7 @@ class RandomUseTest : public QObject {
         switch (pick(9)) {
         case 0:
             step = "open directory";
-            c->Dir1->setPath(directories[pick(int(directories.size()))]);
+            (void)c->Dir1->setPath(directories[pick(int(directories.size()))]);
             break;
         case 1:
             step = "pick file";
@@ -271,7 +273,7 @@ class RandomUseTest : public QObject {
         frmFindSave* c = chooser();
         step = "done mode " + c->FindSaveMode();
         if (!c->Dir1->path().startsWith(tree))
-            c->Dir1->setPath(tree); // saves stay inside the sandbox
+            (void)c->Dir1->setPath(tree); // saves stay inside the sandbox
         const QString mode = c->txtSave->text().isEmpty() ? QString("0") : c->FindSaveMode();
         const QString base = ChosenDirectory(c->Dir1->path()) + c->txtSave->text();
         QString target = base;
@@ -413,7 +415,7 @@ private slots:
         const QString startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(tree));
 
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         answerer = std::make_unique<ModalAnswerer>();
         answerer->answerEverything([this]() -> std::optional<QString> {
@@ -423,7 +425,7 @@ private slots:
                 return std::nullopt; // Cancel
             return QString::fromLatin1(answers[pick(12)]);
         });
-        chooser()->Dir1->setPath(tree);
+        (void)chooser()->Dir1->setPath(tree);
 
         const int steps = qEnvironmentVariableIsSet("TEXTCONVERT_STEPS")
                               ? qEnvironmentVariableIntValue("TEXTCONVERT_STEPS")

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QWidget>
-#include <optional>
+#include "base/Expected.h"
 
+#include <QWidget>
+
+class FileLayer;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -21,21 +23,19 @@ struct HelpWindowLayout {
 };
 
 // A window that shows one help file of the current directory in an editable, wrapping text box.
-// The file is read once, when the window is made; its button hides the window and its close box
-// discards it.
+// The file is read once, through the file layer, when the window is made; its button hides the
+// window and its close box discards it.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    HelpWindow(QWidget* owner, const HelpWindowLayout& layout);
+    HelpWindow(QWidget* owner, const HelpWindowLayout& layout, FileLayer& files);
 
     QPlainTextEdit* txtHelp = nullptr;
     QPushButton* button() const { return m_button; }
 
-    // The text of a help file, or nothing when it cannot be opened or read. CR LF, lone CR and
-    // lone LF each end a line.
-    static std::optional<QString> readHelpFile(const QString& fileName);
-    // Why the help file cannot be read, in the file system's words.
-    static QString whyNotReadable(const QString& fileName);
+    // The text of a help file, or why it cannot be opened or read, in the file system's words.
+    // CR LF, lone CR and lone LF each end a line.
+    static Expected<QString, QString> readHelpFile(FileLayer& files, const QString& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -59,8 +59,8 @@ QLabel* labelFor(QWidget* owner, const QString& text, const char* name, QWidget*
 
 } // namespace
 
-frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
-    : QWidget(owner, Qt::Tool), m_source(source) {
+frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& files)
+    : QWidget(owner, Qt::Tool), m_source(source), m_files(files) {
     setObjectName(QStringLiteral("frmScreen"));
     setWindowTitle(QStringLiteral("Commodore Screen"));
 
@@ -288,8 +288,10 @@ void frmScreen::savePicture() {
     std::optional<FileRefusal> refused;
     {
         WaitCursor wait;
-        refused = writeFileExactly(FileLayer::system(), dialog.selectedFiles().constFirst(),
-                                   screenPicture::pngOf(picture()));
+        const Location where = Location::ofPath(dialog.selectedFiles().constFirst(), m_files);
+        if (auto written = writeFileExactly(m_files, where, screenPicture::pngOf(picture()));
+            !written)
+            refused = written.error();
     }
     if (refused)
         showErrorMessage(this, refused->text());
