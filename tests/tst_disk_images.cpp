@@ -110,10 +110,20 @@ bool cbmconvertExtracts(const QString& image, const QString& folder) {
 }
 } // namespace
 
+// The real file system, with a count of the opens for reading of each path.
+class CountingFileLayer : public FileLayer {
+public:
+    QHash<QString, int> opened;
+    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
+        ++opened[QFileInfo(path).absoluteFilePath()];
+        return FileLayer::openBinary(path, missing);
+    }
+};
+
 class DiskImagesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tree;
-    FileLayer fileLayer;
+    CountingFileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
@@ -228,6 +238,72 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), files["Two.seq"]);
         QCOMPARE(user->petCount(), QString(" 255 Bytes"));
         QCOMPARE(user->status(), at(image) + "/Two.seq  1");
+    }
+
+    // A path becomes an entry in an image only where its folder part is a regular file named
+    // as one; places compose with one '/' whatever the folder ends in.
+    void placesOfPaths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file"); // the file's or the image's path
+        QTest::addColumn<QString>("name");
+        using K = Location::Kind;
+        QTest::newRow("entry") << "disk.d64/a.seq" << int(K::ImageEntry) << "disk.d64"
+                               << "a.seq";
+        QTest::newRow("upper-case suffix") << "DISK.D81/x" << int(K::ImageEntry) << "DISK.D81"
+                                           << "x";
+        QTest::newRow("the image itself") << "disk.d64" << int(K::File) << "disk.d64"
+                                          << "";
+        QTest::newRow("folder named as an image") << "dir.d64/a" << int(K::File) << "dir.d64/a"
+                                                  << "";
+        QTest::newRow("missing image") << "gone.d64/a" << int(K::File) << "gone.d64/a"
+                                       << "";
+        QTest::newRow("plain file") << "plain.txt" << int(K::File) << "plain.txt"
+                                    << "";
+    }
+    void placesOfPaths() {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QVERIFY(writeFile(at("disk.d64"), QByteArray(174848, '\0')));
+        QVERIFY(writeFile(at("DISK.D81"), "short"));
+        QVERIFY(QDir(tree->path()).mkpath("dir.d64"));
+        const Location where = place(path);
+        QCOMPARE(int(where.kind()), kind);
+        QCOMPARE(where.path(), at(file));
+        QCOMPARE(where.name(), name);
+        QCOMPARE(where.text(), at(path));
+        QCOMPARE(Location::ofPath("-", fileLayer).kind(), Location::Kind::Standard);
+        QCOMPARE(Location::inFolder("/", "a").text(), QString("/a"));
+        QCOMPARE(Location::inFolder(tree->path() + "/", "a").text(), at("a"));
+        QCOMPARE(Location::inFolder(tree->path(), "a").text(), at("a"));
+    }
+
+    // The chooser reads an image once per visit: entering it lists its files, and the file
+    // picked from that list is read from the same reading. The next visit reads it afresh, so a
+    // file written into it since is listed and opens.
+    void theChooserReadsAnImageOncePerVisit() {
+        QVERIFY(writeFile(at("src-one"), pattern(300, 5)));
+        QVERIFY(writeFile(at("src-two"), pattern(20, 6)));
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "one", "-w", "src-one", "disk.d64"});
+        fileLayer.opened.clear();
+        user->click("Command6");
+        QVERIFY(user->openDirectory(at("disk.d64")));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        QVERIFY(user->pickFile("one.seq"));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), pattern(300, 5));
+        QCOMPARE(fileLayer.opened.value(at("disk.d64")), 1);
+
+        CC1541(tree->path(), {"-T", "SEQ", "-f", "two", "-w", "src-two", "disk.d64"});
+        user->click("Command6");
+        QVERIFY(user->pickFile("two.seq"));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), pattern(20, 6));
+        QCOMPARE(fileLayer.opened.value(at("disk.d64")), 2);
+        QCOMPARE(fileLayer.openHandles(), 0);
     }
 
     // What the program writes into an image, cbmconvert extracts byte for byte; a replaced file
