@@ -39,7 +39,7 @@ Expected<QString, QString> DirectoryList::enter(const QString& path) {
         return unexpected(systemErrorText(ENOENT));
     if (!status.isFolder())
         return unexpected(systemErrorText(ENOTDIR));
-    if (!status.readable || !status.searchable)
+    if (!files.mayEnter(path))
         return unexpected(systemErrorText(EACCES));
     return absolute;
 }

@@ -161,11 +161,13 @@ FileStatus FileLayer::status(const QString& path) const {
                  : S_ISDIR(info.st_mode) ? FileStatus::Type::Folder
                                          : FileStatus::Type::Other;
     found.size = qint64(info.st_size);
-    found.readable = ::access(name.constData(), R_OK) == 0;
-    found.searchable = found.isFolder() && ::access(name.constData(), X_OK) == 0;
     found.modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
     found.modifiedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
     return found;
+}
+
+bool FileLayer::mayEnter(const QString& folder) const {
+    return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
 }
 
 Expected<FolderEntries, QString> FileLayer::entries(const QString& folder) const {

@@ -16,8 +16,6 @@ struct FileStatus {
     enum class Type { Missing, Regular, Folder, Other };
     Type type = Type::Missing;
     qint64 size = 0;
-    bool readable = false;
-    bool searchable = false; // a folder whose entries can be reached
     // When the entry last changed, to the nanosecond; -1 when unknown.
     long long modifiedSeconds = -1, modifiedNanoseconds = -1;
 
@@ -96,6 +94,8 @@ public:
     virtual Expected<Output, QString> openForOutput(const QString& path);
     // What the path names; a path that names nothing is a status of type Missing.
     virtual FileStatus status(const QString& path) const;
+    // Whether this process may list a folder and reach its entries.
+    virtual bool mayEnter(const QString& folder) const;
     // The entries of a folder.
     virtual Expected<FolderEntries, QString> entries(const QString& folder) const;
 
