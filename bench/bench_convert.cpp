@@ -1,5 +1,6 @@
 // Times the ">>>" and "<<<" commands against the floor they cannot go below: the same converted
 // bytes set into the same pane as fast as QScintilla takes them, and one paint.
+#include "io/FileLayer.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
@@ -96,7 +97,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    frmTextConvert window;
+    FileLayer fileLayer;
+    frmTextConvert window(fileLayer);
     window.show();
     QApplication::processEvents();
 

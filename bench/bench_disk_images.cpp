@@ -52,11 +52,15 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const QString image = dir.filePath("disk.d64"), folder = dir.filePath("folder");
-    const double listImage = bestOf(200, [&] { FileList::matchingFiles(image, "*.SEQ"); });
-    const double listFolder = bestOf(200, [&] { FileList::matchingFiles(folder, "*.SEQ"); });
-    FileLayer& files = FileLayer::system();
-    const double openImage = bestOf(200, [&] { readDocumentStart(files, image + "/file7.seq"); });
-    const double openFile = bestOf(200, [&] { readDocumentStart(files, folder + "/file7.seq"); });
+    FileLayer files;
+    const double listImage = bestOf(200, [&] { FileList::matchingFiles(files, image, "*.SEQ"); });
+    const double listFolder = bestOf(200, [&] { FileList::matchingFiles(files, folder, "*.SEQ"); });
+    // Each open starts from the path, as a drop or the command line gives it.
+    const auto open = [&](const QString& path) {
+        (void)readDocumentStart(files, Location::ofPath(path, files));
+    };
+    const double openImage = bestOf(200, [&] { open(image + "/file7.seq"); });
+    const double openFile = bestOf(200, [&] { open(folder + "/file7.seq"); });
     std::printf("list 20 files:  image %7.3f ms, folder %7.3f ms, ratio %5.2f\n", listImage,
                 listFolder, listImage / listFolder);
     std::printf("open one file:  image %7.3f ms, file   %7.3f ms, ratio %5.2f\n", openImage,

@@ -11,6 +11,7 @@
 #include "chooser/DirectoryList.h"
 #include "chooser/FileList.h"
 #include "chooser/frmFindSave.h"
+#include "io/FileLayer.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
@@ -86,7 +87,8 @@ int memoryChild(bool program) {
     const QByteArray text = document(kSixteenMiB);
     std::vector<QsciScintilla*> panes;
     QWidget bare;
-    frmTextConvert window;
+    FileLayer fileLayer;
+    frmTextConvert window(fileLayer);
     if (program) {
         waitUntilShown(window);
         window.txtLeftPane->setBytes(text);
@@ -139,7 +141,9 @@ int main(int argc, char* argv[]) {
         return memoryChild(QByteArray(argv[2]) == "program");
     const bool quick = argc > 1 && QByteArray(argv[1]) == "--no-memory";
 
-    frmTextConvert window;
+    FileLayer fileLayer;
+
+    frmTextConvert window(fileLayer);
     waitUntilShown(window);
 
     // Typing.
@@ -203,10 +207,10 @@ int main(int argc, char* argv[]) {
         fill(big.path(), 100000, folders);
         std::vector<double> enter, scan;
         for (int i = 0; i < 3; ++i) {
-            chooser->Dir1->setPath(QDir::tempPath());
+            (void)chooser->Dir1->setPath(QDir::tempPath());
             QCoreApplication::processEvents();
             enter.push_back(ms([&] {
-                chooser->Dir1->setPath(big.path());
+                (void)chooser->Dir1->setPath(big.path());
                 QCoreApplication::processEvents();
             }));
             scan.push_back(ms([&] {

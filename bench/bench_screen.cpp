@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/ScreenPlay.h"
+#include "io/FileLayer.h"
 #include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"
@@ -57,7 +58,8 @@ void typeKey(QWidget* pane) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    frmTextConvert window;
+    FileLayer fileLayer;
+    frmTextConvert window(fileLayer);
     waitUntilShown(window);
     window.mnuScreen->trigger();
     frmScreen* screen = window.screenWindow();

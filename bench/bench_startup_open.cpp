@@ -7,6 +7,7 @@
 #include "chooser/DirectoryList.h"
 #include "chooser/StatusBox.h"
 #include "chooser/frmFindSave.h"
+#include "io/FileLayer.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
@@ -40,7 +41,8 @@ double best(const std::vector<double>& v) {
 int runChild(int argc, char* argv[], bool program) {
     QApplication app(argc, argv);
     if (program) {
-        frmTextConvert window;
+        FileLayer fileLayer;
+        frmTextConvert window(fileLayer);
         waitUntilShown(window);
     } else {
         QWidget window;
@@ -92,7 +94,9 @@ void benchOpen(int argc, char* argv[]) {
         qFatal("cannot write the benchmark file");
     file.close();
 
-    frmTextConvert window;
+    FileLayer fileLayer;
+
+    frmTextConvert window(fileLayer);
     waitUntilShown(window);
     frmFindSave& chooser = *window.findSave();
     std::vector<double> done, floor;
@@ -103,7 +107,7 @@ void benchOpen(int argc, char* argv[]) {
     status.setGeometry(chooser.txtTmp->geometry());
     for (int run = 0; run < 201; ++run) {
         window.Command6->click();
-        chooser.Dir1->setPath(dir.path());
+        (void)chooser.Dir1->setPath(dir.path());
         chooser.txtSave->setText(QStringLiteral("letter.seq"));
         window.txtRightPane->clearBytes();
         QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "commandline/CommandLine.h"
 #include "commandline/CommandOptions.h"
+#include "io/FileLayer.h"
 #include "io/RawFiles.h"
 #include "workspace/frmTextConvert.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char* argv[]) {
     if (!commandArgumentsOf(argc, argv).isEmpty())
         return runCommandLine(argc, argv, closed);
     QApplication app(argc, argv);
-    frmTextConvert window;
+    frmTextConvert window(FileLayer::system());
     window.show();
     return QApplication::exec();
 }

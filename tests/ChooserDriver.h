@@ -20,7 +20,7 @@ struct ChooserDriver {
 
     frmFindSave& chooser() const { return *main.findSave(); }
     void click(const char* name) const { drive::click(&main, name); }
-    bool openDirectory(const QString& path) const { return chooser().Dir1->setPath(path); }
+    bool openDirectory(const QString& path) const { return chooser().Dir1->setPath(path).ok(); }
     bool pickFile(const QString& name) const {
         FileList* files = chooser().File1;
         const auto items = files->findItems(name, Qt::MatchExactly);

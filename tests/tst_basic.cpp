@@ -1,6 +1,7 @@
 #include "ModalAnswerer.h"
 #include "WindowDriver.h"
 #include "convert/BasicProgram.h"
+#include "io/FileLayer.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
@@ -402,7 +403,8 @@ private slots:
 
     // The two commands of the File menu, driven as a user drives them.
     void windowCommands() {
-        frmTextConvert window;
+        FileLayer fileLayer;
+        frmTextConvert window(fileLayer);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList items;

@@ -9,6 +9,7 @@
 #include "WindowDriver.h"
 #include "convert/PetsciiRules.h"
 #include "convert/WW5Filter.h"
+#include "io/FileLayer.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
@@ -74,7 +75,8 @@ private slots:
         QByteArray all;
         for (int c = 0; c < 256; ++c)
             all.append(char(c));
-        frmTextConvert window;
+        FileLayer fileLayer;
+        frmTextConvert window(fileLayer);
         window.txtLeftPane->setBytes(all);
         drive::click(&window, "cmdToSEQ");
         QCOMPARE(textconvert({"--to-petscii"}, all).out, QByteArray(window.txtRightPane->bytes()));

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/C64Colours.h"
+#include "io/FileLayer.h"
 #include "render/PalettePng.h"
 #include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
@@ -64,6 +65,7 @@ QByteArray screenOfRows(int rows) {
 
 class CommodoreScreenTest : public QObject {
     Q_OBJECT
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> window;
 
     // Answers the modal windows a save opens, as they show: the save dialog with a name, the
@@ -97,7 +99,7 @@ class CommodoreScreenTest : public QObject {
 
 private slots:
     void init() {
-        window = std::make_unique<frmTextConvert>();
+        window = std::make_unique<frmTextConvert>(fileLayer);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

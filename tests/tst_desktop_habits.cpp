@@ -40,6 +40,7 @@ QString toolTipAt(QListWidget* list, QListWidgetItem* entry) {
 
 class DesktopHabitsTest : public QObject {
     Q_OBJECT
+    FileLayer fileLayer;
     QTemporaryDir settingsHome;
     std::unique_ptr<QTemporaryDir> cwd;
     QString startDir;
@@ -65,7 +66,7 @@ private slots:
         QFile::remove(settingsFile());
         QVERIFY(writeFile(at("TextConversionHelp01.txt"), "Main help\r\n"));
         QVERIFY(writeFile(at("TCOpenHelp.txt"), "Opening help\r\n"));
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
     }
     void cleanup() {
@@ -295,7 +296,7 @@ private slots:
         main.reset();
         QVERIFY2(readFile(settingsFile()).contains("kept"), qPrintable(settingsFile()));
 
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         const QString kept = QDir::toNativeSeparators(at("kept"));
         QCOMPARE(chooser()->Dir1->path(), kept);
         QCOMPARE(chooser()->lblDir->text(), kept);
@@ -307,7 +308,7 @@ private slots:
         QVERIFY(QDir(at("kept")).removeRecursively());
         ModalAnswerer answerer;
         answerer.answerEverything([] { return std::optional<QString>(); });
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         QCOMPARE(chooser()->Dir1->path(), QDir::toNativeSeparators(cwd->path()));
         QCOMPARE(answerer.seen.size(), 0);
     }

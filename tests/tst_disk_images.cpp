@@ -210,18 +210,31 @@ bool cbmconvertExtracts(const QString& image, const QString& folder) {
 }
 } // namespace
 
+// The real file system, with a count of the opens for reading of each path.
+class CountingFileLayer : public FileLayer {
+public:
+    QHash<QString, int> opened;
+    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
+        ++opened[QFileInfo(path).absoluteFilePath()];
+        return FileLayer::openBinary(path, missing);
+    }
+};
+
 class DiskImagesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tree;
+    CountingFileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
     QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    // A name in the tree as a place, as a drop or the command line gives it.
+    Location place(const QString& name) const { return Location::ofPath(at(name), fileLayer); }
 
 private slots:
     void init() {
         tree = std::make_unique<QTemporaryDir>();
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
     }
@@ -325,6 +338,72 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), files["Two.seq"]);
         QCOMPARE(user->petCount(), QString(" 255 Bytes"));
         QCOMPARE(user->status(), at(image) + "/Two.seq  1");
+    }
+
+    // A path becomes an entry in an image only where its folder part is a regular file named
+    // as one; places compose with one '/' whatever the folder ends in.
+    void placesOfPaths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file"); // the file's or the image's path
+        QTest::addColumn<QString>("name");
+        using K = Location::Kind;
+        QTest::newRow("entry") << "disk.d64/a.seq" << int(K::ImageEntry) << "disk.d64"
+                               << "a.seq";
+        QTest::newRow("upper-case suffix") << "DISK.D81/x" << int(K::ImageEntry) << "DISK.D81"
+                                           << "x";
+        QTest::newRow("the image itself") << "disk.d64" << int(K::File) << "disk.d64"
+                                          << "";
+        QTest::newRow("folder named as an image") << "dir.d64/a" << int(K::File) << "dir.d64/a"
+                                                  << "";
+        QTest::newRow("missing image") << "gone.d64/a" << int(K::File) << "gone.d64/a"
+                                       << "";
+        QTest::newRow("plain file") << "plain.txt" << int(K::File) << "plain.txt"
+                                    << "";
+    }
+    void placesOfPaths() {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QVERIFY(writeFile(at("disk.d64"), QByteArray(174848, '\0')));
+        QVERIFY(writeFile(at("DISK.D81"), "short"));
+        QVERIFY(QDir(tree->path()).mkpath("dir.d64"));
+        const Location where = place(path);
+        QCOMPARE(int(where.kind()), kind);
+        QCOMPARE(where.path(), at(file));
+        QCOMPARE(where.name(), name);
+        QCOMPARE(where.text(), at(path));
+        QCOMPARE(Location::ofPath("-", fileLayer).kind(), Location::Kind::Standard);
+        QCOMPARE(Location::inFolder("/", "a").text(), QString("/a"));
+        QCOMPARE(Location::inFolder(tree->path() + "/", "a").text(), at("a"));
+        QCOMPARE(Location::inFolder(tree->path(), "a").text(), at("a"));
+    }
+
+    // The chooser reads an image once per visit: entering it lists its files, and the file
+    // picked from that list is read from the same reading. The next visit reads it afresh, so a
+    // file written into it since is listed and opens.
+    void theChooserReadsAnImageOncePerVisit() {
+        QVERIFY(writeFile(at("src-one"), pattern(300, 5)));
+        QVERIFY(writeFile(at("src-two"), pattern(20, 6)));
+        CC1541(tree->path(),
+               {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "one", "-w", "src-one", "disk.d64"});
+        fileLayer.opened.clear();
+        user->click("Command6");
+        QVERIFY(user->openDirectory(at("disk.d64")));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        QVERIFY(user->pickFile("one.seq"));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), pattern(300, 5));
+        QCOMPARE(fileLayer.opened.value(at("disk.d64")), 1);
+
+        CC1541(tree->path(), {"-T", "SEQ", "-f", "two", "-w", "src-two", "disk.d64"});
+        user->click("Command6");
+        QVERIFY(user->pickFile("two.seq"));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), pattern(20, 6));
+        QCOMPARE(fileLayer.opened.value(at("disk.d64")), 2);
+        QCOMPARE(fileLayer.openHandles(), 0);
     }
 
     // What the program writes into an image, cbmconvert extracts byte for byte; a replaced file
@@ -589,13 +668,14 @@ private slots:
         CC1541(tree->path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const QByteArray original = readFile(at("disk.d64"));
-        FileLayer& files = FileLayer::system();
-        auto refused = writeDocument(files, at("disk.d64/seventeen letters"), "x");
-        QVERIFY(refused);
-        QCOMPARE(refused->reason, QString("A name in a disk image has at most 16 characters"));
-        refused = writeDocument(files, at("disk.d64/huge"), pattern(200000, 2));
-        QVERIFY(refused);
-        QCOMPARE(refused->reason, QString("No space left in the disk image"));
+        FileLayer& files = fileLayer;
+        auto refused = writeDocument(files, place("disk.d64/seventeen letters"), "x");
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().reason,
+                 QString("A name in a disk image has at most 16 characters"));
+        refused = writeDocument(files, place("disk.d64/huge"), pattern(200000, 2));
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().reason, QString("No space left in the disk image"));
         QCOMPARE(readFile(at("disk.d64")), original);
 
         // A chain that points back at itself.
@@ -610,11 +690,11 @@ private slots:
         looped[sectorStart] = char(entry.track);
         looped[sectorStart + 1] = char(entry.sector);
         QVERIFY(writeFile(at("disk.d64"), looped));
-        const DocumentRead read = readDocumentStart(files, at("disk.d64/a.seq"));
-        QVERIFY(read.refusal);
-        QCOMPARE(read.refusal->reason,
+        const auto read = readDocumentStart(files, place("disk.d64/a.seq"));
+        QVERIFY(!read);
+        QCOMPARE(read.error().reason,
                  QString("The disk image is damaged: the chain of \"a.seq\" loops"));
-        QVERIFY(writeDocument(files, at("disk.d64/b"), "b"));
+        QVERIFY(!writeDocument(files, place("disk.d64/b"), "b"));
         QCOMPARE(readFile(at("disk.d64")), looped);
 
         // A directory that loops: entering the image from the list shows why, and the list
@@ -808,13 +888,14 @@ private slots:
             expected = "the BAM loops";
         }
         QVERIFY(writeFile(at(image), bytes));
-        const auto refused = writeDocument(FileLayer::system(), at(image) + "/new.seq", "NEW");
-        QVERIFY(refused);
-        QCOMPARE(refused->path, at(image) + "/new.seq");
-        QCOMPARE(refused->reason, "The disk image is damaged: " + expected);
+        const auto refused = writeDocument(fileLayer, place(image + "/new.seq"), "NEW");
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().path, at(image) + "/new.seq");
+        QCOMPARE(refused.error().reason, "The disk image is damaged: " + expected);
         QCOMPARE(readFile(at(image)), bytes);
-        const auto read = readWholeFromImage(FileLayer::system(), at(image) + "/" + intact);
-        QVERIFY(read && read->ok());
+        const auto read =
+            readDocumentStart(fileLayer, place(image + "/" + intact), DiskImage::kLargestBytes);
+        QVERIFY(read);
         QCOMPARE(read->bytes, intact == "hello.seq" ? hello : world);
     }
 
@@ -890,14 +971,14 @@ private slots:
         QCOMPARE(before[1].listedName, QString("x{$2f}y.seq"));
         QCOMPARE(before[2].listedName, QString("ab cd~2.seq"));
 
-        const auto refused = writeFileExactly(FileLayer::system(), at("disk.d64/") + name, "NEW");
+        const auto refused = writeFileExactly(fileLayer, place("disk.d64/" + name), "NEW");
         if (!refusal.isEmpty()) {
-            QVERIFY(refused);
-            QCOMPARE(refused->reason, refusal);
+            QVERIFY(!refused);
+            QCOMPARE(refused.error().reason, refusal);
             QCOMPARE(readFile(at("disk.d64")), bytes);
             return;
         }
-        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        QVERIFY2(refused, qPrintable(refused ? QString() : refused.error().reason));
         const auto disk = load(at("disk.d64"));
         const auto after = *disk->files(&reason);
         QCOMPARE(after.size(), replaced < 0 ? 4 : 3);
@@ -909,9 +990,10 @@ private slots:
             QCOMPARE(after[3].name, QByteArray("NEW\xa0NAME"));
             QCOMPARE(after[3].type, int(DiskImage::Prg));
         }
-        const auto read = readWholeFromImage(
-            FileLayer::system(), at("disk.d64/") + after[replaced < 0 ? 3 : replaced].listedName);
-        QVERIFY(read && read->ok());
+        const auto read = readDocumentStart(
+            fileLayer, place("disk.d64/" + after[replaced < 0 ? 3 : replaced].listedName),
+            DiskImage::kLargestBytes);
+        QVERIFY(read);
         QCOMPARE(read->bytes, QByteArray("NEW"));
     }
 
@@ -963,14 +1045,14 @@ private slots:
         QCOMPARE(list.out, listed);
         QString reason;
         const int free = load(at(image))->freeBlocks();
-        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/new.seq", "NEW");
+        const auto refused = writeFileExactly(fileLayer, place(image + "/new.seq"), "NEW");
         if (free == 0) {
-            QVERIFY(refused);
-            QCOMPARE(refused->reason, QString("No space left in the disk image"));
+            QVERIFY(!refused);
+            QCOMPARE(refused.error().reason, QString("No space left in the disk image"));
             QCOMPARE(readFile(at(image)), bytes);
             return;
         }
-        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        QVERIFY2(refused, qPrintable(refused ? QString() : refused.error().reason));
         QCOMPARE(textconvert({"--list", at(image)}).out, QByteArray("1 old.seq\n1 new.seq\n") +
                                                              QByteArray::number(free - 1) +
                                                              " blocks free.\n");

@@ -27,41 +27,55 @@ nlink_t linkCount(const QString& path) {
     return stat(QFile::encodeName(path), &info) == 0 ? info.st_nlink : 0;
 }
 
-// A file layer that refuses one kind of call.
+// A file layer that refuses one kind of call, or none.
 class RefusingFileLayer : public FileLayer {
 public:
-    enum class Refuse { OpenOutput, Write, OpenBinary, Read, Close };
-    explicit RefusingFileLayer(Refuse what) : m_what(what) {}
-    bool openForOutput(int c, const QString& p) override {
-        return m_what != Refuse::OpenOutput && FileLayer::openForOutput(c, p);
+    enum class Refuse { OpenOutput, Write, OpenBinary, Read, Close, Nothing };
+    Refuse refuse = Refuse::Nothing;
+    Expected<Output, QString> openForOutput(const QString& p) override {
+        if (refuse == Refuse::OpenOutput)
+            return unexpected(kRefused);
+        return FileLayer::openForOutput(p);
     }
-    bool write(int c, QByteArrayView b) override {
-        return m_what != Refuse::Write && FileLayer::write(c, b);
+    Expected<Input, QString> openBinary(const QString& p, IfMissing missing) override {
+        if (refuse == Refuse::OpenBinary)
+            return unexpected(kRefused);
+        return FileLayer::openBinary(p, missing);
     }
-    bool openBinary(int c, const QString& p) override {
-        return m_what != Refuse::OpenBinary && FileLayer::openBinary(c, p);
+
+protected:
+    Expected<void, QString> write(Output& o, QByteArrayView b) override {
+        if (refuse == Refuse::Write)
+            return unexpected(kRefused);
+        return FileLayer::write(o, b);
     }
-    std::optional<QByteArray> read(int c, qint64 pos, qint64 n) override {
-        if (m_what == Refuse::Read)
-            return std::nullopt;
-        return FileLayer::read(c, pos, n);
+    Expected<QByteArray, QString> read(Input& i, qint64 pos, qint64 n) override {
+        if (refuse == Refuse::Read)
+            return unexpected(kRefused);
+        return FileLayer::read(i, pos, n);
     }
     // A refused close commits nothing, as when the final write-back fails.
-    bool close(int c) override {
-        if (m_what != Refuse::Close)
-            return FileLayer::close(c);
-        abandon(c);
-        return false;
+    Expected<void, QString> commit(Output& o) override {
+        if (refuse == Refuse::Close)
+            return unexpected(kRefused);
+        return FileLayer::commit(o);
+    }
+    Expected<void, QString> close(Input& i) override {
+        auto closed = FileLayer::close(i);
+        if (refuse == Refuse::Close)
+            return unexpected(kRefused);
+        return closed;
     }
 
 private:
-    Refuse m_what;
+    const QString kRefused = QStringLiteral("The file system refused the operation");
 };
 } // namespace
 
 class DocumentsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tree;
+    RefusingFileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
     std::optional<SmallDisk> smallDisk;
@@ -97,7 +111,8 @@ private slots:
     void init() {
         tree = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(tree->path()).mkpath("sub1"));
-        main = std::make_unique<frmTextConvert>();
+        fileLayer.refuse = RefusingFileLayer::Refuse::Nothing;
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
     }
@@ -195,7 +210,7 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), big.left(32767));
         QCOMPARE(user->petCount(), QString(" 32767 Bytes"));
         QCOMPARE(user->status(), at("big.seq") + "  1");
-        QVERIFY(!FileLayer::system().isOpen(1));
+        QCOMPARE(fileLayer.openHandles(), 0);
 
         QVERIFY(writeFile(at("ten.seq"), "0123456789"));
         run("Command6", "ten.seq", true);
@@ -315,9 +330,8 @@ private slots:
         QVERIFY(QDir(tree->path()).mkpath("dir.txt") && QDir(tree->path()).mkpath("dir.seq"));
         QVERIFY(writeFile(at("x.txt"), "old x"));
         QVERIFY(writeFile(at("x.seq"), "old x"));
-        RefusingFileLayer layer{RefusingFileLayer::Refuse(refuse)};
         if (refuse >= 0)
-            main->findSave()->setFileLayer(&layer);
+            fileLayer.refuse = RefusingFileLayer::Refuse(refuse);
         main->txtLeftPane->setBytes("left");
         main->txtRightPane->setBytes("right");
         user->click("cmdPaneBytes");
@@ -340,7 +354,7 @@ private slots:
         QCOMPARE(readFile(at("x.txt")), QByteArray("old x"));
         QCOMPARE(readFile(at("x.seq")), QByteArray("old x"));
         QVERIFY(QFileInfo(at("sub1")).isDir());
-        QVERIFY(!layer.isOpen(1) && !FileLayer::system().isOpen(1));
+        QCOMPARE(fileLayer.openHandles(), 0);
         QCOMPARE(user->chooser().FindSaveMode(), QString());
     }
 

@@ -10,6 +10,7 @@
 #include "chooser/frmFindSave.h"
 #include "convert/PatternRule.h"
 #include "io/ChosenDirectory.h"
+#include "io/FileLayer.h"
 #include "platform/Twips.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
@@ -31,6 +32,7 @@
 class FileChooserTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tree;
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     frmFindSave* chooser = nullptr;
 
@@ -63,7 +65,7 @@ private slots:
         QVERIFY(dir.mkpath("sub1"));
         QVERIFY(dir.mkpath("sub2/inner"));
         QVERIFY(dir.mkpath("Zeta"));
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         chooser = main->findSave();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));

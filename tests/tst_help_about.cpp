@@ -7,6 +7,7 @@
 #include "help/frmAbout.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
+#include "io/FileLayer.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
 
@@ -77,6 +78,7 @@ class HelpAboutTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> cwd;
     QString startDir;
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
 
     QString at(const char* name) const { return QDir(cwd->path()).filePath(name); }
@@ -88,7 +90,7 @@ private slots:
         QVERIFY(QDir::setCurrent(cwd->path()));
         QVERIFY(writeFile(at("TextConversionHelp01.txt"), "Main help\r\nsecond line\r\n"));
         QVERIFY(writeFile(at("TCOpenHelp.txt"), "Opening help\r\n"));
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
     }
     void cleanup() {
@@ -205,7 +207,7 @@ private slots:
         // A directory where the file should be cannot be read either.
         QVERIFY(QFile::remove(at(name)));
         QVERIFY(QDir(cwd->path()).mkdir(name));
-        QVERIFY(!HelpWindow::readHelpFile(name));
+        QVERIFY(!HelpWindow::readHelpFile(fileLayer, name));
     }
 
     void bothHelpWindowsAndTheirOpenersAtOnce() {
@@ -220,10 +222,11 @@ private slots:
     }
 
     void lineEndsAreLinesAndLongLinesWrap() {
-        const auto text = HelpWindow::readHelpFile(at("TextConversionHelp01.txt"));
+        const auto text = HelpWindow::readHelpFile(fileLayer, at("TextConversionHelp01.txt"));
         QVERIFY(text);
         QVERIFY(writeFile(at("mixed.txt"), "a\r\nb\rc\nd\xe9"));
-        QCOMPARE(*HelpWindow::readHelpFile(at("mixed.txt")), QString("a\nb\nc\nd\u00e9"));
+        QCOMPARE(*HelpWindow::readHelpFile(fileLayer, at("mixed.txt")),
+                 QString("a\nb\nc\nd\u00e9"));
     }
 
     void theShippedHelpFilesHaveCrLfLineEnds() {

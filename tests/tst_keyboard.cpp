@@ -7,6 +7,7 @@
 #include "chooser/frmFindSave.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
+#include "io/FileLayer.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
@@ -41,6 +42,7 @@ void activate(QWidget* window) {
 
 class KeyboardTest : public QObject {
     Q_OBJECT
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
 
     // From the start control, Tab walks round every focusable control back to the start, and
@@ -70,7 +72,7 @@ class KeyboardTest : public QObject {
 
 private slots:
     void init() {
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
     }
     void cleanup() { main.reset(); }

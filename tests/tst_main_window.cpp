@@ -6,6 +6,7 @@
 #include "chooser/StatusBox.h"
 #include "chooser/frmFindSave.h"
 #include "convert/PetsciiRules.h"
+#include "io/FileLayer.h"
 #include "platform/Twips.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
@@ -38,13 +39,14 @@ void typeInto(BytePane* pane, const QString& text) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> window;
     BytePane* left = nullptr;
     BytePane* right = nullptr;
 
 private slots:
     void init() {
-        window = std::make_unique<frmTextConvert>();
+        window = std::make_unique<frmTextConvert>(fileLayer);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         left = drive::control<BytePane>(window.get(), "txtLeftPane");

@@ -2,6 +2,7 @@
 // them; fonts and colours are read back from the panes themselves.
 #include "ModalAnswerer.h"
 #include "WindowDriver.h"
+#include "io/FileLayer.h"
 #include "platform/LineShape.h"
 #include "platform/Twips.h"
 #include "prefs/FontAnswer.h"
@@ -48,6 +49,7 @@ quint32 bgrOf(const QColor& c) {
 
 class PreferencesTest : public QObject {
     Q_OBJECT
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     BytePane* left = nullptr;
     BytePane* right = nullptr;
@@ -66,7 +68,7 @@ class PreferencesTest : public QObject {
 
 private slots:
     void init() {
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         left = main->txtLeftPane;
         right = main->txtRightPane;

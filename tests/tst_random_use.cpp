@@ -19,6 +19,7 @@
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
 #include "io/ChosenDirectory.h"
+#include "io/FileLayer.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"
@@ -67,6 +68,7 @@ class RandomUseTest : public QObject {
     std::unique_ptr<QTemporaryDir> sandbox;
     QString tree;
     QStringList directories;
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ModalAnswerer> answerer;
     int errorsSeen() const {
@@ -433,7 +435,7 @@ class RandomUseTest : public QObject {
         switch (pick(10)) {
         case 0:
             step = "open directory";
-            c->Dir1->setPath(directories[pick(int(directories.size()))]);
+            (void)c->Dir1->setPath(directories[pick(int(directories.size()))]);
             break;
         case 1:
             step = "pick file";
@@ -506,7 +508,7 @@ class RandomUseTest : public QObject {
         frmFindSave* c = chooser();
         step = "done mode " + c->FindSaveMode();
         if (!c->Dir1->path().startsWith(tree))
-            c->Dir1->setPath(tree); // saves stay inside the sandbox
+            (void)c->Dir1->setPath(tree); // saves stay inside the sandbox
         const QString mode = c->txtSave->text().isEmpty() ? QString("0") : c->FindSaveMode();
         const QString base = ChosenDirectory(c->Dir1->path()) + c->txtSave->text();
         QString target = base;
@@ -932,7 +934,7 @@ private slots:
         const QString startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(tree));
 
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         answerer = std::make_unique<ModalAnswerer>();
         // The Save Picture dialog gets its path and OK before the answerer sees it.
@@ -965,7 +967,7 @@ private slots:
                 return std::nullopt; // Cancel
             return QString::fromLatin1(answers[pick(12)]);
         });
-        chooser()->Dir1->setPath(tree);
+        (void)chooser()->Dir1->setPath(tree);
 
         const int steps = qEnvironmentVariableIsSet("TEXTCONVERT_STEPS")
                               ? qEnvironmentVariableIntValue("TEXTCONVERT_STEPS")

@@ -5,6 +5,7 @@
 #include "convert/C64Colours.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
+#include "io/FileLayer.h"
 #include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"
@@ -56,6 +57,7 @@ QSet<QRgb> shownCell(ScreenView* view, int row, int column) {
 
 class ScreenPlayTest : public QObject {
     Q_OBJECT
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> window;
     qint64 now = 0; // the replay's clock, in milliseconds
 
@@ -76,7 +78,7 @@ private slots:
     void init() {
         QSettings(QStringLiteral("TextConvert"), QStringLiteral("textconvert")).clear();
         now = 0;
-        window = std::make_unique<frmTextConvert>();
+        window = std::make_unique<frmTextConvert>(fileLayer);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

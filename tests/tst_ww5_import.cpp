@@ -16,6 +16,7 @@
 class WW5ImportTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tree;
+    FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
@@ -41,7 +42,7 @@ class WW5ImportTest : public QObject {
 private slots:
     void init() {
         tree = std::make_unique<QTemporaryDir>();
-        main = std::make_unique<frmTextConvert>();
+        main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
     }
@@ -97,7 +98,7 @@ private slots:
         bool hourglassWhenShown = false;
         answerer.onShown = [&] {
             paneWhenShown = main->txtRightPane->bytes();
-            fileOpenWhenShown = FileLayer::system().isOpen(1);
+            fileOpenWhenShown = fileLayer.openHandles() != 0;
             hourglassWhenShown = QApplication::overrideCursor() &&
                                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         };

@@ -31,6 +31,10 @@ public:
     const T* operator->() const { return &value(); }
 
     const E& error() const { return std::get<1>(m_state); }
+    // The value, or the fallback when the step failed.
+    template <typename U> T value_or(U&& fallback) const& {
+        return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
+    }
 
 private:
     std::variant<T, E> m_state;

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "io/PaneSide.h"
 
-// The two panes, as the chooser knows them: the ASCII pane on the left, the PETSCII pane on the
-// right.
-enum class PaneSide { Left, Right };
+#include <QByteArrayView>
 
 // What the chooser needs of the window it serves: a pane's bytes to save, a place to put the
 // bytes it read, and word that a Done has finished.

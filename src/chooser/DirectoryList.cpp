@@ -1,7 +1,7 @@
 #include "chooser/DirectoryList.h"
 
+#include "chooser/ImageVisit.h"
 #include "chooser/ItemToolTip.h"
-#include "io/DiskImagePath.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/FolderScan.h"
@@ -13,73 +13,66 @@
 #include <QStyle>
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 
-namespace {
-// The directory's absolute path when it can be entered and listed.
-// Why a disk image's files cannot be listed; nothing when they can.
-std::optional<QString> whyImageUnlisted(const QString& path) {
-    QString reason;
-    if (listDiskImage(FileLayer::system(), path, &reason))
-        return std::nullopt;
-    return reason;
-}
-
-std::optional<QString> enterable(const QString& path) {
-    const QFileInfo info(path);
-    // A disk image is entered as a folder of its files, when they can be listed.
-    if (!path.isEmpty() && diskImageKind(path))
-        return whyImageUnlisted(path) ? std::nullopt
-                                      : std::optional(QDir::cleanPath(info.absoluteFilePath()));
-    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
-        return std::nullopt;
-    return QDir::cleanPath(info.absoluteFilePath());
-}
-} // namespace
-
-QString DirectoryList::whyNotEnterable(const QString& path) {
-    const QFileInfo info(path);
-    if (!path.isEmpty() && diskImageKind(path))
-        return whyImageUnlisted(path).value_or(QString());
-    int error = EACCES;
-    if (path.isEmpty() || !info.exists())
-        error = ENOENT;
-    else if (!info.isDir())
-        error = ENOTDIR;
-    return systemErrorText(error);
-}
-
-DirectoryList::DirectoryList(QWidget* parent) : ShownListing(parent) {
+DirectoryList::DirectoryList(ImageVisit& visit, QWidget* parent)
+    : ShownListing(parent), m_visit(visit) {
     m_path = QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath()));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString path = item->data(PathRole).toString();
-        if (!setPath(path))
-            emit enterFailed(path);
+        if (auto entered = setPath(path); !entered)
+            emit enterFailed(path, entered.error());
     });
 }
 
-bool DirectoryList::setPath(const QString& path) {
-    const auto entered = enterable(path);
+Expected<QString, QString> DirectoryList::enter(const QString& path) {
+    if (path.isEmpty())
+        return unexpected(systemErrorText(ENOENT));
+    const FileLayer& files = m_visit.files();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A disk image is entered as a folder of its files, when they can be listed; the one read
+    // that lists them is the visit's.
+    if (diskImageKind(files, path)) {
+        if (auto listed = m_visit.enter(QDir::fromNativeSeparators(absolute)); !listed)
+            return unexpected(listed.error());
+        return absolute;
+    }
+    const FileStatus status = files.status(path);
+    if (!status.exists())
+        return unexpected(systemErrorText(ENOENT));
+    if (!status.isFolder())
+        return unexpected(systemErrorText(ENOTDIR));
+    if (!files.mayEnter(path))
+        return unexpected(systemErrorText(EACCES));
+    return absolute;
+}
+
+Expected<void, QString> DirectoryList::setPath(const QString& path) {
+    auto entered = enter(path);
     if (!entered)
-        return false;
+        return unexpected(entered.error());
     m_path = QDir::toNativeSeparators(*entered);
     changed();
     emit pathChanged(m_path);
-    return true;
+    return {};
+}
+
+void DirectoryList::openPath(const QString& path) {
+    (void)setPath(path);
 }
 
 void DirectoryList::list() {
     const QString here = QDir::fromNativeSeparators(m_path);
-    const bool inImage = diskImageKind(here).has_value();
+    const FileLayer& files = m_visit.files();
+    const bool inImage = diskImageKind(files, here).has_value();
     // Inside an image the chain runs down to the image itself, which has no subfolders.
     const QDir dir(inImage ? QFileInfo(here).absolutePath() : here);
     QStringList children, images;
     if (!inImage) {
-        const FolderScan& scan = scanFolder(dir.absolutePath());
+        const FolderScan scan = scanFolder(files, dir.absolutePath()).value_or(FolderScan());
         children = scan.folders;
         for (const QString& file : scan.files) {
             const bool imageSuffix = DiskImage::kindOfName(file).has_value();
-            if (imageSuffix && diskImageKind(dir.absoluteFilePath(file)))
+            if (imageSuffix && diskImageKind(files, dir.absoluteFilePath(file)))
                 images << file;
         }
     }

@@ -1,38 +1,48 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "chooser/ShownListing.h"
 
 #include <QElapsedTimer>
 
+class ImageVisit;
+
 // A directory list: the path from the root down to the current directory, then its
 // subdirectories, indented as a hierarchy. Double-click or Enter opens an entry; the property
-// `path` opens a directory from code the same way. Typing the start of a name moves to the first
-// entry whose name, after its indent, it begins; each entry's tool tip shows its whole name.
+// `path` opens a directory from code the same way. A disk image is entered as a folder of its
+// files, read through the visit it shares with the file list. Typing the start of a name moves
+// to the first entry whose name, after its indent, it begins; each entry's tool tip shows its
+// whole name.
 class DirectoryList : public ShownListing {
     Q_OBJECT
-    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(QString path READ path WRITE openPath NOTIFY pathChanged)
 public:
-    explicit DirectoryList(QWidget* parent = nullptr);
+    DirectoryList(ImageVisit& visit, QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
-    // Opens the directory; false, with nothing changed, when it cannot be entered or listed.
-    bool setPath(const QString& path);
+    // Opens the directory; nothing changed, with the reason in the file system's words, when
+    // it cannot be entered or listed.
+    Expected<void, QString> setPath(const QString& path);
+    // The same, for the property: a failure leaves the list where it was.
+    void openPath(const QString& path);
     // The full path an entry stands for.
     static constexpr int PathRole = Qt::UserRole + 1;
-    // Why a path cannot be entered, in the file system's words.
-    static QString whyNotEnterable(const QString& path);
     void keyboardSearch(const QString& search) override;
 
 signals:
     void pathChanged(const QString& path);
-    // The user opened an entry that cannot be entered (gone, or not readable).
-    void enterFailed(const QString& path);
+    // The user opened an entry that cannot be entered (gone, or not readable), and why.
+    void enterFailed(const QString& path, const QString& reason);
 
 protected:
     void list() override;
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The absolute path a directory or image is entered at, or why it cannot be.
+    Expected<QString, QString> enter(const QString& path);
+
+    ImageVisit& m_visit;
     QString m_path;
     // The name typed so far, and when its last key came.
     QString m_typed;

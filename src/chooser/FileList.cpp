@@ -1,8 +1,7 @@
 #include "chooser/FileList.h"
 
+#include "chooser/ImageVisit.h"
 #include "chooser/ItemToolTip.h"
-#include "io/ChosenDirectory.h"
-#include "io/DiskImagePath.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/FolderScan.h"
@@ -15,7 +14,7 @@
 
 #include <algorithm>
 
-FileList::FileList(QWidget* parent) : ShownListing(parent) {
+FileList::FileList(ImageVisit& visit, QWidget* parent) : ShownListing(parent), m_visit(visit) {
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -84,17 +83,25 @@ private:
 
 } // namespace
 
-QStringList FileList::matchingFiles(const QString& directory, const QString& pattern) {
-    const NameFilter filter(pattern);
-    if (!diskImageKind(directory))
-        return filter.matching(scanFolder(directory).files);
-    // The files of a disk image, by the same patterns, in directory order.
-    QString reason;
+namespace {
+// The names a disk image lists, in directory order.
+QStringList namesOf(const ImageListing* listing) {
     QStringList names;
-    for (const DiskImage::Entry& entry :
-         listDiskImage(FileLayer::system(), directory, &reason).value_or(QList<DiskImage::Entry>()))
-        names << entry.listedName;
-    return filter.matching(names);
+    if (listing)
+        for (const DiskImage::Entry& entry : listing->entries)
+            names << entry.listedName;
+    return names;
+}
+} // namespace
+
+QStringList FileList::matchingFiles(FileLayer& files, const QString& directory,
+                                    const QString& pattern) {
+    const NameFilter filter(pattern);
+    if (!diskImageKind(files, directory))
+        return filter.matching(scanFolder(files, directory).value_or(FolderScan()).files);
+    // The files of a disk image, by the same patterns, in directory order.
+    const auto listing = listDiskImage(files, directory);
+    return filter.matching(namesOf(listing ? listing->get() : nullptr));
 }
 
 void FileList::setPath(const QString& path) {
@@ -128,8 +135,15 @@ void FileList::setFileName(const QString& name) {
 void FileList::list() {
     const QSignalBlocker quiet(this);
     clear();
-    if (!m_path.isEmpty())
-        addItems(matchingFiles(m_path, m_pattern));
+    if (m_path.isEmpty())
+        return;
+    const QString here = QDir::fromNativeSeparators(m_path);
+    FileLayer& files = m_visit.files();
+    if (!diskImageKind(files, here)) {
+        addItems(matchingFiles(files, here, m_pattern));
+        return;
+    }
+    addItems(NameFilter(m_pattern).matching(namesOf(m_visit.listing(here).get())));
 }
 
 QStringList FileList::mimeTypes() const {
@@ -139,8 +153,7 @@ QStringList FileList::mimeTypes() const {
 QMimeData* FileList::mimeData(const QList<QListWidgetItem*>& items) const {
     QList<QUrl> urls;
     for (const QListWidgetItem* item : items)
-        urls << QUrl::fromLocalFile(
-            QDir::fromNativeSeparators(ChosenDirectory(m_path) + item->text()));
+        urls << QUrl::fromLocalFile(joinPath(QDir::fromNativeSeparators(m_path), item->text()));
     auto* data = new QMimeData;
     data->setUrls(urls);
     return data;

@@ -2,18 +2,22 @@
 
 #include "chooser/ShownListing.h"
 
+class FileLayer;
+class ImageVisit;
+
 // The files of one directory whose names match a pattern such as "*.SEQ", sorted by name and
 // matched without regard to letter case; "*.*" lists every file. Selecting a file, by hand or
 // through the property `fileName`, emits fileSelected; a double-click or Return on a file emits
-// fileActivated. Typing the start of a name moves to the first file it begins, and each entry's
-// tool tip shows its whole name.
+// fileActivated. In a disk image it lists the files the visit it shares with the directory list
+// read. Typing the start of a name moves to the first file it begins, and each entry's tool tip
+// shows its whole name.
 class FileList : public ShownListing {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath)
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileSelected)
 public:
-    explicit FileList(QWidget* parent = nullptr);
+    FileList(ImageVisit& visit, QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
     void setPath(const QString& path);
@@ -22,8 +26,9 @@ public:
     QString fileName() const;
     void setFileName(const QString& name);
 
-    // The names of a directory's files that a pattern matches, in list order.
-    static QStringList matchingFiles(const QString& directory, const QString& pattern);
+    // The names of a directory's or a disk image's files that a pattern matches, in list order.
+    static QStringList matchingFiles(FileLayer& files, const QString& directory,
+                                     const QString& pattern);
 
 signals:
     void fileSelected(const QString& name);
@@ -38,6 +43,7 @@ protected:
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 
 private:
+    ImageVisit& m_visit;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
 };

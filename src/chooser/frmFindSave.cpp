@@ -1,11 +1,14 @@
 #include "chooser/frmFindSave.h"
 
 #include "chooser/DirectoryList.h"
+#include "chooser/DocumentActions.h"
 #include "chooser/DriveList.h"
 #include "chooser/FileList.h"
 #include "chooser/StatusBox.h"
 #include "convert/PatternRule.h"
+#include "convert/SaveExtension.h"
 #include "help/frmFindSave_Help.h"
+#include "io/DocumentService.h"
 #include "io/FileLayer.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
@@ -21,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,8 +76,8 @@ ChooserMode chooserModeFromText(const QString& text) {
                                                                                 : ChooserMode::None;
 }
 
-frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host)
-    : QWidget(owner, Qt::Tool), m_host(host) {
+frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents)
+    : QWidget(owner, Qt::Tool), m_host(host), m_documents(documents), m_visit(documents.files()) {
     setObjectName(QStringLiteral("frmFindSave"));
     setWindowTitle(QString());
     setBackgroundColor(this, colorFromBgr(kWindowBackground));
@@ -101,7 +105,9 @@ void frmFindSave::buildControls() {
     lblFiles =
         placeLabel(this, "lblFiles", QStringLiteral("Files"), twipsRect(120, 240, 1215, 255));
     lblFiles->setFont(sansSerifFont(9.75, false, true));
-    File1 = placeControl<FileList>(this, "File1", twipsRect(120, 480, 3615, 2625));
+    File1 = new FileList(m_visit, this);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setGeometry(twipsRect(120, 480, 3615, 2625));
     lblDirectories = placeLabel(this, "lblDirectories", QStringLiteral("Directories:"),
                                 twipsRect(3600, 240, 1215, 255));
     lblDirectories->setFont(sansSerifFont(9.75, false, true));
@@ -109,7 +115,9 @@ void frmFindSave::buildControls() {
     setBackgroundColor(lblDir, colorFromBgr(0x00C0C0C0));
     lblDir->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblDir->setWordWrap(true);
-    Dir1 = placeControl<DirectoryList>(this, "Dir1", twipsRect(3840, 480, 4575, 2565));
+    Dir1 = new DirectoryList(m_visit, this);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setGeometry(twipsRect(3840, 480, 4575, 2565));
     File1->setPath(Dir1->path());
     lblSave = placeLabel(this, "lblSave", QString(), twipsRect(0, 3120, 3495, 375));
     txtSave = placeControl<QLineEdit>(this, "txtSave", twipsRect(120, 3360, 2535, 375));
@@ -208,14 +216,6 @@ void frmFindSave::fillExtensionList(const QStringList& entries, int current) {
     shrinkComboToFit(cboExtension);
 }
 
-void frmFindSave::setFileLayer(FileLayer* layer) {
-    m_fileLayer = layer;
-}
-
-FileLayer& frmFindSave::fileLayer() const {
-    return m_fileLayer ? *m_fileLayer : FileLayer::system();
-}
-
 void frmFindSave::configureSaveASCII() {
     setWindowTitle(QStringLiteral("Save ASCII"));
     lblSave->setText(kSaveHint);
@@ -311,6 +311,11 @@ void frmFindSave::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void frmFindSave::hideEvent(QHideEvent* event) {
+    m_visit.end();
+    QWidget::hideEvent(event);
+}
+
 void frmFindSave::cmdCancel_Click() {
     closeNameControls();
     hide();
@@ -323,13 +328,14 @@ void frmFindSave::closeNameControls() {
 }
 
 void frmFindSave::cmdHelp_Click() {
-    openWindow(m_help, this);
+    openWindowMadeBy(m_help, [this] { return new frmFindSave_Help(this, m_documents.files()); });
 }
 
 void frmFindSave::Drive1_Change(const QString& drive) {
-    if (Dir1->setPath(drive))
+    const auto entered = Dir1->setPath(drive);
+    if (entered)
         return;
-    showFolderRefusal(drive);
+    showFolderRefusal(drive, entered.error());
     Drive1->showDriveOf(Dir1->path());
 }
 
@@ -342,8 +348,8 @@ void frmFindSave::Dir1_Change() {
     settings->sync();
 }
 
-void frmFindSave::showFolderRefusal(const QString& path) {
-    showErrorMessage(this, FileRefusal{path, DirectoryList::whyNotEnterable(path)}.text());
+void frmFindSave::showFolderRefusal(const QString& path, const QString& reason) {
+    showErrorMessage(this, FileRefusal{path, reason}.text());
 }
 
 void frmFindSave::File1_Click(const QString& name) {
@@ -354,4 +360,45 @@ void frmFindSave::applyPatternRule() {
     // A text that holds no pattern leaves the file list as it is.
     if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
+}
+
+Location frmFindSave::chosenPlace(const QString& suffix) {
+    const QString folder = QDir::fromNativeSeparators(Dir1->path());
+    const Location place =
+        Location::ofPath(joinPath(folder, txtSave->text() + suffix), m_documents.files());
+    // A name in the image the chooser is in is the entry this visit listed.
+    if (place.inDiskImage() && place.path() == folder)
+        return m_visit.place(folder, place.name());
+    return place;
+}
+
+// The four readers and writers and the Word Writer 5 import that Done runs.
+void frmFindSave::subSaveASCII() {
+    const QString extension = chkInclude->isChecked()
+                                  ? saveExtensionFromBox(cboExtension->currentText())
+                                  : QStringLiteral(".txt");
+    savePane(this, m_documents, m_host, PaneSide::Left, chosenPlace(extension));
+}
+
+void frmFindSave::subSaveSEQ() {
+    const Location where =
+        chosenPlace(chkInclude->isChecked() ? QString() : QStringLiteral(".seq"));
+    txtTmp->setStatusText(where.shown());
+    savePane(this, m_documents, m_host, PaneSide::Right, where);
+}
+
+void frmFindSave::subOpenASCII() {
+    openIntoPane(this, m_documents, m_host, *txtTmp, PaneSide::Left, chosenPlace());
+}
+
+void frmFindSave::subSmallFile() {
+    openIntoPane(this, m_documents, m_host, *txtTmp, PaneSide::Right, chosenPlace());
+}
+
+void frmFindSave::ConvertWW5() {
+    if (txtSave->text().isEmpty()) {
+        showMessage(this, QStringLiteral("You must first select a file"));
+        return;
+    }
+    importIntoPane(this, m_documents, m_host, *txtTmp, chosenPlace());
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "chooser/ChooserHost.h"
-#include "io/DocumentFiles.h"
+#include "chooser/ImageVisit.h"
+#include "io/Location.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <optional>
 
 class DirectoryList;
+class DocumentService;
 class DriveList;
-class FileLayer;
 class FileList;
 class LineShape;
 class QButtonGroup;
@@ -29,13 +29,14 @@ ChooserMode chooserModeFromText(const QString& text);
 
 // The program's own file chooser. Created hidden by the main window's load step, configured and
 // shown by the four file buttons, and never destroyed before the main window. Done runs the
-// operation of the mode held in txtUtilBox, then resets and hides the chooser. It reaches the
-// panes only through its host.
+// operation of the mode held in txtUtilBox through the document service, then resets and hides
+// the chooser. It reaches the panes only through its host, and files only through the
+// service's file layer.
 class frmFindSave : public QWidget {
     Q_OBJECT
 public:
-    // A tool window of the owner, serving the host.
-    frmFindSave(QWidget* owner, ChooserHost& host);
+    // A tool window of the owner, serving the host with the owner's document service.
+    frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents);
     ~frmFindSave() override;
 
     // The four file buttons of the main window; an open of the PETSCII pane imports a word
@@ -52,9 +53,7 @@ public:
     ChooserMode mode() const { return chooserModeFromText(FindSaveMode()); }
     frmFindSave_Help* helpWindow() const;
 
-    // The file layer the operations use; the default is the real file system. Not owned.
-    void setFileLayer(FileLayer* layer);
-    FileLayer& fileLayer() const;
+    const DocumentService& documents() const { return m_documents; }
 
     QLabel* lblFiles = nullptr;
     FileList* File1 = nullptr;
@@ -81,12 +80,6 @@ public:
     QRadioButton* Option6 = nullptr;
     QPushButton* cmdHelp = nullptr;
 
-    // The readers Done runs, on a path of their own: a file dropped on a pane opens through
-    // them, with the same status line, hourglass and refusals.
-    // The left pane opens text as "Open ASCII/TXT", the right one as "Open PETASCII/SEQ".
-    void openIntoPane(PaneSide side, const QString& path);
-    void importDocument(const QString& path);
-
     // The operations Done runs, by mode.
     void subSaveASCII();
     void subSaveSEQ();
@@ -98,6 +91,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape is the Cancel button.
     void keyPressEvent(QKeyEvent* event) override;
+    // A visit to a disk image ends when the chooser is hidden.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();
@@ -114,20 +109,16 @@ private:
     void Drive1_Change(const QString& drive);
     void Dir1_Change();
     // A folder, drive or image that cannot be entered: the error with the path and the reason.
-    void showFolderRefusal(const QString& path);
+    void showFolderRefusal(const QString& path, const QString& reason);
     void File1_Click(const QString& name);
     void applyPatternRule();
-    // The chosen directory and the name box: the path every operation starts from.
-    QString chosenPath() const;
-    template <typename Operation> void runFileOperation(Operation operation);
-    // Writes the pane and CR LF to the path on the lowest free channel.
-    std::optional<FileRefusal> writePane(const QString& path, PaneSide side);
-    // Opens the path, reads its first buffer and closes it; the status line shows the path, and
-    // the channel when asked. Nothing when the file system refuses.
-    DocumentRead readFile(const QString& path, bool statusShowsChannel);
+    // The chosen directory and the name box, and a suffix: the place every operation works
+    // on. In a disk image it is the entry as this visit listed it.
+    Location chosenPlace(const QString& suffix = QString());
 
     ChooserHost& m_host;
+    const DocumentService& m_documents;
+    ImageVisit m_visit;
     QButtonGroup* m_options = nullptr;
-    FileLayer* m_fileLayer = nullptr;
     QPointer<frmFindSave_Help> m_help;
 };

@@ -5,8 +5,8 @@
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
-#include "io/DiskImagePath.h"
 #include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
 #include "io/RawFiles.h"
 #include "render/ScreenPicture.h"
 
@@ -32,13 +32,12 @@ QString shownPath(const QString& path) {
 // Gives the failure, if any; what was read before it has been taken.
 std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
                                      const std::function<bool(QByteArray&)>& take) {
-    if (path != QLatin1String("-")) {
-        if (auto inImage = readWholeFromImage(files, path)) {
-            if (inImage->refusal)
-                return inImage->refusal;
-            take(inImage->bytes);
-            return std::nullopt;
-        }
+    if (const Location where = Location::ofPath(path, files); where.inDiskImage()) {
+        auto inImage = readDocumentStart(files, where, DiskImage::kLargestBytes);
+        if (!inImage)
+            return inImage.error();
+        take(inImage->bytes);
+        return std::nullopt;
     }
     StreamInput input;
     if (!input.open(path))
@@ -65,7 +64,7 @@ struct DiskFile {
     FileIdentity identity;
     QString nameInImage;
 };
-std::optional<DiskFile> diskFileOf(const QString& path) {
+std::optional<DiskFile> diskFileOf(const FileLayer& files, const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
     if (path == QLatin1String("-")) {
@@ -74,16 +73,11 @@ std::optional<DiskFile> diskFileOf(const QString& path) {
             return std::nullopt;
         return DiskFile{kStandardInput, *identity, {}};
     }
-    const auto where = imagePathOf(path);
-    const auto identity = identityOf(where ? where->image : path);
+    const Location where = Location::ofPath(path, files);
+    const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
-    return DiskFile{path, *identity, where ? where->name.toLower() : QString()};
-}
-
-// A folder and a name in it, with one separator between them however the folder was written.
-QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return DiskFile{path, *identity, where.inDiskImage() ? where.name().toLower() : QString()};
 }
 
 bool isStandardOutput(const QString& output) {
@@ -105,7 +99,7 @@ public:
         if (closed.input && readsStandardInput())
             return refuse(QStringLiteral("standard input is closed"));
         for (const QString& input : inputs())
-            if (const auto file = diskFileOf(input))
+            if (const auto file = diskFileOf(m_files, input))
                 m_inputFiles.push_back(*file);
         // Output appended onto an input would be read again, without end.
         if (writesStandardOutput()) {
@@ -165,7 +159,7 @@ private:
     // image. Writing into an image another file of it is read from is fine; inputs are read
     // first. A pipe or a device holds nothing that could be lost.
     bool namesAnInput(const QString& output) const {
-        const auto out = isStandardOutput(output) ? std::nullopt : diskFileOf(output);
+        const auto out = isStandardOutput(output) ? std::nullopt : diskFileOf(m_files, output);
         return out && out->identity.regular &&
                std::any_of(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
                    return in.identity == out->identity &&
@@ -223,8 +217,8 @@ private:
     }
 
     QString outputNameOf(const QString& input) const {
-        const auto where = imagePathOf(input);
-        const QString name = where ? where->name : QFileInfo(input).fileName();
+        const Location where = Location::ofPath(input, m_files);
+        const QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
         const QString& suffix = m_request.command->suffix;
         if (suffix.isEmpty())
             return name;
@@ -263,7 +257,9 @@ private:
             const screenPicture::Png png = screenPicture::pngOf(printed);
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
-            return failIf(writeFileExactly(m_files, m_request.png, png.bytes));
+            const auto written =
+                writeFileExactly(m_files, Location::ofPath(m_request.png, m_files), png.bytes);
+            return written ? void() : fail(written.error());
         }
         QByteArray text = m_request.ansi ? ansiRowsOf(printed) : printed.unicodeRows();
         if (!text.isEmpty())
@@ -275,13 +271,12 @@ private:
 
     void list() {
         const QString image = m_request.files.constFirst();
-        QString reason;
-        ImageSpace space;
-        const auto entries = listDiskImage(m_files, image, &reason, &space);
-        if (!entries)
-            return fail({image, reason});
+        const auto listing = listDiskImage(m_files, image);
+        if (!listing)
+            return fail({image, listing.error()});
+        const ImageSpace space = spaceOf(**listing);
         QByteArray text;
-        for (const DiskImage::Entry& entry : *entries)
+        for (const DiskImage::Entry& entry : (*listing)->entries)
             text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
         // The blocks a write can use; the disk's own count beside them when it differs.
         text += QByteArray::number(space.free) + " blocks free";

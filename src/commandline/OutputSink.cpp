@@ -1,7 +1,6 @@
 #include "commandline/OutputSink.h"
 
 #include "disk/DiskImage.h"
-#include "io/DiskImagePath.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -66,45 +65,43 @@ public:
     std::optional<FileRefusal> finish() override { return std::nullopt; }
 };
 
-// A plain file, written as it comes through a channel of the file layer's safe save.
+// A plain file, written as it comes through a handle of the file layer's safe save.
 class SafeFile : public OutputSink {
 public:
-    SafeFile(FileLayer& files, const QString& path) : m_files(files), m_path(path) {
-        m_files.clearError();
-        m_channel = m_files.freeChannel();
-        if (!m_files.openForOutput(m_channel, path))
-            fail();
-    }
-    ~SafeFile() override {
-        if (m_files.isOpen(m_channel))
-            m_files.abandon(m_channel);
+    SafeFile(FileLayer& files, const QString& path) : m_path(path) {
+        auto opened = files.openForOutput(path);
+        if (opened)
+            m_output.emplace(std::move(*opened));
+        else
+            m_refusal = FileRefusal{m_path, opened.error()};
     }
     bool write(QByteArrayView bytes) override {
-        if (!m_refusal && !m_files.write(m_channel, bytes))
-            fail();
+        if (m_refusal)
+            return false;
+        if (auto written = m_output->write(bytes); !written)
+            fail(written.error());
         return !m_refusal;
     }
     std::optional<FileRefusal> finish() override {
-        if (!m_refusal && !m_files.close(m_channel))
-            m_refusal = FileRefusal{m_path, m_files.errorText()};
+        if (!m_refusal)
+            if (auto committed = m_output->commit(); !committed)
+                m_refusal = FileRefusal{m_path, committed.error()};
+        m_output.reset();
         return m_refusal;
     }
     bool canDrop() const override { return true; }
     std::optional<FileRefusal> drop() override {
-        if (m_files.isOpen(m_channel))
-            m_files.abandon(m_channel);
+        m_output.reset();
         return m_refusal;
     }
 
 private:
-    void fail() {
-        m_refusal = FileRefusal{m_path, m_files.errorText()};
-        if (m_files.isOpen(m_channel))
-            m_files.abandon(m_channel);
+    void fail(const QString& reason) {
+        m_refusal = FileRefusal{m_path, reason};
+        m_output.reset();
     }
-    FileLayer& m_files;
     QString m_path;
-    int m_channel = 0;
+    std::optional<FileLayer::Output> m_output;
     std::optional<FileRefusal> m_refusal;
 };
 
@@ -127,7 +124,10 @@ public:
     std::optional<FileRefusal> finish() override {
         if (m_tooLarge)
             return FileRefusal{m_path, QStringLiteral("It is larger than a disk image holds")};
-        return writeFileExactly(m_files, m_path, m_bytes);
+        if (auto written = writeFileExactly(m_files, Location::ofPath(m_path, m_files), m_bytes);
+            !written)
+            return written.error();
+        return std::nullopt;
     }
     bool canDrop() const override { return true; }
     std::optional<FileRefusal> drop() override {
@@ -149,7 +149,7 @@ private:
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path) {
     if (path.isEmpty() || path == QLatin1String("-"))
         return std::make_unique<Stream>();
-    if (imagePathOf(path))
+    if (Location::ofPath(path, files).inDiskImage())
         return std::make_unique<ImageFile>(files, path);
     if (isStreamNode(path))
         return std::make_unique<Stream>(path);

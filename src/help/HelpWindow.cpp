@@ -1,6 +1,6 @@
 #include "help/HelpWindow.h"
 
-#include "io/SystemError.h"
+#include "io/FileLayer.h"
 #include "platform/CaptionButton.h"
 #include "platform/ControlFactory.h"
 #include "platform/MessageBox.h"
@@ -16,13 +16,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <cerrno>
 
 #ifndef TEXTCONVERT_DATA_FROM_BIN
 #define TEXTCONVERT_DATA_FROM_BIN "../share/textconvert"
 #endif
 
-HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget(owner, Qt::Tool) {
+HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout, FileLayer& files)
+    : QWidget(owner, Qt::Tool) {
     setObjectName(QString::fromLatin1(layout.objectName));
     setWindowTitle(layout.caption);
     setFont(sansSerifFont(8.25));
@@ -48,16 +48,20 @@ HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLayout& layout) : QWidget
     (layout.focusOnButton ? static_cast<QWidget*>(m_button) : txtHelp)->setFocus();
 
     // The start folder's file first, then the installed one beside the program.
-    auto text = readHelpFile(layout.fileName);
-    if (!text)
-        text = readHelpFile(QDir(installedDataFolder()).filePath(layout.fileName));
+    const auto text = readHelpFile(files, layout.fileName);
     if (text) {
         txtHelp->setPlainText(*text);
         return;
     }
-    // The error names the file of the start folder, the first place looked in.
+    if (const auto installed =
+            readHelpFile(files, QDir(installedDataFolder()).filePath(layout.fileName))) {
+        txtHelp->setPlainText(*installed);
+        return;
+    }
+    // The error names the file of the start folder, the first place looked in, with the
+    // reason its one reading gave.
     showErrorMessage(owner, QFileInfo(layout.fileName).absoluteFilePath() + QStringLiteral(": ") +
-                                whyNotReadable(layout.fileName));
+                                text.error());
     // With nothing to show the window never appears; the next opening tries the files again.
     m_unreadable = true;
     discardWindow(this);
@@ -84,32 +88,23 @@ void HelpWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QString HelpWindow::whyNotReadable(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return systemErrorText(ENOENT);
-    if (!info.isFile())
-        return QStringLiteral("It is not a regular file");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    return QStringLiteral("It could not be read whole");
-}
-
-std::optional<QString> HelpWindow::readHelpFile(const QString& fileName) {
-    QFile file(fileName);
+Expected<QString, QString> HelpWindow::readHelpFile(FileLayer& files, const QString& fileName) {
     // A regular file only: a pipe or a device in its place could block the program.
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 length = file.size();
-    QByteArray bytes = file.read(length);
-    if (bytes.size() != length || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    file.close();
-    bytes.replace("\r\n", "\n");
-    bytes.replace('\r', '\n');
+    auto input = files.openBinary(fileName, FileLayer::IfMissing::Refuse);
+    if (!input)
+        return unexpected(input.error());
+    const qint64 length = input->size();
+    auto bytes = input->read(0, length);
+    if (!bytes)
+        return unexpected(bytes.error());
+    if (bytes->size() != length)
+        return unexpected(QStringLiteral("It could not be read whole"));
+    if (auto closed = input->close(); !closed)
+        return unexpected(closed.error());
+    bytes->replace("\r\n", "\n");
+    bytes->replace('\r', '\n');
     // One character per byte of the 8-bit code page.
-    return QString::fromLatin1(bytes);
+    return QString::fromLatin1(*bytes);
 }
 
 void HelpWindow::closeEvent(QCloseEvent* event) {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QWidget>
-#include <optional>
+#include "base/Expected.h"
 
+#include <QWidget>
+
+class FileLayer;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -22,21 +24,20 @@ struct HelpWindowLayout {
 
 // A window that shows one help file in an editable, wrapping text box: the file of the current
 // directory, or else the one in the installed data folder beside the program. The file is read
-// once, when the window is made; its button hides the window, and its close box, Escape and
-// Ctrl+W discard it. When neither file can be read, the error is shown and the window is not.
+// once, through the file layer, when the window is made; its button hides the window, and its
+// close box, Escape and Ctrl+W discard it. When neither file can be read, the error is shown and
+// the window is not.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    HelpWindow(QWidget* owner, const HelpWindowLayout& layout);
+    HelpWindow(QWidget* owner, const HelpWindowLayout& layout, FileLayer& files);
 
     QPlainTextEdit* txtHelp = nullptr;
     QPushButton* button() const { return m_button; }
 
-    // The text of a help file, or nothing when it cannot be opened or read. CR LF, lone CR and
-    // lone LF each end a line.
-    static std::optional<QString> readHelpFile(const QString& fileName);
-    // Why the help file cannot be read, in the file system's words.
-    static QString whyNotReadable(const QString& fileName);
+    // The text of a help file, or why it cannot be opened or read, in the file system's words.
+    // CR LF, lone CR and lone LF each end a line.
+    static Expected<QString, QString> readHelpFile(FileLayer& files, const QString& fileName);
     // The installed data folder: ../share/textconvert, or as installed, from the program's
     // own folder.
     static QString installedDataFolder();

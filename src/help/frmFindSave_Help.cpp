@@ -21,4 +21,5 @@ HelpWindowLayout chooserHelpLayout() {
 }
 } // namespace
 
-frmFindSave_Help::frmFindSave_Help(QWidget* owner) : HelpWindow(owner, chooserHelpLayout()) {}
+frmFindSave_Help::frmFindSave_Help(QWidget* owner, FileLayer& files)
+    : HelpWindow(owner, chooserHelpLayout(), files) {}

@@ -6,6 +6,6 @@
 class frmFindSave_Help : public HelpWindow {
     Q_OBJECT
 public:
-    explicit frmFindSave_Help(QWidget* owner);
+    frmFindSave_Help(QWidget* owner, FileLayer& files);
     QPushButton* cmdBack() const { return button(); }
 };

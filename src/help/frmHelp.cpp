@@ -13,4 +13,4 @@ HelpWindowLayout mainHelpLayout() {
 }
 } // namespace
 
-frmHelp::frmHelp(QWidget* owner) : HelpWindow(owner, mainHelpLayout()) {}
+frmHelp::frmHelp(QWidget* owner, FileLayer& files) : HelpWindow(owner, mainHelpLayout(), files) {}

@@ -6,6 +6,6 @@
 class frmHelp : public HelpWindow {
     Q_OBJECT
 public:
-    explicit frmHelp(QWidget* owner);
+    frmHelp(QWidget* owner, FileLayer& files);
     QPushButton* cmdDone() const { return button(); }
 };

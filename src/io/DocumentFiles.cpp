@@ -1,178 +1,155 @@
 #include "io/DocumentFiles.h"
 
-#include "io/DiskImagePath.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
 
-#include <QFileInfo>
 #include <cerrno>
 
 namespace {
-FileRefusal refusal(const FileLayer& files, const QString& path) {
-    return FileRefusal{path, files.errorText()};
-}
-
-// Opens the path on the lowest free channel, reads up to count bytes from its start and closes
-// it. The channel is given back once the file opened, 0 before.
-std::optional<QByteArray> readStart(FileLayer& files, const QString& path, qint64 count,
-                                    int& channel, std::optional<FileRefusal>& refused) {
-    channel = files.freeChannel();
-    if (!files.openBinary(channel, path)) {
-        refused = refusal(files, path);
-        channel = 0;
-        return std::nullopt;
-    }
-    std::optional<QByteArray> bytes = files.read(channel, 0, count);
-    if (!bytes) {
-        refused = refusal(files, path);
-        files.abandon(channel);
-        return std::nullopt;
-    }
-    if (!files.close(channel)) {
-        refused = refusal(files, path);
-        return std::nullopt;
-    }
+// Opens the path, reads up to count bytes from its start and closes it.
+Expected<QByteArray, QString> readStart(FileLayer& files, const QString& path, qint64 count) {
+    auto input = files.openBinary(path);
+    if (!input)
+        return unexpected(input.error());
+    auto bytes = input->read(0, count);
+    if (!bytes)
+        return bytes;
+    if (auto closed = input->close(); !closed)
+        return unexpected(closed.error());
     return bytes;
 }
 
 // Writes the parts one after the other to the path through the safe save.
-std::optional<FileRefusal> writeWhole(FileLayer& files, const QString& path,
-                                      std::initializer_list<QByteArrayView> parts) {
-    files.clearError();
-    const int channel = files.freeChannel();
-    if (!files.openForOutput(channel, path))
-        return refusal(files, path);
-    for (QByteArrayView part : parts) {
-        if (!files.write(channel, part)) {
-            const FileRefusal refused = refusal(files, path);
-            files.abandon(channel);
-            return refused;
-        }
-    }
-    if (!files.close(channel))
-        return refusal(files, path);
-    return std::nullopt;
+Expected<void, FileRefusal> writeWhole(FileLayer& files, const QString& path,
+                                       std::initializer_list<QByteArrayView> parts) {
+    auto output = files.openForOutput(path);
+    if (!output)
+        return unexpected(FileRefusal{path, output.error()});
+    for (QByteArrayView part : parts)
+        if (auto written = output->write(part); !written)
+            return unexpected(FileRefusal{path, written.error()});
+    if (auto committed = output->commit(); !committed)
+        return unexpected(FileRefusal{path, committed.error()});
+    return {};
 }
 
-std::optional<DiskImage> readImage(FileLayer& files, const QString& image, DiskImage::Kind kind,
-                                   int& channel, std::optional<FileRefusal>& refused) {
-    std::optional<QByteArray> bytes =
-        readStart(files, image, DiskImage::kLargestBytes, channel, refused);
+Expected<DiskImage, QString> readImage(FileLayer& files, const QString& image,
+                                       DiskImage::Kind kind) {
+    auto bytes = readStart(files, image, DiskImage::kLargestBytes);
     if (!bytes)
-        return std::nullopt;
+        return unexpected(bytes.error());
     QString reason;
     auto disk = DiskImage::fromBytes(std::move(*bytes), kind, &reason);
     if (!disk)
-        refused = FileRefusal{image, reason};
-    return disk;
+        return unexpected(reason);
+    return std::move(*disk);
 }
 
-std::optional<FileRefusal> writeIntoImage(FileLayer& files, const QString& path,
-                                          const ImagePath& where, QByteArrayView document) {
+Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
+                                           QByteArrayView document) {
     // One writer at a time: the lock is held from the read to the replaced image, so the next
-    // writer reads what this one wrote.
+    // writer reads what this one wrote. The write never uses an image read earlier.
     ImageLock lock;
     QString reason;
-    if (!lock.lock(where.image, &reason))
-        return FileRefusal{where.image, reason};
-    int channel = 0;
-    std::optional<FileRefusal> refused;
-    auto image = readImage(files, where.image, where.kind, channel, refused);
+    if (!lock.lock(where.path(), &reason))
+        return unexpected(FileRefusal{where.path(), reason});
+    auto image = readImage(files, where.path(), where.imageKind());
     if (!image)
-        return refused;
-    if (!image->write(where.name, document, &reason))
-        return FileRefusal{path, reason};
+        return unexpected(FileRefusal{where.path(), image.error()});
+    if (!image->write(where.name(), document, &reason))
+        return unexpected(FileRefusal{where.shown(), reason});
     // The whole image goes through the same safe save as any file.
-    return writeWhole(files, where.image, {image->bytes()});
+    return writeWhole(files, where.path(), {image->bytes()});
 }
 
-DocumentRead readFromImage(FileLayer& files, const QString& path, const ImagePath& where,
-                           qint64 limit) {
-    DocumentRead result;
-    auto image = readImage(files, where.image, where.kind, result.channel, result.refusal);
-    if (!image)
-        return result;
+Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
+                                                   qint64 limit) {
     QString reason;
-    const auto entry = image->find(where.name, &reason);
-    const auto data = entry ? image->read(*entry, &reason) : std::nullopt;
-    if (!data) {
-        result.refusal = FileRefusal{path, reason};
-        return result;
+    std::optional<QByteArray> data;
+    if (const auto& listing = where.listing()) {
+        // Read from the image as it was listed, by the entry as it was listed.
+        const auto entry =
+            where.entry() ? where.entry() : listing->disk.find(where.name(), &reason);
+        if (entry)
+            data = listing->disk.read(*entry, &reason);
+    } else {
+        auto image = readImage(files, where.path(), where.imageKind());
+        if (!image)
+            return unexpected(FileRefusal{where.path(), image.error()});
+        const auto entry = image->find(where.name(), &reason);
+        if (entry)
+            data = image->read(*entry, &reason);
     }
-    result.bytes = data->left(limit);
-    result.fileLength = data->size();
-    return result;
+    if (!data)
+        return unexpected(FileRefusal{where.shown(), reason});
+    return DocumentStart{data->left(limit), data->size()};
 }
 } // namespace
 
-std::optional<FileRefusal> writeDocument(FileLayer& files, const QString& path,
-                                         QByteArrayView bytes) {
-    files.clearError();
-    if (const auto where = imagePathOf(path)) {
+Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
+                                          QByteArrayView bytes) {
+    if (where.inDiskImage()) {
         QByteArray document(bytes.data(), bytes.size());
         document.append("\r\n", 2);
-        return writeIntoImage(files, path, *where, document);
+        return writeIntoImage(files, where, document);
     }
-    return writeWhole(files, path, {bytes, QByteArrayView("\r\n", 2)});
+    return writeWhole(files, where.path(), {bytes, QByteArrayView("\r\n", 2)});
 }
 
-std::optional<FileRefusal> writeFileExactly(FileLayer& files, const QString& path,
-                                            QByteArrayView bytes) {
-    files.clearError();
-    if (const auto where = imagePathOf(path))
-        return writeIntoImage(files, path, *where, bytes);
-    return writeWhole(files, path, {bytes});
+Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
+                                             QByteArrayView bytes) {
+    if (where.inDiskImage())
+        return writeIntoImage(files, where, bytes);
+    return writeWhole(files, where.path(), {bytes});
 }
 
-std::optional<DocumentRead> readWholeFromImage(FileLayer& files, const QString& path) {
-    files.clearError();
-    const auto where = imagePathOf(path);
-    if (!where)
-        return std::nullopt;
-    return readFromImage(files, path, *where, DiskImage::kLargestBytes);
-}
-
-DocumentRead readDocumentStart(FileLayer& files, const QString& path) {
-    files.clearError();
-    if (const auto where = imagePathOf(path))
-        return readFromImage(files, path, *where, kReadBufferSize);
-    DocumentRead result;
-    std::optional<QByteArray> bytes =
-        readStart(files, path, kReadBufferSize, result.channel, result.refusal);
+Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const Location& where,
+                                                       qint64 limit) {
+    if (where.inDiskImage())
+        return readFromImage(files, where, limit);
+    auto input = files.openBinary(where.path());
+    if (!input)
+        return unexpected(FileRefusal{where.shown(), input.error()});
+    // The length from the open file itself, so that it is the file the bytes came from.
+    const qint64 length = input->size();
+    auto bytes = input->read(0, limit);
     if (!bytes)
-        return result;
-    result.bytes = std::move(*bytes);
-    result.fileLength = files.fileLength(path);
-    return result;
+        return unexpected(FileRefusal{where.shown(), bytes.error()});
+    if (auto closed = input->close(); !closed)
+        return unexpected(FileRefusal{where.shown(), closed.error()});
+    return DocumentStart{std::move(*bytes), length};
 }
 
-std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
-                                                     QString* reason, ImageSpace* space) {
-    files.clearError();
+Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& files,
+                                                                     const QString& image) {
     const auto kind = DiskImage::kindOfName(image);
-    if (!kind) {
-        *reason = QStringLiteral("It is not a disk image");
-        return std::nullopt;
-    }
+    if (!kind)
+        return unexpected(QStringLiteral("It is not a disk image"));
     // What is wrong with the path itself comes first; the reader would create a missing file.
-    const QFileInfo info(image);
-    if (!info.exists() || info.isDir()) {
-        *reason = systemErrorText(info.exists() ? EISDIR : ENOENT);
+    const FileStatus status = files.status(image);
+    if (!status.exists() || status.isFolder())
+        return unexpected(systemErrorText(status.exists() ? EISDIR : ENOENT));
+    if (!status.isFile())
+        return unexpected(QStringLiteral("It is not a disk image: it is not a regular file"));
+    auto disk = readImage(files, image, *kind);
+    if (!disk)
+        return unexpected(disk.error());
+    QString reason;
+    auto entries = disk->files(&reason);
+    if (!entries)
+        return unexpected(reason);
+    return std::make_shared<const ImageListing>(
+        ImageListing{image, std::move(*disk), std::move(*entries)});
+}
+
+ImageSpace spaceOf(const ImageListing& listing) {
+    return ImageSpace{listing.disk.freeBlocks(), listing.disk.storedFreeBlocks()};
+}
+
+std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path) {
+    const FileStatus status = files.status(path);
+    if (!status.isFile())
         return std::nullopt;
-    }
-    if (!info.isFile()) {
-        *reason = QStringLiteral("It is not a disk image: it is not a regular file");
-        return std::nullopt;
-    }
-    int channel = 0;
-    std::optional<FileRefusal> refused;
-    const auto disk = readImage(files, image, *kind, channel, refused);
-    if (!disk) {
-        *reason = refused->reason;
-        return std::nullopt;
-    }
-    if (space)
-        *space = ImageSpace{disk->freeBlocks(), disk->storedFreeBlocks()};
-    return disk->files(reason);
+    return DiskImage::kindOf(path, status.size);
 }

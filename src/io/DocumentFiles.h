@@ -1,44 +1,46 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "disk/DiskImage.h"
 #include "io/FileRefusal.h"
+#include "io/Location.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
+#include <memory>
 
 class FileLayer;
 
-// The readers and writers of documents, over the file layer's numbered channels. Each takes the
-// lowest free channel and closes it before it returns; a refusal leaves any existing file as it
-// was and says why.
+// The readers and writers of documents, over the file layer's handles, for a file or an entry
+// in a disk image. Each closes what it opened before it returns; a refusal leaves any existing
+// file as it was and says why.
 
-// The most a reader takes from a file: one buffer of 32767 characters.
+// The most a reader takes from a file for a pane: one buffer of 32767 characters.
 constexpr qint64 kReadBufferSize = 32767;
 
-// Writes the bytes and CR LF to the path; nothing on success.
-std::optional<FileRefusal> writeDocument(FileLayer& files, const QString& path,
-                                         QByteArrayView bytes);
+// Writes the bytes and CR LF.
+Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
+                                          QByteArrayView bytes);
+// Writes exactly the bytes, no line end added.
+Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
+                                             QByteArrayView bytes);
 
-// Writes exactly the bytes, no line end added, to a path or a path into a disk image.
-std::optional<FileRefusal> writeFileExactly(FileLayer& files, const QString& path,
-                                            QByteArrayView bytes);
-
-struct DocumentRead {
-    QByteArray bytes;      // the file's first kReadBufferSize bytes
-    int channel = 0;       // the channel the file was open on; 0 when it never opened
-    qint64 fileLength = 0; // the whole file's length
-    std::optional<FileRefusal> refusal;
-    bool ok() const { return !refusal; }
+struct DocumentStart {
+    QByteArray bytes;  // the file's first bytes, up to the limit
+    qint64 length = 0; // the whole file's length
 };
 
-// Opens the path (creating it empty when it names nothing), reads its first buffer and closes
-// it.
-DocumentRead readDocumentStart(FileLayer& files, const QString& path);
+// Opens a file (creating it empty when it names nothing), reads up to limit bytes from its
+// start and closes it. An entry in an image is read from the image as it was listed, when the
+// place carries it, else from the image read afresh.
+Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const Location& where,
+                                                       qint64 limit = kReadBufferSize);
 
-// The whole of a file in a disk image, for a path into one; nothing for any other path.
-std::optional<DocumentRead> readWholeFromImage(FileLayer& files, const QString& path);
+// A disk image read whole and its listed files; the reason, when it cannot be read or its
+// directory is damaged.
+Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& files,
+                                                                     const QString& image);
 
 // The blocks of a disk image that a write can use, and what the disk's own free counts say of
 // the same tracks.
@@ -46,8 +48,7 @@ struct ImageSpace {
     int free = 0;
     int counted = 0;
 };
+ImageSpace spaceOf(const ImageListing& listing);
 
-// The listed files of a disk image, read through the file layer, and its free blocks; nothing,
-// with the reason, when the image cannot be read or its directory is damaged.
-std::optional<QList<DiskImage::Entry>> listDiskImage(FileLayer& files, const QString& image,
-                                                     QString* reason, ImageSpace* space = nullptr);
+// Whether a path is a disk image: a regular file with an image's suffix and size.
+std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path);

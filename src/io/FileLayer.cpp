@@ -3,15 +3,114 @@
 #include "io/SafeSave.h"
 #include "io/SystemError.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
-struct FileLayer::Channel {
-    std::unique_ptr<QFile> input;
-    std::unique_ptr<SafeSave> output;
-};
+namespace {
+const QString kGeneralRefusal = QStringLiteral("The file system refused the operation");
+const QString kNotOpen = QStringLiteral("The file is not open");
+
+// The reason a Qt file call gave, or a general one when it gave none.
+QString reasonOf(const QFileDevice& file) {
+    const QString text = file.errorString();
+    return text.isEmpty() ? kGeneralRefusal : text;
+}
+} // namespace
+
+FileLayer::Input::Input(FileLayer& layer, std::unique_ptr<QFile> file)
+    : m_layer(&layer), m_file(std::move(file)) {
+    ++m_layer->m_open;
+}
+
+FileLayer::Input::Input(Input&& other) noexcept
+    : m_layer(std::exchange(other.m_layer, nullptr)), m_file(std::move(other.m_file)) {}
+
+FileLayer::Input& FileLayer::Input::operator=(Input&& other) noexcept {
+    if (this != &other) {
+        Input dropped(std::move(*this));
+        m_layer = std::exchange(other.m_layer, nullptr);
+        m_file = std::move(other.m_file);
+    }
+    return *this;
+}
+
+FileLayer::Input::~Input() {
+    if (!m_layer)
+        return;
+    m_file->close();
+    --m_layer->m_open;
+    m_layer = nullptr;
+}
+
+Expected<QByteArray, QString> FileLayer::Input::read(qint64 position, qint64 count) {
+    if (!m_layer)
+        return unexpected(kNotOpen);
+    return m_layer->read(*this, position, count);
+}
+
+qint64 FileLayer::Input::size() const {
+    return m_file ? m_file->size() : 0;
+}
+
+Expected<void, QString> FileLayer::Input::close() {
+    if (!m_layer)
+        return unexpected(kNotOpen);
+    FileLayer* layer = std::exchange(m_layer, nullptr);
+    --layer->m_open;
+    return layer->close(*this);
+}
+
+FileLayer::Output::Output(FileLayer& layer, std::unique_ptr<SafeSave> save)
+    : m_layer(&layer), m_save(std::move(save)) {
+    ++m_layer->m_open;
+}
+
+FileLayer::Output::Output(Output&& other) noexcept
+    : m_layer(std::exchange(other.m_layer, nullptr)), m_save(std::move(other.m_save)) {}
+
+FileLayer::Output& FileLayer::Output::operator=(Output&& other) noexcept {
+    if (this != &other) {
+        Output dropped(std::move(*this));
+        m_layer = std::exchange(other.m_layer, nullptr);
+        m_save = std::move(other.m_save);
+    }
+    return *this;
+}
+
+FileLayer::Output::~Output() {
+    if (!m_layer)
+        return;
+    m_save->cancel();
+    release();
+}
+
+void FileLayer::Output::release() {
+    --m_layer->m_open;
+    m_layer = nullptr;
+}
+
+Expected<void, QString> FileLayer::Output::write(QByteArrayView bytes) {
+    if (!m_layer)
+        return unexpected(QStringLiteral("The file is not open for writing"));
+    return m_layer->write(*this, bytes);
+}
+
+Expected<void, QString> FileLayer::Output::commit() {
+    if (!m_layer)
+        return unexpected(kNotOpen);
+    FileLayer* layer = m_layer;
+    auto committed = layer->commit(*this);
+    // Whatever the commit did, the handle is done; an uncommitted save drops its bytes.
+    if (!committed)
+        m_save->cancel();
+    release();
+    return committed;
+}
 
 FileLayer::FileLayer() = default;
 FileLayer::~FileLayer() = default;
@@ -21,137 +120,94 @@ FileLayer& FileLayer::system() {
     return layer;
 }
 
-int FileLayer::freeChannel() const {
-    int channel = 1;
-    while (m_channels.count(channel))
-        ++channel;
-    return channel;
-}
-
-bool FileLayer::isOpen(int channel) const {
-    return m_channels.count(channel) != 0;
-}
-
-QString FileLayer::errorText() const {
-    return m_error.isEmpty() ? QStringLiteral("The file system refused the operation") : m_error;
-}
-
-bool FileLayer::openForOutput(int channel, const QString& path) {
-    if (isOpen(channel)) {
-        setError(QStringLiteral("The file channel is in use"));
-        return false;
-    }
+Expected<FileLayer::Output, QString> FileLayer::openForOutput(const QString& path) {
     auto save = std::make_unique<SafeSave>();
-    if (!save->open(path)) {
-        setError(save->errorText());
-        return false;
-    }
-    auto entry = std::make_unique<Channel>();
-    entry->output = std::move(save);
-    m_channels[channel] = std::move(entry);
-    return true;
+    if (!save->open(path))
+        return unexpected(save->errorText());
+    return Output(*this, std::move(save));
 }
 
-bool FileLayer::write(int channel, QByteArrayView bytes) {
-    auto found = m_channels.find(channel);
-    if (found == m_channels.end() || !found->second->output) {
-        setError(QStringLiteral("The file is not open for writing"));
-        return false;
-    }
-    if (!found->second->output->write(bytes)) {
-        setError(found->second->output->errorText());
-        return false;
-    }
-    return true;
-}
-
-bool FileLayer::openBinary(int channel, const QString& path) {
-    if (isOpen(channel)) {
-        setError(QStringLiteral("The file channel is in use"));
-        return false;
-    }
-    QFileInfo info(path);
-    if (!info.exists()) {
+Expected<FileLayer::Input, QString> FileLayer::openBinary(const QString& path, IfMissing missing) {
+    FileStatus found = status(path);
+    if (!found.exists()) {
+        if (missing == IfMissing::Refuse)
+            return unexpected(systemErrorText(ENOENT));
         // A name that names no file is created empty, then read as 0 bytes.
         QFile create(path);
-        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            setError(create.errorString());
-            return false;
-        }
+        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return unexpected(reasonOf(create));
         create.close();
-        info.refresh();
+        found = status(path);
     }
-    // Only regular files: a directory cannot be read, and a pipe or a device could block the
+    // Only regular files: a folder cannot be read, and a pipe or a device could block the
     // program or never end. One read fills the buffer, so QFile's own buffering is not needed.
-    if (info.isDir()) {
-        setError(systemErrorText(EISDIR));
-        return false;
-    }
-    if (!info.isFile()) {
-        setError(QStringLiteral("It is not a regular file"));
-        return false;
-    }
+    if (found.isFolder())
+        return unexpected(systemErrorText(EISDIR));
+    if (!found.isFile())
+        return unexpected(QStringLiteral("It is not a regular file"));
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        setError(file->errorString());
-        return false;
-    }
-    auto entry = std::make_unique<Channel>();
-    entry->input = std::move(file);
-    m_channels[channel] = std::move(entry);
-    return true;
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return unexpected(reasonOf(*file));
+    return Input(*this, std::move(file));
 }
 
-std::optional<QByteArray> FileLayer::read(int channel, qint64 position, qint64 count) {
-    auto found = m_channels.find(channel);
-    if (found == m_channels.end() || !found->second->input) {
-        setError(QStringLiteral("The file is not open for reading"));
-        return std::nullopt;
+FileStatus FileLayer::status(const QString& path) const {
+    FileStatus found;
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0)
+        return found;
+    found.type = S_ISREG(info.st_mode)   ? FileStatus::Type::Regular
+                 : S_ISDIR(info.st_mode) ? FileStatus::Type::Folder
+                                         : FileStatus::Type::Other;
+    found.size = qint64(info.st_size);
+    found.modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
+    found.modifiedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+    return found;
+}
+
+bool FileLayer::mayEnter(const QString& folder) const {
+    return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+}
+
+Expected<FolderEntries, QString> FileLayer::entries(const QString& folder) const {
+    const FileStatus found = status(folder);
+    if (!found.isFolder())
+        return unexpected(systemErrorText(found.exists() ? ENOTDIR : ENOENT));
+    FolderEntries listed;
+    QDirIterator entries(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        (entries.fileInfo().isDir() ? listed.folders : listed.files).append(entries.fileName());
     }
-    QFile& file = *found->second->input;
-    if (!file.seek(position)) {
-        setError(file.errorString());
-        return std::nullopt;
-    }
+    return listed;
+}
+
+Expected<QByteArray, QString> FileLayer::read(Input& input, qint64 position, qint64 count) {
+    QFile& file = *input.m_file;
+    if (!file.seek(position))
+        return unexpected(reasonOf(file));
     QByteArray buffer(count, Qt::Uninitialized);
     const qint64 got = file.read(buffer.data(), count);
-    if (got < 0) {
-        setError(file.errorString());
-        return std::nullopt;
-    }
+    if (got < 0)
+        return unexpected(reasonOf(file));
     buffer.truncate(got);
     return buffer;
 }
 
-bool FileLayer::close(int channel) {
-    auto found = m_channels.find(channel);
-    if (found == m_channels.end()) {
-        setError(QStringLiteral("The file is not open"));
-        return false;
-    }
-    std::unique_ptr<Channel> entry = std::move(found->second);
-    m_channels.erase(found);
-    if (entry->output) {
-        if (!entry->output->commit()) {
-            setError(entry->output->errorText());
-            return false;
-        }
-        return true;
-    }
-    entry->input->close();
-    return true;
+Expected<void, QString> FileLayer::close(Input& input) {
+    input.m_file->close();
+    return {};
 }
 
-void FileLayer::abandon(int channel) {
-    auto found = m_channels.find(channel);
-    if (found == m_channels.end())
-        return;
-    if (found->second->output)
-        found->second->output->cancel();
-    m_channels.erase(found);
+Expected<void, QString> FileLayer::write(Output& output, QByteArrayView bytes) {
+    if (!output.m_save->write(bytes))
+        return unexpected(output.m_save->errorText());
+    return {};
 }
 
-qint64 FileLayer::fileLength(const QString& path) const {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir() ? info.size() : -1;
+Expected<void, QString> FileLayer::commit(Output& output) {
+    if (!output.m_save->commit())
+        return unexpected(output.m_save->errorText());
+    return {};
 }

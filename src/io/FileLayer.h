@@ -1,56 +1,114 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <map>
+#include <QStringList>
 #include <memory>
-#include <optional>
 
 class QFile;
 class SafeSave;
 
-// Numbered file channels over the file system. An operation takes the lowest free number, opens
-// a path on it, works and closes it again. Each call reports whether the file system agreed, and
-// a refused call leaves its reason in errorText(); subclasses in the tests refuse chosen calls.
+// What the file system says of a path, links followed.
+struct FileStatus {
+    enum class Type { Missing, Regular, Folder, Other };
+    Type type = Type::Missing;
+    qint64 size = 0;
+    // When the entry last changed, to the nanosecond; -1 when unknown.
+    long long modifiedSeconds = -1, modifiedNanoseconds = -1;
+
+    bool exists() const { return type != Type::Missing; }
+    bool isFile() const { return type == Type::Regular; }
+    bool isFolder() const { return type == Type::Folder; }
+};
+
+// What a folder holds, unsorted: its subfolders and its files, hidden ones left out.
+struct FolderEntries {
+    QStringList folders;
+    QStringList files;
+};
+
+// The program's way to the file system. Every part that touches files is given one; the tests
+// give their own, which refuse or count chosen calls. An open file is a handle returned by
+// value: it closes itself when it goes, and a refused call gives the reason it failed.
 class FileLayer {
 public:
+    // A regular file open for reading.
+    class Input {
+    public:
+        Input(Input&& other) noexcept;
+        Input& operator=(Input&& other) noexcept;
+        ~Input();
+        // Up to count bytes from the 0-based position.
+        Expected<QByteArray, QString> read(qint64 position, qint64 count);
+        // Closes the file now.
+        Expected<void, QString> close();
+        // The open file's length in bytes.
+        qint64 size() const;
+
+    private:
+        friend class FileLayer;
+        Input(FileLayer& layer, std::unique_ptr<QFile> file);
+        FileLayer* m_layer = nullptr;
+        std::unique_ptr<QFile> m_file;
+    };
+
+    // A file open for output through a safe save: the new content replaces the file's only
+    // when commit() succeeds after every write did, so a failed save leaves the old file as it
+    // was, byte for byte, with its mode, owner and links. A handle that goes uncommitted drops
+    // what was written.
+    class Output {
+    public:
+        Output(Output&& other) noexcept;
+        Output& operator=(Output&& other) noexcept;
+        ~Output();
+        Expected<void, QString> write(QByteArrayView bytes);
+        Expected<void, QString> commit();
+        SafeSave& save() { return *m_save; }
+
+    private:
+        friend class FileLayer;
+        Output(FileLayer& layer, std::unique_ptr<SafeSave> save);
+        void release();
+        FileLayer* m_layer = nullptr;
+        std::unique_ptr<SafeSave> m_save;
+    };
+
+    // What opening a path that names nothing does.
+    enum class IfMissing { Create, Refuse };
+
     FileLayer();
     virtual ~FileLayer();
+    FileLayer(const FileLayer&) = delete;
+    FileLayer& operator=(const FileLayer&) = delete;
 
-    // The file layer over the real file system.
+    // The file layer over the real file system, for the program's entry points.
     static FileLayer& system();
 
-    // The lowest channel number, from 1, that no open file uses.
-    int freeChannel() const;
-    bool isOpen(int channel) const;
+    // Opens a regular file for binary reading; a path that names nothing is created empty first
+    // unless refused.
+    virtual Expected<Input, QString> openBinary(const QString& path,
+                                                IfMissing missing = IfMissing::Create);
+    virtual Expected<Output, QString> openForOutput(const QString& path);
+    // What the path names; a path that names nothing is a status of type Missing.
+    virtual FileStatus status(const QString& path) const;
+    // Whether this process may list a folder and reach its entries.
+    virtual bool mayEnter(const QString& folder) const;
+    // The entries of a folder.
+    virtual Expected<FolderEntries, QString> entries(const QString& folder) const;
 
-    // Opens for output through a safe save: the new content replaces the file's only when the
-    // channel is closed after every write succeeded, so a failed save leaves the old file as it
-    // was, byte for byte, with its mode, owner and links.
-    virtual bool openForOutput(int channel, const QString& path);
-    virtual bool write(int channel, QByteArrayView bytes);
-    // Opens a regular file for binary reading; a path that names nothing creates it empty first.
-    virtual bool openBinary(int channel, const QString& path);
-    // Up to count bytes from position 0-based; nullopt when the read fails.
-    virtual std::optional<QByteArray> read(int channel, qint64 position, qint64 count);
-    // Closes the channel, committing an output file; false when that fails.
-    virtual bool close(int channel);
-    // Closes without committing; an output file is dropped and the old one stays.
-    void abandon(int channel);
-    // The length in bytes of the named file, or -1 when it cannot be had.
-    virtual qint64 fileLength(const QString& path) const;
-
-    // Why the last refused call failed, in the file system's own words; a refusal that gave no
-    // reason reads as a general one.
-    QString errorText() const;
-    void clearError() { m_error.clear(); }
+    // How many handles of this layer are open.
+    int openHandles() const { return m_open; }
 
 protected:
-    void setError(const QString& reason) { m_error = reason; }
+    // The steps of an open handle, for layers that refuse or watch them.
+    virtual Expected<QByteArray, QString> read(Input& input, qint64 position, qint64 count);
+    virtual Expected<void, QString> close(Input& input);
+    virtual Expected<void, QString> write(Output& output, QByteArrayView bytes);
+    virtual Expected<void, QString> commit(Output& output);
 
 private:
-    struct Channel;
-    std::map<int, std::unique_ptr<Channel>> m_channels;
-    QString m_error;
+    int m_open = 0;
 };

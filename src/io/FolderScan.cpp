@@ -1,11 +1,9 @@
 #include "io/FolderScan.h"
 
-#include <QCoreApplication>
-#include <QDirIterator>
-#include <QFile>
-#include <QTimer>
+#include "io/FileLayer.h"
 
-#include <sys/stat.h>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -19,15 +17,13 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
-Stamp stampOf(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return {static_cast<long long>(status.st_mtim.tv_sec),
-            static_cast<long long>(status.st_mtim.tv_nsec)};
+Stamp stampOf(const FileLayer& files, const QString& path) {
+    const FileStatus status = files.status(path);
+    return {status.modifiedSeconds, status.modifiedNanoseconds};
 }
 
 struct Kept {
+    const FileLayer* files = nullptr;
     QString path;
     Stamp modified;
     FolderScan scan;
@@ -59,19 +55,18 @@ void sortNames(QStringList& names) {
     names = std::move(sorted);
 }
 
-const FolderScan& scanFolder(const QString& path) {
+Expected<FolderScan, QString> scanFolder(const FileLayer& files, const QString& path) {
     Kept& k = kept();
-    const Stamp modified = stampOf(path);
-    if (k.valid && k.path == path && k.modified == modified)
+    const Stamp modified = stampOf(files, path);
+    if (k.valid && k.files == &files && k.path == path && k.modified == modified)
         return k.scan;
-    FolderScan scan;
-    QDirIterator entries(path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        (entries.fileInfo().isDir() ? scan.folders : scan.files).append(entries.fileName());
-    }
+    auto entries = files.entries(path);
+    if (!entries)
+        return unexpected(entries.error());
+    FolderScan scan{std::move(entries->folders), std::move(entries->files)};
     sortNames(scan.folders);
     sortNames(scan.files);
+    k.files = &files;
     k.path = path;
     k.modified = modified;
     k.scan = std::move(scan);

@@ -60,8 +60,8 @@ QLabel* labelFor(QWidget* owner, const QString& text, const char* name, QWidget*
 
 } // namespace
 
-frmScreen::frmScreen(QWidget* owner, const ScreenSource& source)
-    : QWidget(owner, Qt::Tool), m_source(source) {
+frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& files)
+    : QWidget(owner, Qt::Tool), m_source(source), m_files(files) {
     setObjectName(QStringLiteral("frmScreen"));
     setWindowTitle(QStringLiteral("Commodore Screen"));
 
@@ -304,10 +304,13 @@ void frmScreen::savePicture() {
     {
         WaitCursor wait;
         const screenPicture::Png png = screenPicture::pngOf(picScreen->screen());
-        if (!png.failure.isEmpty())
+        if (!png.failure.isEmpty()) {
             refused = FileRefusal{path, png.failure};
-        else
-            refused = writeFileExactly(FileLayer::system(), path, png.bytes);
+        } else if (auto written =
+                       writeFileExactly(m_files, Location::ofPath(path, m_files), png.bytes);
+                   !written) {
+            refused = written.error();
+        }
     }
     if (refused)
         showErrorMessage(this, refused->text());

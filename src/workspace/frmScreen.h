@@ -21,13 +21,15 @@ struct ScreenLook;
 enum class PlaySpeed : std::uint8_t;
 enum class SetChoice : std::uint8_t;
 class ScreenView;
+class FileLayer;
 
 // The Commodore screen: the bytes of a pane as a C64 prints them, in its colours and character
 // sets, following the pane as it changes. One instance; its close box discards it.
 class frmScreen : public QWidget {
     Q_OBJECT
 public:
-    frmScreen(QWidget* owner, const ScreenSource& source);
+    // Its picture is saved through the file layer.
+    frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& files);
     ~frmScreen() override;
 
     // The source changed; the screen follows shortly, once for any number of changes.
@@ -89,6 +91,7 @@ private:
     void coloursChosen();
     void showChosenSet(CharSet set);
     const ScreenSource& m_source;
+    FileLayer& m_files;
     QTimer m_follow;
     QTimer m_frame;
     QElapsedTimer m_monotonic;

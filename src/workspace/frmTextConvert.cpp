@@ -1,5 +1,7 @@
 #include "workspace/frmTextConvert.h"
 
+#include "chooser/DocumentActions.h"
+#include "chooser/StatusBox.h"
 #include "chooser/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
@@ -41,7 +43,8 @@ QAction* menuAction(QObject* parent, const char* name, const QString& caption) {
 }
 } // namespace
 
-frmTextConvert::frmTextConvert(QWidget* parent) : QMainWindow(parent) {
+frmTextConvert::frmTextConvert(FileLayer& files, QWidget* parent)
+    : QMainWindow(parent), m_files(files), m_documents(files) {
     installFontStandIns();
     setObjectName(QStringLiteral("frmTextConvert"));
     setWindowTitle(QStringLiteral("Commodore PETASCII/ASCII Vostrel Text Conversion Program"));
@@ -248,7 +251,7 @@ void frmTextConvert::connectCommands() {
 }
 
 void frmTextConvert::runLoadStep() {
-    m_findSave = new frmFindSave(this, *this);
+    m_findSave = new frmFindSave(this, *this, m_documents);
     m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
                                    "(*.GEO)", "(*.FS2)", "(*.BSW)"},
                                   3);
@@ -344,7 +347,7 @@ void frmTextConvert::showColors() {
                      [this] { return new frmTextConvColors(this, *txtLeftPane, *txtRightPane); });
 }
 void frmTextConvert::showHelp() {
-    openWindow(m_help, this);
+    openWindowMadeBy(m_help, [this] { return new frmHelp(this, m_files); });
 }
 void frmTextConvert::showAbout() {
     openWindow(m_about, this);
@@ -355,15 +358,19 @@ void frmTextConvert::showScreen() {
         m_screen->close();
         return;
     }
-    openWindowMadeBy(m_screen, [this] { return new frmScreen(this, *this); });
+    openWindowMadeBy(m_screen, [this] { return new frmScreen(this, *this, m_files); });
 }
 
 void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     const QString& path = paths.constFirst();
+    // Read as the pane's open command reads, with the same status line, hourglass and
+    // refusals; the status line is the chooser's.
+    const Location where = Location::ofPath(path, m_files);
+    StatusBox& status = *m_findSave->txtTmp;
     if (side == PaneSide::Right && chkWPConvert->isChecked())
-        m_findSave->importDocument(path);
+        importIntoPane(this, m_documents, *this, status, where);
     else
-        m_findSave->openIntoPane(side, path);
+        openIntoPane(this, m_documents, *this, status, side, where);
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
                               .arg(QDir::toNativeSeparators(path)));

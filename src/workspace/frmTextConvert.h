@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chooser/ChooserHost.h"
+#include "io/DocumentService.h"
 #include "workspace/PaneConversion.h"
 #include "workspace/ScreenSource.h"
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 class BytePane;
+class FileLayer;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -20,11 +22,12 @@ class frmAbout;
 class frmScreen;
 
 // The main window: the ASCII pane on the left, the PETSCII pane on the right, their count labels,
-// the conversion, file, clear and count buttons and the menu bar. It owns every other window.
+// the conversion, file, clear and count buttons and the menu bar. It owns every other window,
+// and gives each that touches files the file layer it was given.
 class frmTextConvert : public QMainWindow, public ChooserHost, public ScreenSource {
     Q_OBJECT
 public:
-    explicit frmTextConvert(QWidget* parent = nullptr);
+    explicit frmTextConvert(FileLayer& files, QWidget* parent = nullptr);
     ~frmTextConvert() override;
 
     // The chooser exists, hidden, from the load step on.
@@ -112,6 +115,8 @@ private:
     // Files dropped on a pane: the first opens as the pane's open command opens a file.
     void openDropped(PaneSide side, const QStringList& paths);
 
+    FileLayer& m_files;
+    DocumentService m_documents;
     frmFindSave* m_findSave = nullptr;
     QPointer<frmTextConvColors> m_colors;
     QPointer<frmHelp> m_help;

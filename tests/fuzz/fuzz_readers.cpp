@@ -1,57 +1,37 @@
-// The SEQ reader, the text reader and the Word Writer 5 import over files of random bytes, run
-// through the chooser as Done runs them.
+// The SEQ reader, the text reader and the Word Writer 5 import over files of random bytes,
+// through the document service as the chooser's Done and a drop use it; no window is made.
 #include "FuzzCheck.h"
-#include "chooser/DirectoryList.h"
-#include "chooser/frmFindSave.h"
 #include "convert/WW5Filter.h"
-#include "workspace/BytePane.h"
-#include "workspace/frmTextConvert.h"
+#include "io/DocumentService.h"
+#include "io/FileLayer.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-struct Program {
-    QTemporaryDir dir;
-    QApplication* app = nullptr;
-    frmTextConvert* main = nullptr;
-    Program() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_readers";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        main = new frmTextConvert;
-        main->findSave()->Dir1->setPath(dir.path());
-        main->findSave()->txtSave->setText(QStringLiteral("document"));
-    }
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Program program;
+    static QTemporaryDir dir;
+    static FileLayer files;
+    const DocumentService documents(files);
     const QByteArray document(reinterpret_cast<const char*>(data), qsizetype(size));
-    QFile file(program.dir.filePath(QStringLiteral("document")));
+    const QString path = dir.filePath(QStringLiteral("document"));
+    QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(file.write(document) == document.size());
     file.close();
 
-    frmFindSave& chooser = *program.main->findSave();
+    const Location where = Location::ofPath(path, files);
     const QByteArray first = document.left(32767);
-    chooser.subSmallFile();
-    FUZZ_CHECK(program.main->txtRightPane->bytes() == first);
-    chooser.subOpenASCII();
-    FUZZ_CHECK(program.main->txtLeftPane->bytes() == first);
-    if (size <= 32767) {
-        chooser.ConvertWW5();
-        const QByteArray imported = program.main->txtRightPane->bytes();
-        FUZZ_CHECK(imported == filterWW5Document(first));
-        for (const char c : imported)
-            FUZZ_CHECK(c >= 32 && c <= 126);
+    for (const PaneSide side : {PaneSide::Right, PaneSide::Left}) {
+        const auto read = documents.open(side, where);
+        FUZZ_CHECK(read && read->bytes == first && read->fileLength == qint64(size));
+        FUZZ_CHECK(read->truncated == (size > 32767));
     }
+    const auto imported = documents.importWordWriter(where);
+    FUZZ_CHECK(imported && imported->bytes == filterWW5Document(first));
+    for (const char c : imported->bytes)
+        FUZZ_CHECK(c >= 32 && c <= 126);
+    FUZZ_CHECK(files.openHandles() == 0);
     return 0;
 }

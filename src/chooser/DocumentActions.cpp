@@ -1,0 +1,69 @@
+#include "chooser/DocumentActions.h"
+
+#include "chooser/ChooserHost.h"
+#include "chooser/StatusBox.h"
+#include "convert/NumberText.h"
+#include "io/DocumentService.h"
+#include "io/FileLayer.h"
+#include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
+
+#include <optional>
+
+namespace {
+// Runs one step under the hourglass; a refusal it gives is told once the pointer is back.
+template <typename Step> void runUnderHourglass(QWidget* window, Step step) {
+    std::optional<FileRefusal> refused;
+    {
+        WaitCursor wait;
+        refused = step();
+    }
+    if (refused)
+        showErrorMessage(window, refused->text());
+}
+} // namespace
+
+QString documentStatusLine(const Location& where, bool showChannel, const FileLayer& files) {
+    QString line = where.shown();
+    if (showChannel)
+        line += QLatin1Char(' ') + NumberText(files.openHandles() + 1);
+    return line;
+}
+
+void openIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                  StatusBox& status, PaneSide side, const Location& where) {
+    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+        const auto read = documents.open(side, where);
+        // The PETSCII pane's status line names the channel the file was read on.
+        status.setStatusText(
+            documentStatusLine(where, read && side == PaneSide::Right, documents.files()));
+        if (!read)
+            return read.error();
+        host.replacePaneBytes(side, read->bytes);
+        return std::nullopt;
+    });
+}
+
+void importIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                    StatusBox& status, const Location& where) {
+    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+        const auto imported = documents.importWordWriter(where);
+        status.setStatusText(documentStatusLine(where, imported.ok(), documents.files()));
+        if (!imported)
+            return imported.error();
+        if (imported->truncated)
+            showMessage(window, QStringLiteral("Only first 32K will be processed!"));
+        host.replacePaneBytes(PaneSide::Right, imported->bytes);
+        return std::nullopt;
+    });
+}
+
+void savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
+              PaneSide side, const Location& where) {
+    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+        const auto saved = documents.save(where, host.paneBytes(side));
+        if (!saved)
+            return saved.error();
+        return std::nullopt;
+    });
+}

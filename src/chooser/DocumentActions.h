@@ -1,0 +1,30 @@
+#pragma once
+
+#include "io/Location.h"
+#include "io/PaneSide.h"
+
+class ChooserHost;
+class DocumentService;
+class FileLayer;
+class QWidget;
+class StatusBox;
+
+// What a window does around the document service, the same for the chooser's Done and for a
+// file dropped on a pane: the work runs under the hourglass, the status line names the place,
+// the pane takes what was read, and a refusal is told, with the path and the reason, once the
+// pointer is back. When the file system refuses, nothing in the panes changes and an existing
+// file stays as it was.
+
+// Opens the place into the pane.
+void openIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                  StatusBox& status, PaneSide side, const Location& where);
+// Imports a Word Writer 5 document into the PETSCII pane.
+void importIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                    StatusBox& status, const Location& where);
+// Saves the pane's bytes and CR LF at the place.
+void savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
+              PaneSide side, const Location& where);
+
+// The status line of a document read: its place, and for the PETSCII pane and the import the
+// channel it was read on, the first past the files still open.
+QString documentStatusLine(const Location& where, bool showChannel, const FileLayer& files);

@@ -1,0 +1,27 @@
+#include "chooser/ImageVisit.h"
+
+#include "io/DocumentFiles.h"
+
+Expected<std::shared_ptr<const ImageListing>, QString> ImageVisit::enter(const QString& image) {
+    auto listed = listDiskImage(m_files, image);
+    if (listed)
+        m_listing = *listed;
+    else
+        m_listing.reset();
+    return listed;
+}
+
+std::shared_ptr<const ImageListing> ImageVisit::listing(const QString& image) {
+    if (m_listing && m_listing->image == image)
+        return m_listing;
+    auto listed = enter(image);
+    return listed ? *listed : nullptr;
+}
+
+Location ImageVisit::place(const QString& image, const QString& name) {
+    const auto kind = DiskImage::kindOfName(image);
+    if (const auto listed = listing(image); listed && kind)
+        return Location::inListing(listed, *kind, name);
+    // An image that cannot be listed: the reader reads it and says why.
+    return Location::inImage(image, kind.value_or(DiskImage::Kind::D64), name);
+}

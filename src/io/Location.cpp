@@ -1,0 +1,81 @@
+#include "io/Location.h"
+
+#include "io/FileLayer.h"
+
+#include <QDir>
+
+std::optional<DiskImage::Entry> ImageListing::entryNamed(const QString& listedName) const {
+    for (const DiskImage::Entry& entry : entries)
+        if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
+            return entry;
+    return std::nullopt;
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+Location Location::file(const QString& path) {
+    Location place;
+    place.m_kind = Kind::File;
+    place.m_path = QDir::fromNativeSeparators(path);
+    return place;
+}
+
+Location Location::inFolder(const QString& folder, const QString& name) {
+    return file(joinPath(QDir::fromNativeSeparators(folder), name));
+}
+
+Location Location::inImage(const QString& image, DiskImage::Kind kind, const QString& name) {
+    Location place;
+    place.m_kind = Kind::ImageEntry;
+    place.m_path = QDir::fromNativeSeparators(image);
+    place.m_name = name;
+    place.m_imageKind = kind;
+    return place;
+}
+
+Location Location::inListing(std::shared_ptr<const ImageListing> listing, DiskImage::Kind kind,
+                             const QString& name) {
+    Location place = inImage(listing->image, kind, name);
+    place.m_entry = listing->entryNamed(name);
+    place.m_listing = std::move(listing);
+    return place;
+}
+
+Location Location::standardStream() {
+    return Location();
+}
+
+Location Location::ofPath(const QString& path, const FileLayer& files) {
+    if (path == QLatin1String("-"))
+        return standardStream();
+    const QString composed = QDir::fromNativeSeparators(path);
+    // An image holds no folders, so only the part before the last separator can be one.
+    const qsizetype slash = composed.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString image = composed.left(slash);
+        const auto kind = DiskImage::kindOfName(image);
+        if (kind && files.status(image).isFile())
+            return inImage(image, *kind, composed.mid(slash + 1));
+    }
+    return file(composed);
+}
+
+QString Location::text() const {
+    switch (m_kind) {
+    case Kind::File:
+        return m_path;
+    case Kind::ImageEntry:
+        return joinPath(m_path, m_name);
+    case Kind::Standard:
+        break;
+    }
+    return QStringLiteral("-");
+}
+
+QString Location::shown() const {
+    return QDir::toNativeSeparators(text());
+}

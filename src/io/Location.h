@@ -1,0 +1,72 @@
+#pragma once
+
+#include "disk/DiskImage.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class FileLayer;
+
+// A disk image as it was read on one visit to it, with its listed files: what the chooser lists
+// and what a file picked from that list is read from.
+struct ImageListing {
+    QString image;
+    DiskImage disk;
+    QList<DiskImage::Entry> entries;
+
+    // The entry a listed name names, matched without regard to case as the image does.
+    std::optional<DiskImage::Entry> entryNamed(const QString& listedName) const;
+};
+
+// Where a document is: a file in a folder, an entry in a disk image (the image's path and the
+// name it is listed by, with the listed entry and the image as read when it came from a list),
+// or the standard input or output. Paths are composed with '/' on every system and shown with
+// the system's own separators.
+class Location {
+public:
+    enum class Kind { File, ImageEntry, Standard };
+
+    // A file by its path.
+    static Location file(const QString& path);
+    // A name in a folder, one separator between them however the folder was written.
+    static Location inFolder(const QString& folder, const QString& name);
+    // A name in a disk image; an entry and the image it was listed from ride along when known.
+    static Location inImage(const QString& image, DiskImage::Kind kind, const QString& name);
+    static Location inListing(std::shared_ptr<const ImageListing> listing, DiskImage::Kind kind,
+                              const QString& name);
+    // The standard input or output, written "-".
+    static Location standardStream();
+    // A path as it is typed or dropped: an entry in an image when the part before its last
+    // separator is a regular file named as a disk image (whatever its size, so that reading or
+    // writing into it says what is wrong with the image), "-" the standard stream, else a file.
+    static Location ofPath(const QString& path, const FileLayer& files);
+
+    Kind kind() const { return m_kind; }
+    bool inDiskImage() const { return m_kind == Kind::ImageEntry; }
+    // The file's path, or the image's.
+    const QString& path() const { return m_path; }
+    // The name of the entry in the image, as listed.
+    const QString& name() const { return m_name; }
+    DiskImage::Kind imageKind() const { return m_imageKind; }
+    // The entry as it was listed, with its track and sector, and the image it was listed from.
+    const std::optional<DiskImage::Entry>& entry() const { return m_entry; }
+    const std::shared_ptr<const ImageListing>& listing() const { return m_listing; }
+
+    // The whole path, composed with '/': the file's, or the image's and the name.
+    QString text() const;
+    // The same with the system's separators, as the status line and the messages show it.
+    QString shown() const;
+
+private:
+    Kind m_kind = Kind::Standard;
+    QString m_path;
+    QString m_name;
+    DiskImage::Kind m_imageKind = DiskImage::Kind::D64;
+    std::optional<DiskImage::Entry> m_entry;
+    std::shared_ptr<const ImageListing> m_listing;
+};
+
+// A folder and a name in it, with one '/' between them.
+QString joinPath(const QString& folder, const QString& name);
