@@ -174,7 +174,8 @@ private slots:
             << QStringList{"--screen", "a", "b"} << "--screen takes one file";
         QTest::newRow("png without screen")
             << QStringList{"--png", "a.png"} << "--png goes with --screen";
-        const QString eolGoesWith = "--eol goes with --to-petscii, --to-ascii or --to-text";
+        const QString eolGoesWith =
+            "--eol goes with --to-petscii, --to-ascii, --to-text or --list-basic";
         QTest::newRow("eol without a command") << QStringList{"--eol", "lf", "a"} << eolGoesWith;
         QTest::newRow("eol where no line ends are made")
             << QStringList{"--copy", "--eol", "lf"} << eolGoesWith;
@@ -217,7 +218,8 @@ private slots:
         const QString said = QString::fromLocal8Bit(help.out).simplified();
         QVERIFY2(said.contains("Write each FILE to DIR under its own name, its suffix replaced by "
                                ".seq (--to-petscii, --from-text), .txt (--to-ascii, --to-unicode, "
-                               "--to-text, --ww5) or kept (--copy)."),
+                               "--to-text, --list-basic, --ww5), .prg (--make-basic) or kept "
+                               "(--copy)."),
                  help.out);
         QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
