@@ -358,10 +358,18 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
         if (word == "--")
             inOptions = false;
         if (inOptions && word.startsWith('-') && word != "-" && word != "--") {
-            word.remove(0, word.startsWith("--") ? 2 : 1);
+            const bool twoDashes = word.startsWith("--");
+            word.remove(0, twoDashes ? 2 : 1);
             const qsizetype equals = word.indexOf('=');
             const QByteArray name = equals < 0 ? word : word.left(equals);
-            if (withValue.contains(name)) {
+            // A command's own option of the same name (--background) is the command's when
+            // written with two dashes.
+            const bool ours =
+                twoDashes && std::any_of(commandOptions().begin(), commandOptions().end(),
+                                         [&](const CommandOption* option) {
+                                             return option->name.toLatin1() == name;
+                                         });
+            if (withValue.contains(name) && !ours) {
                 if (equals < 0)
                     ++i;
                 continue;

@@ -43,7 +43,9 @@ ParsedCommand parseCommandLine(const QStringList& arguments);
 QString commandLineHelp();
 
 // The arguments after the program's name without Qt's own options (-platform offscreen, ...);
-// when any remain, the program runs as a command. The words after "--" are all kept.
+// when any remain, the program runs as a command. The words after "--" are all kept, and so is
+// a command's option that Qt also reads when it is written with two dashes (--background is the
+// screen's, -background Qt's).
 QStringList commandArgumentsOf(int argc, char* argv[]);
 // Whether the command draws a picture, which needs the GUI classes (on no display).
 bool drawsPicture(const QStringList& arguments);
