@@ -3,19 +3,25 @@
 // failed inputs that leave -o as it was, pipes and devices, hard-linked outputs, paths into disk
 // images made by cc1541, a real full and a real read-only disk, no display, and agreement with
 // the windows on every byte value.
+#include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/PetsciiRules.h"
+#include "convert/ScreenAnsi.h"
+#include "convert/ScreenPlay.h"
 #include "convert/WW5Filter.h"
 #include "io/FileLayer.h"
+#include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +59,16 @@ Run textconvert(const QStringList& arguments, const QByteArray& input = {},
         process.setWorkingDirectory(folder);
     return runIn(process, arguments, input);
 }
+
+// A small program as the machine saves it, and its listing: 10 print"{clr}hello" and 20 goto 10.
+const QByteArray
+    kProgram("\x01\x08\x0f\x08\x0a\x00\x99\"\x93HELLO\"\x00\x18\x08\x14\x00\x89 10\x00\x00\x00",
+             27);
+const QByteArray kListing("10 print\"{clr}hello\"\n20 goto 10\n");
+// 10 end, loaded at $c000.
+const QByteArray kHighProgram("\x00\xc0\x06\xc0\x0a\x00\x80\x00\x00\x00", 10);
+// 10 dopen#1: a BASIC 4 keyword.
+const QByteArray kBasic4Program("\x01\x08\x09\x08\x0a\x00\xcd#1\x00\x00\x00", 12);
 
 nlink_t linkCount(const QString& path) {
     struct stat info {};
@@ -127,6 +143,58 @@ private slots:
                                      QByteArray(40, ' ') + "\x1b[0m\n")
                               .repeated(24));
         QTest::newRow("empty screen") << QStringList{"--screen"} << QByteArray() << QByteArray();
+        // Lower case words and no case code: the set they were written in, unless one is named.
+        const QByteArray words("\xc8"
+                               "ELLO \xd7"
+                               "ORLD");
+        QTest::newRow("screen, auto by default")
+            << QStringList{"--screen"} << words << QByteArray("Hello World\n");
+        QTest::newRow("screen, set auto")
+            << QStringList{"--screen", "--set", "auto"} << words << QByteArray("Hello World\n");
+        QTest::newRow("screen, set upper") << QStringList{"--screen", "--set", "upper"} << words
+                                           << QByteArray("\U0001FB74ELLO \u25CBORLD\n");
+        QTest::newRow("screen, a case code first") << QStringList{"--screen"}
+                                                   << QByteArray("\x8e\xc1\xc1 \xc8"
+                                                                 "ELLO")
+                                                   << QByteArray("\u2660\u2660 \U0001FB74ELLO\n");
+        // The words that settle the set come after the first block read, and after the bytes
+        // shown: a choice made too soon shows the graphics.
+        QTest::newRow("screen, auto settled late")
+            << QStringList{"--screen", "--at", "2"}
+            << QByteArray("\xc1\xc1") + QByteArray(3 << 19, ' ') + words << QByteArray("AA\n");
+        QTest::newRow("screen at")
+            << QStringList{"--screen", "--at", "7"} << words << QByteArray("Hello W\n");
+        QTest::newRow("screen at 0")
+            << QStringList{"--screen", "--at", "0"} << words << QByteArray();
+        QTest::newRow("screen at past the end") << QStringList{"--screen", "--at", "99999999999"}
+                                                << words << QByteArray("Hello World\n");
+        QTest::newRow("screen colours, plain text")
+            << QStringList{"--screen", "--background", "Light Grey", "--border", "0"} << words
+            << QByteArray("Hello World\n");
+        // Qt's own option, with one dash, is no colour of the screen's.
+        QTest::newRow("screen, Qt's -background")
+            << QStringList{"--screen", "-background", "red", "--at", "5"} << words
+            << QByteArray("Hello\n");
+        QTest::newRow("list basic") << QStringList{"--list-basic"} << kProgram << kListing;
+        QTest::newRow("list basic crlf") << QStringList{"--list-basic", "--eol", "crlf"} << kProgram
+                                         << QByteArray(kListing).replace("\n", "\r\n");
+        QTest::newRow("list basic, a load address") << QStringList{"--list-basic"} << kHighProgram
+                                                    << QByteArray("; load address $C000\n10 end\n");
+        QTest::newRow("list basic, a BASIC 4 token in V2")
+            << QStringList{"--list-basic", "--basic", "2"} << kBasic4Program
+            << QByteArray("10 {$cd}#1\n");
+        QTest::newRow("list basic 4") << QStringList{"--list-basic", "--basic", "4"}
+                                      << kBasic4Program << QByteArray("10 dopen#1\n");
+        QTest::newRow("make basic") << QStringList{"--make-basic"} << kListing << kProgram;
+        QTest::newRow("make basic 4") << QStringList{"--make-basic", "--basic", "4"}
+                                      << QByteArray("10 dopen#1\n") << kBasic4Program;
+        for (const char* address : {"$c000", "$C000", "0xc000", "0XC000", "49152"})
+            QTest::addRow("make basic, load address %s", address)
+                << QStringList{"--make-basic", "--load-address", address} << QByteArray("10 end\n")
+                << kHighProgram;
+        QTest::newRow("make basic, the listing's own load address")
+            << QStringList{"--make-basic", "--load-address", "4096"}
+            << QByteArray("; load address $c000\n10 end\n") << kHighProgram;
         QTest::newRow("ww5") << QStringList{"--ww5"}
                              << QByteArray("\x81\x0a"
                                            "A",
@@ -176,7 +244,8 @@ private slots:
             << QStringList{"--screen", "a", "b"} << "--screen takes one file";
         QTest::newRow("png without screen")
             << QStringList{"--png", "a.png"} << "--png goes with --screen";
-        const QString eolGoesWith = "--eol goes with --to-petscii, --to-ascii or --to-text";
+        const QString eolGoesWith =
+            "--eol goes with --to-petscii, --to-ascii, --to-text or --list-basic";
         QTest::newRow("eol without a command") << QStringList{"--eol", "lf", "a"} << eolGoesWith;
         QTest::newRow("eol where no line ends are made")
             << QStringList{"--copy", "--eol", "lf"} << eolGoesWith;
@@ -190,6 +259,48 @@ private slots:
                                               << "--screen writes one screen; give -o, not -d";
         QTest::newRow("list into a file")
             << QStringList{"--list", "a.d64", "-o", "x"} << "--list writes to standard output only";
+        QTest::newRow("set auto on unicode") << QStringList{"--to-unicode", "--set", "auto"}
+                                             << "--set auto does not go with this command";
+        QTest::newRow("unicode=auto") << QStringList{"--to-unicode=auto"}
+                                      << "--to-unicode=auto does not go with this command";
+        QTest::newRow("bad screen set") << QStringList{"--screen", "--set", "Upper"}
+                                        << "unknown character set 'Upper' (auto, upper or lower)";
+        const QString colours = "(0-15 or one of black, white, red, cyan, purple, green, blue, "
+                                "yellow, orange, brown, light red, dark grey, grey, light green, "
+                                "light blue, light grey)";
+        QTest::newRow("bad background") << QStringList{"--screen", "--background", "pink"}
+                                        << "unknown colour 'pink' " + colours;
+        QTest::newRow("border out of range")
+            << QStringList{"--screen", "--border", "16"} << "unknown colour '16' " + colours;
+        QTest::newRow("background on copy")
+            << QStringList{"--copy", "--background", "1"} << "--background goes with --screen";
+        QTest::newRow("border on unicode")
+            << QStringList{"--to-unicode", "--border", "1"} << "--border goes with --screen";
+        for (const char* count : {"-1", "+1", "1x", "", " 1", "1e3", "99999999999999999999"})
+            QTest::addRow("at '%s'", count)
+                << QStringList{"--screen", "--at", count}
+                << QString("--at needs a count of bytes, not '%1'").arg(count);
+        QTest::newRow("at on to-ascii")
+            << QStringList{"--to-ascii", "--at", "3"} << "--at goes with --screen";
+        for (const char* address : {"65536", "$10000", "0x", "$", "-1", "$-1", "0x1g", "1.5"})
+            QTest::addRow("load address '%s'", address)
+                << QStringList{"--make-basic", "--load-address", address}
+                << QString("--load-address needs 0-65535, in decimal, $hex or 0xhex, not '%1'")
+                       .arg(address);
+        QTest::newRow("load address on list basic")
+            << QStringList{"--list-basic", "--load-address", "1"}
+            << "--load-address goes with --make-basic";
+        QTest::newRow("bad basic") << QStringList{"--list-basic", "--basic", "3.5"}
+                                   << "unknown BASIC version '3.5' (2 or 4)";
+        QTest::newRow("basic on copy") << QStringList{"--copy", "--basic", "2"}
+                                       << "--basic goes with --list-basic or --make-basic";
+        QTest::newRow("eol on make basic")
+            << QStringList{"--make-basic", "--eol", "lf"} << eolGoesWith;
+        QTest::newRow("eol cr on list basic") << QStringList{"--list-basic", "--eol", "cr"}
+                                              << "--eol cr does not go with this command";
+        QTest::newRow("screen colours into a folder")
+            << QStringList{"--screen", "--border", "red", "-d", "out", "a"}
+            << "--screen writes one screen; give -o, not -d";
         QTest::newRow("a command after --")
             << QStringList{"--", "--copy", "a"} << "no command given";
         // Qt's own options after "--" are FILEs too: they choose no platform.
@@ -219,7 +330,8 @@ private slots:
         const QString said = QString::fromLocal8Bit(help.out).simplified();
         QVERIFY2(said.contains("Write each FILE to DIR under its own name, its suffix replaced by "
                                ".seq (--to-petscii, --from-text), .txt (--to-ascii, --to-unicode, "
-                               "--to-text, --ww5) or kept (--copy)."),
+                               "--to-text, --list-basic, --ww5), .prg (--make-basic) or kept "
+                               "(--copy)."),
                  help.out);
         QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
@@ -363,6 +475,12 @@ private slots:
             << "--copy" << QStringList{"a.txt", "disk.d64/hello.seq"} << "out.seq" << true
             << QStringList{"disk.d64/hello.seq: The disk image is damaged: \"hello.seq\" has 1 "
                            "blocks in its chain, 9 in the directory"};
+        QTest::newRow("a listing error")
+            << "--make-basic" << QStringList{"basic.txt", "a.txt"} << "out.prg" << true
+            << QStringList{"a.txt: line 1, column 1: the line has no line number"};
+        QTest::newRow("a listing error, into a disk image")
+            << "--make-basic" << QStringList{"a.txt", "basic.txt"} << "disk.d64/hello.prg" << true
+            << QStringList{"a.txt: line 1, column 1: the line has no line number"};
         QTest::newRow("into a disk image") << "--copy" << QStringList{"a.txt", "missing.seq"}
                                            << "disk.d64/hello.seq" << true << QStringList{missing};
     }
@@ -374,6 +492,7 @@ private slots:
         QFETCH(QStringList, failures);
         QVERIFY(writeFile(at("a.txt"), "ab"));
         QVERIFY(writeFile(at("bad.txt"), "ab{nope}"));
+        QVERIFY(writeFile(at("basic.txt"), kListing));
         if ((inputs + QStringList{output}).join(' ').contains("disk.d64")) {
             QVERIFY(writeFile(at("hello"), "HELLO"));
             CC1541(tree->path(), {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w",
@@ -624,6 +743,131 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), left);
         QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden),
                  fullTemporaryFolder ? QStringList() : left);
+    }
+
+    // The picture is the window's for the same look: its set, its colours by number or by name
+    // in any case, and the screen after the first N bytes.
+    void picturesAreTheWindows_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("set"); // a SetChoice
+        QTest::addColumn<int>("background");
+        QTest::addColumn<int>("border");
+        QTest::addColumn<int>("count"); // the bytes printed; -1 for all
+        const int automatic = int(SetChoice::Automatic);
+        QTest::newRow("defaults") << QStringList{} << automatic << 6 << 14 << -1;
+        QTest::newRow("by name") << QStringList{"--background", "BLACK", "--border", "light-red"}
+                                 << automatic << 0 << 10 << -1;
+        QTest::newRow("by number, set upper")
+            << QStringList{"--background", "2", "--border", "15", "--set", "upper"}
+            << int(SetChoice::Upper) << 2 << 15 << -1;
+        QTest::newRow("at 9") << QStringList{"--at", "9", "--border", "dark gray"} << automatic << 6
+                              << 11 << 9;
+        QTest::newRow("at 0") << QStringList{"--at", "0"} << automatic << 6 << 14 << 0;
+    }
+    void picturesAreTheWindows() {
+        QFETCH(QStringList, options);
+        QFETCH(int, set);
+        QFETCH(int, background);
+        QFETCH(int, border);
+        QFETCH(int, count);
+        const QByteArray stream("\x1c\xc8"
+                                "ELLO \x05\xd7"
+                                "ORLD\r\x12\xd2"
+                                "EVERSED\x92 \x9e\xb0\xc3");
+        QVERIFY(writeFile(at("in.seq"), stream));
+        const Run run =
+            textconvert(QStringList{"--screen", "--png", at("out.png"), at("in.seq")} + options);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        const ScreenLook look{SetChoice(set), std::uint8_t(background), std::uint8_t(border)};
+        const CommodoreScreen screen = screenAfter(stream, count < 0 ? stream.size() : count, look);
+        const QImage expected =
+            screenPicture::whole(screen, 1).convertToFormat(QImage::Format_RGB32);
+        const QImage written = QImage(at("out.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+    }
+
+    // The ANSI block: every row 40 cells on the background, or framed in the border colour,
+    // 4 cells each side and a row above and below, when --border is given; as the screen's rule
+    // writes it for the same look.
+    void ansiRowsAreWholeWithAndWithoutABorder() {
+        const QByteArray stream = QByteArray(45, 'A') + "\r\x12\x1c"
+                                                        "R\x92"
+                                                        "\xb0";
+        const ScreenLook look{SetChoice::Automatic, 0, 2};
+        for (const bool framed : {false, true}) {
+            QStringList arguments{"--screen", "--ansi", "--background", "black"};
+            if (framed)
+                arguments << "--border"
+                          << "red";
+            const Run run = textconvert(arguments, stream);
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.out, ansiRowsOf(screenAfter(stream, stream.size(), look), framed) + '\n');
+            QStringList rows = QString::fromUtf8(run.out).split('\n');
+            QCOMPARE(rows.takeLast(), QString());
+            QCOMPARE(rows.size(), framed ? 27 : 25);
+            static const QRegularExpression escape("\x1b\\[[0-9;]*m");
+            for (const QString& row : rows)
+                QCOMPARE(QString(row).remove(escape).toUcs4().size(), framed ? 48 : 40);
+            const QByteArray red = "\x1b[48;2;104;55;43m";
+            QCOMPARE(run.out.startsWith(red + QByteArray(48, ' ')), framed);
+        }
+    }
+
+    // A program through its listing and back, byte for byte: with -d (a .txt listing, a .prg
+    // program), and through paths into a disk image made by cc1541, read back by cbmconvert.
+    void basicProgramsRoundTrip() {
+        QVERIFY(writeFile(at("game.prg"), kProgram));
+        QVERIFY(writeFile(at("high.prg"), kHighProgram));
+        QVERIFY(QDir().mkpath(at("listed")));
+        QVERIFY(QDir().mkpath(at("made")));
+        const Run listed =
+            textconvert({"--list-basic", "-d", at("listed"), at("game.prg"), at("high.prg")});
+        QCOMPARE(listed.err, QByteArray());
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(QDir(at("listed")).entryList(QDir::Files), (QStringList{"game.txt", "high.txt"}));
+        QCOMPARE(readFile(at("listed/game.txt")), kListing);
+        const Run made = textconvert(
+            {"--make-basic", "-d", at("made"), at("listed/game.txt"), at("listed/high.txt")});
+        QCOMPARE(made.err, QByteArray());
+        QCOMPARE(made.status, 0);
+        QCOMPARE(QDir(at("made")).entryList(QDir::Files), (QStringList{"game.prg", "high.prg"}));
+        QCOMPARE(readFile(at("made/game.prg")), kProgram);
+        QCOMPARE(readFile(at("made/high.prg")), kHighProgram);
+
+        CC1541(tree->path(),
+               {"-n", "DISK", "-i", "01", "-f", "game", "-w", "game.prg", "disk.d64"});
+        const QString image = at("disk.d64");
+        const Run fromImage = textconvert({"--list-basic", image + "/game.prg"});
+        QCOMPARE(fromImage.err, QByteArray());
+        QCOMPARE(fromImage.out, kListing);
+        QCOMPARE(
+            textconvert({"--make-basic", at("listed/game.txt"), "-o", image + "/again.prg"}).status,
+            0);
+        QCOMPARE(textconvert({"--make-basic", "-d", image, at("listed/high.txt")}).status, 0);
+        QVERIFY(
+            textconvert({"--list", image}).out.startsWith("1 game.prg\n1 again.prg\n1 high.prg\n"));
+        QVERIFY(QDir().mkpath(at("out")));
+        CBMCONVERT(at("out"), "-N", "-d", image);
+        QCOMPARE(readFile(at("out/again.prg")), kProgram);
+        QCOMPARE(readFile(at("out/high.prg")), kHighProgram);
+    }
+
+    // What a listing cannot keep is said as a warning on standard error; the listing is still
+    // whole, written, and the status 0.
+    void basicListingWarningsDoNotFail() {
+        QVERIFY(writeFile(at("tail.prg"), kProgram + "\xea\xea"));
+        QVERIFY(writeFile(at("out.txt"), "old"));
+        const Run run =
+            textconvert({"--list-basic", at("tail.prg"), at("tail.prg"), "-o", at("out.txt")});
+        const QByteArray warning = "textconvert: " + at("tail.prg").toLocal8Bit() +
+                                   ": warning: 2 bytes after the program's end at $081A are not "
+                                   "listed\n";
+        QCOMPARE(run.err, warning + warning);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(readFile(at("out.txt")), kListing + kListing);
     }
 
     // Paths into an image made by cc1541: list it, take a file out, put one in, convert into it.

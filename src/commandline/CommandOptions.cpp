@@ -79,6 +79,30 @@ QString directoryHelp() {
            orList(groups) + QLatin1Char('.');
 }
 
+// A synopsis line broken before a bracket where it would pass 79 columns, each further line
+// indented under the command's options.
+QString wrapped(const QString& line) {
+    constexpr qsizetype kWidth = 79;
+    const QString indent(QStringLiteral("      "));
+    QString out;
+    qsizetype lineStart = 0;
+    qsizetype from = 0;
+    while (from < line.size()) {
+        qsizetype next = line.indexOf(QLatin1String(" ["), from + 1);
+        if (next < 0)
+            next = line.size();
+        if (out.size() - lineStart + (next - from) > kWidth && from > 0) {
+            out += QLatin1Char('\n') + indent;
+            lineStart = out.size() - indent.size();
+            out += QStringView(line).mid(from + 1, next - from - 1);
+        } else {
+            out += QStringView(line).mid(from, next - from);
+        }
+        from = next;
+    }
+    return out;
+}
+
 QString synopsisOf(const Command& command) {
     QString line = QLatin1String("  textconvert ") + dashed(command.name);
     auto valuesOf = [](const TakenOption& taken) {
@@ -99,13 +123,16 @@ QString synopsisOf(const Command& command) {
     }
     switch (command.kind) {
     case CommandKind::Stream:
-        return line + QLatin1String(" [-o OUT | -d DIR] [FILE ...]");
+        line += QLatin1String(" [-o OUT | -d DIR] [FILE ...]");
+        break;
     case CommandKind::Screen:
-        return line + QLatin1String(" [-o OUT] [FILE]");
+        line += QLatin1String(" [-o OUT] [FILE]");
+        break;
     case CommandKind::Listing:
-        return line + QLatin1String(" IMAGE");
+        line += QLatin1String(" IMAGE");
+        break;
     }
-    return line;
+    return wrapped(line);
 }
 
 // The parser's options: one for each command, one for each command-specific option, and those
@@ -331,10 +358,18 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
         if (word == "--")
             inOptions = false;
         if (inOptions && word.startsWith('-') && word != "-" && word != "--") {
-            word.remove(0, word.startsWith("--") ? 2 : 1);
+            const bool twoDashes = word.startsWith("--");
+            word.remove(0, twoDashes ? 2 : 1);
             const qsizetype equals = word.indexOf('=');
             const QByteArray name = equals < 0 ? word : word.left(equals);
-            if (withValue.contains(name)) {
+            // A command's own option of the same name (--background) is the command's when
+            // written with two dashes.
+            const bool ours =
+                twoDashes && std::any_of(commandOptions().begin(), commandOptions().end(),
+                                         [&](const CommandOption* option) {
+                                             return option->name.toLatin1() == name;
+                                         });
+            if (withValue.contains(name) && !ours) {
                 if (equals < 0)
                     ++i;
                 continue;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "convert/CommodoreText.h"
+#include "convert/BasicProgram.h"
+#include "convert/CommodoreScreen.h"
+#include "convert/ScreenCharSet.h"
 #include "convert/StreamRules.h"
 
 #include <QString>
@@ -15,9 +17,15 @@ struct CommandRequest {
     Asked asked = Asked::Help;
     const Command* command = nullptr; // the row of the command asked for, when one is
     LineEnds ends = LineEnds::Kept;
-    CharSet set = CharSet::UpperGraphics;
+    std::optional<SetChoice> set; // --set; each command has its own start when it is not given
     bool ansi = false;
-    QString png;       // --png: the screen as a picture in this file
+    QString png; // --png: the screen as a picture in this file
+    std::uint8_t background = CommodoreScreen::kBackground;
+    std::uint8_t border = CommodoreScreen::kBorder;
+    bool borderGiven = false;    // --border: the ANSI block is then framed in it
+    std::optional<qsizetype> at; // --at: the screen after this many bytes
+    BasicDialect dialect = BasicDialect::V2;
+    std::uint16_t loadAddress = kBasicStart; // --load-address
     QString output;    // -o: one file for everything; empty for standard output
     QString directory; // -d: one file per input in this folder
     QStringList files; // the inputs; none reads standard input
@@ -35,7 +43,9 @@ ParsedCommand parseCommandLine(const QStringList& arguments);
 QString commandLineHelp();
 
 // The arguments after the program's name without Qt's own options (-platform offscreen, ...);
-// when any remain, the program runs as a command. The words after "--" are all kept.
+// when any remain, the program runs as a command. The words after "--" are all kept, and so is
+// a command's option that Qt also reads when it is written with two dashes (--background is the
+// screen's, -background Qt's).
 QStringList commandArgumentsOf(int argc, char* argv[]);
 // Whether the command draws a picture, which needs the GUI classes (on no display).
 bool drawsPicture(const QStringList& arguments);

@@ -5,6 +5,7 @@
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
+#include "convert/ScreenPlay.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +23,10 @@ namespace {
 
 // Large blocks keep a stream near the speed of a plain copy; memory stays at a few of them.
 constexpr qsizetype kBlockSize = 1 << 20;
+
+// The codes that switch the screen's character set.
+constexpr std::uint8_t kToLowerUpper = 14;
+constexpr std::uint8_t kToUpperGraphics = 142;
 
 const QString kStandardInput = QStringLiteral("standard input");
 
@@ -193,6 +199,13 @@ private:
             fail({shownPath(input), rule->failure()});
             return false;
         }
+        // Said, and the input still done: what the rule wrote is whole.
+        if (m_request.command->warnings)
+            for (QString warning : m_request.command->warnings(*rule)) {
+                if (warning.endsWith(QLatin1Char('.')))
+                    warning.chop(1);
+                reportFailure(shownPath(input), QLatin1String("warning: ") + warning);
+            }
         return true;
     }
 
@@ -245,23 +258,51 @@ private:
         const QString& output = m_request.png.isEmpty() ? m_request.output : m_request.png;
         if (namesAnInput(output))
             return fail({output, kNamesAnInput});
-        CommodoreScreen printed(m_request.set);
+        const ScreenLook look{m_request.set.value_or(SetChoice::Automatic), m_request.background,
+                              m_request.border};
+        const qsizetype wanted = m_request.at.value_or(std::numeric_limits<qsizetype>::max());
+        // The screen starts once its set is known: an automatic one is settled by the bytes up
+        // to the first case code, which are held until it comes; the rest print as they come,
+        // and reading stops once the bytes wanted are printed.
+        std::optional<CommodoreScreen> printed;
+        QByteArray held;
+        qsizetype printedBytes = 0;
+        auto printSome = [&](QByteArrayView bytes) {
+            const qsizetype count = std::min(bytes.size(), wanted - printedBytes);
+            printed->print(bytes.first(count));
+            printedBytes += count;
+        };
+        auto start = [&] {
+            printed.emplace(startScreenOf(held, look));
+            printSome(held);
+            held = QByteArray();
+        };
         const auto refused = readInput(m_files, input, [&](QByteArray& block) {
-            printed.print(block);
-            return true;
+            if (printed) {
+                printSome(block);
+            } else {
+                held += block;
+                if (look.set != SetChoice::Automatic || block.contains(char(kToLowerUpper)) ||
+                    block.contains(char(kToUpperGraphics)))
+                    start();
+            }
+            return !printed || printedBytes < wanted;
         });
         if (refused)
             return fail(*refused);
+        if (!printed)
+            start();
         if (!m_request.png.isEmpty()) {
             // Only a whole picture is written: a refusal or a failure leaves the old file.
-            const screenPicture::Png png = screenPicture::pngOf(printed);
+            const screenPicture::Png png = screenPicture::pngOf(*printed);
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
             const auto written =
                 writeFileExactly(m_files, Location::ofPath(m_request.png, m_files), png.bytes);
             return written ? void() : fail(written.error());
         }
-        QByteArray text = m_request.ansi ? ansiRowsOf(printed) : printed.unicodeRows();
+        QByteArray text =
+            m_request.ansi ? ansiRowsOf(*printed, m_request.borderGiven) : printed->unicodeRows();
         if (!text.isEmpty())
             text.append('\n');
         const auto sink = OutputSink::to(m_files, m_request.output);

@@ -1,9 +1,12 @@
 #include "commandline/Commands.h"
 
 #include "commandline/CommandOptions.h"
+#include "convert/BasicProgram.h"
+#include "convert/C64ColourNames.h"
 #include "convert/NamedCodes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -19,13 +22,101 @@ QString readEnds(const QString& value, CommandRequest& request) {
     return {};
 }
 
+using Reader = QString (*)(const QString& value, CommandRequest& request);
+
+// The values the command asked for takes of the option read by `read`, as a usage error lists
+// them.
+QString valuesTaken(const CommandRequest& request, Reader read) {
+    if (!request.command)
+        return {};
+    const auto& options = request.command->options;
+    const auto taken = std::find_if(options.begin(), options.end(),
+                                    [&](const TakenOption& t) { return t.option->read == read; });
+    if (taken == options.end() || taken->values.isEmpty())
+        return {};
+    const QStringList& values = taken->values;
+    if (values.size() == 1)
+        return values.constFirst();
+    return values.mid(0, values.size() - 1).join(QLatin1String(", ")) + QLatin1String(" or ") +
+           values.constLast();
+}
+
+// A whole number in `base` written with its digits alone (no sign, no spaces), up to `most`.
+std::optional<qint64> numberOf(QStringView digits, int base, qint64 most) {
+    if (digits.isEmpty() || digits.size() > 20)
+        return std::nullopt;
+    for (const QChar c : digits)
+        if (!(c.isDigit() && c.unicode() < 0x80) &&
+            !(base == 16 && QStringLiteral("abcdefABCDEF").contains(c)))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok, base);
+    if (!ok || value > most)
+        return std::nullopt;
+    return value;
+}
+
 QString readSet(const QString& value, CommandRequest& request) {
-    if (value == QLatin1String("upper"))
-        request.set = CharSet::UpperGraphics;
-    else if (value == QLatin1String("lower"))
-        request.set = CharSet::LowerUpper;
+    const auto choice = setChoiceNamed(value.toUtf8());
+    if (!choice)
+        return QStringLiteral("unknown character set '%1' (%2)")
+            .arg(value, valuesTaken(request, readSet));
+    request.set = *choice;
+    return {};
+}
+
+QString readColour(const QString& value, std::uint8_t& colour) {
+    const auto named = colourNamed(value.toUtf8());
+    if (!named) {
+        QStringList names;
+        for (std::uint8_t c = 0; c < 16; ++c)
+            names << colourName(c);
+        return QStringLiteral("unknown colour '%1' (0-15 or one of %2)")
+            .arg(value, names.join(QLatin1String(", ")));
+    }
+    colour = *named;
+    return {};
+}
+
+QString readBackground(const QString& value, CommandRequest& request) {
+    return readColour(value, request.background);
+}
+
+QString readBorder(const QString& value, CommandRequest& request) {
+    request.borderGiven = true;
+    return readColour(value, request.border);
+}
+
+QString readAt(const QString& value, CommandRequest& request) {
+    const auto count = numberOf(value, 10, std::numeric_limits<qsizetype>::max());
+    if (!count)
+        return QStringLiteral("--at needs a count of bytes, not '%1'").arg(value);
+    request.at = qsizetype(*count);
+    return {};
+}
+
+QString readDialect(const QString& value, CommandRequest& request) {
+    if (value == QLatin1String("2"))
+        request.dialect = BasicDialect::V2;
+    else if (value == QLatin1String("4"))
+        request.dialect = BasicDialect::Basic4;
     else
-        return QStringLiteral("unknown character set '%1' (upper or lower)").arg(value);
+        return QStringLiteral("unknown BASIC version '%1' (2 or 4)").arg(value);
+    return {};
+}
+
+QString readLoadAddress(const QString& value, CommandRequest& request) {
+    std::optional<qint64> address;
+    if (value.startsWith(QLatin1Char('$')))
+        address = numberOf(QStringView(value).mid(1), 16, 0xffff);
+    else if (value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        address = numberOf(QStringView(value).mid(2), 16, 0xffff);
+    else
+        address = numberOf(value, 10, 0xffff);
+    if (!address)
+        return QStringLiteral("--load-address needs 0-65535, in decimal, $hex or 0xhex, not '%1'")
+            .arg(value);
+    request.loadAddress = std::uint16_t(*address);
     return {};
 }
 
@@ -50,10 +141,15 @@ QString checkPng(const CommandRequest& request) {
 const CommandOption kEol{
     QStringLiteral("eol"), QStringLiteral("cr|lf|crlf"),
     QStringLiteral("Line ends: cr turns CR LF and LF into CR before the rule; lf or crlf turns "
-                   "each CR of the result into LF or CR LF."),
+                   "each CR of the result into LF or CR LF (a listing's lines end in LF unless "
+                   "crlf is given)."),
     readEnds};
-const CommandOption kSet{QStringLiteral("set"), QStringLiteral("upper|lower"),
-                         QStringLiteral("The character set to start in."), readSet};
+const CommandOption kSet{
+    QStringLiteral("set"), QStringLiteral("auto|upper|lower"),
+    QStringLiteral("The character set to start in: upper (the machine's own), lower, or auto, "
+                   "the set the screen was made for, as the screen window's Automatic chooses "
+                   "it; auto unless given for --screen, upper for --to-unicode."),
+    readSet};
 const CommandOption kAnsi{QStringLiteral("ansi"),
                           {},
                           QStringLiteral("Colour and reverse as SGR escapes, for a terminal."),
@@ -65,6 +161,30 @@ const CommandOption kPng{QStringLiteral("png"),
                          readPng,
                          checkPng,
                          true};
+const CommandOption kBackground{
+    QStringLiteral("background"), QStringLiteral("COLOUR"),
+    QStringLiteral("The screen's background, 0-15 or the colour's name in any case (light-blue, "
+                   "\"light blue\"); blue unless given. Plain text has no colours to show it."),
+    readBackground};
+const CommandOption kBorder{
+    QStringLiteral("border"), QStringLiteral("COLOUR"),
+    QStringLiteral("The border around the screen, as --background; light blue unless given. "
+                   "With --ansi it frames the block, 4 cells left and right and a row above and "
+                   "below."),
+    readBorder};
+const CommandOption kAt{QStringLiteral("at"), QStringLiteral("N"),
+                        QStringLiteral("The screen after the first N bytes of FILE (the whole "
+                                       "of a shorter one), as a replay shows it then."),
+                        readAt};
+const CommandOption kBasic{QStringLiteral("basic"), QStringLiteral("2|4"),
+                           QStringLiteral("The keywords known: BASIC V2's (2, unless given), or "
+                                          "those and BASIC 4's disk commands (4)."),
+                           readDialect};
+const CommandOption kLoadAddress{
+    QStringLiteral("load-address"), QStringLiteral("N"),
+    QStringLiteral("Where the program loads when the listing has no '; load address' line: "
+                   "0-65535 in decimal, $hex or 0xhex; 2049 ($0801) unless given."),
+    readLoadAddress};
 
 } // namespace
 
@@ -75,7 +195,8 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 }
 
 const std::vector<const CommandOption*>& commandOptions() {
-    static const std::vector<const CommandOption*> all{&kEol, &kSet, &kAnsi, &kPng};
+    static const std::vector<const CommandOption*> all{
+        &kEol, &kSet, &kAnsi, &kPng, &kBackground, &kBorder, &kAt, &kBasic, &kLoadAddress};
     return all;
 }
 
@@ -84,6 +205,9 @@ const std::vector<Command>& commands() {
     const QString txt = QStringLiteral(".txt");
     const QStringList toPetsciiEnds{QStringLiteral("cr")};
     const QStringList fromPetsciiEnds{QStringLiteral("lf"), QStringLiteral("crlf")};
+    const QStringList fixedSets{QStringLiteral("upper"), QStringLiteral("lower")};
+    const QStringList screenSets{QStringLiteral("auto"), QStringLiteral("upper"),
+                                 QStringLiteral("lower")};
     static const std::vector<Command> all{
         {.name = QStringLiteral("to-petscii"),
          .help = QStringLiteral("ASCII to PETSCII, the \">>>\" rule."),
@@ -101,10 +225,14 @@ const std::vector<Command>& commands() {
          .help = QStringLiteral("PETSCII to UTF-8 text; --to-unicode=lower starts in the "
                                 "lower/upper case set."),
          .kind = CommandKind::Stream,
-         .options = {{&kSet, {}}},
+         .options = {{&kSet, fixedSets}},
          .attached = &kSet,
          .suffix = txt,
-         .rule = [](const CommandRequest& r) { return toUnicodeRule(r.set); }},
+         .rule =
+             [](const CommandRequest& r) {
+                 return toUnicodeRule(r.set == SetChoice::Lower ? CharSet::LowerUpper
+                                                                : CharSet::UpperGraphics);
+             }},
         {.name = QStringLiteral("to-text"),
          .help = QStringLiteral("PETSCII to text with control codes as {names}."),
          .kind = CommandKind::Stream,
@@ -120,10 +248,40 @@ const std::vector<Command>& commands() {
          .kind = CommandKind::Stream,
          .suffix = seq,
          .rule = [](const CommandRequest&) { return fromNamedTextRule(); }},
+        {.name = QStringLiteral("list-basic"),
+         .help = QStringLiteral("A BASIC program (PRG) as its listing, {names} in it; what the "
+                                "listing cannot keep is said as a warning."),
+         .kind = CommandKind::Stream,
+         .options = {{&kEol, fromPetsciiEnds}, {&kBasic, {}}},
+         .suffix = txt,
+         .rule = [](const CommandRequest& r) -> std::unique_ptr<StreamRule> {
+             return basicListingRule(
+                 {.dialect = r.dialect,
+                  .ends = r.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf});
+         },
+         .warnings =
+             [](const StreamRule& rule) {
+                 // The row's own rule: a listing.
+                 return static_cast<const BasicListingRule&>(rule).warnings();
+             }},
+        {.name = QStringLiteral("make-basic"),
+         .help = QStringLiteral("A listing back to its BASIC program (PRG)."),
+         .kind = CommandKind::Stream,
+         .options = {{&kLoadAddress, {}}, {&kBasic, {}}},
+         .suffix = QStringLiteral(".prg"),
+         .rule =
+             [](const CommandRequest& r) {
+                 return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
+             }},
         {.name = QStringLiteral("screen"),
          .help = QStringLiteral("The Commodore screen FILE prints, as text."),
          .kind = CommandKind::Screen,
-         .options = {{&kAnsi, {}}, {&kPng, {}}, {&kSet, {}}}},
+         .options = {{&kAnsi, {}},
+                     {&kPng, {}},
+                     {&kSet, screenSets},
+                     {&kBackground, {}},
+                     {&kBorder, {}},
+                     {&kAt, {}}}},
         {.name = QStringLiteral("ww5"),
          .help = QStringLiteral("The Word Writer 5 byte filter."),
          .kind = CommandKind::Stream,
