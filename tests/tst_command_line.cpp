@@ -223,7 +223,9 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown") << QStringList{"--bogus"} << "Unknown option 'bogus'";
-        QTest::newRow("file alone") << QStringList{"notes.txt"} << "no command given";
+        // Files alone open the window; with an option the words are a command.
+        QTest::newRow("file and option")
+            << QStringList{"-o", "x", "notes.txt"} << "no command given";
         QTest::newRow("two commands")
             << QStringList{"--copy", "--ww5"} << "give one command at a time";
         QTest::newRow("eol wrong way") << QStringList{"--to-petscii", "--eol", "lf"}
@@ -302,7 +304,7 @@ private slots:
             << QStringList{"--screen", "--border", "red", "-d", "out", "a"}
             << "--screen writes one screen; give -o, not -d";
         QTest::newRow("a command after --")
-            << QStringList{"--", "--copy", "a"} << "no command given";
+            << QStringList{"-o", "x", "--", "--copy", "a"} << "no command given";
         // Qt's own options after "--" are FILEs too: they choose no platform.
         QTest::newRow("a Qt option after --")
             << QStringList{"--screen", "--png", "a.png", "--", "-platform", "xcb"}

@@ -28,6 +28,29 @@ void keepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& 
 
 } // namespace
 
+std::optional<QStringList> windowFilesOf(const QStringList& arguments) {
+    QStringList files;
+    bool inOptions = true;
+    for (const QString& word : arguments) {
+        if (inOptions && word == QLatin1String("--")) {
+            inOptions = false;
+            continue;
+        }
+        // An option, or "-" for the standard input, which only a command reads.
+        if (inOptions && word.startsWith(QLatin1Char('-')))
+            return std::nullopt;
+        files << word;
+    }
+    return files;
+}
+
+int qtArgumentCount(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--") == 0)
+            return i;
+    return argc;
+}
+
 int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     // No GUI: the command line runs wherever there is no display. A picture needs Qt's GUI
     // classes for its glyphs; it draws them on the offscreen platform, which needs no display.

@@ -1,10 +1,14 @@
 #include "workspace/frmTextConvert.h"
 
+#include "chooser/DirectoryList.h"
 #include "chooser/DocumentActions.h"
 #include "chooser/StatusBox.h"
 #include "chooser/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
+#include "io/SystemError.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
 #include "platform/FitCaption.h"
@@ -26,11 +30,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcutEvent>
+
+#include <cerrno>
 
 namespace {
 const QString kOpenSeqCaption = QStringLiteral("Open PETASCII/SEQ");
@@ -374,6 +381,49 @@ void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
                               .arg(QDir::toNativeSeparators(path)));
+}
+
+void frmTextConvert::openFromShell(const QStringList& paths) {
+    QStringList left, right;
+    for (const QString& given : paths) {
+        const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(given));
+        if (paths.size() == 1 && DiskImage::kindOfName(path)) {
+            openImageInChooser(path);
+            return;
+        }
+        const Location where = Location::ofPath(path, m_files);
+        // A name typed wrong is told, not made: the readers would create a missing file.
+        if (!where.inDiskImage() && !m_files.status(path).exists()) {
+            showErrorMessage(this, FileRefusal{where.shown(), systemErrorText(ENOENT)}.text());
+            continue;
+        }
+        static const QStringList petsciiSuffixes = {QStringLiteral("seq"), QStringLiteral("prg"),
+                                                    QStringLiteral("usr")};
+        const bool petscii =
+            where.inDiskImage() ||
+            petsciiSuffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+        (petscii ? right : left) << path;
+    }
+    if (!left.isEmpty())
+        openDropped(PaneSide::Left, left);
+    if (!right.isEmpty())
+        openDropped(PaneSide::Right, right);
+}
+
+void frmTextConvert::openImageInChooser(const QString& image) {
+    // The image is read once here for what may be wrong with it, in the words the chooser uses
+    // for an image it cannot enter.
+    const QString shown = QDir::toNativeSeparators(image);
+    if (const auto listed = listDiskImage(m_files, image); !listed) {
+        showErrorMessage(this, FileRefusal{shown, listed.error()}.text());
+        return;
+    }
+    // Entered first, so that the chooser lists only the image when it shows.
+    if (const auto entered = m_findSave->Dir1->setPath(shown); !entered) {
+        showErrorMessage(this, FileRefusal{shown, entered.error()}.text());
+        return;
+    }
+    Command6_Click();
 }
 
 QByteArrayView frmTextConvert::screenBytes() const {

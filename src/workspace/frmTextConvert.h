@@ -76,6 +76,12 @@ public:
     QAction* Help = nullptr;
     QAction* mnuAbout = nullptr;
 
+    // Files named on the command line, relative to the current folder, opened as a drop on the
+    // matching pane opens them: a SEQ, PRG or USR file, or a path into a disk image, into the
+    // PETSCII pane, any other into the ASCII pane. A disk image given alone opens the chooser
+    // inside it, as "Open PETASCII/SEQ".
+    void openFromShell(const QStringList& paths);
+
     // What the chooser reaches of the main window.
     QByteArrayView paneBytes(PaneSide side) const override;
     void replacePaneBytes(PaneSide side, QByteArrayView bytes) override;
@@ -114,6 +120,8 @@ private:
     void showScreen();
     // Files dropped on a pane: the first opens as the pane's open command opens a file.
     void openDropped(PaneSide side, const QStringList& paths);
+    // The chooser, as "Open PETASCII/SEQ", inside a disk image.
+    void openImageInChooser(const QString& image);
 
     FileLayer& m_files;
     DocumentService m_documents;
