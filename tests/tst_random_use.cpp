@@ -168,6 +168,12 @@ class RandomUseTest : public QObject {
         // A name that lists an entry (in any case, as a read finds it) replaces that entry;
         // any other name is a new file of the PETSCII name and type it gives.
         const QString writtenName = path.mid(image.size() + 1);
+        // A name with no type suffix is a SEQ file's.
+        QString listedWritten = writtenName;
+        if (!QRegularExpression(".\\.(seq|prg|usr)$", QRegularExpression::CaseInsensitiveOption)
+                 .match(writtenName)
+                 .hasMatch())
+            listedWritten += ".seq";
         const auto nameAndType = DiskImage::nameAndTypeOf(writtenName, &reason);
         if (!nameAndType) {
             fail("a name written into the image is no name: " + reason);
@@ -185,13 +191,17 @@ class RandomUseTest : public QObject {
             now.append({entry.listedName, *bytes});
             if (entry.name == name && entry.type == type)
                 written = now.last();
-            if (entry.listedName.compare(writtenName, Qt::CaseInsensitive) == 0)
+            if (entry.listedName.compare(listedWritten, Qt::CaseInsensitive) == 0)
                 writtenByListing = now.last();
         }
         if (writtenByListing)
             written = writtenByListing;
         if (!written) {
-            fail("the image holds no file of the written name: " + path);
+            QStringList listed;
+            for (const ImageFile& file : now)
+                listed << file.listed;
+            fail("the image holds no file of the written name: " + path + " (it lists " +
+                 listed.join(", ") + ")");
             return {};
         }
         if (expected && written->bytes != *expected)
@@ -227,9 +237,20 @@ class RandomUseTest : public QObject {
         for (const ImageFile& file : imageFiles)
             if (!suffix.hasMatch() || file.listed.endsWith(suffix.captured(1), Qt::CaseInsensitive))
                 expected << file.listed;
-        QStringList shown;
-        for (int i = 0; i < files->count(); ++i)
-            shown << files->item(i)->text();
+        auto shownNow = [files] {
+            QStringList shown;
+            for (int i = 0; i < files->count(); ++i)
+                shown << files->item(i)->text();
+            return shown;
+        };
+        QStringList shown = shownNow();
+        if (shown != expected && !chooser()->isActiveWindow()) {
+            // Written from another window: the user comes back to the chooser, which lists
+            // the image afresh.
+            chooser()->activateWindow();
+            if (QTest::qWaitForWindowActive(chooser()))
+                shown = shownNow();
+        }
         ++verified["image listed"];
         if (shown != expected)
             fail("the image lists " + shown.join(", ") + " where it holds " + expected.join(", "));

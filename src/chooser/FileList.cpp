@@ -7,6 +7,7 @@
 #include "io/FolderScan.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -139,11 +140,27 @@ void FileList::list() {
         return;
     const QString here = QDir::fromNativeSeparators(m_path);
     FileLayer& files = m_visit.files();
+    m_listedStatus = files.status(here);
     if (!diskImageKind(files, here)) {
         addItems(matchingFiles(files, here, m_pattern));
         return;
     }
     addItems(NameFilter(m_pattern).matching(namesOf(m_visit.listing(here).get())));
+}
+
+bool FileList::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && isVisible() && !m_path.isEmpty()) {
+        const FileStatus now = m_visit.files().status(QDir::fromNativeSeparators(m_path));
+        if (now.size != m_listedStatus.size ||
+            now.modifiedSeconds != m_listedStatus.modifiedSeconds ||
+            now.modifiedNanoseconds != m_listedStatus.modifiedNanoseconds) {
+            const QString chosen = fileName();
+            changed();
+            if (!chosen.isEmpty())
+                setFileName(chosen);
+        }
+    }
+    return ShownListing::event(event);
 }
 
 QStringList FileList::mimeTypes() const {

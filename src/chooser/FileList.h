@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chooser/ShownListing.h"
+#include "io/FileLayer.h"
 
-class FileLayer;
 class ImageVisit;
 
 // The files of one directory whose names match a pattern such as "*.SEQ", sorted by name and
@@ -10,7 +10,8 @@ class ImageVisit;
 // through the property `fileName`, emits fileSelected; a double-click or Return on a file emits
 // fileActivated. In a disk image it lists the files the visit it shares with the directory list
 // read. Typing the start of a name moves to the first file it begins, and each entry's tool tip
-// shows its whole name.
+// shows its whole name. When its window becomes active again, a folder or image that changed
+// meanwhile (a save from another window or program) is listed afresh.
 class FileList : public ShownListing {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath)
@@ -36,6 +37,7 @@ signals:
 
 protected:
     void list() override;
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     // A file dragged out of the list travels as its path, so that a pane opens it when it is
     // dropped there (a file in a disk image too).
@@ -46,4 +48,5 @@ private:
     ImageVisit& m_visit;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
+    FileStatus m_listedStatus; // what the file system said of the path when it was listed
 };

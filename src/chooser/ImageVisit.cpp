@@ -3,6 +3,7 @@
 #include "io/DocumentFiles.h"
 
 Expected<std::shared_ptr<const ImageListing>, QString> ImageVisit::enter(const QString& image) {
+    m_read = m_files.status(image);
     auto listed = listDiskImage(m_files, image);
     if (listed)
         m_listing = *listed;
@@ -12,7 +13,7 @@ Expected<std::shared_ptr<const ImageListing>, QString> ImageVisit::enter(const Q
 }
 
 std::shared_ptr<const ImageListing> ImageVisit::listing(const QString& image) {
-    if (m_listing && m_listing->image == image)
+    if (m_listing && m_listing->image == image && unchanged(image))
         return m_listing;
     auto listed = enter(image);
     return listed ? *listed : nullptr;
@@ -24,4 +25,11 @@ Location ImageVisit::place(const QString& image, const QString& name) {
         return Location::inListing(listed, *kind, name);
     // An image that cannot be listed: the reader reads it and says why.
     return Location::inImage(image, kind.value_or(DiskImage::Kind::D64), name);
+}
+
+bool ImageVisit::unchanged(const QString& image) const {
+    const FileStatus now = m_files.status(image);
+    return now.isFile() && now.size == m_read.size &&
+           now.modifiedSeconds == m_read.modifiedSeconds &&
+           now.modifiedNanoseconds == m_read.modifiedNanoseconds;
 }

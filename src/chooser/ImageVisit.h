@@ -1,17 +1,17 @@
 #pragma once
 
 #include "base/Expected.h"
+#include "io/FileLayer.h"
 #include "io/Location.h"
 
 #include <QString>
 #include <memory>
 
-class FileLayer;
-
 // The disk image the chooser is in, read once per visit: entering it reads it, the file list
 // shows what that read listed, and a file picked from the list is read from the same bytes by
 // the entry as listed. A visit ends when the chooser is hidden; the next one reads afresh, so
-// what a save wrote into the image shows.
+// what a save wrote into the image shows. An image that changed on disk during the visit (a
+// write from another window or program) is read again.
 class ImageVisit {
 public:
     explicit ImageVisit(FileLayer& files) : m_files(files) {}
@@ -28,6 +28,9 @@ public:
     void end() { m_listing.reset(); }
 
 private:
+    // Whether the image on disk is still the one this visit read.
+    bool unchanged(const QString& image) const;
     FileLayer& m_files;
     std::shared_ptr<const ImageListing> m_listing;
+    FileStatus m_read; // the image's status when this visit read it
 };
