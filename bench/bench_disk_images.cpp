@@ -1,6 +1,10 @@
-// Listing a disk image and opening a file in it, beside the same on a folder and a plain file:
-// a D64 made by cc1541 with 20 SEQ files of 1,600 bytes, and a folder holding the same files.
+// Listing a disk image, a T64 tape and a Lynx archive and opening a file in each, and opening
+// the file a PC64 file holds, beside the same on a folder and a plain file: a D64 made by cc1541
+// with 20 SEQ files of 1,600 bytes, a tape and an archive of the same files, and a folder
+// holding them.
 #include "chooser/FileList.h"
+#include "disk/LynxArchive.h"
+#include "disk/Pc64File.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
@@ -30,6 +34,11 @@ double bestOf(int runs, const std::function<void()>& work) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    const auto save = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the benchmark files");
+    };
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("folder"));
     QStringList arguments{"-n", "BENCH", "-i", "01"};
@@ -53,16 +62,73 @@ int main(int argc, char* argv[]) {
     }
     const QString image = dir.filePath("disk.d64"), folder = dir.filePath("folder");
     FileLayer files;
-    const double listImage = bestOf(200, [&] { FileList::matchingFiles(files, image, "*.SEQ"); });
-    const double listFolder = bestOf(200, [&] { FileList::matchingFiles(files, folder, "*.SEQ"); });
+    // The same files in a tape, laid out as its format documents, and in a Lynx archive.
+    QByteArray tape = QByteArray("C64S tape image file").leftJustified(32, '\0');
+    const auto word = [&](int value) { tape.append(char(value & 0xFF)).append(char(value >> 8)); };
+    word(0x0101);
+    word(20);
+    word(20);
+    word(0);
+    tape.append(QByteArray("BENCH").leftJustified(24, ' '));
+    auto lynx = LynxArchive::empty();
+    QString reason;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray name = "FILE" + QByteArray::number(i);
+        const qint64 offset = 64 + 32 * 20 + 1600 * i;
+        tape.append(char(1)).append(char(0x81));
+        word(0x1000);
+        word(0x1000 + 1600);
+        word(0);
+        word(int(offset & 0xFFFF));
+        word(int(offset >> 16));
+        word(0);
+        word(0);
+        tape.append(name.leftJustified(16, ' '));
+        if (!lynx->write(name, Container::Seq, QByteArray(1600, char('a' + i)), &reason))
+            qFatal("%s", qPrintable(reason));
+    }
+    for (int i = 0; i < 20; ++i)
+        tape.append(QByteArray(1600, char('a' + i)));
+    const QString tapePath = dir.filePath("tape.t64"), lynxPath = dir.filePath("pack.lnx");
+    const QString pc64Path = dir.filePath("file7.s00");
+    save(tapePath, tape);
+    save(lynxPath, lynx->bytes());
+    save(pc64Path, *Pc64File::build("FILE7", Container::Seq, QByteArray(1600, 'h'), &reason));
+
+    const auto list = [&](const QString& path) {
+        return bestOf(200, [&] { FileList::matchingFiles(files, path, "*.SEQ"); });
+    };
+    const double listImage = list(image), listTape = list(tapePath), listLynx = list(lynxPath);
+    // The folder's scan is kept until the event loop runs again: each run lets it run first, so
+    // that the folder is read afresh as on entering it.
+    std::vector<double> folderTimes;
+    for (int i = 0; i < 200; ++i) {
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        FileList::matchingFiles(files, folder, "*.SEQ");
+        folderTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double listFolder = *std::min_element(folderTimes.begin(), folderTimes.end());
     // Each open starts from the path, as a drop or the command line gives it.
     const auto open = [&](const QString& path) {
         (void)readDocumentStart(files, Location::ofPath(path, files));
     };
     const double openImage = bestOf(200, [&] { open(image + "/file7.seq"); });
+    const double openTape = bestOf(200, [&] { open(tapePath + "/file7.seq"); });
+    const double openLynx = bestOf(200, [&] { open(lynxPath + "/file7.seq"); });
+    const double openPc64 = bestOf(200, [&] { open(pc64Path); });
     const double openFile = bestOf(200, [&] { open(folder + "/file7.seq"); });
-    std::printf("list 20 files:  image %7.3f ms, folder %7.3f ms, ratio %5.2f\n", listImage,
-                listFolder, listImage / listFolder);
-    std::printf("open one file:  image %7.3f ms, file   %7.3f ms, ratio %5.2f\n", openImage,
-                openFile, openImage / openFile);
+    std::printf("list 20 files, folder read afresh %7.3f ms:\n", listFolder);
+    const auto row = [](const char* what, double ms, double floor) {
+        std::printf("  %-14s %7.3f ms, ratio %5.2f\n", what, ms, ms / floor);
+    };
+    row("D64 image", listImage, listFolder);
+    row("T64 tape", listTape, listFolder);
+    row("Lynx archive", listLynx, listFolder);
+    std::printf("open one file, plain file %7.3f ms:\n", openFile);
+    row("D64 image", openImage, openFile);
+    row("T64 tape", openTape, openFile);
+    row("Lynx archive", openLynx, openFile);
+    row("PC64 file", openPc64, openFile);
 }

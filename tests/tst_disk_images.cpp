@@ -360,6 +360,15 @@ private slots:
                                        << "";
         QTest::newRow("plain file") << "plain.txt" << int(K::File) << "plain.txt"
                                     << "";
+        QTest::newRow("tape entry") << "tape.T64/game.prg" << int(K::ImageEntry) << "tape.T64"
+                                    << "game.prg";
+        QTest::newRow("lynx entry") << "pack.lnx/a" << int(K::ImageEntry) << "pack.lnx"
+                                    << "a";
+        QTest::newRow("pc64 file") << "note.S01" << int(K::Pc64File) << "note.S01"
+                                   << "";
+        QTest::newRow("a name in a pc64 file is no place")
+            << "note.S01/a" << int(K::File) << "note.S01/a"
+            << "";
     }
     void placesOfPaths() {
         QFETCH(QString, path);
@@ -369,6 +378,8 @@ private slots:
         QVERIFY(writeFile(at("disk.d64"), QByteArray(174848, '\0')));
         QVERIFY(writeFile(at("DISK.D81"), "short"));
         QVERIFY(QDir(tree->path()).mkpath("dir.d64"));
+        for (const char* archive : {"tape.T64", "pack.lnx", "note.S01"})
+            QVERIFY(writeFile(at(archive), "any bytes"));
         const Location where = place(path);
         QCOMPARE(int(where.kind()), kind);
         QCOMPARE(where.path(), at(file));

@@ -2,6 +2,7 @@
 
 #include "chooser/ImageVisit.h"
 #include "chooser/ItemToolTip.h"
+#include "disk/Container.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/FolderScan.h"
@@ -29,9 +30,11 @@ Expected<QString, QString> DirectoryList::enter(const QString& path) {
         return unexpected(systemErrorText(ENOENT));
     const FileLayer& files = m_visit.files();
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    // A disk image is entered as a folder of its files, when they can be listed; the one read
-    // that lists them is the visit's.
-    if (diskImageKind(files, path)) {
+    // A disk image or an archive is entered as a folder of its files, when they can be listed;
+    // the one read that lists them is the visit's. A file named as an image but of no image's
+    // size is refused with that reason.
+    if (entersAsFolder(files, path) ||
+        (DiskImage::kindOfName(path) && files.status(path).isFile())) {
         if (auto listed = m_visit.enter(QDir::fromNativeSeparators(absolute)); !listed)
             return unexpected(listed.error());
         return absolute;
@@ -63,7 +66,7 @@ void DirectoryList::openPath(const QString& path) {
 void DirectoryList::list() {
     const QString here = QDir::fromNativeSeparators(m_path);
     const FileLayer& files = m_visit.files();
-    const bool inImage = diskImageKind(files, here).has_value();
+    const bool inImage = entersAsFolder(files, here);
     // Inside an image the chain runs down to the image itself, which has no subfolders.
     const QDir dir(inImage ? QFileInfo(here).absolutePath() : here);
     QStringList children, images;
@@ -71,8 +74,7 @@ void DirectoryList::list() {
         const FolderScan scan = scanFolder(files, dir.absolutePath()).value_or(FolderScan());
         children = scan.folders;
         for (const QString& file : scan.files) {
-            const bool imageSuffix = DiskImage::kindOfName(file).has_value();
-            if (imageSuffix && diskImageKind(files, dir.absoluteFilePath(file)))
+            if (isFolderLikeName(file) && entersAsFolder(files, dir.absoluteFilePath(file)))
                 images << file;
         }
     }
@@ -107,14 +109,22 @@ void DirectoryList::list() {
         labels << indent + image;
     const int first = count();
     addItems(labels);
-    const QIcon disk = style()->standardIcon(QStyle::SP_DriveFDIcon);
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const bool isImage = i >= children.size();
         QListWidgetItem* entry = item(first + int(i));
-        entry->setIcon(isImage ? disk : closed);
         const QString& name = isImage ? images[i - children.size()] : children[i];
+        entry->setIcon(isImage ? iconOf(name) : closed);
         entry->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(name)));
     }
+}
+
+QIcon DirectoryList::iconOf(const QString& name) const {
+    QStyle::StandardPixmap shape = QStyle::SP_DriveFDIcon;
+    if (const auto kind = Container::kindOf(name); kind == Container::Kind::T64)
+        shape = QStyle::SP_MediaPlay;
+    else if (kind == Container::Kind::Lynx)
+        shape = QStyle::SP_FileDialogContentsView;
+    return style()->standardIcon(shape);
 }
 
 bool DirectoryList::viewportEvent(QEvent* event) {

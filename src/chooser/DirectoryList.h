@@ -4,13 +4,15 @@
 #include "chooser/ShownListing.h"
 
 #include <QElapsedTimer>
+#include <QIcon>
 
 class ImageVisit;
 
 // A directory list: the path from the root down to the current directory, then its
-// subdirectories, indented as a hierarchy. Double-click or Enter opens an entry; the property
-// `path` opens a directory from code the same way. A disk image is entered as a folder of its
-// files, read through the visit it shares with the file list. Typing the start of a name moves
+// subdirectories, then its disk images and tape and Lynx archives, indented as a hierarchy.
+// Double-click or Enter opens an entry; the property `path` opens a directory from code the same
+// way. A disk image or an archive is entered as a folder of its files, read through the visit
+// it shares with the file list. Typing the start of a name moves
 // to the first entry whose name, after its indent, it begins; each entry's tool tip shows its
 // whole name.
 class DirectoryList : public ShownListing {
@@ -28,6 +30,9 @@ public:
     // The full path an entry stands for.
     static constexpr int PathRole = Qt::UserRole + 1;
     void keyboardSearch(const QString& search) override;
+    // The icon of an image or archive the list shows by its name: a disk for a disk image, a
+    // tape's play sign for a T64 tape, a list of contents for a Lynx archive.
+    QIcon iconOf(const QString& name) const;
 
 signals:
     void pathChanged(const QString& path);

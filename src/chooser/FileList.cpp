@@ -85,7 +85,7 @@ private:
 } // namespace
 
 namespace {
-// The names a disk image lists, in directory order.
+// The names a disk image or an archive lists, in directory order.
 QStringList namesOf(const ImageListing* listing) {
     QStringList names;
     if (listing)
@@ -98,10 +98,10 @@ QStringList namesOf(const ImageListing* listing) {
 QStringList FileList::matchingFiles(FileLayer& files, const QString& directory,
                                     const QString& pattern) {
     const NameFilter filter(pattern);
-    if (!diskImageKind(files, directory))
+    if (!entersAsFolder(files, directory))
         return filter.matching(scanFolder(files, directory).value_or(FolderScan()).files);
-    // The files of a disk image, by the same patterns, in directory order.
-    const auto listing = listDiskImage(files, directory);
+    // The files of a disk image or an archive, by the same patterns, in directory order.
+    const auto listing = listImage(files, directory);
     return filter.matching(namesOf(listing ? listing->get() : nullptr));
 }
 
@@ -141,7 +141,7 @@ void FileList::list() {
     const QString here = QDir::fromNativeSeparators(m_path);
     FileLayer& files = m_visit.files();
     m_listedStatus = files.status(here);
-    if (!diskImageKind(files, here)) {
+    if (!entersAsFolder(files, here)) {
         addItems(matchingFiles(files, here, m_pattern));
         return;
     }

@@ -4,7 +4,7 @@
 
 Expected<std::shared_ptr<const ImageListing>, QString> ImageVisit::enter(const QString& image) {
     m_read = m_files.status(image);
-    auto listed = listDiskImage(m_files, image);
+    auto listed = listImage(m_files, image);
     if (listed)
         m_listing = *listed;
     else
@@ -20,11 +20,10 @@ std::shared_ptr<const ImageListing> ImageVisit::listing(const QString& image) {
 }
 
 Location ImageVisit::place(const QString& image, const QString& name) {
-    const auto kind = DiskImage::kindOfName(image);
-    if (const auto listed = listing(image); listed && kind)
-        return Location::inListing(listed, *kind, name);
+    if (const auto listed = listing(image))
+        return Location::inListing(listed, name);
     // An image that cannot be listed: the reader reads it and says why.
-    return Location::inImage(image, kind.value_or(DiskImage::Kind::D64), name);
+    return Location::inImage(image, name);
 }
 
 bool ImageVisit::unchanged(const QString& image) const {

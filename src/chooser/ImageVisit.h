@@ -7,8 +7,8 @@
 #include <QString>
 #include <memory>
 
-// The disk image the chooser is in, read once per visit: entering it reads it, the file list
-// shows what that read listed, and a file picked from the list is read from the same bytes by
+// The disk image or archive the chooser is in, read once per visit: entering it reads it, the file
+// list shows what that read listed, and a file picked from the list is read from the same bytes by
 // the entry as listed. A visit ends when the chooser is hidden; the next one reads afresh, so
 // what a save wrote into the image shows. An image that changed on disk during the visit (a
 // write from another window or program) is read again.

@@ -28,13 +28,13 @@ QString orList(const QStringList& items) {
 template <typename Key>
 std::vector<std::pair<Key, QStringList>> grouped(const std::vector<std::pair<Key, QString>>& all) {
     std::vector<std::pair<Key, QStringList>> groups;
-    for (const auto& [key, name] : all) {
+    for (const auto& entry : all) {
         auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const auto& g) { return g.first == key; });
+                                  [&](const auto& g) { return g.first == entry.first; });
         if (group == groups.end())
-            groups.push_back({key, {name}});
+            groups.push_back({entry.first, {entry.second}});
         else
-            group->second << name;
+            group->second << entry.second;
     }
     return groups;
 }

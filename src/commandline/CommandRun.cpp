@@ -6,6 +6,7 @@
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
+#include "disk/Pc64File.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -34,12 +35,14 @@ QString shownPath(const QString& path) {
     return path == QLatin1String("-") ? kStandardInput : path;
 }
 
-// Feeds an input, a file, standard input or a file in a disk image, to `take` in blocks.
-// Gives the failure, if any; what was read before it has been taken.
+// Feeds an input, a file, standard input, a file in a disk image or an archive, or the file a
+// PC64 file holds, to `take` in blocks. Gives the failure, if any; what was read before it has
+// been taken.
 std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
                                      const std::function<bool(QByteArray&)>& take) {
-    if (const Location where = Location::ofPath(path, files); where.inDiskImage()) {
-        auto inImage = readDocumentStart(files, where, DiskImage::kLargestBytes);
+    const Location where = Location::ofPath(path, files);
+    if (where.inDiskImage()) {
+        auto inImage = readDocumentStart(files, where, kLargestArchiveBytes);
         if (!inImage)
             return inImage.error();
         take(inImage->bytes);
@@ -48,18 +51,33 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
     StreamInput input;
     if (!input.open(path))
         return FileRefusal{shownPath(path), input.errorText()};
+    // A PC64 file streams as any file once its header is read and found good; the header may
+    // come in pieces from a pipe.
+    QByteArray header;
+    const qsizetype headerBytes = where.isPc64File() ? Pc64File::kHeaderBytes : 0;
     QByteArray buffer(kBlockSize, Qt::Uninitialized);
     for (;;) {
         const qsizetype got = input.read(buffer.data(), buffer.size());
         if (got < 0)
             return FileRefusal{shownPath(path), input.errorText()};
         if (got == 0)
-            return std::nullopt;
+            break;
         buffer.resize(got);
-        if (!take(buffer))
+        if (header.size() < headerBytes) {
+            const qsizetype part = std::min(headerBytes - header.size(), got);
+            header.append(buffer.left(part));
+            buffer.remove(0, part);
+            if (header.size() == headerBytes)
+                if (const QString fault = pc64HeaderFault(path, header); !fault.isEmpty())
+                    return FileRefusal{shownPath(path), fault};
+        }
+        if (!buffer.isEmpty() && !take(buffer))
             return std::nullopt; // the output failed; it says so itself
         buffer.resize(kBlockSize);
     }
+    if (header.size() < headerBytes)
+        return FileRefusal{shownPath(path), pc64HeaderFault(path, header)};
+    return std::nullopt;
 }
 
 // The file on disk a path stands for (the image, for a path into one), and the name in the
@@ -312,18 +330,20 @@ private:
 
     void list() {
         const QString image = m_request.files.constFirst();
-        const auto listing = listDiskImage(m_files, image);
+        const auto listing = listImage(m_files, image);
         if (!listing)
             return fail({image, listing.error()});
-        const ImageSpace space = spaceOf(**listing);
         QByteArray text;
         for (const DiskImage::Entry& entry : (*listing)->entries)
             text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
-        // The blocks a write can use; the disk's own count beside them when it differs.
-        text += QByteArray::number(space.free) + " blocks free";
-        if (space.counted != space.free)
-            text += " (the disk's own count says " + QByteArray::number(space.counted) + ')';
-        text += ".\n";
+        // The blocks a write can use; the disk's own count beside them when it differs. An
+        // archive has no free blocks: it grows with what is put in.
+        if (const auto space = spaceOf(**listing)) {
+            text += QByteArray::number(space->free) + " blocks free";
+            if (space->counted != space->free)
+                text += " (the disk's own count says " + QByteArray::number(space->counted) + ')';
+            text += ".\n";
+        }
         const auto sink = OutputSink::to(m_files, QString());
         sink->write(text);
         failIf(sink->finish());

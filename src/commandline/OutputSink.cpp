@@ -65,6 +65,19 @@ public:
     std::optional<FileRefusal> finish() override { return std::nullopt; }
 };
 
+// An output refused before anything was written: it takes nothing and gives the reason.
+class Refused : public OutputSink {
+public:
+    explicit Refused(FileRefusal refusal) : m_refusal(std::move(refusal)) {}
+    bool write(QByteArrayView) override { return false; }
+    std::optional<FileRefusal> finish() override { return m_refusal; }
+    bool canDrop() const override { return true; }
+    std::optional<FileRefusal> drop() override { return m_refusal; }
+
+private:
+    FileRefusal m_refusal;
+};
+
 // A plain file, written as it comes through a handle of the file layer's safe save.
 class SafeFile : public OutputSink {
 public:
@@ -149,11 +162,25 @@ private:
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path) {
     if (path.isEmpty() || path == QLatin1String("-"))
         return std::make_unique<Stream>();
-    if (Location::ofPath(path, files).inDiskImage())
+    const Location where = Location::ofPath(path, files);
+    if (where.inDiskImage())
         return std::make_unique<ImageFile>(files, path);
+    // A PC64 file is its header, then the output as it comes.
+    std::optional<QByteArray> header;
+    if (where.isPc64File()) {
+        auto made = pc64HeaderFor(files, where);
+        if (!made)
+            return std::make_unique<Refused>(made.error());
+        header = std::move(*made);
+    }
+    std::unique_ptr<OutputSink> sink;
     if (isStreamNode(path))
-        return std::make_unique<Stream>(path);
-    return std::make_unique<SafeFile>(files, path);
+        sink = std::make_unique<Stream>(path);
+    else
+        sink = std::make_unique<SafeFile>(files, path);
+    if (header)
+        sink->write(*header);
+    return sink;
 }
 
 std::unique_ptr<OutputSink> OutputSink::discarding() {

@@ -10,8 +10,8 @@
 class FileLayer;
 
 // Where a command's output goes: standard output, a pipe or a device, a file through the safe
-// save, or a file in a disk image. Nothing of a file changes until finish() commits it; a stream
-// takes each write as it comes.
+// save, a PC64 file (its header, then the output), or a file in a disk image or an archive. Nothing
+// of a file changes until finish() commits it; a stream takes each write as it comes.
 class OutputSink {
 public:
     virtual ~OutputSink() = default;

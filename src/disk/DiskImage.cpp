@@ -447,8 +447,8 @@ QString DiskImage::listedNameOf(const QByteArray& name, int type) {
     return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
 }
 
-std::optional<std::pair<QByteArray, int>> DiskImage::nameAndTypeOf(const QString& text,
-                                                                   QString* reason) {
+std::optional<std::pair<QByteArray, int>>
+DiskImage::nameAndTypeOf(const QString& text, QString* reason, const QString& holder) {
     const auto [base, type] = splitType(text);
     QByteArray name;
     const QList<uint> characters = base.toUcs4();
@@ -461,15 +461,16 @@ std::optional<std::pair<QByteArray, int>> DiskImage::nameAndTypeOf(const QString
                 code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
             const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
             if (!hex) {
-                *reason = QStringLiteral("In a name in a disk image, { starts a byte written as "
-                                         "{$xx}, such as {$a0}");
+                *reason = QStringLiteral("In a name in %1, { starts a byte written as {$xx}, "
+                                         "such as {$a0}")
+                              .arg(holder);
                 return std::nullopt;
             }
             name.append(char(byte));
             i += 4;
         } else if (c == '/' || c == '\\') {
-            *reason = QStringLiteral("In a name in a disk image, %1 is written as {$%2}")
-                          .arg(QChar(c))
+            *reason = QStringLiteral("In a name in %1, %2 is written as {$%3}")
+                          .arg(holder, QChar(c))
                           .arg(ToSEQCode(std::uint8_t(c)), 2, 16, QLatin1Char('0'));
             return std::nullopt;
         } else if (c >= 32 && c < 127) {
@@ -484,11 +485,11 @@ std::optional<std::pair<QByteArray, int>> DiskImage::nameAndTypeOf(const QString
         }
     }
     if (name.size() > 16) {
-        *reason = QStringLiteral("A name in a disk image has at most 16 characters");
+        *reason = QStringLiteral("A name in %1 has at most 16 characters").arg(holder);
         return std::nullopt;
     }
     if (name.isEmpty()) {
-        *reason = QStringLiteral("A file in a disk image needs a name");
+        *reason = QStringLiteral("A file in %1 needs a name").arg(holder);
         return std::nullopt;
     }
     return std::make_pair(name, type);

@@ -75,9 +75,11 @@ public:
     // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
     // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a
     // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. Nothing,
-    // with the reason, for a character no code lists as, or a name empty or too long.
-    static std::optional<std::pair<QByteArray, int>> nameAndTypeOf(const QString& text,
-                                                                   QString* reason);
+    // with the reason, for a character no code lists as, or a name empty or too long. The
+    // reasons name the holder of the file, "a disk image" or what else takes the name.
+    static std::optional<std::pair<QByteArray, int>>
+    nameAndTypeOf(const QString& text, QString* reason,
+                  const QString& holder = QStringLiteral("a disk image"));
 
 private:
     DiskImage(QByteArray bytes, Kind kind, int tracks);

@@ -1,12 +1,18 @@
 #include "io/DocumentFiles.h"
 
+#include "disk/Pc64File.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 
 namespace {
+// A disk block's data bytes, in which an archive's sizes are listed.
+constexpr qint64 kBlockBytes = 254;
+
 // Opens the path, reads up to count bytes from its start and closes it.
 Expected<QByteArray, QString> readStart(FileLayer& files, const QString& path, qint64 count) {
     auto input = files.openBinary(path);
@@ -46,6 +52,44 @@ Expected<DiskImage, QString> readImage(FileLayer& files, const QString& image,
     return std::move(*disk);
 }
 
+Expected<DiskImage, QString> readDiskImage(FileLayer& files, const QString& image) {
+    return readImage(files, image, DiskImage::kindOfName(image).value_or(DiskImage::Kind::D64));
+}
+
+bool isArchive(const QString& path) {
+    return Container::kindOf(path).has_value();
+}
+
+// An archive or a PC64 file read whole, as the model of its kind.
+Expected<std::unique_ptr<Container>, QString> readArchive(FileLayer& files, const QString& path) {
+    auto bytes = readStart(files, path, kLargestArchiveBytes + 1);
+    if (!bytes)
+        return unexpected(bytes.error());
+    if (bytes->size() > kLargestArchiveBytes)
+        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
+                                         "archive")
+                              .arg(kLargestArchiveBytes >> 20));
+    QString reason;
+    auto archive = Container::open(path, std::move(*bytes), &reason);
+    if (!archive)
+        return unexpected(reason);
+    return archive;
+}
+
+QString articled(const QString& kind) {
+    return QStringLiteral("a %1").arg(kind);
+}
+
+// A listed name in an archive as the PETSCII name and type a write gives: the entry it lists
+// keeps its own, another name is turned into one as in a disk image.
+std::optional<std::pair<QByteArray, int>>
+archiveNameOf(const Container& archive, const QString& listedName, QString* reason) {
+    QString unused;
+    if (const auto entry = archive.find(listedName, &unused))
+        return std::make_pair(entry->name, entry->type);
+    return DiskImage::nameAndTypeOf(listedName, reason, articled(archive.kindName()));
+}
+
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
                                            QByteArrayView document) {
     // One writer at a time: the lock is held from the read to the replaced image, so the next
@@ -54,7 +98,22 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     QString reason;
     if (!lock.lock(where.path(), &reason))
         return unexpected(FileRefusal{where.path(), reason});
-    auto image = readImage(files, where.path(), where.imageKind());
+    if (isArchive(where.path())) {
+        auto archive = readArchive(files, where.path());
+        if (!archive)
+            return unexpected(FileRefusal{where.path(), archive.error()});
+        Container& model = **archive;
+        // A read-only kind says so whatever the name.
+        if (Container::kindOf(where.path()) == Container::Kind::T64) {
+            model.write(QByteArray(), Container::Seq, document, &reason);
+            return unexpected(FileRefusal{where.path(), reason});
+        }
+        const auto named = archiveNameOf(model, where.name(), &reason);
+        if (!named || !model.write(named->first, named->second, document, &reason))
+            return unexpected(FileRefusal{where.shown(), reason});
+        return writeWhole(files, where.path(), {model.bytes()});
+    }
+    auto image = readDiskImage(files, where.path());
     if (!image)
         return unexpected(FileRefusal{where.path(), image.error()});
     if (!image->write(where.name(), document, &reason))
@@ -63,18 +122,32 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     return writeWhole(files, where.path(), {image->bytes()});
 }
 
+// A file's listed entry read from an archive.
+std::optional<QByteArray> readEntry(const Container& archive, const QString& name,
+                                    QString* reason) {
+    const auto entry = archive.find(name, reason);
+    return entry ? archive.read(*entry, reason) : std::nullopt;
+}
+
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
                                                    qint64 limit) {
     QString reason;
     std::optional<QByteArray> data;
-    if (const auto& listing = where.listing()) {
+    if (const auto& listing = where.listing(); listing && listing->archive) {
+        data = readEntry(*listing->archive, where.name(), &reason);
+    } else if (listing && listing->disk) {
         // Read from the image as it was listed, by the entry as it was listed.
         const auto entry =
-            where.entry() ? where.entry() : listing->disk.find(where.name(), &reason);
+            where.entry() ? where.entry() : listing->disk->find(where.name(), &reason);
         if (entry)
-            data = listing->disk.read(*entry, &reason);
+            data = listing->disk->read(*entry, &reason);
+    } else if (isArchive(where.path())) {
+        auto archive = readArchive(files, where.path());
+        if (!archive)
+            return unexpected(FileRefusal{where.path(), archive.error()});
+        data = readEntry(**archive, where.name(), &reason);
     } else {
-        auto image = readImage(files, where.path(), where.imageKind());
+        auto image = readDiskImage(files, where.path());
         if (!image)
             return unexpected(FileRefusal{where.path(), image.error()});
         const auto entry = image->find(where.name(), &reason);
@@ -85,7 +158,62 @@ Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Locat
         return unexpected(FileRefusal{where.shown(), reason});
     return DocumentStart{data->left(limit), data->size()};
 }
+
+int pc64TypeOf(const QString& path) {
+    return Pc64File::typeOfSuffix(QFileInfo(path).suffix()).value_or(Container::Seq);
+}
+
+Expected<DocumentStart, FileRefusal> readFromPc64(FileLayer& files, const Location& where,
+                                                  qint64 limit) {
+    auto input = files.openBinary(where.path(), FileLayer::IfMissing::Refuse);
+    if (!input)
+        return unexpected(FileRefusal{where.shown(), input.error()});
+    const qint64 length = input->size();
+    auto bytes = input->read(0, std::min(limit, kLargestArchiveBytes) + Pc64File::kHeaderBytes);
+    if (!bytes)
+        return unexpected(FileRefusal{where.shown(), bytes.error()});
+    if (auto closed = input->close(); !closed)
+        return unexpected(FileRefusal{where.shown(), closed.error()});
+    if (const QString fault = pc64HeaderFault(where.path(), bytes->left(Pc64File::kHeaderBytes));
+        !fault.isEmpty())
+        return unexpected(FileRefusal{where.shown(), fault});
+    return DocumentStart{bytes->mid(Pc64File::kHeaderBytes).left(limit),
+                         length - Pc64File::kHeaderBytes};
+}
 } // namespace
+
+QString pc64HeaderFault(const QString& path, const QByteArray& header) {
+    QString reason;
+    const auto file = Pc64File::fromBytes(header, pc64TypeOf(path), &reason);
+    if (!file)
+        return reason;
+    return file->entries().constFirst().refusal;
+}
+
+Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where) {
+    const int type = pc64TypeOf(where.path());
+    QString reason;
+    // The file it replaces keeps its Commodore name, as an entry written back does.
+    if (files.status(where.path()).isFile()) {
+        const auto old = readStart(files, where.path(), Pc64File::kHeaderBytes);
+        if (old && pc64HeaderFault(where.path(), *old).isEmpty()) {
+            const auto file = Pc64File::fromBytes(*old, type, &reason);
+            if (auto header = Pc64File::build(file->entries().constFirst().name, type, {}, &reason))
+                return *header;
+        }
+    }
+    // The file's name without the suffix, as a name with no type suffix of its own: a ".prg"
+    // inside it is part of the name.
+    const QString base = QFileInfo(where.path()).completeBaseName();
+    const auto named = DiskImage::nameAndTypeOf(base + QStringLiteral(".seq"), &reason,
+                                                QStringLiteral("a PC64 file"));
+    if (!named)
+        return unexpected(FileRefusal{where.shown(), reason});
+    auto header = Pc64File::build(named->first, type, {}, &reason);
+    if (!header)
+        return unexpected(FileRefusal{where.shown(), reason});
+    return *header;
+}
 
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
                                           QByteArrayView bytes) {
@@ -94,6 +222,12 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
         document.append("\r\n", 2);
         return writeIntoImage(files, where, document);
     }
+    if (where.isPc64File()) {
+        const auto header = pc64HeaderFor(files, where);
+        if (!header)
+            return unexpected(header.error());
+        return writeWhole(files, where.path(), {*header, bytes, QByteArrayView("\r\n", 2)});
+    }
     return writeWhole(files, where.path(), {bytes, QByteArrayView("\r\n", 2)});
 }
 
@@ -101,6 +235,12 @@ Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& w
                                              QByteArrayView bytes) {
     if (where.inDiskImage())
         return writeIntoImage(files, where, bytes);
+    if (where.isPc64File()) {
+        const auto header = pc64HeaderFor(files, where);
+        if (!header)
+            return unexpected(header.error());
+        return writeWhole(files, where.path(), {*header, bytes});
+    }
     return writeWhole(files, where.path(), {bytes});
 }
 
@@ -108,6 +248,8 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
                                                        qint64 limit) {
     if (where.inDiskImage())
         return readFromImage(files, where, limit);
+    if (where.isPc64File())
+        return readFromPc64(files, where, limit);
     auto input = files.openBinary(where.path());
     if (!input)
         return unexpected(FileRefusal{where.shown(), input.error()});
@@ -121,10 +263,10 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
     return DocumentStart{std::move(*bytes), length};
 }
 
-Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& files,
-                                                                     const QString& image) {
+Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
+                                                                 const QString& image) {
     const auto kind = DiskImage::kindOfName(image);
-    if (!kind)
+    if (!kind && !isArchive(image))
         return unexpected(QStringLiteral("It is not a disk image"));
     // What is wrong with the path itself comes first; the reader would create a missing file.
     const FileStatus status = files.status(image);
@@ -132,6 +274,22 @@ Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& 
         return unexpected(systemErrorText(status.exists() ? EISDIR : ENOENT));
     if (!status.isFile())
         return unexpected(QStringLiteral("It is not a disk image: it is not a regular file"));
+    if (!kind) {
+        auto archive = readArchive(files, image);
+        if (!archive)
+            return unexpected(archive.error());
+        QList<DiskImage::Entry> entries;
+        for (const Container::Entry& held : (*archive)->entries()) {
+            DiskImage::Entry entry;
+            entry.name = held.name;
+            entry.type = held.type;
+            entry.blocks = int((held.size + kBlockBytes - 1) / kBlockBytes);
+            entry.listedName = held.listedName;
+            entries.append(entry);
+        }
+        return std::make_shared<const ImageListing>(
+            ImageListing{image, std::nullopt, std::move(*archive), std::move(entries)});
+    }
     auto disk = readImage(files, image, *kind);
     if (!disk)
         return unexpected(disk.error());
@@ -140,11 +298,13 @@ Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& 
     if (!entries)
         return unexpected(reason);
     return std::make_shared<const ImageListing>(
-        ImageListing{image, std::move(*disk), std::move(*entries)});
+        ImageListing{image, std::move(*disk), nullptr, std::move(*entries)});
 }
 
-ImageSpace spaceOf(const ImageListing& listing) {
-    return ImageSpace{listing.disk.freeBlocks(), listing.disk.storedFreeBlocks()};
+std::optional<ImageSpace> spaceOf(const ImageListing& listing) {
+    if (!listing.disk)
+        return std::nullopt;
+    return ImageSpace{listing.disk->freeBlocks(), listing.disk->storedFreeBlocks()};
 }
 
 std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path) {
@@ -152,4 +312,10 @@ std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QStri
     if (!status.isFile())
         return std::nullopt;
     return DiskImage::kindOf(path, status.size);
+}
+
+bool entersAsFolder(const FileLayer& files, const QString& path) {
+    if (DiskImage::kindOfName(path))
+        return diskImageKind(files, path).has_value();
+    return isFolderLikeName(path) && files.status(path).isFile();
 }

@@ -12,12 +12,15 @@
 
 class FileLayer;
 
-// The readers and writers of documents, over the file layer's handles, for a file or an entry
-// in a disk image. Each closes what it opened before it returns; a refusal leaves any existing
-// file as it was and says why.
+// The readers and writers of documents, over the file layer's handles, for a file, an entry in
+// a disk image or an archive, or the Commodore file a PC64 file holds. Each closes what it opened
+// before it returns; a refusal leaves any existing file as it was and says why.
 
 // The most a reader takes from a file for a pane: one buffer of 32767 characters.
 constexpr qint64 kReadBufferSize = 32767;
+
+// The most of an archive or a PC64 file that is read whole: far more than any Commodore file.
+constexpr qint64 kLargestArchiveBytes = 16 << 20;
 
 // Writes the bytes and CR LF.
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
@@ -33,14 +36,24 @@ struct DocumentStart {
 
 // Opens a file (creating it empty when it names nothing), reads up to limit bytes from its
 // start and closes it. An entry in an image is read from the image as it was listed, when the
-// place carries it, else from the image read afresh.
+// place carries it, else from the image read afresh. A PC64 file gives the file it holds, its
+// length without the header; a missing one is refused, not made.
 Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const Location& where,
                                                        qint64 limit = kReadBufferSize);
 
-// A disk image read whole and its listed files; the reason, when it cannot be read or its
-// directory is damaged.
-Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& files,
-                                                                     const QString& image);
+// A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files; the
+// reason, when it cannot be read or its directory is damaged.
+Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
+                                                                 const QString& image);
+
+// The 26-byte header a write into a PC64 file starts with: the type its suffix's letter gives,
+// and the name of the file it replaces when that is a PC64 file of the type, else the file's
+// name without the suffix turned into PETSCII as a name in a disk image is. The refusal when
+// the type or the name cannot be written.
+Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where);
+// The header of a PC64 file read so far, once it has its 26 bytes: empty when it is good, else
+// what is wrong with the file.
+QString pc64HeaderFault(const QString& path, const QByteArray& header);
 
 // The blocks of a disk image that a write can use, and what the disk's own free counts say of
 // the same tracks.
@@ -48,7 +61,11 @@ struct ImageSpace {
     int free = 0;
     int counted = 0;
 };
-ImageSpace spaceOf(const ImageListing& listing);
+// Nothing for an archive: it has no free blocks.
+std::optional<ImageSpace> spaceOf(const ImageListing& listing);
 
 // Whether a path is a disk image: a regular file with an image's suffix and size.
 std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path);
+// Whether the chooser enters a path as a folder of files: a disk image, or a regular file named
+// as a tape or Lynx archive (whose bytes say on entering whether it is one).
+bool entersAsFolder(const FileLayer& files, const QString& path);

@@ -11,6 +11,17 @@ std::optional<DiskImage::Entry> ImageListing::entryNamed(const QString& listedNa
     return std::nullopt;
 }
 
+bool isFolderLikeName(const QString& path) {
+    if (DiskImage::kindOfName(path))
+        return true;
+    const auto kind = Container::kindOf(path);
+    return kind && *kind != Container::Kind::Pc64;
+}
+
+bool isPc64Name(const QString& path) {
+    return Container::kindOf(path) == Container::Kind::Pc64;
+}
+
 QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder + name;
@@ -28,18 +39,16 @@ Location Location::inFolder(const QString& folder, const QString& name) {
     return file(joinPath(QDir::fromNativeSeparators(folder), name));
 }
 
-Location Location::inImage(const QString& image, DiskImage::Kind kind, const QString& name) {
+Location Location::inImage(const QString& image, const QString& name) {
     Location place;
     place.m_kind = Kind::ImageEntry;
     place.m_path = QDir::fromNativeSeparators(image);
     place.m_name = name;
-    place.m_imageKind = kind;
     return place;
 }
 
-Location Location::inListing(std::shared_ptr<const ImageListing> listing, DiskImage::Kind kind,
-                             const QString& name) {
-    Location place = inImage(listing->image, kind, name);
+Location Location::inListing(std::shared_ptr<const ImageListing> listing, const QString& name) {
+    Location place = inImage(listing->image, name);
     place.m_entry = listing->entryNamed(name);
     place.m_listing = std::move(listing);
     return place;
@@ -57,16 +66,19 @@ Location Location::ofPath(const QString& path, const FileLayer& files) {
     const qsizetype slash = composed.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
         const QString image = composed.left(slash);
-        const auto kind = DiskImage::kindOfName(image);
-        if (kind && files.status(image).isFile())
-            return inImage(image, *kind, composed.mid(slash + 1));
+        if (isFolderLikeName(image) && files.status(image).isFile())
+            return inImage(image, composed.mid(slash + 1));
     }
-    return file(composed);
+    Location place = file(composed);
+    if (isPc64Name(composed.mid(slash + 1)))
+        place.m_kind = Kind::Pc64File;
+    return place;
 }
 
 QString Location::text() const {
     switch (m_kind) {
     case Kind::File:
+    case Kind::Pc64File:
         return m_path;
     case Kind::ImageEntry:
         return joinPath(m_path, m_name);

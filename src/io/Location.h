@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disk/Container.h"
 #include "disk/DiskImage.h"
 
 #include <QList>
@@ -9,47 +10,58 @@
 
 class FileLayer;
 
-// A disk image as it was read on one visit to it, with its listed files: what the chooser lists
-// and what a file picked from that list is read from.
+// A disk image, or a tape or Lynx archive, as it was read on one visit to it, with its listed
+// files: what the chooser lists and what a file picked from that list is read from. An
+// archive's entries carry its names, types and sizes in blocks of 254 bytes, as a disk would
+// hold them, and no track or sector.
 struct ImageListing {
     QString image;
-    DiskImage disk;
+    std::optional<DiskImage> disk;            // a disk image
+    std::shared_ptr<const Container> archive; // or an archive
     QList<DiskImage::Entry> entries;
 
     // The entry a listed name names, matched without regard to case as the image does.
     std::optional<DiskImage::Entry> entryNamed(const QString& listedName) const;
 };
 
-// Where a document is: a file in a folder, an entry in a disk image (the image's path and the
-// name it is listed by, with the listed entry and the image as read when it came from a list),
-// or the standard input or output. Paths are composed with '/' on every system and shown with
+// What the chooser and the command line enter as a folder of files, by the file's name (any
+// case): the disk images and the tape and Lynx archives.
+bool isFolderLikeName(const QString& path);
+// A PC64 file by its name: ".p00" to ".r99". It holds one Commodore file.
+bool isPc64Name(const QString& path);
+
+// Where a document is: a file in a folder, an entry in a disk image or an archive (the image's
+// path and the name it is listed by, with the listed entry and the image as read when it came
+// from a list), a PC64 file (a file whose document is the Commodore file it holds), or the
+// standard input or output. Paths are composed with '/' on every system and shown with
 // the system's own separators.
 class Location {
 public:
-    enum class Kind { File, ImageEntry, Standard };
+    enum class Kind { File, ImageEntry, Standard, Pc64File };
 
     // A file by its path.
     static Location file(const QString& path);
     // A name in a folder, one separator between them however the folder was written.
     static Location inFolder(const QString& folder, const QString& name);
-    // A name in a disk image; an entry and the image it was listed from ride along when known.
-    static Location inImage(const QString& image, DiskImage::Kind kind, const QString& name);
-    static Location inListing(std::shared_ptr<const ImageListing> listing, DiskImage::Kind kind,
-                              const QString& name);
+    // A name in a disk image or an archive; an entry and the image it was listed from ride
+    // along when known.
+    static Location inImage(const QString& image, const QString& name);
+    static Location inListing(std::shared_ptr<const ImageListing> listing, const QString& name);
     // The standard input or output, written "-".
     static Location standardStream();
     // A path as it is typed or dropped: an entry in an image when the part before its last
-    // separator is a regular file named as a disk image (whatever its size, so that reading or
-    // writing into it says what is wrong with the image), "-" the standard stream, else a file.
+    // separator is a regular file named as a disk image or an archive (whatever its size, so
+    // that reading or writing into it says what is wrong with the image), "-" the standard
+    // stream, a PC64 file when it is named as one, else a file.
     static Location ofPath(const QString& path, const FileLayer& files);
 
     Kind kind() const { return m_kind; }
     bool inDiskImage() const { return m_kind == Kind::ImageEntry; }
-    // The file's path, or the image's.
+    bool isPc64File() const { return m_kind == Kind::Pc64File; }
+    // The file's path, or the image's or archive's.
     const QString& path() const { return m_path; }
     // The name of the entry in the image, as listed.
     const QString& name() const { return m_name; }
-    DiskImage::Kind imageKind() const { return m_imageKind; }
     // The entry as it was listed, with its track and sector, and the image it was listed from.
     const std::optional<DiskImage::Entry>& entry() const { return m_entry; }
     const std::shared_ptr<const ImageListing>& listing() const { return m_listing; }
@@ -63,7 +75,6 @@ private:
     Kind m_kind = Kind::Standard;
     QString m_path;
     QString m_name;
-    DiskImage::Kind m_imageKind = DiskImage::Kind::D64;
     std::optional<DiskImage::Entry> m_entry;
     std::shared_ptr<const ImageListing> m_listing;
 };

@@ -411,14 +411,9 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
 }
 
 void frmTextConvert::openImageInChooser(const QString& image) {
-    // The image is read once here for what may be wrong with it, in the words the chooser uses
-    // for an image it cannot enter.
+    // Entered first, so that the chooser lists only the image when it shows; an image it cannot
+    // enter is refused in the words the chooser uses for it.
     const QString shown = QDir::toNativeSeparators(image);
-    if (const auto listed = listDiskImage(m_files, image); !listed) {
-        showErrorMessage(this, FileRefusal{shown, listed.error()}.text());
-        return;
-    }
-    // Entered first, so that the chooser lists only the image when it shows.
     if (const auto entered = m_findSave->Dir1->setPath(shown); !entered) {
         showErrorMessage(this, FileRefusal{shown, entered.error()}.text());
         return;

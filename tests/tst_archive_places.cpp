@@ -1,0 +1,355 @@
+// T64 tapes and Lynx archives as folders the chooser enters and the command line reads and
+// writes into, and PC64 files as the one file they hold: through the chooser as a user drives
+// it, and through the program run as a command, with archives it wrote read back by cbmconvert.
+#include "Cbmconvert.h"
+#include "ChooserDriver.h"
+#include "ModalAnswerer.h"
+#include "TapeLayout.h"
+#include "TestFiles.h"
+#include "disk/LynxArchive.h"
+#include "disk/Pc64File.h"
+#include "io/FileLayer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+QByteArray pattern(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
+    return bytes;
+}
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run textconvert(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+const QByteArray kNotes = pattern(300, 1), kGame = pattern(40, 2), kReadme = pattern(600, 3),
+                 kTool = pattern(20, 4), kNote = pattern(500, 5);
+
+QByteArray pc64(const QByteArray& name, int type, const QByteArray& data) {
+    QString reason;
+    return *Pc64File::build(name, type, data, &reason);
+}
+} // namespace
+
+class ArchivePlacesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> tree;
+    FileLayer fileLayer;
+    std::unique_ptr<frmTextConvert> main;
+    std::unique_ptr<ChooserDriver> user;
+
+    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    // The failure line the program writes for a path in the tree.
+    QByteArray failure(const QString& name, const QString& reason) const {
+        return "textconvert: " + at(name).toLocal8Bit() + ": " + reason.toUtf8() + '\n';
+    }
+    QMap<QString, QByteArray> lynxContents(const QString& name) const {
+        QString reason;
+        const auto archive = LynxArchive::fromBytes(readFile(at(name)), &reason);
+        QMap<QString, QByteArray> files;
+        if (archive)
+            for (const Container::Entry& entry : archive->entries())
+                files.insert(entry.listedName, *archive->read(entry, &reason));
+        return files;
+    }
+
+private slots:
+    void init() {
+        tree = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(tree->path()).mkdir("sub"));
+        QVERIFY(
+            writeFile(at("tape.t64"),
+                      tape({{1, 0x81, "NOTES", kNotes, 0x1000}, {1, 0x82, "GAME", kGame}}, 2, 2)));
+        auto lynx = LynxArchive::empty();
+        QString reason;
+        QVERIFY(lynx->write("README", Container::Seq, kReadme, &reason));
+        QVERIFY(lynx->write("TOOL", Container::Prg, kTool, &reason));
+        QVERIFY(writeFile(at("pack.lnx"), lynx->bytes()));
+        QVERIFY(writeFile(at("note.s00"), pc64("NOTE", Container::Seq, kNote)));
+        main = std::make_unique<frmTextConvert>(fileLayer);
+        main->show();
+        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
+    }
+    void cleanup() {
+        user.reset();
+        main.reset();
+        tree.reset();
+    }
+
+    // Each kind in the chooser: an archive after the folders with an icon of its kind, entered,
+    // its SEQ file opened into the pane with the status line and count; a PC64 file listed as a
+    // file, opening as the file it holds.
+    void theChooserEntersEachKind_data() {
+        QTest::addColumn<QString>("archive"); // empty: a PC64 file in the folder
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("t64") << "tape.t64" << 2 << "notes.seq" << kNotes;
+        QTest::newRow("lnx") << "pack.lnx" << 2 << "readme.seq" << kReadme;
+        QTest::newRow("pc64") << "" << 3 << "note.s00" << kNote;
+    }
+    void theChooserEntersEachKind() {
+        QFETCH(QString, archive);
+        QFETCH(int, files);
+        QFETCH(QString, pick);
+        QFETCH(QByteArray, bytes);
+        user->click("Command6");
+        QVERIFY(user->openDirectory(tree->path()));
+        DirectoryList* folders = user->chooser().Dir1;
+        const auto sub = folders->findItems("sub", Qt::MatchEndsWith);
+        const auto tapeItem = folders->findItems("tape.t64", Qt::MatchEndsWith);
+        const auto packItem = folders->findItems("pack.lnx", Qt::MatchEndsWith);
+        QCOMPARE(sub.size(), 1);
+        QCOMPARE(tapeItem.size(), 1);
+        QCOMPARE(packItem.size(), 1);
+        QVERIFY(folders->findItems("note.s00", Qt::MatchEndsWith).isEmpty());
+        QVERIFY(folders->row(sub.first()) < folders->row(tapeItem.first()));
+        const QImage disk = folders->iconOf("x.d64").pixmap(16).toImage();
+        const QImage tapeIcon = tapeItem.first()->icon().pixmap(16).toImage();
+        const QImage packIcon = packItem.first()->icon().pixmap(16).toImage();
+        QVERIFY(tapeIcon != disk && packIcon != disk && tapeIcon != packIcon);
+
+        const QString folder = archive.isEmpty() ? tree->path() : at(archive);
+        if (!archive.isEmpty()) {
+            folders->setCurrentItem(archive == "tape.t64" ? tapeItem.first() : packItem.first());
+            QTest::keyClick(folders, Qt::Key_Return);
+            QCOMPARE(user->chooser().lblDir->text(), folder);
+        }
+        user->chooser().cboExtension->setCurrentIndex(0);
+        QCOMPARE(user->chooser().File1->count(), files);
+        QVERIFY(user->pickFile(pick));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), bytes);
+        QCOMPARE(user->petCount(), QString(" %1 Bytes").arg(bytes.size()));
+        QCOMPARE(user->status(), folder + "/" + pick + "  1");
+        QCOMPARE(fileLayer.openHandles(), 0);
+    }
+
+    // Saving from the chooser: into an entered Lynx archive, a new file beside the others and
+    // a listed one replaced; into a name ending in .S00, a PC64 file with its header.
+    void theChooserSavesIntoLynxAndPc64() {
+        main->txtRightPane->setBytes("first");
+        user->click("Command4");
+        QVERIFY(user->openDirectory(at("pack.lnx")));
+        user->typeName("Letter");
+        user->click("cmdDone");
+        main->txtRightPane->setBytes("again");
+        user->click("Command4");
+        QVERIFY(user->openDirectory(at("pack.lnx")));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        QVERIFY(user->pickFile("readme.seq"));
+        user->chooser().chkInclude->setChecked(true);
+        user->click("cmdDone");
+        QCOMPARE(lynxContents("pack.lnx"),
+                 (QMap<QString, QByteArray>{{"readme.seq", "again\r\n"},
+                                            {"tool.prg", kTool},
+                                            {"Letter.seq", "first\r\n"}}));
+
+        main->txtRightPane->setBytes("memo");
+        user->click("Command4");
+        QVERIFY(user->openDirectory(tree->path()));
+        user->chooser().chkInclude->setChecked(true);
+        user->typeName("memo.S00");
+        user->click("cmdDone");
+        QCOMPARE(readFile(at("memo.S00")), pc64("MEMO", Container::Seq, "memo\r\n"));
+    }
+
+    void listsEachKind_data() {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("listed");
+        QTest::newRow("t64") << "tape.t64" << QByteArray("2 notes.seq\n1 game.prg\n");
+        QTest::newRow("lnx") << "pack.lnx" << QByteArray("3 readme.seq\n1 tool.prg\n");
+        QTest::newRow("pc64") << "note.s00" << QByteArray("2 note.seq\n");
+    }
+    void listsEachKind() {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, listed);
+        const Run run = textconvert({"--list", at(archive)});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, listed);
+        QCOMPARE(run.status, 0);
+    }
+
+    // Paths on the command line read an archive's files, in any case, and a PC64 file's.
+    void commandLineReads_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("t64 seq") << "tape.t64/notes.seq" << kNotes;
+        QTest::newRow("t64 prg with its load address")
+            << "tape.t64/GAME.PRG" << QByteArray("\x01\x08", 2) + kGame;
+        QTest::newRow("lnx") << "pack.lnx/readme.seq" << kReadme;
+        QTest::newRow("pc64") << "note.s00" << kNote;
+    }
+    void commandLineReads() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, bytes);
+        const Run run = textconvert({"--copy", at(path)});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, bytes);
+        QCOMPARE(run.status, 0);
+    }
+
+    // -o into a Lynx archive adds or replaces a file and cbmconvert extracts them all; -o onto
+    // a PC64 name writes the header, and a PC64 file replaced keeps its Commodore name.
+    void commandLineWrites() {
+        QVERIFY(writeFile(at("in"), "new text"));
+        for (const char* out : {"pack.lnx/new.seq", "pack.lnx/TOOL.PRG", "notes.s00"}) {
+            const Run run = textconvert({"--copy", at("in"), "-o", at(out)});
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+        }
+        QCOMPARE(lynxContents("pack.lnx"),
+                 (QMap<QString, QByteArray>{
+                     {"readme.seq", kReadme}, {"tool.prg", "new text"}, {"new.seq", "new text"}}));
+        QCOMPARE(readFile(at("notes.s00")), pc64("NOTES", Container::Seq, "new text"));
+        QCOMPARE(textconvert({"--copy", at("notes.s00")}).out, QByteArray("new text"));
+
+        QVERIFY(writeFile(at("hellowor.p00"), pc64("HELLO WORLD", Container::Prg, "old")));
+        QCOMPARE(textconvert({"--copy", at("in"), "-o", at("hellowor.p00")}).status, 0);
+        QCOMPARE(readFile(at("hellowor.p00")), pc64("HELLO WORLD", Container::Prg, "new text"));
+
+        QDir(tree->path()).mkdir("out");
+        CBMCONVERT(at("out"), "-l", "../pack.lnx");
+        QCOMPARE(QDir(at("out")).entryList(QDir::Files),
+                 QStringList({"new.seq", "readme.seq", "tool.prg"}));
+        QCOMPARE(readFile(at("out/new.seq")), QByteArray("new text"));
+        QCOMPARE(readFile(at("out/tool.prg")), QByteArray("new text"));
+        QCOMPARE(readFile(at("out/readme.seq")), kReadme);
+        QDir(tree->path()).mkdir("pc");
+        CBMCONVERT(at("pc"), "-p", "-N", "../notes.s00");
+        const QStringList extracted = QDir(at("pc")).entryList(QDir::Files);
+        QCOMPARE(extracted.size(), 1);
+        QCOMPARE(readFile(at("pc/" + extracted.first())), QByteArray("new text"));
+    }
+
+    // Each refusal says what and why, and leaves the container byte for byte or makes no file.
+    void refusalsKeepTheContainer_data() {
+        QTest::addColumn<QStringList>("arguments"); // "@" before a name: that path in the tree
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a tape is read only")
+            << QStringList{"--copy", "@in", "-o", "@tape.t64/new.seq"} << "tape.t64"
+            << "A T64 tape archive is not written: tapes are archives of programs, so it is "
+               "read only";
+        QTest::newRow("a Lynx name too long")
+            << QStringList{"--copy", "@in", "-o", "@pack.lnx/seventeen letters"}
+            << "pack.lnx/seventeen letters"
+            << "A name in a Lynx archive has at most 16 characters";
+        QTest::newRow("no REL file written into a PC64 file")
+            << QStringList{"--copy", "@in", "-o", "@records.r00"} << "records.r00"
+            << "Only SEQ, PRG and USR files are written into a PC64 file";
+        QTest::newRow("a PC64 name too long")
+            << QStringList{"--copy", "@in", "-o", "@a name of seventeen.s00"}
+            << "a name of seventeen.s00"
+            << "A name in a PC64 file has at most 16 characters";
+        QTest::newRow("a PC64 name with no PETSCII code")
+            << QStringList{"--copy", "@in", "-o", "@über.s00"} << "über.s00"
+            << "ü has no PETSCII code";
+        QTest::newRow("no such file in the tape")
+            << QStringList{"--copy", "@tape.t64/gone.seq"} << "tape.t64/gone.seq"
+            << "No such file in the T64 tape archive";
+        QTest::newRow("a file that is no PC64 file")
+            << QStringList{"--copy", "@plain.s00"} << "plain.s00"
+            << "This is no PC64 file: it does not start with the 26-byte header that begins "
+               "\"C64File\"";
+        QTest::newRow("a PC64 file shorter than its header")
+            << QStringList{"--copy", "@short.s00"} << "short.s00"
+            << "This is no PC64 file: it does not start with the 26-byte header that begins "
+               "\"C64File\"";
+        QTest::newRow("a missing PC64 file") << QStringList{"--copy", "@gone.s00"} << "gone.s00"
+                                             << "No such file or directory";
+        QTest::newRow("a Lynx archive that is none")
+            << QStringList{"--list", "@junk.lnx"} << "junk.lnx"
+            << "This is no Lynx archive: it does not start with a BASIC program at $0801 "
+               "followed by a CR";
+        QTest::newRow("a write into it")
+            << QStringList{"--copy", "@in", "-o", "@junk.lnx/a.seq"} << "junk.lnx"
+            << "This is no Lynx archive: it does not start with a BASIC program at $0801 "
+               "followed by a CR";
+    }
+    void refusalsKeepTheContainer() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, failing);
+        QFETCH(QString, reason);
+        QVERIFY(writeFile(at("in"), "text"));
+        QVERIFY(writeFile(at("plain.s00"), QByteArray("just some text, no header at all")));
+        QVERIFY(writeFile(at("short.s00"), QByteArray("C64File\0NOTE", 12)));
+        QVERIFY(writeFile(at("junk.lnx"), QByteArray(300, 'x')));
+        const QStringList kept{"tape.t64",  "pack.lnx", "note.s00", "plain.s00",
+                               "short.s00", "junk.lnx", "in"};
+        QMap<QString, QByteArray> before;
+        for (const QString& name : kept)
+            before.insert(name, readFile(at(name)));
+        for (QString& argument : arguments)
+            if (argument.startsWith('@'))
+                argument = at(argument.mid(1));
+        const Run run = textconvert(arguments);
+        QCOMPARE(QString::fromUtf8(run.err), QString::fromUtf8(failure(failing, reason)));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        for (const QString& name : kept)
+            QCOMPARE(readFile(at(name)), before[name]);
+        QCOMPARE(QDir(tree->path()).entryList(QDir::Files | QDir::Hidden).size(), kept.size());
+    }
+
+    // The chooser says why a damaged archive cannot be entered, and stays where it was.
+    void aDamagedArchiveIsNotEntered() {
+        QByteArray damaged = readFile(at("pack.lnx"));
+        const qsizetype count = damaged.indexOf("LYNX");
+        QVERIFY(count > 0);
+        damaged.truncate(count + 40);
+        QVERIFY(writeFile(at("pack.lnx"), damaged));
+        user->click("Command6");
+        QVERIFY(user->openDirectory(tree->path()));
+        DirectoryList* folders = user->chooser().Dir1;
+        folders->setCurrentItem(folders->findItems("pack.lnx", Qt::MatchEndsWith).first());
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        QTest::keyClick(folders, Qt::Key_Return);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY2(answerer.seen[0].details.startsWith(at("pack.lnx") + ": "),
+                 qPrintable(answerer.seen[0].details));
+        QCOMPARE(folders->path(), tree->path());
+        QCOMPARE(readFile(at("pack.lnx")), damaged);
+    }
+
+    // Writers into one Lynx archive take turns, as into a disk image: none loses another's file.
+    void parallelWritersKeepEveryLynxFile() {
+        constexpr int writers = 8;
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < writers; ++i) {
+            QVERIFY(writeFile(at(QString("in%1").arg(i)), pattern(100 + i, i)));
+            auto process = std::make_unique<QProcess>();
+            process->start(TEXTCONVERT_BIN, {"--copy", at(QString("in%1").arg(i)), "-o",
+                                             at(QString("pack.lnx/f%1.seq").arg(i))});
+            runs.push_back(std::move(process));
+        }
+        for (auto& process : runs) {
+            QVERIFY(process->waitForFinished(60000));
+            QCOMPARE(process->exitCode(), 0);
+        }
+        const auto contents = lynxContents("pack.lnx");
+        QCOMPARE(contents.size(), writers + 2);
+        for (int i = 0; i < writers; ++i)
+            QCOMPARE(contents.value(QString("f%1.seq").arg(i)), pattern(100 + i, i));
+    }
+};
+
+QTEST_MAIN(ArchivePlacesTest)
+#include "tst_archive_places.moc"
