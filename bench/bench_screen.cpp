@@ -36,11 +36,11 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // Rows of printable codes in changing colours and reverse, 40 to a row, no returns.
 QByteArray screenful(int rows) {
     QRandomGenerator random(64);
-    const char colours[] = {5, 28, char(159), char(156), 30, char(158), char(129), char(153)};
+    const char colors[] = {5, 28, char(159), char(156), 30, char(158), char(129), char(153)};
     QByteArray bytes;
     for (int i = 0; i < rows * 40; ++i) {
         if (i % 7 == 0)
-            bytes.append(colours[random.bounded(8)]);
+            bytes.append(colors[random.bounded(8)]);
         if (i % 11 == 0)
             bytes.append(random.bounded(2) ? char(18) : char(146));
         const int code = random.bounded(192);

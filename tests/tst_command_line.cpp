@@ -267,13 +267,13 @@ private slots:
                                       << "--to-unicode=auto does not go with this command";
         QTest::newRow("bad screen set") << QStringList{"--screen", "--set", "Upper"}
                                         << "unknown character set 'Upper' (auto, upper or lower)";
-        const QString colours = "(0-15 or one of black, white, red, cyan, purple, green, blue, "
-                                "yellow, orange, brown, light red, dark grey, grey, light green, "
-                                "light blue, light grey)";
-        QTest::newRow("bad background") << QStringList{"--screen", "--background", "pink"}
-                                        << "unknown colour 'pink' " + colours;
+        const QString colors = "(0-15 or one of black, white, red, cyan, purple, green, blue, "
+                               "yellow, orange, brown, light red, dark grey, grey, light green, "
+                               "light blue, light grey)";
+        QTest::newRow("bad background")
+            << QStringList{"--screen", "--background", "pink"} << "unknown colour 'pink' " + colors;
         QTest::newRow("border out of range")
-            << QStringList{"--screen", "--border", "16"} << "unknown colour '16' " + colours;
+            << QStringList{"--screen", "--border", "16"} << "unknown colour '16' " + colors;
         QTest::newRow("background on copy")
             << QStringList{"--copy", "--background", "1"} << "--background goes with --screen";
         QTest::newRow("border on unicode")

@@ -2,7 +2,7 @@
 // cell in its colours at a whole-pixel scale and copies the screen's text as Unicode.
 #include "TestFiles.h"
 #include "WindowDriver.h"
-#include "convert/C64Colours.h"
+#include "convert/C64Colors.h"
 #include "io/FileLayer.h"
 #include "render/PalettePng.h"
 #include "render/ScreenPicture.h"
@@ -34,8 +34,8 @@
 
 namespace {
 
-QRgb c64(std::uint8_t colour) {
-    return 0xFF000000u | kC64Rgb[colour];
+QRgb c64(std::uint8_t color) {
+    return 0xFF000000u | kC64Rgb[color];
 }
 
 struct Run {
@@ -213,7 +213,7 @@ private slots:
     }
 
     // A coloured cell, a reversed cell, the paper and the border, each at its place.
-    void drawsCellsInTheirColours() {
+    void drawsCellsInTheirColors() {
         window->txtRightPane->setBytes("\x1c"
                                        "A\x12\x1e \x92\x05"
                                        "B");
@@ -223,18 +223,18 @@ private slots:
         const QImage shown =
             view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const int left = (shown.width() - screenPicture::baseSize(view->screen()).width() * k) / 2;
-        auto cellColours = [&](int row, int column) {
-            QSet<QRgb> colours;
+        auto cellColors = [&](int row, int column) {
+            QSet<QRgb> colors;
             const QPoint origin(left + (32 + 8 * column) * k, (36 + 8 * row) * k);
             for (int y = 0; y < 8 * k; ++y)
                 for (int x = 0; x < 8 * k; ++x)
-                    colours << shown.pixel(origin + QPoint(x, y));
-            return colours;
+                    colors << shown.pixel(origin + QPoint(x, y));
+            return colors;
         };
-        QCOMPARE(cellColours(0, 0), (QSet<QRgb>{c64(kRed), c64(kBlue)}));
-        QCOMPARE(cellColours(0, 1), (QSet<QRgb>{c64(kGreen)}));
-        QCOMPARE(cellColours(0, 2), (QSet<QRgb>{c64(kWhite), c64(kBlue)}));
-        QCOMPARE(cellColours(3, 5), (QSet<QRgb>{c64(kBlue)}));
+        QCOMPARE(cellColors(0, 0), (QSet<QRgb>{c64(kRed), c64(kBlue)}));
+        QCOMPARE(cellColors(0, 1), (QSet<QRgb>{c64(kGreen)}));
+        QCOMPARE(cellColors(0, 2), (QSet<QRgb>{c64(kWhite), c64(kBlue)}));
+        QCOMPARE(cellColors(3, 5), (QSet<QRgb>{c64(kBlue)}));
         QCOMPARE(shown.pixel(left + 2, 2), c64(kLightBlue));
         QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), c64(kLightBlue));
     }
@@ -297,10 +297,10 @@ private slots:
         for (const QRgb rgb : palette)
             opaque << (0xFF000000u | rgb);
         QRandomGenerator random(width);
-        QByteArray colours(qsizetype(width) * height, Qt::Uninitialized);
-        for (char& c : colours)
+        QByteArray colors(qsizetype(width) * height, Qt::Uninitialized);
+        for (char& c : colors)
             c = char(random.bounded(16));
-        const auto* rows = reinterpret_cast<const std::uint8_t*>(colours.constData());
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(colors.constData());
 
         PalettePng png(width, height, opaque);
         QVERIFY(png.addRows(rows, height - 1, width));
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(read.size(), QSize(width, height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                QCOMPARE(read.pixel(x, y), opaque[colours[qsizetype(y) * width + x]]);
+                QCOMPARE(read.pixel(x, y), opaque[colors[qsizetype(y) * width + x]]);
 
         PalettePng shortOfRows(width, height, opaque);
         QVERIFY(shortOfRows.addRows(rows, height - 1, width));

@@ -99,7 +99,7 @@ private slots:
         }
     }
 
-    void theColourDialogFromItsPreview() {
+    void theColorDialogFromItsPreview() {
         main->mnuColors->trigger();
         frmTextConvColors* colors = main->colorsWindow();
         QVERIFY(colors);

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(w->geometry(), place);
     }
 
-    void colours() {
+    void colors() {
         const QColor paneBlue(0, 0, 192);
         for (BytePane* pane : {left, right}) {
             QCOMPARE(pane->paper(), paneBlue);

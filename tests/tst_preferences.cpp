@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(answerer.pending(), 0);
     }
 
-    void colourDialogLayout() {
+    void colorDialogLayout() {
         frmTextConvColors* dialog = openColors();
         QVERIFY(dialog && dialog->isVisible() && !dialog->isModal());
         QCOMPARE(dialog->windowTitle(), QString("Change Colors"));
@@ -217,7 +217,7 @@ private slots:
         }
     }
 
-    void okBeforeAnySliderAppliesTheSystemColours() {
+    void okBeforeAnySliderAppliesTheSystemColors() {
         frmTextConvColors* dialog = openColors();
         for (const char* t : {"chkBack", "chkTxt", "chkLeftPane"})
             tick(dialog, t);
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(dialog->previewBackground(), ColorValue::rgb(200, 0, 0));
     }
 
-    void allFourBoxesColourBothPanes() {
+    void allFourBoxesColorBothPanes() {
         frmTextConvColors* dialog = openColors();
         moveTo(dialog->hsBlue, 50);
         tick(dialog, "optText");

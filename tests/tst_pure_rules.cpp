@@ -490,15 +490,15 @@ private slots:
         QCOMPARE(screen.cell(2, 0), (ScreenCell{'G', kWhite, false}));
         QVERIFY(!screen.reverse());
 
-        const std::pair<int, int> colours[] = {
+        const std::pair<int, int> colors[] = {
             {144, kBlack},  {5, kWhite},        {28, kRed},        {159, kCyan},
             {156, kPurple}, {30, kGreen},       {31, kBlue},       {158, kYellow},
             {129, kOrange}, {149, kBrown},      {150, kLightRed},  {151, kDarkGrey},
             {152, kGrey},   {153, kLightGreen}, {154, kLightBlue}, {155, kLightGrey}};
-        for (const auto& [code, colour] : colours) {
-            CommodoreScreen coloured;
-            coloured.print(QByteArray(1, char(code)) + "X");
-            QCOMPARE(int(coloured.cell(0, 0).colour), colour);
+        for (const auto& [code, color] : colors) {
+            CommodoreScreen colored;
+            colored.print(QByteArray(1, char(code)) + "X");
+            QCOMPARE(int(colored.cell(0, 0).color), color);
         }
         QCOMPARE(printed("AB", CharSet::LowerUpper).text, QString("ab"));
     }

@@ -2,7 +2,7 @@
 // the background and border colours (in the picture, kept across runs), and Play, which draws
 // the right pane's stream as it would arrive at a line's speed, by a clock the test moves.
 #include "WindowDriver.h"
-#include "convert/C64Colours.h"
+#include "convert/C64Colors.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
 #include "io/FileLayer.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-QRgb c64(std::uint8_t colour) {
-    return 0xFF000000u | kC64Rgb[colour];
+QRgb c64(std::uint8_t color) {
+    return 0xFF000000u | kC64Rgb[color];
 }
 
 // Counts the paints of a widget.
@@ -46,11 +46,11 @@ QSet<QRgb> shownCell(ScreenView* view, int row, int column) {
     const int left = (shown.width() - screenPicture::baseSize(view->screen()).width() * k) / 2;
     const QPoint origin(left + (32 + 8 * column) * k,
                         (36 + 8 * row) * k - view->verticalScrollBar()->value());
-    QSet<QRgb> colours;
+    QSet<QRgb> colors;
     for (int y = 0; y < 8 * k; ++y)
         for (int x = 0; x < 8 * k; ++x)
-            colours << shown.pixel(origin + QPoint(x, y));
-    return colours;
+            colors << shown.pixel(origin + QPoint(x, y));
+    return colors;
 }
 
 } // namespace
@@ -101,9 +101,9 @@ private slots:
         QCOMPARE(screen->cboBackground->currentIndex(), int(kBlue));
         QCOMPARE(screen->cboBorder->currentIndex(), int(kLightBlue));
         // Each colour's swatch is the colour as the screen shows it.
-        for (int colour = 0; colour < 16; ++colour)
-            QCOMPARE(screen->cboBorder->itemIcon(colour).pixmap(16, 12).toImage().pixel(8, 6),
-                     c64(std::uint8_t(colour)));
+        for (int color = 0; color < 16; ++color)
+            QCOMPARE(screen->cboBorder->itemIcon(color).pixmap(16, 12).toImage().pixel(8, 6),
+                     c64(std::uint8_t(color)));
     }
 
     // The window says which set "Automatic" chose, and shows the screen in it.
@@ -134,7 +134,7 @@ private slots:
 
     // The colours chosen show in the window and the picture, and the next window starts with
     // them.
-    void backgroundAndBorderColours() {
+    void backgroundAndBorderColors() {
         window->txtRightPane->setBytes("\x05"
                                        "A");
         frmScreen* screen = openScreen();

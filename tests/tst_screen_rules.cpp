@@ -1,6 +1,6 @@
 // The screen's pure rules, with no window: the automatic character set, the colours by name,
 // the ANSI block and the replay of a stream over time.
-#include "convert/C64ColourNames.h"
+#include "convert/C64ColorNames.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenCharSet.h"
@@ -154,9 +154,9 @@ private slots:
         QCOMPARE(setChoiceNamed(""), std::nullopt);
     }
 
-    void colourNames_data() {
+    void colorNames_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("colour"); // -1: no colour
+        QTest::addColumn<int>("color"); // -1: no colour
         QTest::newRow("0") << QByteArray("0") << 0;
         QTest::newRow("15") << QByteArray("15") << 15;
         QTest::newRow("16") << QByteArray("16") << -1;
@@ -171,16 +171,16 @@ private slots:
         QTest::newRow("pink") << QByteArray("pink") << -1;
         QTest::newRow("light") << QByteArray("light") << -1;
     }
-    void colourNames() {
+    void colorNames() {
         QFETCH(QByteArray, text);
-        QFETCH(int, colour);
-        const auto named = colourNamed(text);
-        QCOMPARE(named ? int(*named) : -1, colour);
+        QFETCH(int, color);
+        const auto named = colorNamed(text);
+        QCOMPARE(named ? int(*named) : -1, color);
     }
-    void everyColourByItsName() {
-        for (int colour = 0; colour < 16; ++colour)
-            QCOMPARE(colourNamed(colourName(std::uint8_t(colour)).latin1()),
-                     std::optional(std::uint8_t(colour)));
+    void everyColorByItsName() {
+        for (int color = 0; color < 16; ++color)
+            QCOMPARE(colorNamed(colorName(std::uint8_t(color)).latin1()),
+                     std::optional(std::uint8_t(color)));
     }
 
     // Every row 40 cells on the background, empty rows too, reversed cells in their colour,
@@ -220,7 +220,7 @@ private slots:
                 }
                 const ScreenCell& cell = screen.cell(row, column);
                 QCOMPARE(line[x].shownPaper(),
-                         cell.reversed ? kC64Rgb[cell.colour] : kC64Rgb[kBlack]);
+                         cell.reversed ? kC64Rgb[cell.color] : kC64Rgb[kBlack]);
             }
         }
     }

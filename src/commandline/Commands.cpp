@@ -2,7 +2,7 @@
 
 #include "commandline/CommandOptions.h"
 #include "convert/BasicProgram.h"
-#include "convert/C64ColourNames.h"
+#include "convert/C64ColorNames.h"
 #include "convert/NamedCodes.h"
 
 #include <algorithm>
@@ -65,26 +65,26 @@ QString readSet(const QString& value, CommandRequest& request) {
     return {};
 }
 
-QString readColour(const QString& value, std::uint8_t& colour) {
-    const auto named = colourNamed(value.toUtf8());
+QString readColor(const QString& value, std::uint8_t& color) {
+    const auto named = colorNamed(value.toUtf8());
     if (!named) {
         QStringList names;
         for (std::uint8_t c = 0; c < 16; ++c)
-            names << colourName(c);
+            names << colorName(c);
         return QStringLiteral("unknown colour '%1' (0-15 or one of %2)")
             .arg(value, names.join(QLatin1String(", ")));
     }
-    colour = *named;
+    color = *named;
     return {};
 }
 
 QString readBackground(const QString& value, CommandRequest& request) {
-    return readColour(value, request.background);
+    return readColor(value, request.background);
 }
 
 QString readBorder(const QString& value, CommandRequest& request) {
     request.borderGiven = true;
-    return readColour(value, request.border);
+    return readColor(value, request.border);
 }
 
 QString readAt(const QString& value, CommandRequest& request) {

@@ -23,7 +23,7 @@ enum Control : std::uint8_t {
 
 } // namespace
 
-int colourOfCode(std::uint8_t code) {
+int colorOfCode(std::uint8_t code) {
     switch (code) {
     case 144:
         return kBlack;
@@ -73,15 +73,15 @@ void CommodoreScreen::print(QByteArrayView petscii) {
             control(code);
             continue;
         }
-        at(m_row, m_column) = ScreenCell{code, m_colour, m_reverse};
+        at(m_row, m_column) = ScreenCell{code, m_color, m_reverse};
         if (++m_column == kColumns)
             nextRow();
     }
 }
 
 void CommodoreScreen::control(std::uint8_t code) {
-    if (const int colour = colourOfCode(code); colour >= 0) {
-        m_colour = std::uint8_t(colour);
+    if (const int color = colorOfCode(code); color >= 0) {
+        m_color = std::uint8_t(color);
         return;
     }
     switch (code) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/C64Colours.h"
+#include "convert/C64Colors.h"
 #include "convert/CommodoreText.h"
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 // One character cell: the PETSCII code printed there, its colour and whether it is reversed.
 struct ScreenCell {
     std::uint8_t code = 32;
-    std::uint8_t colour = kLightBlue;
+    std::uint8_t color = kLightBlue;
     bool reversed = false;
     bool operator==(const ScreenCell&) const = default;
     bool isBlank() const { return code == 32 && !reversed; }
@@ -40,7 +40,7 @@ public:
     CharSet charSet() const { return m_set; }
     int cursorRow() const { return m_row; }
     int cursorColumn() const { return m_column; }
-    std::uint8_t colour() const { return m_colour; }
+    std::uint8_t color() const { return m_color; }
     bool reverse() const { return m_reverse; }
     // The colours of the paper behind the characters and of the border around them (0-15).
     std::uint8_t background() const { return m_background; }
@@ -58,7 +58,7 @@ private:
         return std::size_t(row) * kColumns + std::size_t(column);
     }
     ScreenCell& at(int row, int column) { return m_cells[index(row, column)]; }
-    ScreenCell blank() const { return ScreenCell{32, m_colour, false}; }
+    ScreenCell blank() const { return ScreenCell{32, m_color, false}; }
     void control(std::uint8_t code);
     void moveToRow(int row);
     void nextRow();
@@ -70,11 +70,11 @@ private:
     CharSet m_set;
     int m_row = 0;
     int m_column = 0;
-    std::uint8_t m_colour = kLightBlue;
+    std::uint8_t m_color = kLightBlue;
     bool m_reverse = false;
     std::uint8_t m_background;
     std::uint8_t m_border;
 };
 
 // The colour a colour code selects, or -1 for a code that is no colour code.
-int colourOfCode(std::uint8_t code);
+int colorOfCode(std::uint8_t code);

@@ -6,14 +6,14 @@ namespace {
 
 constexpr int kBorderCells = 4;
 
-void appendColour(QByteArray& out, int layer, std::uint8_t colour) {
-    const std::uint32_t rgb = kC64Rgb[colour & 15];
+void appendColor(QByteArray& out, int layer, std::uint8_t color) {
+    const std::uint32_t rgb = kC64Rgb[color & 15];
     out.append("\x1b[" + QByteArray::number(layer) + ";2;" + QByteArray::number(rgb >> 16) + ';' +
                QByteArray::number((rgb >> 8) & 0xFF) + ';' + QByteArray::number(rgb & 0xFF) + 'm');
 }
 
 void appendBorder(QByteArray& out, const CommodoreScreen& screen, int cells) {
-    appendColour(out, 48, screen.border());
+    appendColor(out, 48, screen.border());
     out.append(cells, ' ');
 }
 
@@ -31,14 +31,14 @@ QByteArray ansiRowsOf(const CommodoreScreen& screen, bool withBorder) {
     for (int r = 0; r < screen.rows(); ++r) {
         if (withBorder)
             appendBorder(out, screen, kBorderCells);
-        appendColour(out, 48, screen.background());
-        int colour = -1;
+        appendColor(out, 48, screen.background());
+        int color = -1;
         bool reversed = false;
         for (int c = 0; c < CommodoreScreen::kColumns; ++c) {
             const ScreenCell& cell = screen.cell(r, c);
-            if (cell.colour != colour) {
-                colour = cell.colour;
-                appendColour(out, 38, cell.colour);
+            if (cell.color != color) {
+                color = cell.color;
+                appendColor(out, 38, cell.color);
             }
             if (cell.reversed != reversed) {
                 reversed = cell.reversed;

@@ -47,12 +47,12 @@ PalettePng::PalettePng(int width, int height, std::span<const QRgb> palette)
         // 4 bits a pixel, palette colours, deflate, the adaptive filters, not interlaced.
         header.append("\x04\x03\x00\x00\x00", 5);
         chunk("IHDR", header);
-        QByteArray colours;
-        for (const QRgb colour : palette) {
-            const char rgb[] = {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour))};
-            colours.append(rgb, 3);
+        QByteArray colors;
+        for (const QRgb color : palette) {
+            const char rgb[] = {char(qRed(color)), char(qGreen(color)), char(qBlue(color))};
+            colors.append(rgb, 3);
         }
-        chunk("PLTE", colours);
+        chunk("PLTE", colors);
     } catch (const std::bad_alloc&) {
         fail(QStringLiteral("There is not enough memory for the picture"));
         return;

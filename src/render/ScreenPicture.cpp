@@ -1,6 +1,6 @@
 #include "render/ScreenPicture.h"
 
-#include "convert/C64Colours.h"
+#include "convert/C64Colors.h"
 #include "convert/CommodoreScreen.h"
 #include "render/PalettePng.h"
 #include "render/ScreenGlyphs.h"
@@ -20,8 +20,8 @@ constexpr std::array<QRgb, 16> kOpaqueRgb = [] {
     return opaque;
 }();
 
-constexpr std::array<std::uint8_t, 16> kColourNumbers = {0, 1, 2,  3,  4,  5,  6,  7,
-                                                         8, 9, 10, 11, 12, 13, 14, 15};
+constexpr std::array<std::uint8_t, 16> kColorNumbers = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                        8, 9, 10, 11, 12, 13, 14, 15};
 
 // Draws `height` pixel rows of the picture at `scale`, from `top` pixels down, each row
 // `stride` pixels after the one before; `pixelOf` gives the pixel of each colour number.
@@ -49,9 +49,9 @@ void drawRows(const CommodoreScreen& screen, int scale, int top, int height, Pix
         Pixel* line = rows + (y - top) * stride + screenLeft;
         for (int column = 0; column < CommodoreScreen::kColumns; ++column) {
             const ScreenCell& cell = screen.cell(row, column);
-            const Pixel colour = pixelOf[cell.colour & 15];
-            const Pixel ink = cell.reversed ? paper : colour;
-            const Pixel ground = cell.reversed ? colour : paper;
+            const Pixel color = pixelOf[cell.color & 15];
+            const Pixel ink = cell.reversed ? paper : color;
+            const Pixel ground = cell.reversed ? color : paper;
             const std::uint8_t bits =
                 glyphOf(screen.charSet(), cell.code)[std::size_t(yInCell / scale)];
             for (int x = 0; x < cellSize; ++x)
@@ -90,7 +90,7 @@ QImage whole(const CommodoreScreen& screen, int scale) {
         return picture;
     picture.setColorTable(QList<QRgb>(kOpaqueRgb.begin(), kOpaqueRgb.end()));
     drawRows(screen, scale, 0, picture.height(), picture.bits(), picture.bytesPerLine(),
-             kColourNumbers);
+             kColorNumbers);
     return picture;
 }
 
@@ -103,7 +103,7 @@ Png pngOf(const CommodoreScreen& screen) {
     std::vector<std::uint8_t> band(std::size_t(size.width()) * kCellPixels);
     for (int top = 0; top < size.height(); top += kCellPixels) {
         const int height = std::min(kCellPixels, size.height() - top);
-        drawRows(screen, 1, top, height, band.data(), size.width(), kColourNumbers);
+        drawRows(screen, 1, top, height, band.data(), size.width(), kColorNumbers);
         if (!png.addRows(band.data(), height, size.width()))
             break;
     }

@@ -91,7 +91,7 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     const int column = m_screen.cursorColumn();
     const ScreenCell under = m_screen.cell(row, column);
     if (m_cursorShown)
-        m_screen.setCell(row, column, ScreenCell{under.code, m_screen.colour(), !under.reversed});
+        m_screen.setCell(row, column, ScreenCell{under.code, m_screen.color(), !under.reversed});
     screenPicture::drawBand(m_screen, k, first, band);
     m_screen.setCell(row, column, under);
     painter.drawImage(left, first - top, band);

@@ -1,6 +1,6 @@
 #include "workspace/frmScreen.h"
 
-#include "convert/C64ColourNames.h"
+#include "convert/C64ColorNames.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/ScreenPlay.h"
 #include "io/DocumentFiles.h"
@@ -35,20 +35,20 @@ const QString kBackgroundKey = QStringLiteral("screen/background");
 const QString kBorderKey = QStringLiteral("screen/border");
 
 // The sixteen colours, each with a swatch as it shows on the screen and its name.
-void fillColours(QComboBox* box) {
-    for (int colour = 0; colour < 16; ++colour) {
+void fillColors(QComboBox* box) {
+    for (int color = 0; color < 16; ++color) {
         QPixmap swatch(16, 12);
-        swatch.fill(QColor::fromRgb(kC64Rgb[std::size_t(colour)]));
-        QString name = QString(colourName(std::uint8_t(colour)));
+        swatch.fill(QColor::fromRgb(kC64Rgb[std::size_t(color)]));
+        QString name = QString(colorName(std::uint8_t(color)));
         name[0] = name[0].toUpper();
         box->addItem(QIcon(swatch), name);
     }
 }
 
-std::uint8_t storedColour(const QSettings& settings, const QString& key, std::uint8_t fallback) {
+std::uint8_t storedColor(const QSettings& settings, const QString& key, std::uint8_t fallback) {
     bool ok = false;
-    const int colour = settings.value(key).toInt(&ok);
-    return ok && colour >= 0 && colour <= 15 ? std::uint8_t(colour) : fallback;
+    const int color = settings.value(key).toInt(&ok);
+    return ok && color >= 0 && color <= 15 ? std::uint8_t(color) : fallback;
 }
 
 QLabel* labelFor(QWidget* owner, const QString& text, const char* name, QWidget* buddy) {
@@ -83,16 +83,16 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& file
 
     cboBackground = new QComboBox(this);
     cboBackground->setObjectName(QStringLiteral("cboBackground"));
-    fillColours(cboBackground);
+    fillColors(cboBackground);
     lblBackground = labelFor(this, QStringLiteral("&Background:"), "lblBackground", cboBackground);
     cboBorder = new QComboBox(this);
     cboBorder->setObjectName(QStringLiteral("cboBorder"));
-    fillColours(cboBorder);
+    fillColors(cboBorder);
     lblBorder = labelFor(this, QStringLiteral("Bor&der:"), "lblBorder", cboBorder);
     const QSettings settings = screenSettings();
     cboBackground->setCurrentIndex(
-        storedColour(settings, kBackgroundKey, CommodoreScreen::kBackground));
-    cboBorder->setCurrentIndex(storedColour(settings, kBorderKey, CommodoreScreen::kBorder));
+        storedColor(settings, kBackgroundKey, CommodoreScreen::kBackground));
+    cboBorder->setCurrentIndex(storedColor(settings, kBorderKey, CommodoreScreen::kBorder));
     cboSpeed = new QComboBox(this);
     cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
     for (const char* speed : {"300 baud", "1200 baud", "2400 baud", "9600 baud"})
@@ -108,13 +108,13 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& file
     sets->addWidget(optUpper);
     sets->addWidget(optLower);
     sets->addStretch(1);
-    auto* colours = new QHBoxLayout;
-    colours->addWidget(lblBackground);
-    colours->addWidget(cboBackground);
-    colours->addSpacing(8);
-    colours->addWidget(lblBorder);
-    colours->addWidget(cboBorder);
-    colours->addStretch(1);
+    auto* colors = new QHBoxLayout;
+    colors->addWidget(lblBackground);
+    colors->addWidget(cboBackground);
+    colors->addSpacing(8);
+    colors->addWidget(lblBorder);
+    colors->addWidget(cboBorder);
+    colors->addStretch(1);
     auto* commands = new QHBoxLayout;
     commands->addWidget(lblSpeed);
     commands->addWidget(cboSpeed);
@@ -129,7 +129,7 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& file
     auto* controlsMargin = new QVBoxLayout;
     controlsMargin->setContentsMargins(8, 0, 8, 0);
     controlsMargin->addLayout(sets);
-    controlsMargin->addLayout(colours);
+    controlsMargin->addLayout(colors);
     controlsMargin->addLayout(commands);
     layout->addLayout(controlsMargin);
 
@@ -161,8 +161,8 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& file
             if (checked)
                 refresh();
         });
-    connect(cboBackground, &QComboBox::currentIndexChanged, this, &frmScreen::coloursChosen);
-    connect(cboBorder, &QComboBox::currentIndexChanged, this, &frmScreen::coloursChosen);
+    connect(cboBackground, &QComboBox::currentIndexChanged, this, &frmScreen::colorsChosen);
+    connect(cboBorder, &QComboBox::currentIndexChanged, this, &frmScreen::colorsChosen);
     connect(cmdPlay, &QPushButton::clicked, this, [this] {
         if (isPlaying())
             stopPlaying();
@@ -226,7 +226,7 @@ void frmScreen::showChosenSet(CharSet set) {
                          : QStringLiteral("Automatic: upper case / graphics"));
 }
 
-void frmScreen::coloursChosen() {
+void frmScreen::colorsChosen() {
     QSettings settings = screenSettings();
     settings.setValue(kBackgroundKey, cboBackground->currentIndex());
     settings.setValue(kBorderKey, cboBorder->currentIndex());

@@ -88,7 +88,7 @@ private:
     void copyUnicode();
     void copyPicture();
     void savePicture();
-    void coloursChosen();
+    void colorsChosen();
     void showChosenSet(CharSet set);
     const ScreenSource& m_source;
     FileLayer& m_files;

@@ -14,7 +14,7 @@ namespace {
 
 bool sameScreen(const CommodoreScreen& a, const CommodoreScreen& b) {
     if (a.rows() != b.rows() || a.charSet() != b.charSet() || a.cursorRow() != b.cursorRow() ||
-        a.cursorColumn() != b.cursorColumn() || a.colour() != b.colour() ||
+        a.cursorColumn() != b.cursorColumn() || a.color() != b.color() ||
         a.reverse() != b.reverse())
         return false;
     for (int row = 0; row < a.rows(); ++row)
@@ -32,7 +32,7 @@ void check(CharSet start, const SeededStream& input) {
         FUZZ_CHECK(inBlocks.cursorRow() >= 0 && inBlocks.cursorRow() < inBlocks.rows());
         FUZZ_CHECK(inBlocks.cursorColumn() >= 0 &&
                    inBlocks.cursorColumn() < CommodoreScreen::kColumns);
-        FUZZ_CHECK(inBlocks.colour() < 16);
+        FUZZ_CHECK(inBlocks.color() < 16);
     });
     CommodoreScreen whole(start);
     whole.print(input.bytes);
@@ -40,7 +40,7 @@ void check(CharSet start, const SeededStream& input) {
 
     for (int row = 0; row < whole.rows(); ++row)
         for (int column = 0; column < CommodoreScreen::kColumns; ++column)
-            FUZZ_CHECK(whole.cell(row, column).colour < 16);
+            FUZZ_CHECK(whole.cell(row, column).color < 16);
     const QByteArray text = whole.unicodeRows();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8(text);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The sixteen colours of the C64's VIC-II, by their colour number.
-enum C64Colour : std::uint8_t {
+enum C64Color : std::uint8_t {
     kBlack,
     kWhite,
     kRed,

@@ -1,4 +1,4 @@
-#include "convert/C64ColourNames.h"
+#include "convert/C64ColorNames.h"
 
 #include <array>
 
@@ -21,11 +21,11 @@ QByteArray folded(QByteArrayView text) {
 
 } // namespace
 
-QLatin1StringView colourName(std::uint8_t colour) {
-    return QLatin1StringView(kNames[colour & 15]);
+QLatin1StringView colorName(std::uint8_t color) {
+    return QLatin1StringView(kNames[color & 15]);
 }
 
-std::optional<std::uint8_t> colourNamed(QByteArrayView text) {
+std::optional<std::uint8_t> colorNamed(QByteArrayView text) {
     bool number = false;
     const int value = text.toByteArray().toInt(&number);
     if (number)
