@@ -2,6 +2,7 @@
 // window and which make a command, and what the window does with each kind of file.
 #include "Cc1541.h"
 #include "ModalAnswerer.h"
+#include "TapeLayout.h"
 #include "TestFiles.h"
 #include "chooser/DirectoryList.h"
 #include "chooser/FileList.h"
@@ -191,6 +192,14 @@ private slots:
         QCOMPARE(answerer.seen[0].details, QDir::toNativeSeparators(at("bad.d64")) +
                                                ": It is not a disk image: no D64 has 1000 bytes");
         QVERIFY(!chooser->isVisible());
+
+        // A tape given alone is entered as an image is.
+        QVERIFY(writeFile(at("games.t64"), tape({{1, 0x81, "HI", "HELLO"}}, 1, 2)));
+        window->openFromShell({"games.t64"});
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(at("games.t64")));
+        QCOMPARE(chooser->File1->count(), 1);
+        chooser->cmdCancel->click();
     }
 
     // The program itself, given files and no command, opens its window and stays up instead of

@@ -387,7 +387,8 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
     QStringList left, right;
     for (const QString& given : paths) {
         const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(given));
-        if (paths.size() == 1 && DiskImage::kindOfName(path)) {
+        // A disk image, a tape or an archive given alone is entered as the chooser enters it.
+        if (paths.size() == 1 && isFolderLikeName(path)) {
             openImageInChooser(path);
             return;
         }
@@ -400,7 +401,7 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
         static const QStringList petsciiSuffixes = {QStringLiteral("seq"), QStringLiteral("prg"),
                                                     QStringLiteral("usr")};
         const bool petscii =
-            where.inDiskImage() ||
+            where.inDiskImage() || where.isPc64File() ||
             petsciiSuffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
         (petscii ? right : left) << path;
     }
