@@ -43,6 +43,28 @@ inline QStringList tabWalk(int presses, bool backwards = false) {
     return visited;
 }
 
+// The window's focus chain as Tab follows it, from `start` on: the names of the first `count`
+// controls that take the focus, skipping unnamed inner widgets and, unless asked for, controls
+// hidden in the window.
+inline QStringList focusChain(const QWidget* start, qsizetype count, bool hiddenToo = false) {
+    QStringList names;
+    const QWidget* window = start->window();
+    const QWidget* w = start;
+    auto skipped = [&](const QWidget* candidate) {
+        return candidate->objectName().isEmpty() || candidate->focusPolicy() == Qt::NoFocus ||
+               (!hiddenToo && !candidate->isVisibleTo(window));
+    };
+    while (names.size() < count) {
+        names << w->objectName();
+        do
+            w = w->nextInFocusChain();
+        while (w != start && skipped(w));
+        if (w == start)
+            break;
+    }
+    return names;
+}
+
 // A control's font is the size its layout table gives, or smaller only where the caption would
 // not fit the control at that size; then it is as large as fits, to a quarter point.
 inline bool fontFitsTable(const QWidget* w, double points, const QStringList& texts, int width) {

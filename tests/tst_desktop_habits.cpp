@@ -6,6 +6,7 @@
 #include "chooser/DriveList.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
+#include "io/FileLayer.h"
 #include "prefs/frmTextConvColors.h"
 
 #include <QAction>

@@ -572,8 +572,8 @@ private slots:
         QVERIFY(writeFile(at(image), disk.bytes));
         const QByteArray before = disk.bytes;
         const QByteArray text = pattern(254 * 40 + 7, 9); // 41 blocks
-        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/new.seq", text);
-        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        const auto written = writeFileExactly(fileLayer, place(image + "/new.seq"), text);
+        QVERIFY2(written, qPrintable(written ? QString() : written.error().reason));
         const QByteArray after = readFile(at(image));
         QCOMPARE(after.size(), before.size());
 
@@ -613,17 +613,20 @@ private slots:
             QCOMPARE(int(std::uint8_t(after[countOf(kind, t)])), free);
         }
         for (int i = 0; i < 8; ++i) {
-            const auto read = readWholeFromImage(FileLayer::system(),
-                                                 at(image) + "/old" + QString::number(i) + ".seq");
-            QVERIFY(read && read->ok());
+            const auto read =
+                readDocumentStart(fileLayer, place(image + "/old" + QString::number(i) + ".seq"),
+                                  DiskImage::kLargestBytes);
+            QVERIFY(read);
             QCOMPARE(read->bytes, pattern(300, i));
         }
-        QCOMPARE(readWholeFromImage(FileLayer::system(), at(image) + "/new.seq")->bytes, text);
+        QCOMPARE(readDocumentStart(fileLayer, place(image + "/new.seq"), DiskImage::kLargestBytes)
+                     ->bytes,
+                 text);
         QVERIFY(
             textconvert({"--list", at(image)})
                 .out.endsWith("\n" + QByteArray::number(blankFree - 16 - 41) + " blocks free.\n"));
 
-        QVERIFY(!writeFileExactly(FileLayer::system(), at(image) + "/NEW.SEQ", "short"));
+        QVERIFY(writeFileExactly(fileLayer, place(image + "/NEW.SEQ"), "short"));
         const auto replaced = load(at(image));
         QString reason;
         QVERIFY2(replaced->check(&reason), qPrintable(reason));
@@ -647,14 +650,14 @@ private slots:
         QVERIFY(writeFile(at(image), blank.bytes));
         QCOMPARE(load(at(image))->freeBlocks(), blankFree);
         QCOMPARE(load(at(image))->storedFreeBlocks(), blankFree);
-        const auto tooLarge = writeFileExactly(FileLayer::system(), at(image) + "/full.seq",
+        const auto tooLarge = writeFileExactly(fileLayer, place(image + "/full.seq"),
                                                pattern(blankFree * 254 + 1, 1));
-        QVERIFY(tooLarge);
-        QCOMPARE(tooLarge->reason, QString("No space left in the disk image"));
+        QVERIFY(!tooLarge);
+        QCOMPARE(tooLarge.error().reason, QString("No space left in the disk image"));
         QCOMPARE(readFile(at(image)), blank.bytes);
         const QByteArray full = pattern(blankFree * 254, 2);
-        const auto refused = writeFileExactly(FileLayer::system(), at(image) + "/full.seq", full);
-        QVERIFY2(!refused, qPrintable(refused ? refused->reason : QString()));
+        const auto filled = writeFileExactly(fileLayer, place(image + "/full.seq"), full);
+        QVERIFY2(filled, qPrintable(filled ? QString() : filled.error().reason));
         const auto disk = load(at(image));
         QString reason;
         QVERIFY2(disk->check(&reason), qPrintable(reason));

@@ -179,13 +179,9 @@ private slots:
         const QStringList order = {"Drive1",  "cmdDone",    "cmdCancel",    "Dir1",    "File1",
                                    "txtSave", "chkInclude", "cboExtension", "cmdHelp", "Option1",
                                    "Option2", "Option3",    "Option4",      "Option5", "Option6"};
-        QWidget* w = chooser->findChild<QWidget*>(order.first());
-        for (const QString& name : order) {
-            QCOMPARE(w->objectName(), name);
-            do
-                w = w->nextInFocusChain();
-            while (w->objectName().isEmpty() || w->focusPolicy() == Qt::NoFocus);
-        }
+        // The extension box is hidden until a mode shows it, and keeps its place.
+        QCOMPARE(drive::focusChain(chooser->findChild<QWidget*>(order.first()), order.size(), true),
+                 order);
     }
 
     // Each file button in turn, from the start state, as the configuring table gives it.

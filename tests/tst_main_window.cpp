@@ -156,13 +156,8 @@ private slots:
                                    "cmdExit",      "Command5",      "Command3",   "cmdClearLeft",
                                    "cmdClearAll",  "cmdClearRight", "Command4",   "Command6",
                                    "cmdPaneBytes", "chkWPConvert"};
-        QWidget* w = window->findChild<QWidget*>(order.first());
-        for (const QString& name : order) {
-            QCOMPARE(w->objectName(), name);
-            do
-                w = w->nextInFocusChain();
-            while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(window.get()));
-        }
+        QCOMPARE(drive::focusChain(window->findChild<QWidget*>(order.first()), order.size()),
+                 order);
     }
 
     void menus() {

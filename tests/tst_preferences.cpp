@@ -194,13 +194,7 @@ private slots:
         const QStringList order = {"txtColor",    "hsRed",        "hsGreen",       "hsBlue",
                                    "chkLeftPane", "chkRightPane", "optBackground", "optText",
                                    "cmdOk",       "cmdCancel",    "chkBack",       "chkTxt"};
-        QWidget* w = dialog->txtColor;
-        for (const QString& name : order) {
-            QCOMPARE(w->objectName(), name);
-            do
-                w = w->nextInFocusChain();
-            while (w->objectName().isEmpty() || w->focusPolicy() == Qt::NoFocus);
-        }
+        QCOMPARE(drive::focusChain(dialog->txtColor, order.size(), true), order);
     }
 
     void okWithoutKindOrPaneChangesNothing_data() {
