@@ -113,9 +113,13 @@ std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 siz
 }
 
 std::optional<DiskImage::Kind> DiskImage::kindOfName(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    // Asked of every name in a folder: no allocation, only the text after the last dot.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
+        return std::nullopt;
+    const QStringView suffix = QStringView(path).mid(dot + 1);
     for (const ImageSize& known : kImageSizes)
-        if (suffix == QLatin1String(known.suffix))
+        if (suffix.compare(QLatin1String(known.suffix), Qt::CaseInsensitive) == 0)
             return known.kind;
     return std::nullopt;
 }
