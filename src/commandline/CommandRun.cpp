@@ -40,16 +40,16 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
         return std::nullopt;
     }
     StreamInput input;
-    if (!input.open(path))
-        return FileRefusal{shownPath(path), input.errorText()};
+    if (auto opened = input.open(path); !opened)
+        return FileRefusal{shownPath(path), opened.error()};
     QByteArray buffer(kBlockSize, Qt::Uninitialized);
     for (;;) {
-        const qsizetype got = input.read(buffer.data(), buffer.size());
-        if (got < 0)
-            return FileRefusal{shownPath(path), input.errorText()};
-        if (got == 0)
+        const auto got = input.read(buffer.data(), buffer.size());
+        if (!got)
+            return FileRefusal{shownPath(path), got.error()};
+        if (*got == 0)
             return std::nullopt;
-        buffer.resize(got);
+        buffer.resize(*got);
         if (!take(buffer))
             return std::nullopt; // the output failed; it says so itself
         buffer.resize(kBlockSize);
@@ -312,8 +312,8 @@ void reportLine(const QString& text) {
         else
             shown += c;
     }
-    QString ignored;
-    writeAllTo(STDERR_FILENO, "textconvert: " + shown.toLocal8Bit() + '\n', &ignored);
+    // Nothing is left to tell a failure to.
+    static_cast<void>(writeAllTo(STDERR_FILENO, "textconvert: " + shown.toLocal8Bit() + '\n'));
 }
 
 void reportFailure(const QString& path, const QString& reason) {
