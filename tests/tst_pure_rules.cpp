@@ -583,8 +583,7 @@ private slots:
         QFETCH(QByteArray, petscii);
         QFETCH(QByteArray, text);
         QCOMPARE(namedTextOf(petscii), text);
-        NamedTextError error;
-        QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+        QCOMPARE(petsciiOfNamedText(text).value_or("(error)"), petscii);
     }
 
     void namedTextRead_data() {
@@ -613,8 +612,7 @@ private slots:
     void namedTextRead() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, petscii);
-        NamedTextError error;
-        QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+        QCOMPARE(petsciiOfNamedText(text).value_or("(error)"), petscii);
     }
 
     void namedTextErrors_data() {
@@ -667,20 +665,20 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
         QFETCH(QByteArray, before);
-        NamedTextError found;
-        QVERIFY(!petsciiOfNamedText(text, &found));
-        QCOMPARE(found.text(), error);
+        const auto whole = petsciiOfNamedText(text);
+        QVERIFY(!whole);
+        QCOMPARE(whole.error().text(), error);
         // Read in blocks of every size, the reader writes exactly the codes before the failure.
         for (qsizetype block = 1; block <= qMin<qsizetype>(text.size(), 64); ++block) {
             NamedTextReader reader;
             QByteArray written;
-            bool ok = true;
-            for (qsizetype at = 0; ok && at < text.size(); at += block)
-                ok = reader.read(text.mid(at, block), written);
-            if (ok)
-                ok = reader.finish(written);
-            QVERIFY(!ok);
-            QCOMPARE(reader.error()->text(), error);
+            Expected<void, NamedTextError> result;
+            for (qsizetype at = 0; result && at < text.size(); at += block)
+                result = reader.read(text.mid(at, block), written);
+            if (result)
+                result = reader.finish();
+            QVERIFY(!result);
+            QCOMPARE(result.error().text(), error);
             QCOMPARE(written, before);
         }
     }
@@ -703,13 +701,12 @@ private slots:
         for (const QByteArray& petscii : strings) {
             for (const LineEnds ends : {LineEnds::Lf, LineEnds::CrLf}) {
                 const QByteArray text = namedTextOf(petscii, ends);
-                NamedTextError error;
-                QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+                QCOMPARE(petsciiOfNamedText(text).value_or("(error)"), petscii);
                 NamedTextReader reader;
                 QByteArray inBlocks;
                 for (qsizetype at = 0; at < text.size(); at += 5)
-                    QVERIFY(reader.read(text.mid(at, 5), inBlocks));
-                QVERIFY(reader.finish(inBlocks));
+                    QVERIFY(reader.read(text.mid(at, 5), inBlocks).ok());
+                QVERIFY(reader.finish().ok());
                 QCOMPARE(inBlocks, petscii);
             }
         }

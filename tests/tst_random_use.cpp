@@ -257,14 +257,13 @@ class RandomUseTest : public QObject {
             // The text is read back to the codes it names; an error changes nothing and says
             // where it is.
             ++verified[">>> {names}"];
-            NamedTextError error;
-            const std::optional<QByteArray> codes = petsciiOfNamedText(leftBefore, &error);
+            const auto codes = petsciiOfNamedText(leftBefore);
             if (asciiNow != asciiBefore || main->txtLeftPane->bytes() != leftBefore)
                 fail(">>> with {names} changed the left pane or its count");
             if (!codes) {
                 if (errorsSeen() != errorsBefore + 1 ||
-                    answerer->seen.last().details != error.text())
-                    fail("a {names} error was not reported as " + error.text());
+                    answerer->seen.last().details != codes.error().text())
+                    fail("a {names} error was not reported as " + codes.error().text());
                 if (main->txtRightPane->bytes() != rightBefore || petNow != petBefore)
                     fail("a {names} error changed the right pane or its count");
             } else if (main->txtRightPane->bytes() != *codes || petNow != rightCount) {
@@ -277,8 +276,7 @@ class RandomUseTest : public QObject {
             if (!std::all_of(text.begin(), text.end(),
                              [](char c) { return c == '\n' || (c >= 32 && c < 127); }))
                 fail("<<< with {names} wrote what is not plain printable text");
-            NamedTextError error;
-            if (petsciiOfNamedText(text, &error) != rightBefore)
+            if (const auto codes = petsciiOfNamedText(text); !codes || *codes != rightBefore)
                 fail("<<< with {names} lost bytes: the text does not read back to the right pane");
             if (asciiNow != leftCount || petNow != petBefore ||
                 main->txtRightPane->bytes() != rightBefore)
