@@ -158,28 +158,38 @@ class RandomUseTest : public QObject {
     QByteArray checkImageWrite(const QString& path, const std::optional<QByteArray>& expected) {
         ++verified["image write"];
         imageBytes = fileBytes(image);
-        QString reason;
-        const auto disk = DiskImage::fromBytes(imageBytes, DiskImage::Kind::D64, &reason);
-        const auto entries = disk ? disk->files(&reason) : std::nullopt;
-        if (!entries || !disk->check(&reason) || !disk->bamAgrees(&reason)) {
-            fail("the image after a write into it: " + reason);
+        const auto disk = DiskImage::fromBytes(imageBytes, DiskImage::Kind::D64);
+        const auto entries = [&]() -> Expected<QList<DiskImage::Entry>, QString> {
+            if (!disk)
+                return unexpected(disk.error());
+            auto listed = disk->files();
+            if (!listed)
+                return listed;
+            if (const auto checked = disk->check(); !checked)
+                return unexpected(checked.error());
+            if (const auto agrees = disk->bamAgrees(); !agrees)
+                return unexpected(agrees.error());
+            return listed;
+        }();
+        if (!entries) {
+            fail("the image after a write into it: " + entries.error());
             return {};
         }
         // A name that lists an entry (in any case, as a read finds it) replaces that entry;
         // any other name is a new file of the PETSCII name and type it gives.
         const QString writtenName = path.mid(image.size() + 1);
-        const auto nameAndType = DiskImage::nameAndTypeOf(writtenName, &reason);
+        const auto nameAndType = DiskImage::nameAndTypeOf(writtenName);
         if (!nameAndType) {
-            fail("a name written into the image is no name: " + reason);
+            fail("a name written into the image is no name: " + nameAndType.error());
             return {};
         }
         const auto [name, type] = *nameAndType;
         QList<ImageFile> now;
         std::optional<ImageFile> written, writtenByListing;
         for (const DiskImage::Entry& entry : *entries) {
-            const auto bytes = disk->read(entry, &reason);
+            const auto bytes = disk->read(entry);
             if (!bytes) {
-                fail("a file of the image after a write into it: " + reason);
+                fail("a file of the image after a write into it: " + bytes.error());
                 return {};
             }
             now.append({entry.listedName, *bytes});
@@ -538,9 +548,8 @@ class RandomUseTest : public QObject {
             fail("Done did not reset the chooser");
         if (main->lblASCIIBytes->text() != ByteCountCaption(main->txtLeftPane->byteLength()))
             fail("Done did not refresh the ASCII count");
-        QString whyNoName;
         const bool nameTooLong =
-            inTheImage && !DiskImage::nameAndTypeOf(target.mid(image.size() + 1), &whyNoName);
+            inTheImage && !DiskImage::nameAndTypeOf(target.mid(image.size() + 1)).ok();
         if (failed) {
             if (main->txtLeftPane->bytes() != left || main->txtRightPane->bytes() != right)
                 fail("a refused operation changed a pane");

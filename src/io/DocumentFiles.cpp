@@ -39,11 +39,15 @@ Expected<DiskImage, QString> readImage(FileLayer& files, const QString& image,
     auto bytes = readStart(files, image, DiskImage::kLargestBytes);
     if (!bytes)
         return unexpected(bytes.error());
-    QString reason;
-    auto disk = DiskImage::fromBytes(std::move(*bytes), kind, &reason);
-    if (!disk)
-        return unexpected(reason);
-    return std::move(*disk);
+    return DiskImage::fromBytes(std::move(*bytes), kind);
+}
+
+// The bytes of the file a listed name names in the image.
+Expected<QByteArray, QString> readNamed(const DiskImage& disk, const QString& name) {
+    const auto entry = disk.find(name);
+    if (!entry)
+        return unexpected(entry.error());
+    return disk.read(*entry);
 }
 
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
@@ -57,32 +61,33 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     auto image = readImage(files, where.path(), where.imageKind());
     if (!image)
         return unexpected(FileRefusal{where.path(), image.error()});
-    if (!image->write(where.name(), document, &reason))
-        return unexpected(FileRefusal{where.shown(), reason});
+    if (auto written = image->write(where.name(), document); !written)
+        return unexpected(FileRefusal{where.shown(), written.error()});
     // The whole image goes through the same safe save as any file.
     return writeWhole(files, where.path(), {image->bytes()});
 }
 
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
                                                    qint64 limit) {
-    QString reason;
-    std::optional<QByteArray> data;
-    if (const auto& listing = where.listing()) {
-        // Read from the image as it was listed, by the entry as it was listed.
-        const auto entry =
-            where.entry() ? where.entry() : listing->disk.find(where.name(), &reason);
-        if (entry)
-            data = listing->disk.read(*entry, &reason);
-    } else {
-        auto image = readImage(files, where.path(), where.imageKind());
-        if (!image)
-            return unexpected(FileRefusal{where.path(), image.error()});
-        const auto entry = image->find(where.name(), &reason);
-        if (entry)
-            data = image->read(*entry, &reason);
-    }
+    const auto read = [&]() -> Expected<QByteArray, FileRefusal> {
+        Expected<QByteArray, QString> data = QByteArray();
+        if (const auto& listing = where.listing()) {
+            // Read from the image as it was listed, by the entry as it was listed.
+            data = where.entry() ? listing->disk.read(*where.entry())
+                                 : readNamed(listing->disk, where.name());
+        } else {
+            auto image = readImage(files, where.path(), where.imageKind());
+            if (!image)
+                return unexpected(FileRefusal{where.path(), image.error()});
+            data = readNamed(*image, where.name());
+        }
+        if (!data)
+            return unexpected(FileRefusal{where.shown(), data.error()});
+        return std::move(*data);
+    };
+    const auto data = read();
     if (!data)
-        return unexpected(FileRefusal{where.shown(), reason});
+        return unexpected(data.error());
     return DocumentStart{data->left(limit), data->size()};
 }
 } // namespace
@@ -135,10 +140,9 @@ Expected<std::shared_ptr<const ImageListing>, QString> listDiskImage(FileLayer& 
     auto disk = readImage(files, image, *kind);
     if (!disk)
         return unexpected(disk.error());
-    QString reason;
-    auto entries = disk->files(&reason);
+    auto entries = disk->files();
     if (!entries)
-        return unexpected(reason);
+        return unexpected(entries.error());
     return std::make_shared<const ImageListing>(
         ImageListing{image, std::move(*disk), std::move(*entries)});
 }
