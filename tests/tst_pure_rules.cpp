@@ -11,7 +11,7 @@
 #include "convert/SaveExtension.h"
 #include "convert/StreamRules.h"
 #include "convert/WW5Filter.h"
-#include "io/ChosenDirectory.h"
+#include "io/Location.h"
 #include "prefs/FontAnswer.h"
 
 #include <QFile>
@@ -248,31 +248,38 @@ private slots:
         QCOMPARE(DriveList::driveOf(drives, path), drive);
     }
 
-    void chosenDirectory_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("unix root") << "/"
-                                   << "/"
-                                   << "/";
-        QTest::newRow("unix directory") << "/home/user"
-                                        << "/"
-                                        << "/home/user/";
-        QTest::newRow("windows root") << "C:\\"
-                                      << "\\"
-                                      << "C:\\";
-        QTest::newRow("windows directory") << "C:\\DOCS"
-                                           << "\\"
-                                           << "C:\\DOCS\\";
-        QTest::newRow("name with blank") << "/tmp/my dir"
-                                         << "/"
-                                         << "/tmp/my dir/";
+    // One '/' between a folder and a name, whether or not the folder ends in one as a root does.
+    void joinedPaths_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("root") << "/"
+                              << "a.txt"
+                              << "/a.txt";
+        QTest::newRow("folder") << "/home/user"
+                                << "a.txt"
+                                << "/home/user/a.txt";
+        QTest::newRow("drive root") << "C:/"
+                                    << "DOC.SEQ"
+                                    << "C:/DOC.SEQ";
+        QTest::newRow("drive folder") << "C:/DOCS"
+                                      << "DOC.SEQ"
+                                      << "C:/DOCS/DOC.SEQ";
+        QTest::newRow("blanks") << "/tmp/my dir"
+                                << "my file"
+                                << "/tmp/my dir/my file";
+        QTest::newRow("no name") << "/home/user"
+                                 << ""
+                                 << "/home/user/";
+        QTest::newRow("no folder") << ""
+                                   << "a.txt"
+                                   << "a.txt";
     }
-    void chosenDirectory() {
-        QFETCH(QString, path);
-        QFETCH(QString, separator);
-        QFETCH(QString, chosen);
-        QCOMPARE(ChosenDirectory(path, separator.at(0)), chosen);
+    void joinedPaths() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, joined);
+        QCOMPARE(joinPath(folder, name), joined);
     }
 
     void faceAnswers_data() {

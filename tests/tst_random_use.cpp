@@ -18,8 +18,8 @@
 #include "help/frmAbout.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
-#include "io/ChosenDirectory.h"
 #include "io/FileLayer.h"
+#include "io/Location.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"
@@ -454,7 +454,7 @@ class RandomUseTest : public QObject {
             step = "type name";
             if (c->txtSave->isEnabled() && c->txtSave->isVisible()) {
                 c->txtSave->clear();
-                const QString name = inImage(ChosenDirectory(c->Dir1->path())) && pick(2)
+                const QString name = inImage(joinPath(c->Dir1->path(), QString())) && pick(2)
                                          ? imageName()
                                          : randomName();
                 // QTest types ASCII only; other letters arrive as an input method would send them.
@@ -518,7 +518,7 @@ class RandomUseTest : public QObject {
         if (!c->Dir1->path().startsWith(tree))
             (void)c->Dir1->setPath(tree); // saves stay inside the sandbox
         const QString mode = c->txtSave->text().isEmpty() ? QString("0") : c->FindSaveMode();
-        const QString base = ChosenDirectory(c->Dir1->path()) + c->txtSave->text();
+        const QString base = joinPath(c->Dir1->path(), c->txtSave->text());
         QString target = base;
         if (mode == "1")
             target += c->chkInclude->isChecked()
