@@ -2,7 +2,6 @@
 
 #include "convert/PetsciiRules.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
@@ -87,27 +86,21 @@ constexpr ImageSize kImageSizes[] = {
     {DiskImage::Kind::D80, "d80", 533248, 77}, {DiskImage::Kind::D82, "d82", 1066496, 154},
 };
 
-const char* kindName(DiskImage::Kind kind) {
-    switch (kind) {
-    case DiskImage::Kind::D64:
-        return "D64";
-    case DiskImage::Kind::D71:
-        return "D71";
-    case DiskImage::Kind::D81:
-        return "D81";
-    case DiskImage::Kind::D80:
-        return "D80";
-    case DiskImage::Kind::D82:
-        return "D82";
-    }
-    return "";
+// A kind as messages name it: its suffix in capitals.
+QString kindName(DiskImage::Kind kind) {
+    for (const ImageSize& known : kImageSizes)
+        if (known.kind == kind)
+            return QString::fromLatin1(known.suffix).toUpper();
+    return QString();
 }
 } // namespace
 
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const auto named = kindOfName(path);
+    if (!named)
+        return std::nullopt;
     for (const ImageSize& known : kImageSizes)
-        if (known.bytes == size && suffix == QLatin1String(known.suffix))
+        if (known.kind == *named && known.bytes == size)
             return known.kind;
     return std::nullopt;
 }
@@ -129,7 +122,7 @@ Expected<DiskImage, QString> DiskImage::fromBytes(QByteArray bytes, Kind kind) {
         if (known.kind == kind && known.bytes == bytes.size())
             return DiskImage(std::move(bytes), kind, known.tracks);
     return unexpected(QStringLiteral("It is not a disk image: no %1 has %2 bytes")
-                          .arg(QLatin1String(kindName(kind)))
+                          .arg(kindName(kind))
                           .arg(bytes.size()));
 }
 

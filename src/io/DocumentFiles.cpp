@@ -55,9 +55,8 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     // One writer at a time: the lock is held from the read to the replaced image, so the next
     // writer reads what this one wrote. The write never uses an image read earlier.
     ImageLock lock;
-    QString reason;
-    if (!lock.lock(where.path(), &reason))
-        return unexpected(FileRefusal{where.path(), reason});
+    if (auto locked = lock.lock(where.path()); !locked)
+        return unexpected(FileRefusal{where.path(), locked.error()});
     auto image = readImage(files, where.path(), where.imageKind());
     if (!image)
         return unexpected(FileRefusal{where.path(), image.error()});
