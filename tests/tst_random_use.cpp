@@ -175,9 +175,16 @@ class RandomUseTest : public QObject {
             fail("the image after a write into it: " + entries.error());
             return {};
         }
-        // A name that lists an entry (in any case, as a read finds it) replaces that entry;
-        // any other name is a new file of the PETSCII name and type it gives.
+        // A name that lists an entry (in any case, as a read finds it) replaces that entry,
+        // a name without a type suffix being a SEQ file's; any other name is a new file of the
+        // PETSCII name and type it gives.
         const QString writtenName = path.mid(image.size() + 1);
+        const QString typeSuffix = writtenName.right(4).toLower();
+        const QString listedAs =
+            writtenName.size() > 4 &&
+                    (typeSuffix == ".seq" || typeSuffix == ".prg" || typeSuffix == ".usr")
+                ? writtenName
+                : writtenName + ".seq";
         const auto nameAndType = DiskImage::nameAndTypeOf(writtenName);
         if (!nameAndType) {
             fail("a name written into the image is no name: " + nameAndType.error());
@@ -195,7 +202,7 @@ class RandomUseTest : public QObject {
             now.append({entry.listedName, *bytes});
             if (entry.name == name && entry.type == type)
                 written = now.last();
-            if (entry.listedName.compare(writtenName, Qt::CaseInsensitive) == 0)
+            if (entry.listedName.compare(listedAs, Qt::CaseInsensitive) == 0)
                 writtenByListing = now.last();
         }
         if (writtenByListing)

@@ -37,7 +37,7 @@ public:
     frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents);
     ~frmFindSave() override;
 
-    // Shows the chooser set up for a mode: its title, hint and controls.
+    // Shows the chooser set up for a mode: its title, hint and controls; None shows nothing.
     void configure(ChooserMode mode);
     // The four file buttons of the main window; an open of the PETSCII pane imports a word
     // processor document when the main window's import box is ticked.
