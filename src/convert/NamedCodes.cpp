@@ -235,16 +235,6 @@ Unexpected<NamedTextError> NamedTextReader::fail(const QString& what) {
     return unexpected(*m_error);
 }
 
-Expected<void, NamedTextError> NamedTextReader::closeBrace(char* out) {
-    m_inBrace = false;
-    const auto code = codeNamed(m_name, m_nameLength);
-    if (!code)
-        return fail(QStringLiteral("{%1} is no code name or number")
-                        .arg(QString::fromLatin1(m_name, m_nameLength)));
-    *out = char(*code);
-    return {};
-}
-
 Expected<void, NamedTextError> NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
     if (m_error)
         return unexpected(*m_error);
@@ -266,9 +256,14 @@ Expected<void, NamedTextError> NamedTextReader::read(QByteArrayView text, QByteA
             if (c == '}') {
                 // The code is written only when the name gives one, so a failure keeps exactly
                 // the bytes before its brace.
-                if (!(result = closeBrace(out)))
+                m_inBrace = false;
+                const auto code = codeNamed(m_name, m_nameLength);
+                if (!code) {
+                    result = fail(QStringLiteral("{%1} is no code name or number")
+                                      .arg(QString::fromLatin1(m_name, m_nameLength)));
                     break;
-                ++out;
+                }
+                *out++ = char(*code);
             } else if (c == '\r' || c == '\n' || c == '{') {
                 result = fail(QStringLiteral("a { with no } after it"));
                 break;

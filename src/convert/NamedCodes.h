@@ -45,8 +45,6 @@ public:
 private:
     // Notes the error at the brace being read, which every later call repeats, and gives it.
     Unexpected<NamedTextError> fail(const QString& what);
-    // The code the brace just closed names, written to out; the error when it names none.
-    Expected<void, NamedTextError> closeBrace(char* out);
     static constexpr int kLongestName = 16; // the longest name has 12 characters
     char m_name[kLongestName] = {};         // inside a brace, what follows it so far
     int m_nameLength = 0;
