@@ -48,7 +48,7 @@ int main() {
     const double list = bestMs(20, [&] { (void)listingOfProgram(prg); });
     const double toNames = bestMs(20, [&] { (void)namedTextOf(prg); });
     const double make = bestMs(20, [&] { (void)programOfListing(listing, &error); });
-    const double fromNames = bestMs(20, [&] { (void)petsciiOfNamedText(named, &error); });
+    const double fromNames = bestMs(20, [&] { (void)petsciiOfNamedText(named); });
     std::printf("program %lld bytes, listing %lld bytes\n", (long long)prg.size(),
                 (long long)listing.size());
     std::printf("%-28s %10s %14s %8s\n", "", "BASIC ms", "{names} ms", "ratio");

@@ -53,8 +53,7 @@ int main() {
         QByteArray text;
         const double plain = bestMs(5, [&] { (void)toSEQText(bytes); });
         const double to = bestMs(5, [&] { text = namedTextOf(bytes); });
-        NamedTextError error;
-        const double from = bestMs(5, [&] { (void)petsciiOfNamedText(text, &error); });
+        const double from = bestMs(5, [&] { (void)petsciiOfNamedText(text); });
         std::printf("%-12s %14.1f %14.1f %14.1f %10.1f %10.1f   (text %.1f MiB)\n", name, plain, to,
                     from, to / plain, from / plain, double(text.size()) / (1 << 20));
     }

@@ -32,9 +32,20 @@ QByteArray pattern(int size, int seed) {
 std::optional<DiskImage> load(const QString& path) {
     const QByteArray bytes = readFile(path);
     const auto kind = DiskImage::kindOf(path, bytes.size());
-    QString reason;
-    return kind ? DiskImage::fromBytes(bytes, *kind, &reason) : std::nullopt;
+    if (!kind)
+        return std::nullopt;
+    auto image = DiskImage::fromBytes(bytes, *kind);
+    if (!image)
+        return std::nullopt;
+    return std::move(*image);
 }
+
+// Verifies that a step succeeded, and shows the reason it gave when it did not.
+#define VERIFY_SUCCEEDS(step)                                                                      \
+    do {                                                                                           \
+        const auto done_ = (step);                                                                 \
+        QVERIFY2(done_.ok(), qPrintable(done_.ok() ? QString() : done_.error()));                  \
+    } while (false)
 
 bool isPet(DiskImage::Kind kind) {
     return kind == DiskImage::Kind::D80 || kind == DiskImage::Kind::D82;
@@ -262,9 +273,8 @@ private slots:
         QFETCH(QString, listed);
         QCOMPARE(DiskImage::listedNameOf(name, type), listed);
         if (!listed.contains('{') && type != 4) {
-            QString reason;
-            const auto back = DiskImage::nameAndTypeOf(listed, &reason);
-            QVERIFY2(back, qPrintable(reason));
+            const auto back = DiskImage::nameAndTypeOf(listed);
+            QVERIFY2(back, qPrintable(back ? QString() : back.error()));
             QCOMPARE(back->first, name);
             QCOMPARE(back->second, type);
         }
@@ -317,13 +327,12 @@ private slots:
         }
         const auto disk = load(at(image));
         QVERIFY(disk);
-        QString reason;
-        const auto listed = disk->files(&reason);
-        QVERIFY2(listed, qPrintable(reason));
+        const auto listed = disk->files();
+        QVERIFY2(listed, qPrintable(listed ? QString() : listed.error()));
         QCOMPARE(listed->size(), files.size());
         for (const DiskImage::Entry& entry : *listed) {
             QVERIFY2(files.contains(entry.listedName), qPrintable(entry.listedName));
-            QCOMPARE(*disk->read(entry, &reason), files[entry.listedName]);
+            QCOMPARE(*disk->read(entry), files[entry.listedName]);
         }
         // The image in the chooser: listed after the folders, entered, its files picked.
         user->click("Command6");
@@ -440,13 +449,12 @@ private slots:
             user->click("cmdDone");
         }
         const auto disk = load(at(image));
-        QString reason;
-        QVERIFY2(disk->bamAgrees(&reason), qPrintable(reason));
-        QVERIFY2(disk->check(&reason), qPrintable(reason));
+        VERIFY_SUCCEEDS(disk->bamAgrees());
+        VERIFY_SUCCEEDS(disk->check());
         // 602 bytes take three blocks, also on a D71 whose second side cc1541 left without
         // free counts.
         QCOMPARE(disk->freeBlocks(), freeBefore - 3);
-        QCOMPARE(disk->files(&reason)->size(), 2);
+        QCOMPARE(disk->files()->size(), 2);
 
         if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
             QSKIP("cbmconvert is not installed");
@@ -482,11 +490,10 @@ private slots:
         QVERIFY(named);
         QCOMPARE(*named, path.endsWith("80") ? DiskImage::Kind::D80 : DiskImage::Kind::D82);
         QCOMPARE(DiskImage::kindOf(path, size).has_value(), refusal.isEmpty());
-        QString reason;
-        const auto image = DiskImage::fromBytes(QByteArray(size, '\0'), *named, &reason);
-        QCOMPARE(image.has_value(), refusal.isEmpty());
+        const auto image = DiskImage::fromBytes(QByteArray(size, '\0'), *named);
+        QCOMPARE(image.ok(), refusal.isEmpty());
         if (!refusal.isEmpty())
-            QCOMPARE(reason, "It is not a disk image: " + refusal);
+            QCOMPARE(image.error(), "It is not a disk image: " + refusal);
     }
 
     // D80 and D82 images list and read by their own geometry: files across the zones, on the
@@ -639,11 +646,10 @@ private slots:
 
         QVERIFY(writeFileExactly(fileLayer, place(image + "/NEW.SEQ"), "short"));
         const auto replaced = load(at(image));
-        QString reason;
-        QVERIFY2(replaced->check(&reason), qPrintable(reason));
-        QVERIFY2(replaced->bamAgrees(&reason), qPrintable(reason));
+        VERIFY_SUCCEEDS(replaced->check());
+        VERIFY_SUCCEEDS(replaced->bamAgrees());
         QCOMPARE(replaced->freeBlocks(), blankFree - 16 - 1);
-        QCOMPARE(replaced->files(&reason)->size(), 9);
+        QCOMPARE(replaced->files()->size(), 9);
     }
 
     // A D80 or D82 takes a file up to its last free block, over every track but the directory's
@@ -670,10 +676,9 @@ private slots:
         const auto filled = writeFileExactly(fileLayer, place(image + "/full.seq"), full);
         QVERIFY2(filled, qPrintable(filled ? QString() : filled.error().reason));
         const auto disk = load(at(image));
-        QString reason;
-        QVERIFY2(disk->check(&reason), qPrintable(reason));
+        VERIFY_SUCCEEDS(disk->check());
         QCOMPARE(disk->freeBlocks(), 0);
-        QCOMPARE(*disk->read(*disk->find("full.seq", &reason), &reason), full);
+        QCOMPARE(*disk->read(*disk->find("full.seq")), full);
     }
 
     // Refusals leave the image byte for byte: a name too long, a full disk, a damaged chain.
@@ -694,8 +699,7 @@ private slots:
 
         // A chain that points back at itself.
         auto disk = load(at("disk.d64"));
-        QString reason;
-        const DiskImage::Entry entry = disk->files(&reason)->first();
+        const DiskImage::Entry entry = disk->files()->first();
         QByteArray looped = original;
         qsizetype sectorStart = 0;
         for (int t = 1; t < entry.track; ++t)
@@ -812,8 +816,7 @@ private slots:
         }
         QByteArray bytes = readFile(at(image));
         const auto kind = *DiskImage::kindOf(image, bytes.size());
-        QString reason;
-        const auto entries = *load(at(image))->files(&reason);
+        const auto entries = *load(at(image))->files();
         const DiskImage::Entry& first = entries[0];
         const DiskImage::Entry& second = entries[1];
         const auto helloChain = chainIn(bytes, kind, first.track, first.sector);
@@ -932,8 +935,7 @@ private slots:
             QCOMPARE(writer->readAllStandardError(), QByteArray());
             QCOMPARE(writer->exitCode(), 0);
         }
-        QString reason;
-        QCOMPARE(load(at("disk.d64"))->files(&reason)->size(), 11);
+        QCOMPARE(load(at("disk.d64"))->files()->size(), 11);
         if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
             QSKIP("cbmconvert is not installed");
         QVERIFY(cbmconvertExtracts(at("disk.d64"), at("out")));
@@ -979,8 +981,7 @@ private slots:
         bytes[directory + 32 + 5 + 1] = '/';
         bytes[directory + 64 + 5 + 2] = char(0xA0);
         QVERIFY(writeFile(at("disk.d64"), bytes));
-        QString reason;
-        const auto before = *load(at("disk.d64"))->files(&reason);
+        const auto before = *load(at("disk.d64"))->files();
         QCOMPARE(before[0].listedName, QString("ab cd.seq"));
         QCOMPARE(before[1].listedName, QString("x{$2f}y.seq"));
         QCOMPARE(before[2].listedName, QString("ab cd~2.seq"));
@@ -994,11 +995,11 @@ private slots:
         }
         QVERIFY2(refused, qPrintable(refused ? QString() : refused.error().reason));
         const auto disk = load(at("disk.d64"));
-        const auto after = *disk->files(&reason);
+        const auto after = *disk->files();
         QCOMPARE(after.size(), replaced < 0 ? 4 : 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(after[i].name, before[i].name);
-            QCOMPARE(*disk->read(after[i], &reason), QByteArray(i == replaced ? "NEW" : "old"));
+            QCOMPARE(*disk->read(after[i]), QByteArray(i == replaced ? "NEW" : "old"));
         }
         if (replaced < 0) {
             QCOMPARE(after[3].name, QByteArray("NEW\xa0NAME"));

@@ -9,7 +9,6 @@
 #include "chooser/StatusBox.h"
 #include "chooser/frmFindSave.h"
 #include "convert/PatternRule.h"
-#include "io/ChosenDirectory.h"
 #include "io/FileLayer.h"
 #include "platform/Twips.h"
 #include "workspace/BytePane.h"

@@ -11,7 +11,7 @@
 #include "convert/SaveExtension.h"
 #include "convert/StreamRules.h"
 #include "convert/WW5Filter.h"
-#include "io/ChosenDirectory.h"
+#include "io/Location.h"
 #include "prefs/FontAnswer.h"
 
 #include <QFile>
@@ -248,31 +248,38 @@ private slots:
         QCOMPARE(DriveList::driveOf(drives, path), drive);
     }
 
-    void chosenDirectory_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("unix root") << "/"
-                                   << "/"
-                                   << "/";
-        QTest::newRow("unix directory") << "/home/user"
-                                        << "/"
-                                        << "/home/user/";
-        QTest::newRow("windows root") << "C:\\"
-                                      << "\\"
-                                      << "C:\\";
-        QTest::newRow("windows directory") << "C:\\DOCS"
-                                           << "\\"
-                                           << "C:\\DOCS\\";
-        QTest::newRow("name with blank") << "/tmp/my dir"
-                                         << "/"
-                                         << "/tmp/my dir/";
+    // One '/' between a folder and a name, whether or not the folder ends in one as a root does.
+    void joinedPaths_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("root") << "/"
+                              << "a.txt"
+                              << "/a.txt";
+        QTest::newRow("folder") << "/home/user"
+                                << "a.txt"
+                                << "/home/user/a.txt";
+        QTest::newRow("drive root") << "C:/"
+                                    << "DOC.SEQ"
+                                    << "C:/DOC.SEQ";
+        QTest::newRow("drive folder") << "C:/DOCS"
+                                      << "DOC.SEQ"
+                                      << "C:/DOCS/DOC.SEQ";
+        QTest::newRow("blanks") << "/tmp/my dir"
+                                << "my file"
+                                << "/tmp/my dir/my file";
+        QTest::newRow("no name") << "/home/user"
+                                 << ""
+                                 << "/home/user/";
+        QTest::newRow("no folder") << ""
+                                   << "a.txt"
+                                   << "a.txt";
     }
-    void chosenDirectory() {
-        QFETCH(QString, path);
-        QFETCH(QString, separator);
-        QFETCH(QString, chosen);
-        QCOMPARE(ChosenDirectory(path, separator.at(0)), chosen);
+    void joinedPaths() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, joined);
+        QCOMPARE(joinPath(folder, name), joined);
     }
 
     void faceAnswers_data() {
@@ -583,8 +590,7 @@ private slots:
         QFETCH(QByteArray, petscii);
         QFETCH(QByteArray, text);
         QCOMPARE(namedTextOf(petscii), text);
-        NamedTextError error;
-        QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+        QCOMPARE(petsciiOfNamedText(text).value_or("(error)"), petscii);
     }
 
     void namedTextRead_data() {
@@ -613,8 +619,7 @@ private slots:
     void namedTextRead() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, petscii);
-        NamedTextError error;
-        QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+        QCOMPARE(petsciiOfNamedText(text).value_or("(error)"), petscii);
     }
 
     void namedTextErrors_data() {
@@ -667,20 +672,20 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
         QFETCH(QByteArray, before);
-        NamedTextError found;
-        QVERIFY(!petsciiOfNamedText(text, &found));
-        QCOMPARE(found.text(), error);
+        const auto whole = petsciiOfNamedText(text);
+        QVERIFY(!whole);
+        QCOMPARE(whole.error().text(), error);
         // Read in blocks of every size, the reader writes exactly the codes before the failure.
         for (qsizetype block = 1; block <= qMin<qsizetype>(text.size(), 64); ++block) {
             NamedTextReader reader;
             QByteArray written;
-            bool ok = true;
-            for (qsizetype at = 0; ok && at < text.size(); at += block)
-                ok = reader.read(text.mid(at, block), written);
-            if (ok)
-                ok = reader.finish(written);
-            QVERIFY(!ok);
-            QCOMPARE(reader.error()->text(), error);
+            Expected<void, NamedTextError> result;
+            for (qsizetype at = 0; result && at < text.size(); at += block)
+                result = reader.read(text.mid(at, block), written);
+            if (result)
+                result = reader.finish();
+            QVERIFY(!result);
+            QCOMPARE(result.error().text(), error);
             QCOMPARE(written, before);
         }
     }
@@ -703,13 +708,12 @@ private slots:
         for (const QByteArray& petscii : strings) {
             for (const LineEnds ends : {LineEnds::Lf, LineEnds::CrLf}) {
                 const QByteArray text = namedTextOf(petscii, ends);
-                NamedTextError error;
-                QCOMPARE(petsciiOfNamedText(text, &error).value_or("(error)"), petscii);
+                QCOMPARE(petsciiOfNamedText(text).value_or("(error)"), petscii);
                 NamedTextReader reader;
                 QByteArray inBlocks;
                 for (qsizetype at = 0; at < text.size(); at += 5)
-                    QVERIFY(reader.read(text.mid(at, 5), inBlocks));
-                QVERIFY(reader.finish(inBlocks));
+                    QVERIFY(reader.read(text.mid(at, 5), inBlocks).ok());
+                QVERIFY(reader.finish().ok());
                 QCOMPARE(inBlocks, petscii);
             }
         }

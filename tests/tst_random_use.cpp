@@ -18,8 +18,8 @@
 #include "help/frmAbout.h"
 #include "help/frmFindSave_Help.h"
 #include "help/frmHelp.h"
-#include "io/ChosenDirectory.h"
 #include "io/FileLayer.h"
+#include "io/Location.h"
 #include "prefs/frmTextConvColors.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"
@@ -158,40 +158,51 @@ class RandomUseTest : public QObject {
     QByteArray checkImageWrite(const QString& path, const std::optional<QByteArray>& expected) {
         ++verified["image write"];
         imageBytes = fileBytes(image);
-        QString reason;
-        const auto disk = DiskImage::fromBytes(imageBytes, DiskImage::Kind::D64, &reason);
-        const auto entries = disk ? disk->files(&reason) : std::nullopt;
-        if (!entries || !disk->check(&reason) || !disk->bamAgrees(&reason)) {
-            fail("the image after a write into it: " + reason);
+        const auto disk = DiskImage::fromBytes(imageBytes, DiskImage::Kind::D64);
+        const auto entries = [&]() -> Expected<QList<DiskImage::Entry>, QString> {
+            if (!disk)
+                return unexpected(disk.error());
+            auto listed = disk->files();
+            if (!listed)
+                return listed;
+            if (const auto checked = disk->check(); !checked)
+                return unexpected(checked.error());
+            if (const auto agrees = disk->bamAgrees(); !agrees)
+                return unexpected(agrees.error());
+            return listed;
+        }();
+        if (!entries) {
+            fail("the image after a write into it: " + entries.error());
             return {};
         }
-        // A name that lists an entry (in any case, as a read finds it) replaces that entry;
-        // any other name is a new file of the PETSCII name and type it gives.
+        // A name that lists an entry (in any case, as a read finds it) replaces that entry,
+        // a name without a type suffix being a SEQ file's; any other name is a new file of the
+        // PETSCII name and type it gives.
         const QString writtenName = path.mid(image.size() + 1);
-        // A name with no type suffix is a SEQ file's.
-        QString listedWritten = writtenName;
-        if (!QRegularExpression(".\\.(seq|prg|usr)$", QRegularExpression::CaseInsensitiveOption)
-                 .match(writtenName)
-                 .hasMatch())
-            listedWritten += ".seq";
-        const auto nameAndType = DiskImage::nameAndTypeOf(writtenName, &reason);
+        const QString typeSuffix = writtenName.right(4).toLower();
+        const QString listedAs =
+            writtenName.size() > 4 &&
+                    (typeSuffix == ".seq" || typeSuffix == ".prg" || typeSuffix == ".usr")
+                ? writtenName
+                : writtenName + ".seq";
+        const auto nameAndType = DiskImage::nameAndTypeOf(writtenName);
         if (!nameAndType) {
-            fail("a name written into the image is no name: " + reason);
+            fail("a name written into the image is no name: " + nameAndType.error());
             return {};
         }
         const auto [name, type] = *nameAndType;
         QList<ImageFile> now;
         std::optional<ImageFile> written, writtenByListing;
         for (const DiskImage::Entry& entry : *entries) {
-            const auto bytes = disk->read(entry, &reason);
+            const auto bytes = disk->read(entry);
             if (!bytes) {
-                fail("a file of the image after a write into it: " + reason);
+                fail("a file of the image after a write into it: " + bytes.error());
                 return {};
             }
             now.append({entry.listedName, *bytes});
             if (entry.name == name && entry.type == type)
                 written = now.last();
-            if (entry.listedName.compare(listedWritten, Qt::CaseInsensitive) == 0)
+            if (entry.listedName.compare(listedAs, Qt::CaseInsensitive) == 0)
                 writtenByListing = now.last();
         }
         if (writtenByListing)
@@ -278,14 +289,13 @@ class RandomUseTest : public QObject {
             // The text is read back to the codes it names; an error changes nothing and says
             // where it is.
             ++verified[">>> {names}"];
-            NamedTextError error;
-            const std::optional<QByteArray> codes = petsciiOfNamedText(leftBefore, &error);
+            const auto codes = petsciiOfNamedText(leftBefore);
             if (asciiNow != asciiBefore || main->txtLeftPane->bytes() != leftBefore)
                 fail(">>> with {names} changed the left pane or its count");
             if (!codes) {
                 if (errorsSeen() != errorsBefore + 1 ||
-                    answerer->seen.last().details != error.text())
-                    fail("a {names} error was not reported as " + error.text());
+                    answerer->seen.last().details != codes.error().text())
+                    fail("a {names} error was not reported as " + codes.error().text());
                 if (main->txtRightPane->bytes() != rightBefore || petNow != petBefore)
                     fail("a {names} error changed the right pane or its count");
             } else if (main->txtRightPane->bytes() != *codes || petNow != rightCount) {
@@ -298,8 +308,7 @@ class RandomUseTest : public QObject {
             if (!std::all_of(text.begin(), text.end(),
                              [](char c) { return c == '\n' || (c >= 32 && c < 127); }))
                 fail("<<< with {names} wrote what is not plain printable text");
-            NamedTextError error;
-            if (petsciiOfNamedText(text, &error) != rightBefore)
+            if (const auto codes = petsciiOfNamedText(text); !codes || *codes != rightBefore)
                 fail("<<< with {names} lost bytes: the text does not read back to the right pane");
             if (asciiNow != leftCount || petNow != petBefore ||
                 main->txtRightPane->bytes() != rightBefore)
@@ -467,7 +476,7 @@ class RandomUseTest : public QObject {
             step = "type name";
             if (c->txtSave->isEnabled() && c->txtSave->isVisible()) {
                 c->txtSave->clear();
-                const QString name = inImage(ChosenDirectory(c->Dir1->path())) && pick(2)
+                const QString name = inImage(joinPath(c->Dir1->path(), QString())) && pick(2)
                                          ? imageName()
                                          : randomName();
                 // QTest types ASCII only; other letters arrive as an input method would send them.
@@ -531,7 +540,7 @@ class RandomUseTest : public QObject {
         if (!c->Dir1->path().startsWith(tree))
             (void)c->Dir1->setPath(tree); // saves stay inside the sandbox
         const QString mode = c->txtSave->text().isEmpty() ? QString("0") : c->FindSaveMode();
-        const QString base = ChosenDirectory(c->Dir1->path()) + c->txtSave->text();
+        const QString base = joinPath(c->Dir1->path(), c->txtSave->text());
         QString target = base;
         if (mode == "1")
             target += c->chkInclude->isChecked()
@@ -561,9 +570,8 @@ class RandomUseTest : public QObject {
             fail("Done did not reset the chooser");
         if (main->lblASCIIBytes->text() != ByteCountCaption(main->txtLeftPane->byteLength()))
             fail("Done did not refresh the ASCII count");
-        QString whyNoName;
         const bool nameTooLong =
-            inTheImage && !DiskImage::nameAndTypeOf(target.mid(image.size() + 1), &whyNoName);
+            inTheImage && !DiskImage::nameAndTypeOf(target.mid(image.size() + 1)).ok();
         if (failed) {
             if (main->txtLeftPane->bytes() != left || main->txtRightPane->bytes() != right)
                 fail("a refused operation changed a pane");

@@ -55,6 +55,32 @@ const OptionEntry kOptions[] = {
 
 const QString kSaveHint = QStringLiteral("Enter file name (no extension)");
 
+// What each mode shows when a file button sets it. The open modes leave the hint and whether the
+// name box takes typing as Done or Cancel left them; Save ASCII leaves the include box shown or
+// hidden as the last mode left it.
+struct ModeView {
+    enum class Include { Kept, Shown, Hidden };
+    ChooserMode mode;
+    const char* shown; // the mode as the hidden box shows it
+    const char* title;
+    bool opensName;     // the save hint, and the name box enabled
+    bool nameVisible;   // the name box shown
+    Include include;    // the include-extension box
+    int extensionIndex; // the extension box shown at this entry, or hidden when -1
+    bool followsOption; // a chosen word-processor option selects the extension entry
+};
+const ModeView kModeViews[] = {
+    {ChooserMode::SaveASCII, "1", "Save ASCII", true, true, ModeView::Include::Kept, -1, false},
+    {ChooserMode::SaveSEQ, "2", "Save PETASCII/SEQ", true, true, ModeView::Include::Shown, -1,
+     false},
+    {ChooserMode::OpenSEQ, "3", "Open PETASCII/SEQ file...", false, false,
+     ModeView::Include::Hidden, 3, true},
+    {ChooserMode::OpenASCII, "4", "Open ASCII/TXT file...", false, true, ModeView::Include::Hidden,
+     2, false},
+    {ChooserMode::ImportDocument, "5", "Open PETASCII/SEQ file...", false, false,
+     ModeView::Include::Hidden, 3, true},
+};
+
 // The program's settings. The program sets no organisation or application name of its own, so
 // the file is named here: ~/.config/textconvert/textconvert.conf on Linux.
 std::unique_ptr<QSettings> programSettings() {
@@ -65,16 +91,6 @@ std::unique_ptr<QSettings> programSettings() {
 // The folder the directory list was last in, kept across runs.
 const QString kLastFolderKey = QStringLiteral("chooser/lastFolder");
 } // namespace
-
-ChooserMode chooserModeFromText(const QString& text) {
-    static const ChooserMode modes[] = {ChooserMode::SaveASCII, ChooserMode::SaveSEQ,
-                                        ChooserMode::OpenSEQ, ChooserMode::OpenASCII,
-                                        ChooserMode::ImportDocument};
-    bool number = false;
-    const int index = text.toInt(&number);
-    return number && index >= 1 && index <= 5 && text == QString::number(index) ? modes[index - 1]
-                                                                                : ChooserMode::None;
-}
 
 frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents)
     : QWidget(owner, Qt::Tool), m_host(host), m_documents(documents), m_visit(documents.files()) {
@@ -216,61 +232,43 @@ void frmFindSave::fillExtensionList(const QStringList& entries, int current) {
     shrinkComboToFit(cboExtension);
 }
 
-void frmFindSave::configureSaveASCII() {
-    setWindowTitle(QStringLiteral("Save ASCII"));
-    lblSave->setText(kSaveHint);
-    txtSave->setVisible(true);
-    txtSave->setEnabled(true);
+void frmFindSave::configure(ChooserMode mode) {
+    const ModeView* view = nullptr;
+    for (const ModeView& known : kModeViews)
+        if (known.mode == mode)
+            view = &known;
+    if (!view)
+        return;
+    setWindowTitle(QString::fromLatin1(view->title));
+    if (view->opensName) {
+        lblSave->setText(kSaveHint);
+        txtSave->setEnabled(true);
+    }
+    txtSave->setVisible(view->nameVisible);
     chkInclude->setChecked(false);
-    cboExtension->hide();
-    txtUtilBox->setText(QStringLiteral("1"));
-    ::showInFront(this);
-}
-
-void frmFindSave::configureSaveSEQ() {
-    setWindowTitle(QStringLiteral("Save PETASCII/SEQ"));
-    lblSave->setText(kSaveHint);
-    txtSave->setVisible(true);
-    txtSave->setEnabled(true);
-    chkInclude->setChecked(false);
-    chkInclude->setVisible(true);
-    cboExtension->hide();
-    txtUtilBox->setText(QStringLiteral("2"));
-    ::showInFront(this);
-}
-
-void frmFindSave::configureOpenASCII() {
-    setWindowTitle(QStringLiteral("Open ASCII/TXT file..."));
-    txtSave->setVisible(true);
-    chkInclude->setChecked(false);
-    chkInclude->setVisible(false);
-    cboExtension->show();
-    cboExtension->setCurrentIndex(2);
-    txtUtilBox->setText(QStringLiteral("4"));
-    ::showInFront(this);
-}
-
-void frmFindSave::configureOpenSEQ(bool importDocument) {
-    setWindowTitle(QStringLiteral("Open PETASCII/SEQ file..."));
-    txtSave->setVisible(false);
-    cboExtension->show();
-    chkInclude->setChecked(false);
-    txtUtilBox->setText(QStringLiteral("3"));
-    cboExtension->setCurrentIndex(3);
-    chkInclude->setVisible(false);
-    if (importDocument)
-        txtUtilBox->setText(QStringLiteral("5"));
-    if (m_options->checkedId() >= 0)
+    if (view->include != ModeView::Include::Kept)
+        chkInclude->setVisible(view->include == ModeView::Include::Shown);
+    cboExtension->setVisible(view->extensionIndex >= 0);
+    if (view->extensionIndex >= 0)
+        cboExtension->setCurrentIndex(view->extensionIndex);
+    // A word-processor option chosen before selects its own entry over the mode's.
+    if (view->followsOption && m_options->checkedId() >= 0)
         cboExtension->setCurrentIndex(m_options->checkedId());
+    setMode(mode, QString::fromLatin1(view->shown));
     ::showInFront(this);
+}
+
+void frmFindSave::setMode(ChooserMode mode, const QString& shown) {
+    m_mode = mode;
+    txtUtilBox->setText(shown);
 }
 
 void frmFindSave::cmdDone_Click() {
     if (txtSave->text().isEmpty()) {
-        txtUtilBox->setText(QStringLiteral("0"));
+        setMode(ChooserMode::None, QStringLiteral("0"));
         hide();
     }
-    switch (mode()) {
+    switch (m_mode) {
     case ChooserMode::SaveASCII:
         subSaveASCII();
         break;
@@ -292,7 +290,7 @@ void frmFindSave::cmdDone_Click() {
     }
 
     closeNameControls();
-    txtUtilBox->setText(QString());
+    setMode(ChooserMode::None, QString());
     hide();
     m_host.chooserDone();
 }

@@ -23,15 +23,13 @@ class QRadioButton;
 class StatusBox;
 class frmFindSave_Help;
 
-// What Done does, as txtUtilBox holds it: "1" to "5", or nothing.
+// What Done does.
 enum class ChooserMode { None, SaveASCII, SaveSEQ, OpenSEQ, OpenASCII, ImportDocument };
-ChooserMode chooserModeFromText(const QString& text);
 
 // The program's own file chooser. Created hidden by the main window's load step, configured and
 // shown by the four file buttons, and never destroyed before the main window. Done runs the
-// operation of the mode held in txtUtilBox through the document service, then resets and hides
-// the chooser. It reaches the panes only through its host, and files only through the
-// service's file layer.
+// operation of its mode through the document service, then resets and hides the chooser. It reaches
+// the panes only through its host, and files only through the service's file layer.
 class frmFindSave : public QWidget {
     Q_OBJECT
 public:
@@ -39,18 +37,24 @@ public:
     frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents);
     ~frmFindSave() override;
 
+    // Shows the chooser set up for a mode: its title, hint and controls; None shows nothing.
+    void configure(ChooserMode mode);
     // The four file buttons of the main window; an open of the PETSCII pane imports a word
     // processor document when the main window's import box is ticked.
-    void configureSaveASCII();
-    void configureSaveSEQ();
-    void configureOpenASCII();
-    void configureOpenSEQ(bool importDocument);
+    void configureSaveASCII() { configure(ChooserMode::SaveASCII); }
+    void configureSaveSEQ() { configure(ChooserMode::SaveSEQ); }
+    void configureOpenASCII() { configure(ChooserMode::OpenASCII); }
+    void configureOpenSEQ(bool importDocument) {
+        configure(importDocument ? ChooserMode::ImportDocument : ChooserMode::OpenSEQ);
+    }
 
     // The extension box's entries, as the main window's load step gives them.
     void fillExtensionList(const QStringList& entries, int current);
 
+    // The mode as the hidden box txtUtilBox shows it: "1" to "5" while a mode is set, "0" while
+    // Done runs without a name, nothing once Done has run.
     QString FindSaveMode() const;
-    ChooserMode mode() const { return chooserModeFromText(FindSaveMode()); }
+    ChooserMode mode() const { return m_mode; }
     frmFindSave_Help* helpWindow() const;
 
     const DocumentService& documents() const { return m_documents; }
@@ -101,6 +105,8 @@ private:
     void connectRules();
     void runLoadRule();
 
+    // The one place the mode changes; the hidden box is written with it and never read back.
+    void setMode(ChooserMode mode, const QString& shown);
     void cmdDone_Click();
     void cmdCancel_Click();
     // What Done's reset and Cancel both do: no hint, name box disabled, extension box hidden.
@@ -119,6 +125,7 @@ private:
     ChooserHost& m_host;
     const DocumentService& m_documents;
     ImageVisit m_visit;
+    ChooserMode m_mode = ChooserMode::None;
     QButtonGroup* m_options = nullptr;
     QPointer<frmFindSave_Help> m_help;
 };

@@ -14,8 +14,8 @@
 namespace {
 
 void say(int fd, const QString& text) {
-    QString ignored;
-    writeAllTo(fd, text.toLocal8Bit(), &ignored);
+    // Nothing is left to tell a failure to.
+    static_cast<void>(writeAllTo(fd, text.toLocal8Bit()));
 }
 
 // The GUI classes a picture needs note things about their environment (no runtime folder, and

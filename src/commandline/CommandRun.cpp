@@ -49,17 +49,18 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
         return std::nullopt;
     }
     StreamInput input;
-    if (!input.open(path))
-        return FileRefusal{shownPath(path), input.errorText()};
+    if (auto opened = input.open(path); !opened)
+        return FileRefusal{shownPath(path), opened.error()};
     // A PC64 file streams as any file once its header is read and found good; the header may
     // come in pieces from a pipe.
     QByteArray header;
     const qsizetype headerBytes = where.isPc64File() ? Pc64File::kHeaderBytes : 0;
     QByteArray buffer(kBlockSize, Qt::Uninitialized);
     for (;;) {
-        const qsizetype got = input.read(buffer.data(), buffer.size());
-        if (got < 0)
-            return FileRefusal{shownPath(path), input.errorText()};
+        const auto read = input.read(buffer.data(), buffer.size());
+        if (!read)
+            return FileRefusal{shownPath(path), read.error()};
+        const qsizetype got = *read;
         if (got == 0)
             break;
         buffer.resize(got);
@@ -373,8 +374,8 @@ void reportLine(const QString& text) {
         else
             shown += c;
     }
-    QString ignored;
-    writeAllTo(STDERR_FILENO, "textconvert: " + shown.toLocal8Bit() + '\n', &ignored);
+    // Nothing is left to tell a failure to.
+    static_cast<void>(writeAllTo(STDERR_FILENO, "textconvert: " + shown.toLocal8Bit() + '\n'));
 }
 
 void reportFailure(const QString& path, const QString& reason) {

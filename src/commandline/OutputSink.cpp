@@ -33,8 +33,12 @@ public:
             ::close(m_fd);
     }
     bool write(QByteArrayView bytes) override {
-        if (!m_failed && !writeAllTo(m_fd, bytes, &m_reason))
+        if (m_failed)
+            return false;
+        if (auto written = writeAllTo(m_fd, bytes); !written) {
+            m_reason = written.error();
             m_failed = true;
+        }
         return !m_failed;
     }
     std::optional<FileRefusal> finish() override {

@@ -168,14 +168,16 @@ class FromNamedText : public StreamRule {
 public:
     QByteArrayView convert(QByteArray& block, QByteArray& scratch) override {
         scratch.clear();
-        if (!m_reader.read(block, scratch))
-            setFailure(m_reader.error()->text());
+        if (auto read = m_reader.read(block, scratch); !read)
+            setFailure(read.error().text());
         return scratch;
     }
     QByteArrayView finish(QByteArray& scratch) override {
         scratch.clear();
-        if (failure().isEmpty() && !m_reader.finish(scratch))
-            setFailure(m_reader.error()->text());
+        if (!failure().isEmpty())
+            return scratch;
+        if (auto finished = m_reader.finish(); !finished)
+            setFailure(finished.error().text());
         return scratch;
     }
 
@@ -228,30 +230,20 @@ QByteArray namedTextOf(QByteArrayView petscii, LineEnds ends) {
     return text;
 }
 
-bool NamedTextReader::fail(const QString& what) {
+Unexpected<NamedTextError> NamedTextReader::fail(const QString& what) {
     m_error = NamedTextError{m_braceLine, m_braceColumn, what};
-    return false;
+    return unexpected(*m_error);
 }
 
-bool NamedTextReader::closeBrace(char* out) {
-    m_inBrace = false;
-    const auto code = codeNamed(m_name, m_nameLength);
-    if (!code)
-        return fail(QStringLiteral("{%1} is no code name or number")
-                        .arg(QString::fromLatin1(m_name, m_nameLength)));
-    *out = char(*code);
-    return true;
-}
-
-bool NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
+Expected<void, NamedTextError> NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
     if (m_error)
-        return false;
+        return unexpected(*m_error);
     // Each character of the text gives at most one code.
     const qsizetype start = petscii.size();
     petscii.resize(start + text.size());
     char* const first = petscii.data() + start;
     char* out = first;
-    bool ok = true;
+    Expected<void, NamedTextError> result;
     for (const char c : text) {
         // A CR ended the line; the LF of a CR LF ends nothing more.
         if (c == '\n' && m_afterCr) {
@@ -264,15 +256,20 @@ bool NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
             if (c == '}') {
                 // The code is written only when the name gives one, so a failure keeps exactly
                 // the bytes before its brace.
-                if (!(ok = closeBrace(out)))
+                m_inBrace = false;
+                const auto code = codeNamed(m_name, m_nameLength);
+                if (!code) {
+                    result = fail(QStringLiteral("{%1} is no code name or number")
+                                      .arg(QString::fromLatin1(m_name, m_nameLength)));
                     break;
-                ++out;
+                }
+                *out++ = char(*code);
             } else if (c == '\r' || c == '\n' || c == '{') {
-                ok = fail(QStringLiteral("a { with no } after it"));
+                result = fail(QStringLiteral("a { with no } after it"));
                 break;
             } else if (m_nameLength == kLongestName) {
-                ok = fail(QStringLiteral("a name in braces is longer than %1 characters")
-                              .arg(kLongestName));
+                result = fail(QStringLiteral("a name in braces is longer than %1 characters")
+                                  .arg(kLongestName));
                 break;
             } else {
                 m_name[m_nameLength++] = c;
@@ -291,24 +288,25 @@ bool NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
         }
     }
     petscii.truncate(start + (out - first));
-    return ok;
+    return result;
 }
 
-bool NamedTextReader::finish(QByteArray&) {
+Expected<void, NamedTextError> NamedTextReader::finish() {
     if (m_error)
-        return false;
+        return unexpected(*m_error);
     if (m_inBrace)
         return fail(QStringLiteral("a { with no } after it"));
-    return true;
+    return {};
 }
 
-std::optional<QByteArray> petsciiOfNamedText(QByteArrayView text, NamedTextError* error) {
+Expected<QByteArray, NamedTextError> petsciiOfNamedText(QByteArrayView text) {
     NamedTextReader reader;
     QByteArray petscii;
-    if (reader.read(text, petscii) && reader.finish(petscii))
-        return petscii;
-    *error = *reader.error();
-    return std::nullopt;
+    if (auto read = reader.read(text, petscii); !read)
+        return unexpected(read.error());
+    if (auto finished = reader.finish(); !finished)
+        return unexpected(finished.error());
+    return petscii;
 }
 
 std::unique_ptr<StreamRule> toNamedTextRule(LineEnds ends) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "convert/StreamRules.h"
 
 #include <QByteArray>
@@ -35,16 +36,15 @@ struct NamedTextError {
 // place between blocks, so a long text can be read in blocks of any size.
 class NamedTextReader {
 public:
-    // Appends the block's codes; false, with the error, at the first thing that is no code.
-    bool read(QByteArrayView text, QByteArray& petscii);
-    // The end of the text: false when a brace is still open.
-    bool finish(QByteArray& petscii);
-    const std::optional<NamedTextError>& error() const { return m_error; }
+    // Appends the block's codes; the error at the first thing that is no code, with exactly the
+    // codes before its brace appended. After an error every later call gives it again.
+    Expected<void, NamedTextError> read(QByteArrayView text, QByteArray& petscii);
+    // The end of the text: the error when a brace is still open.
+    Expected<void, NamedTextError> finish();
 
 private:
-    bool fail(const QString& what);
-    // The code the brace just closed names, written to out; false when it names none.
-    bool closeBrace(char* out);
+    // Notes the error at the brace being read, which every later call repeats, and gives it.
+    Unexpected<NamedTextError> fail(const QString& what);
     static constexpr int kLongestName = 16; // the longest name has 12 characters
     char m_name[kLongestName] = {};         // inside a brace, what follows it so far
     int m_nameLength = 0;
@@ -55,7 +55,8 @@ private:
     std::optional<NamedTextError> m_error;
 };
 
-std::optional<QByteArray> petsciiOfNamedText(QByteArrayView text, NamedTextError* error);
+// A whole text read as NamedTextReader reads it.
+Expected<QByteArray, NamedTextError> petsciiOfNamedText(QByteArrayView text);
 
 // The same as stream rules for the command line.
 std::unique_ptr<StreamRule> toNamedTextRule(LineEnds ends);

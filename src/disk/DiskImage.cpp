@@ -2,7 +2,6 @@
 
 #include "convert/PetsciiRules.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
@@ -87,27 +86,21 @@ constexpr ImageSize kImageSizes[] = {
     {DiskImage::Kind::D80, "d80", 533248, 77}, {DiskImage::Kind::D82, "d82", 1066496, 154},
 };
 
-const char* kindName(DiskImage::Kind kind) {
-    switch (kind) {
-    case DiskImage::Kind::D64:
-        return "D64";
-    case DiskImage::Kind::D71:
-        return "D71";
-    case DiskImage::Kind::D81:
-        return "D81";
-    case DiskImage::Kind::D80:
-        return "D80";
-    case DiskImage::Kind::D82:
-        return "D82";
-    }
-    return "";
+// A kind as messages name it: its suffix in capitals.
+QString kindName(DiskImage::Kind kind) {
+    for (const ImageSize& known : kImageSizes)
+        if (known.kind == kind)
+            return QString::fromLatin1(known.suffix).toUpper();
+    return QString();
 }
 } // namespace
 
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const auto named = kindOfName(path);
+    if (!named)
+        return std::nullopt;
     for (const ImageSize& known : kImageSizes)
-        if (known.bytes == size && suffix == QLatin1String(known.suffix))
+        if (known.kind == *named && known.bytes == size)
             return known.kind;
     return std::nullopt;
 }
@@ -124,14 +117,13 @@ std::optional<DiskImage::Kind> DiskImage::kindOfName(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<DiskImage> DiskImage::fromBytes(QByteArray bytes, Kind kind, QString* reason) {
+Expected<DiskImage, QString> DiskImage::fromBytes(QByteArray bytes, Kind kind) {
     for (const ImageSize& known : kImageSizes)
         if (known.kind == kind && known.bytes == bytes.size())
             return DiskImage(std::move(bytes), kind, known.tracks);
-    *reason = QStringLiteral("It is not a disk image: no %1 has %2 bytes")
-                  .arg(QLatin1String(kindName(kind)))
-                  .arg(bytes.size());
-    return std::nullopt;
+    return unexpected(QStringLiteral("It is not a disk image: no %1 has %2 bytes")
+                          .arg(kindName(kind))
+                          .arg(bytes.size()));
 }
 
 DiskImage::DiskImage(QByteArray bytes, Kind kind, int tracks)
@@ -380,21 +372,17 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
     return std::nullopt;
 }
 
-std::optional<QList<std::pair<int, int>>>
-DiskImage::walk(int track, int sector, const QString& subject, QString* reason) const {
+Expected<DiskImage::Chain, QString> DiskImage::walk(int track, int sector,
+                                                    const QString& subject) const {
     // Every chain ends in a sector whose link track is 0; on the way it must stay on the disk
     // and never come back to a sector it has passed.
-    QList<std::pair<int, int>> chain;
+    Chain chain;
     QSet<int> seen;
     for (int t = track, s = sector; t != 0;) {
-        if (!valid(t, s)) {
-            *reason = damaged(subject + QStringLiteral(" leaves the disk"));
-            return std::nullopt;
-        }
-        if (seen.contains(t * 256 + s)) {
-            *reason = damaged(subject + QStringLiteral(" loops"));
-            return std::nullopt;
-        }
+        if (!valid(t, s))
+            return unexpected(damaged(subject + QStringLiteral(" leaves the disk")));
+        if (seen.contains(t * 256 + s))
+            return unexpected(damaged(subject + QStringLiteral(" loops")));
         seen.insert(t * 256 + s);
         chain.append({t, s});
         const unsigned char* data = this->sector(t, s);
@@ -404,32 +392,28 @@ DiskImage::walk(int track, int sector, const QString& subject, QString* reason) 
     return chain;
 }
 
-std::optional<QList<std::pair<int, int>>> DiskImage::directoryChain(QString* reason) const {
-    return walk(directoryTrack(), firstDirectorySector(), QStringLiteral("the directory"), reason);
+Expected<DiskImage::Chain, QString> DiskImage::directoryChain() const {
+    return walk(directoryTrack(), firstDirectorySector(), QStringLiteral("the directory"));
 }
 
-std::optional<QList<std::pair<int, int>>> DiskImage::chainOf(const Entry& entry,
-                                                             QString* reason) const {
+Expected<DiskImage::Chain, QString> DiskImage::chainOf(const Entry& entry) const {
     if (entry.track == 0)
-        return QList<std::pair<int, int>>(); // an empty file with no sector
-    const auto chain = walk(entry.track, entry.sector,
-                            QStringLiteral("the chain of \"%1\"").arg(entry.listedName), reason);
+        return Chain(); // an empty file with no sector
+    auto chain = walk(entry.track, entry.sector,
+                      QStringLiteral("the chain of \"%1\"").arg(entry.listedName));
     if (!chain)
-        return std::nullopt;
+        return chain;
     // The last sector says how many of its bytes are used, from its index 2 on.
     const auto [lastT, lastS] = chain->last();
-    if (sector(lastT, lastS)[1] < 1) {
-        *reason =
-            damaged(QStringLiteral("the last sector of \"%1\" is malformed").arg(entry.listedName));
-        return std::nullopt;
-    }
-    if (chain->size() != entry.blocks) {
-        *reason = damaged(QStringLiteral("\"%1\" has %2 blocks in its chain, %3 in the directory")
-                              .arg(entry.listedName)
-                              .arg(chain->size())
-                              .arg(entry.blocks));
-        return std::nullopt;
-    }
+    if (sector(lastT, lastS)[1] < 1)
+        return unexpected(damaged(
+            QStringLiteral("the last sector of \"%1\" is malformed").arg(entry.listedName)));
+    if (chain->size() != entry.blocks)
+        return unexpected(
+            damaged(QStringLiteral("\"%1\" has %2 blocks in its chain, %3 in the directory")
+                        .arg(entry.listedName)
+                        .arg(chain->size())
+                        .arg(entry.blocks)));
     return chain;
 }
 QString DiskImage::listedNameOf(const QByteArray& name, int type) {
@@ -447,8 +431,8 @@ QString DiskImage::listedNameOf(const QByteArray& name, int type) {
     return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
 }
 
-std::optional<std::pair<QByteArray, int>>
-DiskImage::nameAndTypeOf(const QString& text, QString* reason, const QString& holder) {
+Expected<std::pair<QByteArray, int>, QString> DiskImage::nameAndTypeOf(const QString& text,
+                                                                       const QString& holder) {
     const auto [base, type] = splitType(text);
     QByteArray name;
     const QList<uint> characters = base.toUcs4();
@@ -460,19 +444,16 @@ DiskImage::nameAndTypeOf(const QString& text, QString* reason, const QString& ho
             bool hex =
                 code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
             const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
-            if (!hex) {
-                *reason = QStringLiteral("In a name in %1, { starts a byte written as {$xx}, "
-                                         "such as {$a0}")
-                              .arg(holder);
-                return std::nullopt;
-            }
+            if (!hex)
+                return unexpected(QStringLiteral("In a name in %1, { starts a byte written as "
+                                                 "{$xx}, such as {$a0}")
+                                      .arg(holder));
             name.append(char(byte));
             i += 4;
         } else if (c == '/' || c == '\\') {
-            *reason = QStringLiteral("In a name in %1, %2 is written as {$%3}")
-                          .arg(holder, QChar(c))
-                          .arg(ToSEQCode(std::uint8_t(c)), 2, 16, QLatin1Char('0'));
-            return std::nullopt;
+            return unexpected(QStringLiteral("In a name in %1, %2 is written as {$%3}")
+                                  .arg(holder, QChar(c))
+                                  .arg(ToSEQCode(std::uint8_t(c)), 2, 16, QLatin1Char('0')));
         } else if (c >= 32 && c < 127) {
             name.append(char(ToSEQCode(std::uint8_t(c))));
         } else {
@@ -480,25 +461,18 @@ DiskImage::nameAndTypeOf(const QString& text, QString* reason, const QString& ho
                 QChar::isPrint(c)
                     ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)
                     : QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
-            *reason = QStringLiteral("%1 has no PETSCII code").arg(shown);
-            return std::nullopt;
+            return unexpected(QStringLiteral("%1 has no PETSCII code").arg(shown));
         }
     }
-    if (name.size() > 16) {
-        *reason = QStringLiteral("A name in %1 has at most 16 characters").arg(holder);
-        return std::nullopt;
-    }
-    if (name.isEmpty()) {
-        *reason = QStringLiteral("A file in %1 needs a name").arg(holder);
-        return std::nullopt;
-    }
+    if (const auto fits = nameFits(name, holder); !fits)
+        return unexpected(fits.error());
     return std::make_pair(name, type);
 }
 
-std::optional<QList<DiskImage::Entry>> DiskImage::files(QString* reason) const {
-    const auto chain = directoryChain(reason);
+Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
+    const auto chain = directoryChain();
     if (!chain)
-        return std::nullopt;
+        return unexpected(chain.error());
     QList<Entry> entries;
     QSet<QString> taken;
     for (const auto& [t, s] : *chain) {
@@ -534,21 +508,20 @@ std::optional<QList<DiskImage::Entry>> DiskImage::files(QString* reason) const {
     return entries;
 }
 
-std::optional<DiskImage::Entry> DiskImage::find(const QString& listedName, QString* reason) const {
-    const auto all = files(reason);
+Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) const {
+    const auto all = files();
     if (!all)
-        return std::nullopt;
+        return unexpected(all.error());
     for (const Entry& entry : *all)
         if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
             return entry;
-    *reason = QStringLiteral("No such file in the disk image");
-    return std::nullopt;
+    return unexpected(QStringLiteral("No such file in the disk image"));
 }
 
-std::optional<QByteArray> DiskImage::read(const Entry& entry, QString* reason) const {
-    const auto chain = chainOf(entry, reason);
+Expected<QByteArray, QString> DiskImage::read(const Entry& entry) const {
+    const auto chain = chainOf(entry);
     if (!chain)
-        return std::nullopt;
+        return unexpected(chain.error());
     QByteArray data;
     for (const auto& [t, s] : *chain) {
         const unsigned char* bytes = sector(t, s);
@@ -558,12 +531,14 @@ std::optional<QByteArray> DiskImage::read(const Entry& entry, QString* reason) c
     return data;
 }
 
-std::optional<QHash<int, QString>> DiskImage::usedSectors(QString* reason) const {
+Expected<QHash<int, QString>, QString> DiskImage::usedSectors() const {
     QHash<int, QString> used;
+    // Notes the sector as the owner's; the reason when something else has it already.
+    QString shared;
     auto take = [&](int t, int s, const QString& owner) {
         const auto it = used.constFind(t * 256 + s);
         if (it != used.constEnd()) {
-            *reason = damaged(
+            shared = damaged(
                 QStringLiteral("%1 and %2 share track %3 sector %4").arg(*it, owner).arg(t).arg(s));
             return false;
         }
@@ -572,65 +547,59 @@ std::optional<QHash<int, QString>> DiskImage::usedSectors(QString* reason) const
     };
     const QString bam = QStringLiteral("the BAM");
     if (isPet()) {
-        if (!m_bamFault.isEmpty()) {
-            *reason = m_bamFault;
-            return std::nullopt;
-        }
+        if (!m_bamFault.isEmpty())
+            return unexpected(m_bamFault);
         if (!take(directoryTrack(), 0, QStringLiteral("the disk header")))
-            return std::nullopt;
+            return unexpected(shared);
         for (const BamSector& b : m_petBam)
             if (!take(b.track, b.sector, bam))
-                return std::nullopt;
+                return unexpected(shared);
     } else if (m_kind == Kind::D81) {
         if (!take(40, 0, QStringLiteral("the disk header")) || !take(40, 1, bam) ||
             !take(40, 2, bam))
-            return std::nullopt;
+            return unexpected(shared);
     } else if (!take(18, 0, bam) || (m_kind == Kind::D71 && !take(53, 0, bam))) {
-        return std::nullopt;
+        return unexpected(shared);
     }
-    const auto directory = directoryChain(reason);
+    const auto directory = directoryChain();
     if (!directory)
-        return std::nullopt;
+        return unexpected(directory.error());
     for (const auto& [t, s] : *directory)
         if (!take(t, s, QStringLiteral("the directory")))
-            return std::nullopt;
-    const auto all = files(reason);
+            return unexpected(shared);
+    const auto all = files();
     if (!all)
-        return std::nullopt;
+        return unexpected(all.error());
     for (const Entry& entry : *all) {
-        const auto chain = chainOf(entry, reason);
+        const auto chain = chainOf(entry);
         if (!chain)
-            return std::nullopt;
+            return unexpected(chain.error());
         for (const auto& [t, s] : *chain)
             if (!take(t, s, QLatin1Char('"') + entry.listedName + QLatin1Char('"')))
-                return std::nullopt;
+                return unexpected(shared);
     }
     return used;
 }
 
-bool DiskImage::check(QString* reason) const {
-    const auto chain = directoryChain(reason);
+Expected<void, QString> DiskImage::check() const {
+    const auto chain = directoryChain();
     if (!chain)
-        return false;
-    if (chain->size() * 8 > maxEntries() + 8) {
-        *reason = damaged(QStringLiteral("the directory is longer than the disk allows"));
-        return false;
-    }
-    const auto used = usedSectors(reason);
+        return unexpected(chain.error());
+    if (chain->size() * 8 > maxEntries() + 8)
+        return unexpected(damaged(QStringLiteral("the directory is longer than the disk allows")));
+    const auto used = usedSectors();
     if (!used)
-        return false;
+        return unexpected(used.error());
     // In sector order, so that the first lie found is the same on every run.
     QList<int> keys = used->keys();
     std::sort(keys.begin(), keys.end());
     for (int key : keys) {
-        if (isFree(key / 256, key % 256)) {
-            *reason =
+        if (isFree(key / 256, key % 256))
+            return unexpected(
                 damaged(QStringLiteral("the BAM marks track %1 sector %2 free, but %3 uses it")
                             .arg(key / 256)
                             .arg(key % 256)
-                            .arg(used->value(key)));
-            return false;
-        }
+                            .arg(used->value(key))));
     }
     // A count above its bitmap's is only lowered by a write; one below it would hand out
     // sectors the count says are taken.
@@ -639,23 +608,19 @@ bool DiskImage::check(QString* reason) const {
         if (!(usableForFiles(t) || t == directoryTrack()) || !hasStoredCount(t) ||
             !bamOf(t, &count, &bitmap))
             continue;
-        if (*count > sectorsIn(t)) {
-            *reason = damaged(QStringLiteral("track %1 counts %2 free sectors, but has %3")
-                                  .arg(t)
-                                  .arg(*count)
-                                  .arg(sectorsIn(t)));
-            return false;
-        }
-        if (*count < freeInBitmap(t)) {
-            *reason = damaged(
+        if (*count > sectorsIn(t))
+            return unexpected(damaged(QStringLiteral("track %1 counts %2 free sectors, but has %3")
+                                          .arg(t)
+                                          .arg(*count)
+                                          .arg(sectorsIn(t))));
+        if (*count < freeInBitmap(t))
+            return unexpected(damaged(
                 QStringLiteral("track %1 counts %2 free sectors, but its bitmap marks %3 free")
                     .arg(t)
                     .arg(*count)
-                    .arg(freeInBitmap(t)));
-            return false;
-        }
+                    .arg(freeInBitmap(t))));
     }
-    return true;
+    return {};
 }
 
 void DiskImage::countFromBitmaps() {
@@ -666,85 +631,84 @@ void DiskImage::countFromBitmaps() {
     }
 }
 
-bool DiskImage::bamAgrees(QString* reason) const {
+Expected<void, QString> DiskImage::bamAgrees() const {
     for (int t = 1; t <= m_tracks; ++t) {
         unsigned char *count = nullptr, *bitmap = nullptr;
-        if (hasStoredCount(t) && bamOf(t, &count, &bitmap) && *count != freeInBitmap(t)) {
-            *reason = QStringLiteral("track %1 counts %2 free, its map %3")
-                          .arg(t)
-                          .arg(*count)
-                          .arg(freeInBitmap(t));
-            return false;
-        }
+        if (hasStoredCount(t) && bamOf(t, &count, &bitmap) && *count != freeInBitmap(t))
+            return unexpected(QStringLiteral("track %1 counts %2 free, its map %3")
+                                  .arg(t)
+                                  .arg(*count)
+                                  .arg(freeInBitmap(t)));
     }
-    const auto used = usedSectors(reason);
+    const auto used = usedSectors();
     if (!used)
-        return false;
+        return unexpected(used.error());
     for (auto it = used->cbegin(); it != used->cend(); ++it) {
-        if (isFree(it.key() / 256, it.key() % 256)) {
-            *reason = QStringLiteral("track %1 sector %2 is in use but marked free")
-                          .arg(it.key() / 256)
-                          .arg(it.key() % 256);
-            return false;
-        }
+        if (isFree(it.key() / 256, it.key() % 256))
+            return unexpected(QStringLiteral("track %1 sector %2 is in use but marked free")
+                                  .arg(it.key() / 256)
+                                  .arg(it.key() % 256));
     }
-    return true;
+    return {};
 }
 
-bool DiskImage::write(const QByteArray& name, int type, QByteArrayView data, QString* reason) {
-    QString ignored;
+Expected<void, QString> DiskImage::write(const QByteArray& name, int type, QByteArrayView data) {
+    // A directory that cannot be listed replaces nothing; the write itself then says why.
     std::optional<Entry> replaced;
-    if (const auto all = files(&ignored)) {
+    if (const auto all = files()) {
         for (const Entry& entry : *all)
             if (entry.name == name && entry.type == type) {
                 replaced = entry;
                 break;
             }
     }
-    return writeAt(name, type, data, replaced, reason);
+    return writeAt(name, type, data, replaced);
 }
 
-bool DiskImage::write(const QString& listedName, QByteArrayView data, QString* reason) {
+Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayView data) {
     // The entry a read of this name would read is the one replaced, whatever bytes its name
     // holds ($A0 inside, codes that list alike): the name without a type suffix is a SEQ file's.
     QString listed = listedName;
     if (splitType(listedName).first == listedName)
         listed += QLatin1String(".seq");
-    QString ignored;
-    if (const auto all = files(&ignored)) {
+    if (const auto all = files()) {
         for (const Entry& entry : *all)
             if (entry.type != Rel && entry.listedName.compare(listed, Qt::CaseInsensitive) == 0)
-                return writeAt(entry.name, entry.type, data, entry, reason);
+                return writeAt(entry.name, entry.type, data, entry);
     }
-    const auto named = nameAndTypeOf(listedName, reason);
-    return named && write(named->first, named->second, data, reason);
+    const auto named = nameAndTypeOf(listedName);
+    if (!named)
+        return unexpected(named.error());
+    return write(named->first, named->second, data);
 }
 
-bool DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
-                        const std::optional<Entry>& replaced, QString* reason) {
-    if (name.size() > 16) {
-        *reason = QStringLiteral("A name in a disk image has at most 16 characters");
-        return false;
-    }
-    if (name.isEmpty()) {
-        *reason = QStringLiteral("A file in a disk image needs a name");
-        return false;
-    }
-    if (!check(reason))
-        return false;
-    auto used = *usedSectors(reason);
+Expected<void, QString> DiskImage::nameFits(const QByteArray& name, const QString& holder) {
+    if (name.size() > 16)
+        return unexpected(QStringLiteral("A name in %1 has at most 16 characters").arg(holder));
+    if (name.isEmpty())
+        return unexpected(QStringLiteral("A file in %1 needs a name").arg(holder));
+    return {};
+}
+
+Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
+                                           const std::optional<Entry>& replaced) {
+    if (auto fits = nameFits(name); !fits)
+        return fits;
+    if (auto checked = check(); !checked)
+        return checked;
+    // A disk that passes the check has every chain whole and no sector shared.
+    auto used = *usedSectors();
     const QByteArray before = m_bytes;
     countFromBitmaps();
-    auto undo = [&](const QString& why) {
+    auto undo = [&](const QString& why) -> Expected<void, QString> {
         m_bytes = before;
-        *reason = why;
-        return false;
+        return unexpected(why);
     };
 
     // A replaced file's sectors go back to the free map and its slot is reused.
     int slotTrack = 0, slotSector = 0, slot = -1;
     if (replaced) {
-        const auto old = chainOf(*replaced, reason);
+        const auto old = chainOf(*replaced);
         for (const auto& [t, s] : *old) {
             setFree(t, s, true);
             used.remove(t * 256 + s);
@@ -753,8 +717,7 @@ bool DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
         slotSector = replaced->directorySector;
         slot = replaced->slot;
     }
-    const auto directory = directoryChain(reason);
-    const QList<std::pair<int, int>> chain = *directory;
+    const Chain chain = *directoryChain();
     if (slot < 0) {
         for (const auto& [t, s] : chain) {
             for (int i = 0; i < 8 && slot < 0; ++i)
@@ -833,5 +796,5 @@ bool DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
         e[5 + i] = i < name.size() ? static_cast<unsigned char>(name[i]) : 0xA0;
     e[30] = static_cast<unsigned char>(sectors.size() & 0xFF);
     e[31] = static_cast<unsigned char>(sectors.size() >> 8);
-    return true;
+    return {};
 }

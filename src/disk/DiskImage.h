@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -12,7 +14,8 @@
 // 256-byte sectors, the first three optionally followed by one error byte per sector. It lists
 // the directory, reads a file's chain of sectors and writes a file as the drive does, keeping the
 // block availability map (BAM) and its free counts in step. Every step checks what it reads: a
-// damaged image gives a reason, never a hang or a read outside the image.
+// damaged image gives a reason, never a hang or a read outside the image. Each step that can fail
+// gives its value or the reason it failed.
 class DiskImage {
 public:
     enum class Kind { D64, D71, D81, D80, D82 };
@@ -35,26 +38,25 @@ public:
     static std::optional<Kind> kindOf(const QString& path, qint64 size);
     // The kind a file's suffix (any case) names, whatever its size; nothing for other names.
     static std::optional<Kind> kindOfName(const QString& path);
-    // Takes the image's bytes; nothing, with the reason, when the size fits no kind.
-    static std::optional<DiskImage> fromBytes(QByteArray bytes, Kind kind, QString* reason);
+    // Takes the image's bytes; the reason when the size fits no kind.
+    static Expected<DiskImage, QString> fromBytes(QByteArray bytes, Kind kind);
 
     const QByteArray& bytes() const { return m_bytes; }
 
-    // The listed files: closed SEQ, PRG, USR and REL entries, in directory order. Nothing, with
-    // the reason, when the directory is damaged.
-    std::optional<QList<Entry>> files(QString* reason) const;
+    // The listed files: closed SEQ, PRG, USR and REL entries, in directory order; the reason
+    // when the directory is damaged.
+    Expected<QList<Entry>, QString> files() const;
     // The entry a listed name names, matched without regard to case.
-    std::optional<Entry> find(const QString& listedName, QString* reason) const;
-    // A file's bytes; nothing, with the reason, when its chain is damaged.
-    std::optional<QByteArray> read(const Entry& entry, QString* reason) const;
-    // Writes a file of that PETSCII name and type, replacing one of the same name and type;
-    // false, with the image unchanged and the reason, when it does not fit or the image is
-    // damaged.
-    bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason);
+    Expected<Entry, QString> find(const QString& listedName) const;
+    // A file's bytes; the reason when its chain is damaged.
+    Expected<QByteArray, QString> read(const Entry& entry) const;
+    // Writes a file of that PETSCII name and type, replacing one of the same name and type; the
+    // reason, with the image unchanged, when it does not fit or the image is damaged.
+    Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data);
     // Writes a file under a name as the chooser lists it: the entry that name lists is
     // replaced, its PETSCII name kept; a name that lists no entry becomes a new file by
     // nameAndTypeOf().
-    bool write(const QString& listedName, QByteArrayView data, QString* reason);
+    Expected<void, QString> write(const QString& listedName, QByteArrayView data);
     // The blocks a write can use: the sectors free in the bitmaps of the tracks files are
     // written on.
     int freeBlocks() const;
@@ -64,22 +66,22 @@ public:
     // Everything a write relies on: every chain, the directory's and each file's, stays on the
     // disk without looping and with the block count of its entry; no sector is in two chains
     // (the directory and the BAM included); the BAM marks every one of them used; and no free
-    // count says fewer free sectors than its bitmap, which would be taken as room.
-    bool check(QString* reason) const;
+    // count says fewer free sectors than its bitmap, which would be taken as room. The reason
+    // when one of them fails.
+    Expected<void, QString> check() const;
     // The BAM tells the truth: each track's free count is the number of free bits in its map,
-    // and no sector of the directory or of a file is marked free.
-    bool bamAgrees(QString* reason) const;
+    // and no sector of the directory or of a file is marked free. The reason when it does not.
+    Expected<void, QString> bamAgrees() const;
 
     // The listed name of a directory name and type, before it is made unique.
     static QString listedNameOf(const QByteArray& name, int type);
     // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
     // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a
-    // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. Nothing,
-    // with the reason, for a character no code lists as, or a name empty or too long. The
-    // reasons name the holder of the file, "a disk image" or what else takes the name.
-    static std::optional<std::pair<QByteArray, int>>
-    nameAndTypeOf(const QString& text, QString* reason,
-                  const QString& holder = QStringLiteral("a disk image"));
+    // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. The
+    // reason for a character no code lists as, or a name empty or too long; the reasons name the
+    // holder of the file, "a disk image" or what else takes the name.
+    static Expected<std::pair<QByteArray, int>, QString>
+    nameAndTypeOf(const QString& text, const QString& holder = QStringLiteral("a disk image"));
 
 private:
     DiskImage(QByteArray bytes, Kind kind, int tracks);
@@ -106,25 +108,28 @@ private:
     void countFromBitmaps();
     // The free sectors of a track by its bitmap, on the sectors the track has.
     int freeInBitmap(int track) const;
-    bool writeAt(const QByteArray& name, int type, QByteArrayView data,
-                 const std::optional<Entry>& replaced, QString* reason);
+    Expected<void, QString> writeAt(const QByteArray& name, int type, QByteArrayView data,
+                                    const std::optional<Entry>& replaced);
+    // A PETSCII name a directory entry can hold: 1 to 16 bytes; the reason otherwise.
+    static Expected<void, QString> nameFits(const QByteArray& name,
+                                            const QString& holder = QStringLiteral("a disk image"));
     // A name box's text without its type suffix, and the type that suffix sets.
     static std::pair<QString, int> splitType(const QString& text);
     // Whether the BAM keeps free counts for a track; a D71's second side may carry none.
     bool hasStoredCount(int track) const;
-    // Every sector the directory, the BAM and each listed file use, each with what uses it;
-    // nothing, with the reason, when a chain is damaged or two of them share a sector.
-    std::optional<QHash<int, QString>> usedSectors(QString* reason) const;
+    // Every sector the directory, the BAM and each listed file use, each with what uses it; the
+    // reason when a chain is damaged or two of them share a sector.
+    Expected<QHash<int, QString>, QString> usedSectors() const;
     // The next free sector for a file, never one in `used`.
     std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector, int interleave,
                                                 const QHash<int, QString>& used);
+    using Chain = QList<std::pair<int, int>>;
     // The sectors of the chain that starts at track and sector; subject names it in a reason.
-    std::optional<QList<std::pair<int, int>>> walk(int track, int sector, const QString& subject,
-                                                   QString* reason) const;
-    // The directory's sectors in chain order; nothing when the chain is damaged.
-    std::optional<QList<std::pair<int, int>>> directoryChain(QString* reason) const;
-    // The sectors of a file's chain; nothing when it is damaged.
-    std::optional<QList<std::pair<int, int>>> chainOf(const Entry& entry, QString* reason) const;
+    Expected<Chain, QString> walk(int track, int sector, const QString& subject) const;
+    // The directory's sectors in chain order; the reason when the chain is damaged.
+    Expected<Chain, QString> directoryChain() const;
+    // The sectors of a file's chain; the reason when it is damaged.
+    Expected<Chain, QString> chainOf(const Entry& entry) const;
 
     QByteArray m_bytes;
     Kind m_kind;

@@ -45,10 +45,9 @@ Expected<DiskImage, QString> readImage(FileLayer& files, const QString& image,
     auto bytes = readStart(files, image, DiskImage::kLargestBytes);
     if (!bytes)
         return unexpected(bytes.error());
-    QString reason;
-    auto disk = DiskImage::fromBytes(std::move(*bytes), kind, &reason);
+    auto disk = DiskImage::fromBytes(std::move(*bytes), kind);
     if (!disk)
-        return unexpected(reason);
+        return unexpected(disk.error());
     return std::move(*disk);
 }
 
@@ -87,7 +86,12 @@ archiveNameOf(const Container& archive, const QString& listedName, QString* reas
     QString unused;
     if (const auto entry = archive.find(listedName, &unused))
         return std::make_pair(entry->name, entry->type);
-    return DiskImage::nameAndTypeOf(listedName, reason, articled(archive.kindName()));
+    auto named = DiskImage::nameAndTypeOf(listedName, articled(archive.kindName()));
+    if (!named) {
+        *reason = named.error();
+        return std::nullopt;
+    }
+    return *named;
 }
 
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
@@ -95,9 +99,9 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     // One writer at a time: the lock is held from the read to the replaced image, so the next
     // writer reads what this one wrote. The write never uses an image read earlier.
     ImageLock lock;
+    if (auto locked = lock.lock(where.path()); !locked)
+        return unexpected(FileRefusal{where.path(), locked.error()});
     QString reason;
-    if (!lock.lock(where.path(), &reason))
-        return unexpected(FileRefusal{where.path(), reason});
     if (isArchive(where.path())) {
         auto archive = readArchive(files, where.path());
         if (!archive)
@@ -116,10 +120,27 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     auto image = readDiskImage(files, where.path());
     if (!image)
         return unexpected(FileRefusal{where.path(), image.error()});
-    if (!image->write(where.name(), document, &reason))
-        return unexpected(FileRefusal{where.shown(), reason});
+    if (auto written = image->write(where.name(), document); !written)
+        return unexpected(FileRefusal{where.shown(), written.error()});
     // The whole image goes through the same safe save as any file.
     return writeWhole(files, where.path(), {image->bytes()});
+}
+
+// A file of a disk image, by its entry as listed or else by its listed name.
+std::optional<QByteArray> readFromDisk(const DiskImage& disk,
+                                       const std::optional<DiskImage::Entry>& listed,
+                                       const QString& name, QString* reason) {
+    const auto entry = listed ? Expected<DiskImage::Entry, QString>(*listed) : disk.find(name);
+    if (!entry) {
+        *reason = entry.error();
+        return std::nullopt;
+    }
+    auto data = disk.read(*entry);
+    if (!data) {
+        *reason = data.error();
+        return std::nullopt;
+    }
+    return std::move(*data);
 }
 
 // A file's listed entry read from an archive.
@@ -137,10 +158,7 @@ Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Locat
         data = readEntry(*listing->archive, where.name(), &reason);
     } else if (listing && listing->disk) {
         // Read from the image as it was listed, by the entry as it was listed.
-        const auto entry =
-            where.entry() ? where.entry() : listing->disk->find(where.name(), &reason);
-        if (entry)
-            data = listing->disk->read(*entry, &reason);
+        data = readFromDisk(*listing->disk, where.entry(), where.name(), &reason);
     } else if (isArchive(where.path())) {
         auto archive = readArchive(files, where.path());
         if (!archive)
@@ -150,9 +168,7 @@ Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Locat
         auto image = readDiskImage(files, where.path());
         if (!image)
             return unexpected(FileRefusal{where.path(), image.error()});
-        const auto entry = image->find(where.name(), &reason);
-        if (entry)
-            data = image->read(*entry, &reason);
+        data = readFromDisk(*image, std::nullopt, where.name(), &reason);
     }
     if (!data)
         return unexpected(FileRefusal{where.shown(), reason});
@@ -205,10 +221,10 @@ Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location
     // The file's name without the suffix, as a name with no type suffix of its own: a ".prg"
     // inside it is part of the name.
     const QString base = QFileInfo(where.path()).completeBaseName();
-    const auto named = DiskImage::nameAndTypeOf(base + QStringLiteral(".seq"), &reason,
-                                                QStringLiteral("a PC64 file"));
+    const auto named =
+        DiskImage::nameAndTypeOf(base + QStringLiteral(".seq"), QStringLiteral("a PC64 file"));
     if (!named)
-        return unexpected(FileRefusal{where.shown(), reason});
+        return unexpected(FileRefusal{where.shown(), named.error()});
     auto header = Pc64File::build(named->first, type, {}, &reason);
     if (!header)
         return unexpected(FileRefusal{where.shown(), reason});
@@ -293,10 +309,9 @@ Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& file
     auto disk = readImage(files, image, *kind);
     if (!disk)
         return unexpected(disk.error());
-    QString reason;
-    auto entries = disk->files(&reason);
+    auto entries = disk->files();
     if (!entries)
-        return unexpected(reason);
+        return unexpected(entries.error());
     return std::make_shared<const ImageListing>(
         ImageListing{image, std::move(*disk), nullptr, std::move(*entries)});
 }

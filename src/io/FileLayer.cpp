@@ -122,8 +122,8 @@ FileLayer& FileLayer::system() {
 
 Expected<FileLayer::Output, QString> FileLayer::openForOutput(const QString& path) {
     auto save = std::make_unique<SafeSave>();
-    if (!save->open(path))
-        return unexpected(save->errorText());
+    if (auto opened = save->open(path); !opened)
+        return unexpected(opened.error());
     return Output(*this, std::move(save));
 }
 
@@ -201,13 +201,9 @@ Expected<void, QString> FileLayer::close(Input& input) {
 }
 
 Expected<void, QString> FileLayer::write(Output& output, QByteArrayView bytes) {
-    if (!output.m_save->write(bytes))
-        return unexpected(output.m_save->errorText());
-    return {};
+    return output.m_save->write(bytes);
 }
 
 Expected<void, QString> FileLayer::commit(Output& output) {
-    if (!output.m_save->commit())
-        return unexpected(output.m_save->errorText());
-    return {};
+    return output.m_save->commit();
 }

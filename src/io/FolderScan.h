@@ -8,7 +8,7 @@
 // What a folder holds, read in one pass: its subfolders and its files (not hidden ones), each
 // sorted by name without regard to letter case. The chooser's two lists entering a folder
 // share one reading: it is kept until control returns to the event loop or the folder changes.
-// Nothing, with the reason, when the folder cannot be read.
+// The reason when the folder cannot be read.
 class FileLayer;
 struct FolderScan {
     QStringList folders;

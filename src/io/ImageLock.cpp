@@ -19,25 +19,24 @@ void ImageLock::release() {
     m_fd = -1;
 }
 
-bool ImageLock::lock(const QString& path, QString* reason) {
+Expected<void, QString> ImageLock::lock(const QString& path) {
     release();
     const QByteArray name = QFile::encodeName(path);
     // flock() and not fcntl(): its lock belongs to this descriptor alone, so the reads and the
     // safe save that open and close the image meanwhile keep it.
     for (;;) {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            *reason = systemErrorText(errno);
-            return false;
-        }
+        if (fd < 0)
+            return unexpected(systemErrorText(errno));
         int locked = 0;
         do
             locked = ::flock(fd, LOCK_EX);
         while (locked != 0 && errno == EINTR);
         if (locked != 0) {
-            *reason = QStringLiteral("The disk image cannot be locked: ") + systemErrorText(errno);
+            const QString reason =
+                QStringLiteral("The disk image cannot be locked: ") + systemErrorText(errno);
             ::close(fd);
-            return false;
+            return unexpected(reason);
         }
         // The writer before may have renamed a new image over the one locked here.
         struct stat held {
@@ -45,12 +44,10 @@ bool ImageLock::lock(const QString& path, QString* reason) {
         if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
-            return true;
+            return {};
         }
         ::close(fd);
-        if (::stat(name.constData(), &named) != 0) {
-            *reason = systemErrorText(errno);
-            return false;
-        }
+        if (::stat(name.constData(), &named) != 0)
+            return unexpected(systemErrorText(errno));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QString>
 
 // An exclusive lock on a disk image across processes, held for one read-modify-write of it, so
@@ -13,9 +15,9 @@ public:
     ImageLock(const ImageLock&) = delete;
     ImageLock& operator=(const ImageLock&) = delete;
 
-    // Waits for the lock of the file the path names, links followed; false, with the reason,
-    // when it cannot be opened or locked.
-    bool lock(const QString& path, QString* reason);
+    // Waits for the lock of the file the path names, links followed; the reason when it cannot
+    // be opened or locked.
+    Expected<void, QString> lock(const QString& path);
 
 private:
     void release();

@@ -14,41 +14,35 @@ StreamInput::~StreamInput() {
         ::close(m_fd);
 }
 
-bool StreamInput::open(const QString& path) {
+Expected<void, QString> StreamInput::open(const QString& path) {
     if (path == QLatin1String("-")) {
         m_fd = STDIN_FILENO;
-        return true;
+        return {};
     }
     do
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
-        m_error = systemErrorText(errno);
-        return false;
-    }
+    if (m_fd < 0)
+        return unexpected(systemErrorText(errno));
     m_owned = true;
     struct stat status {};
-    if (::fstat(m_fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        m_error = systemErrorText(EISDIR);
-        return false;
-    }
+    if (::fstat(m_fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return unexpected(systemErrorText(EISDIR));
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return true;
+    return {};
 }
 
-qsizetype StreamInput::read(char* buffer, qsizetype size) {
+Expected<qsizetype, QString> StreamInput::read(char* buffer, qsizetype size) {
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, size_t(size));
         if (got >= 0)
-            return got;
-        if (errno != EINTR) {
-            m_error = systemErrorText(errno);
-            return -1;
-        }
+            return qsizetype(got);
+        if (errno != EINTR)
+            return unexpected(systemErrorText(errno));
     }
 }
 
-bool writeAllTo(int fd, QByteArrayView bytes, QString* reason) {
+Expected<void, QString> writeAllTo(int fd, QByteArrayView bytes) {
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -56,13 +50,12 @@ bool writeAllTo(int fd, QByteArrayView bytes, QString* reason) {
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            *reason = systemErrorText(errno);
-            return false;
+            return unexpected(systemErrorText(errno));
         }
         data += put;
         left -= put;
     }
-    return true;
+    return {};
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
@@ -13,20 +15,18 @@ public:
     StreamInput(const StreamInput&) = delete;
     StreamInput& operator=(const StreamInput&) = delete;
 
-    bool open(const QString& path);
-    // The bytes read into the buffer, 0 at the end, -1 on a failure.
-    qsizetype read(char* buffer, qsizetype size);
-    QString errorText() const { return m_error; }
+    Expected<void, QString> open(const QString& path);
+    // The count of bytes read into the buffer, 0 at the end.
+    Expected<qsizetype, QString> read(char* buffer, qsizetype size);
 
 private:
     int m_fd = -1;
     bool m_owned = false;
-    QString m_error;
 };
 
-// Writes every byte to an open file descriptor, through short writes and interruptions; false,
-// with the reason, when the descriptor refuses.
-bool writeAllTo(int fd, QByteArrayView bytes, QString* reason);
+// Writes every byte to an open file descriptor, through short writes and interruptions; the
+// reason when the descriptor refuses.
+Expected<void, QString> writeAllTo(int fd, QByteArrayView bytes);
 
 // What makes two paths the same file: its device and its node, links followed. Whether it is a
 // regular file rides along; it takes no part in the comparison.

@@ -67,23 +67,23 @@ SafeSave::~SafeSave() {
     cancel();
 }
 
-bool SafeSave::fail(int error) {
+Unexpected<QString> SafeSave::fail(int error) {
     return fail(systemErrorText(error));
 }
 
-bool SafeSave::fail(const QString& reason) {
+Unexpected<QString> SafeSave::fail(const QString& reason) {
     m_error = reason;
     m_failed = true;
-    return false;
+    return unexpected(reason);
 }
 
-bool SafeSave::spillFailed(int error) {
+Unexpected<QString> SafeSave::spillFailed(int error) {
     // Said as such: the target's own disk may well have room.
     return fail(QStringLiteral("%1 (in the temporary folder %2)")
                     .arg(systemErrorText(error), m_spillFolder));
 }
 
-bool SafeSave::open(const QString& path) {
+Expected<void, QString> SafeSave::open(const QString& path) {
     cancel();
     m_failed = false;
     m_error.clear();
@@ -120,7 +120,7 @@ bool SafeSave::open(const QString& path) {
     }
     const int refused = openTemporary();
     if (refused == 0)
-        return true;
+        return {};
     // A folder that takes no new file can still hold a writable file that is written in place.
     if (m_exists && (refused == EACCES || refused == EPERM || refused == EROFS ||
                      refused == EDQUOT || refused == ENOSPC))
@@ -141,15 +141,15 @@ int SafeSave::openTemporary() {
     return 0;
 }
 
-bool SafeSave::holdInPlace(QByteArrayView bytes) {
+Expected<void, QString> SafeSave::holdInPlace(QByteArrayView bytes) {
     if (m_spill < 0 && m_held.size() + bytes.size() <= kHeldInMemory) {
         m_held.append(bytes.data(), bytes.size());
-        return true;
+        return {};
     }
     int error = 0;
     if (m_spill < 0) {
-        if (!openSpill())
-            return false;
+        if (auto opened = openSpill(); !opened)
+            return opened;
         if (!writeAll(m_spill, m_held.constData(), m_held.size(), 0, false, error))
             return spillFailed(error);
         m_spilled = m_held.size();
@@ -158,10 +158,10 @@ bool SafeSave::holdInPlace(QByteArrayView bytes) {
     if (!writeAll(m_spill, bytes.data(), bytes.size(), 0, false, error))
         return spillFailed(error);
     m_spilled += bytes.size();
-    return true;
+    return {};
 }
 
-bool SafeSave::openSpill() {
+Expected<void, QString> SafeSave::openSpill() {
     m_spillFolder = QDir::tempPath();
     const QByteArray folder = QFile::encodeName(m_spillFolder);
     // A file with no name is gone by itself however the program ends; where the file system has
@@ -175,59 +175,58 @@ bool SafeSave::openSpill() {
         unlink(name.constData());
     }
     m_spilled = 0;
-    return true;
+    return {};
 }
 
-bool SafeSave::copySpillIntoTarget(int& error) {
+int SafeSave::copySpillIntoTarget() {
     QByteArray block(1 << 20, Qt::Uninitialized);
+    int error = 0;
     for (off_t at = 0; at < off_t(m_spilled);) {
         const ssize_t got = pread(m_spill, block.data(), size_t(block.size()), at);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : EIO;
-            return false;
-        }
+        if (got <= 0)
+            return got < 0 ? errno : EIO;
         if (!writeAll(m_fd, block.constData(), got, at, true, error))
-            return false;
+            return error;
         at += got;
     }
-    return true;
+    return 0;
 }
 
-bool SafeSave::openInPlace() {
+Expected<void, QString> SafeSave::openInPlace() {
     // Opened now, so that a refusal is reported before anything is written; nothing is
     // truncated until commit.
     m_fd = ::open(m_targetName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
         return fail(errno);
     m_inPlace = true;
-    return true;
+    return {};
 }
 
-bool SafeSave::write(QByteArrayView bytes) {
+Expected<void, QString> SafeSave::write(QByteArrayView bytes) {
     if (m_fd < 0 || m_failed)
-        return false;
+        return unexpected(m_error);
     if (m_inPlace)
         return holdInPlace(bytes);
     int error = 0;
     if (!writeAll(m_fd, bytes.data(), bytes.size(), 0, false, error))
         return fail(error);
-    return true;
+    return {};
 }
 
-bool SafeSave::commit() {
+Expected<void, QString> SafeSave::commit() {
     if (m_fd < 0 || m_failed) {
         cancel();
-        return false;
+        return unexpected(m_error);
     }
-    const bool done = m_inPlace ? commitInPlace() : commitTemporary();
+    auto done = m_inPlace ? commitInPlace() : commitTemporary();
     if (!done)
         cancel();
     return done;
 }
 
-bool SafeSave::commitTemporary() {
+Expected<void, QString> SafeSave::commitTemporary() {
     if (fchmod(m_fd, m_mode) != 0)
         return fail(errno);
     // Keeping another user's file theirs is possible only for root; others keep what they get.
@@ -242,10 +241,10 @@ bool SafeSave::commitTemporary() {
     if (rename(m_temporaryName.constData(), m_targetName.constData()) != 0)
         return fail(errno);
     m_temporaryName.clear();
-    return true;
+    return {};
 }
 
-bool SafeSave::commitInPlace() {
+Expected<void, QString> SafeSave::commitInPlace() {
     const bool spilled = m_spill >= 0;
     const off_t size = spilled ? off_t(m_spilled) : off_t(m_held.size());
     // Reserving the space first turns a full disk into a refusal before any old byte changes.
@@ -255,9 +254,12 @@ bool SafeSave::commitInPlace() {
             return fail(reserved);
     }
     int error = 0;
-    if (spilled ? !copySpillIntoTarget(error)
-                : !writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error))
+    if (spilled) {
+        if (const int copyError = copySpillIntoTarget(); copyError != 0)
+            return fail(copyError);
+    } else if (!writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error)) {
         return fail(error);
+    }
     if (ftruncate(m_fd, size) != 0 || fdatasync(m_fd) != 0)
         return fail(errno);
     const int fd = m_fd;
@@ -265,7 +267,7 @@ bool SafeSave::commitInPlace() {
     cancel();
     if (::close(fd) != 0)
         return fail(errno);
-    return true;
+    return {};
 }
 
 void SafeSave::cancel() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -26,37 +28,38 @@ public:
     SafeSave(const SafeSave&) = delete;
     SafeSave& operator=(const SafeSave&) = delete;
 
-    bool open(const QString& path);
-    bool write(QByteArrayView bytes);
-    // Makes the written bytes the file's content; false, with the old file kept, on any failure.
-    bool commit();
+    // Each step that fails says why in plain words from the file system's own error; after a
+    // failure every later write and the commit fail with the same reason.
+    Expected<void, QString> open(const QString& path);
+    Expected<void, QString> write(QByteArrayView bytes);
+    // Makes the written bytes the file's content; on any failure the old file is kept.
+    Expected<void, QString> commit();
     // Drops what was written; the old file stays.
     void cancel();
-
-    // Why the last call failed, in plain words from the file system's own error.
-    QString errorText() const { return m_error; }
 
     // What an in-place write keeps in memory before it moves its bytes to a temporary file.
     static constexpr qsizetype kHeldInMemory = 4 << 20;
 
 private:
-    bool fail(int error);
-    bool fail(const QString& reason);
+    // Notes the failure, which every later step repeats, and gives it.
+    Unexpected<QString> fail(int error);
+    Unexpected<QString> fail(const QString& reason);
+    Unexpected<QString> spillFailed(int error);
     // 0, or the error number of the refusal.
     int openTemporary();
-    bool openInPlace();
-    bool commitTemporary();
-    bool commitInPlace();
-    bool holdInPlace(QByteArrayView bytes);
-    bool openSpill();
-    bool spillFailed(int error);
-    bool copySpillIntoTarget(int& error);
+    Expected<void, QString> openInPlace();
+    Expected<void, QString> commitTemporary();
+    Expected<void, QString> commitInPlace();
+    Expected<void, QString> holdInPlace(QByteArrayView bytes);
+    Expected<void, QString> openSpill();
+    // 0, or the error number of the failing read or write.
+    int copySpillIntoTarget();
 
     QByteArray m_targetName; // the file written, links followed, in the file system's encoding
     QByteArray m_temporaryName;
     QByteArray m_held; // the bytes of an in-place write, until commit or until they spill
     QString m_spillFolder;
-    QString m_error;
+    QString m_error; // the failure every step after it repeats
     int m_fd = -1;
     int m_spill = -1; // the unlinked temporary file of a large in-place write
     long long m_spilled = 0;

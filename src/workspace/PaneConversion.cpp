@@ -17,11 +17,12 @@ std::optional<QByteArray> namedConversion(QByteArrayView text, PaneDirection dir
                                           QString* reason) {
     if (direction == PaneDirection::FromSEQ)
         return namedTextOf(text);
-    NamedTextError error;
-    auto petscii = petsciiOfNamedText(text, &error);
-    if (!petscii)
-        *reason = error.text();
-    return petscii;
+    auto petscii = petsciiOfNamedText(text);
+    if (!petscii) {
+        *reason = petscii.error().text();
+        return std::nullopt;
+    }
+    return std::move(*petscii);
 }
 
 } // namespace

@@ -72,21 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         formatPet(bytes, k.formattedTracks);
     const qsizetype length = std::min<qsizetype>(qsizetype(size) - 1, k.size - k.directory);
     std::copy(data + 1, data + 1 + length, bytes.data() + k.directory);
-    QString reason;
-    auto image = DiskImage::fromBytes(bytes, k.kind, &reason);
-    FUZZ_CHECK(image.has_value());
-    if (const auto entries = image->files(&reason))
+    auto image = DiskImage::fromBytes(bytes, k.kind);
+    FUZZ_CHECK(image.ok());
+    if (const auto entries = image->files())
         for (const DiskImage::Entry& entry : *entries)
-            (void)image->read(entry, &reason);
+            (void)image->read(entry);
     (void)image->freeBlocks();
     const QByteArray text(600, 'x');
-    const bool sound = image->check(&reason);
-    if (image->write("FUZZ", DiskImage::Seq, text, &reason)) {
+    const bool sound = image->check().ok();
+    if (image->write("FUZZ", DiskImage::Seq, text)) {
         FUZZ_CHECK(sound);
-        FUZZ_CHECK(image->check(&reason));
-        const auto found = image->find(QStringLiteral("fuzz.seq"), &reason);
-        FUZZ_CHECK(found.has_value());
-        FUZZ_CHECK(image->read(*found, &reason) == text);
+        FUZZ_CHECK(image->check().ok());
+        const auto found = image->find(QStringLiteral("fuzz.seq"));
+        FUZZ_CHECK(found.ok());
+        const auto read = image->read(*found);
+        FUZZ_CHECK(read && *read == text);
     } else {
         FUZZ_CHECK(image->bytes() == bytes);
     }

@@ -40,40 +40,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray before("before");
     QByteArray codes = before;
     qsizetype given = 0;
-    bool ok = true;
+    std::optional<NamedTextError> failed;
+    const auto same = [](const NamedTextError& a, const NamedTextError& b) {
+        return a.line == b.line && a.column == b.column && a.what == b.what;
+    };
+    const auto readsTo = [](QByteArrayView named, const QByteArray& petscii) {
+        const auto read = petsciiOfNamedText(named);
+        return read && *read == petscii;
+    };
     inRandomBlocks(text, input.seed, [&](QByteArrayView block) {
         const qsizetype had = codes.size();
-        const bool read = reader.read(block, codes);
+        const auto read = reader.read(block, codes);
         given += block.size();
         FUZZ_CHECK(codes.startsWith(before));
         FUZZ_CHECK(codes.size() - before.size() <= given);
-        // After a failure nothing more is read.
-        FUZZ_CHECK(ok || (!read && codes.size() == had));
-        FUZZ_CHECK(read == !reader.error().has_value());
-        ok = ok && read;
+        // After a failure nothing more is read, and every later block gives the same error.
+        FUZZ_CHECK(!failed || (!read && codes.size() == had && same(read.error(), *failed)));
+        if (!failed && !read)
+            failed = read.error();
     });
-    ok = ok && reader.finish(codes);
-    FUZZ_CHECK(ok == !reader.error().has_value());
+    const auto finished = reader.finish();
+    FUZZ_CHECK(!failed || (!finished && same(finished.error(), *failed)));
+    if (!failed && !finished)
+        failed = finished.error();
     codes.remove(0, before.size());
 
-    NamedTextError whole;
-    const std::optional<QByteArray> inOnePiece = petsciiOfNamedText(text, &whole);
-    FUZZ_CHECK(inOnePiece.has_value() == ok);
-    if (ok) {
+    const auto inOnePiece = petsciiOfNamedText(text);
+    FUZZ_CHECK(inOnePiece.ok() == !failed);
+    if (!failed) {
         FUZZ_CHECK(*inOnePiece == codes);
-        NamedTextError none;
-        FUZZ_CHECK(petsciiOfNamedText(namedTextOf(codes), &none) == codes);
-        FUZZ_CHECK(petsciiOfNamedText(namedTextOf(codes, LineEnds::CrLf), &none) == codes);
+        FUZZ_CHECK(readsTo(namedTextOf(codes), codes));
+        FUZZ_CHECK(readsTo(namedTextOf(codes, LineEnds::CrLf), codes));
         return 0;
     }
-    const NamedTextError& error = *reader.error();
-    FUZZ_CHECK(error.line == whole.line && error.column == whole.column);
-    FUZZ_CHECK(error.what == whole.what);
+    const NamedTextError& error = *failed;
+    FUZZ_CHECK(same(error, inOnePiece.error()));
     FUZZ_CHECK(!error.text().isEmpty());
     // The error names its brace; the text before it reads to exactly the codes kept.
     const qsizetype brace = offsetOf(text, error.line, error.column);
     FUZZ_CHECK(brace >= 0 && text[brace] == '{');
-    NamedTextError none;
-    FUZZ_CHECK(petsciiOfNamedText(text.first(brace), &none) == codes);
+    FUZZ_CHECK(readsTo(text.first(brace), codes));
     return 0;
 }
