@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // Every byte value once, then CR LF pairs, lone CRs and lone LFs in several neighbourhoods.
 inline QByteArray everyByteFixture() {
@@ -23,3 +27,16 @@ inline QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A test's own folder, made afresh for each test function and removed after it, and the paths
+// of names in it.
+class TestTree {
+public:
+    void renew() { m_folder = std::make_unique<QTemporaryDir>(); }
+    void reset() { m_folder.reset(); }
+    QString path() const { return m_folder->path(); }
+    QString at(const QString& name) const { return QDir(m_folder->path()).filePath(name); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};

@@ -49,12 +49,12 @@ QByteArray pc64(const QByteArray& name, int type, const QByteArray& data) {
 
 class ArchivePlacesTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
+    TestTree tree;
     FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    QString at(const QString& name) const { return tree.at(name); }
     // The failure line the program writes for a path in the tree.
     QByteArray failure(const QString& name, const QString& reason) const {
         return "textconvert: " + at(name).toLocal8Bit() + ": " + reason.toUtf8() + '\n';
@@ -71,8 +71,8 @@ class ArchivePlacesTest : public QObject {
 
 private slots:
     void init() {
-        tree = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(tree->path()).mkdir("sub"));
+        tree.renew();
+        QVERIFY(QDir(tree.path()).mkdir("sub"));
         QVERIFY(
             writeFile(at("tape.t64"),
                       tape({{1, 0x81, "NOTES", kNotes, 0x1000}, {1, 0x82, "GAME", kGame}}, 2, 2)));
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, pick);
         QFETCH(QByteArray, bytes);
         user->click("Command6");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         DirectoryList* folders = user->chooser().Dir1;
         const auto sub = folders->findItems("sub", Qt::MatchEndsWith);
         const auto tapeItem = folders->findItems("tape.t64", Qt::MatchEndsWith);
@@ -125,7 +125,7 @@ private slots:
         const QImage packIcon = packItem.first()->icon().pixmap(16).toImage();
         QVERIFY(tapeIcon != disk && packIcon != disk && tapeIcon != packIcon);
 
-        const QString folder = archive.isEmpty() ? tree->path() : at(archive);
+        const QString folder = archive.isEmpty() ? tree.path() : at(archive);
         if (!archive.isEmpty()) {
             folders->setCurrentItem(archive == "tape.t64" ? tapeItem.first() : packItem.first());
             QTest::keyClick(folders, Qt::Key_Return);
@@ -163,7 +163,7 @@ private slots:
 
         main->txtRightPane->setBytes("memo");
         user->click("Command4");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         user->chooser().chkInclude->setChecked(true);
         user->typeName("memo.S00");
         user->click("cmdDone");
@@ -224,14 +224,14 @@ private slots:
         QCOMPARE(textconvert({"--copy", at("in"), "-o", at("hellowor.p00")}).status, 0);
         QCOMPARE(readFile(at("hellowor.p00")), pc64("HELLO WORLD", Container::Prg, "new text"));
 
-        QDir(tree->path()).mkdir("out");
+        QDir(tree.path()).mkdir("out");
         CBMCONVERT(at("out"), "-l", "../pack.lnx");
         QCOMPARE(QDir(at("out")).entryList(QDir::Files),
                  QStringList({"new.seq", "readme.seq", "tool.prg"}));
         QCOMPARE(readFile(at("out/new.seq")), QByteArray("new text"));
         QCOMPARE(readFile(at("out/tool.prg")), QByteArray("new text"));
         QCOMPARE(readFile(at("out/readme.seq")), kReadme);
-        QDir(tree->path()).mkdir("pc");
+        QDir(tree.path()).mkdir("pc");
         CBMCONVERT(at("pc"), "-p", "-N", "../notes.s00");
         const QStringList extracted = QDir(at("pc")).entryList(QDir::Files);
         QCOMPARE(extracted.size(), 1);
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(run.out, QByteArray());
         for (const QString& name : kept)
             QCOMPARE(readFile(at(name)), before[name]);
-        QCOMPARE(QDir(tree->path()).entryList(QDir::Files | QDir::Hidden).size(), kept.size());
+        QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden).size(), kept.size());
     }
 
     // The chooser says why a damaged archive cannot be entered, and stays where it was.
@@ -316,7 +316,7 @@ private slots:
         damaged.truncate(count + 40);
         QVERIFY(writeFile(at("pack.lnx"), damaged));
         user->click("Command6");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         DirectoryList* folders = user->chooser().Dir1;
         folders->setCurrentItem(folders->findItems("pack.lnx", Qt::MatchEndsWith).first());
         ModalAnswerer answerer;
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen[0].details.startsWith(at("pack.lnx") + ": "),
                  qPrintable(answerer.seen[0].details));
-        QCOMPARE(folders->path(), tree->path());
+        QCOMPARE(folders->path(), tree.path());
         QCOMPARE(readFile(at("pack.lnx")), damaged);
     }
 

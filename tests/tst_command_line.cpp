@@ -79,11 +79,11 @@ nlink_t linkCount(const QString& path) {
 
 class CommandLineTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    TestTree tree;
+    QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
-    void init() { tree = std::make_unique<QTemporaryDir>(); }
+    void init() { tree.renew(); }
 
     // ">>>" and "<<<" in the window and on the command line give the same bytes for all 256
     // values, and the command line has no 32,767-byte limit and adds no CR LF.
@@ -373,17 +373,17 @@ private slots:
         for (int i = 0; i < names.size(); ++i)
             QVERIFY(writeFile(at(names[i]), QByteArray(1, char('A' + i))));
         const Run joined = textconvert(QStringList{"--to-ascii", "--"} + names + QStringList{"-"},
-                                       "E", tree->path());
+                                       "E", tree.path());
         QCOMPARE(joined.err, QByteArray());
         QCOMPARE(joined.status, 0);
         QCOMPARE(joined.out, QByteArray("abcde"));
 
         QVERIFY(QDir().mkpath(at("out")));
-        const Run folder = textconvert({"--copy", "-d", "out", "--", "-o"}, {}, tree->path());
+        const Run folder = textconvert({"--copy", "-d", "out", "--", "-o"}, {}, tree.path());
         QCOMPARE(folder.err, QByteArray());
         QCOMPARE(readFile(at("out/-o")), QByteArray("A"));
         const Run picture =
-            textconvert({"--screen", "--png", "p.png", "--", "-platform"}, {}, tree->path());
+            textconvert({"--screen", "--png", "p.png", "--", "-platform"}, {}, tree.path());
         QCOMPARE(picture.err, QByteArray());
         QVERIFY(readFile(at("p.png")).startsWith("\x89PNG"));
     }
@@ -443,7 +443,7 @@ private slots:
         for (const QStringList& arguments :
              {QStringList{"--to-petscii", at("a.txt"), "-o", at("a.txt")},
               QStringList{"--to-petscii", at("a.txt"), "-o", at("link.txt")},
-              QStringList{"--copy", "-d", tree->path(), at("a.txt")}}) {
+              QStringList{"--copy", "-d", tree.path(), at("a.txt")}}) {
             const Run run = textconvert(arguments);
             QCOMPARE(run.status, 1);
             QVERIFY2(run.err.endsWith(": It is one of the input files\n"), run.err);
@@ -497,8 +497,8 @@ private slots:
         QVERIFY(writeFile(at("basic.txt"), kListing));
         if ((inputs + QStringList{output}).join(' ').contains("disk.d64")) {
             QVERIFY(writeFile(at("hello"), "HELLO"));
-            CC1541(tree->path(), {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w",
-                                  "hello", "disk.d64"});
+            CC1541(tree.path(), {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w",
+                                 "hello", "disk.d64"});
             if (inputs.contains("disk.d64/hello.seq")) {
                 // The first directory entry (track 18, sector 1) says 9 blocks.
                 QByteArray image = readFile(at("disk.d64"));
@@ -510,10 +510,10 @@ private slots:
             QVERIFY(writeFile(at(output), "PRECIOUS"));
         const QString file = output.contains("disk.d64") ? "disk.d64" : output;
         const QByteArray before = readFile(at(file));
-        const QStringList entries = QDir(tree->path()).entryList(QDir::Files | QDir::Hidden);
+        const QStringList entries = QDir(tree.path()).entryList(QDir::Files | QDir::Hidden);
 
-        const Run run = textconvert(QStringList{command} + inputs + QStringList{"-o", output}, {},
-                                    tree->path());
+        const Run run =
+            textconvert(QStringList{command} + inputs + QStringList{"-o", output}, {}, tree.path());
         QCOMPARE(run.status, 1);
         QStringList said;
         for (const QString& failure : failures)
@@ -522,7 +522,7 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(run.err), said.join(QString()));
         QCOMPARE(QFileInfo::exists(at(file)), old);
         QCOMPARE(readFile(at(file)), before);
-        QCOMPARE(QDir(tree->path()).entryList(QDir::Files | QDir::Hidden), entries);
+        QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden), entries);
     }
 
     // Standard output appended onto an input is refused before anything is read: it would
@@ -544,7 +544,7 @@ private slots:
         QVERIFY(writeFile(at("in.txt"), "12345678"));
         QVERIFY(writeFile(at("other.txt"), "other"));
         QProcess process;
-        process.setWorkingDirectory(tree->path());
+        process.setWorkingDirectory(tree.path());
         process.setStandardOutputFile(at("in.txt"), QIODevice::Append);
         if (inputFromIt)
             process.setStandardInputFile(at("in.txt"));
@@ -592,7 +592,7 @@ private slots:
         QFETCH(QByteArray, file);
         QVERIFY(writeFile(at("e.txt"), "12345678"));
         QProcess process;
-        process.setWorkingDirectory(tree->path());
+        process.setWorkingDirectory(tree.path());
         process.setChildProcessModifier([closed] { ::close(closed); });
         const Run run = runIn(process, arguments);
         QCOMPARE(run.err, err);
@@ -647,7 +647,7 @@ private slots:
             QVERIFY(readFile(at("twin.txt")) == fromSEQText(input));
             QCOMPARE(linkCount(at("out.txt")), nlink_t(2));
         }
-        QCOMPARE(QDir(tree->path()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"big.seq", "in.seq", "out.txt", "twin.txt"}));
     }
 
@@ -674,7 +674,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, err);
         QVERIFY(writeFile(at("a.txt"), "a"));
-        const Run run = textconvert(arguments, {}, tree->path());
+        const Run run = textconvert(arguments, {}, tree.path());
         QCOMPARE(QString::fromLocal8Bit(run.err), err);
         QCOMPARE(run.status, status);
     }
@@ -839,8 +839,7 @@ private slots:
         QCOMPARE(readFile(at("made/game.prg")), kProgram);
         QCOMPARE(readFile(at("made/high.prg")), kHighProgram);
 
-        CC1541(tree->path(),
-               {"-n", "DISK", "-i", "01", "-f", "game", "-w", "game.prg", "disk.d64"});
+        CC1541(tree.path(), {"-n", "DISK", "-i", "01", "-f", "game", "-w", "game.prg", "disk.d64"});
         const QString image = at("disk.d64");
         const Run fromImage = textconvert({"--list-basic", image + "/game.prg"});
         QCOMPARE(fromImage.err, QByteArray());
@@ -877,7 +876,7 @@ private slots:
         QVERIFY(writeFile(at("src"), QByteArray("\xc8"
                                                 "ELLO\r") +
                                          QByteArray(300, 'X')));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "GAMES", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "games.d64"});
         const QString image = at("games.d64");
         const Run listed = textconvert({"--list", image});

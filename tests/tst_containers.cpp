@@ -45,8 +45,8 @@ QMap<QString, QByteArray> contentsOf(const Container& container) {
 
 class ContainersTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    TestTree tree;
+    QString at(const QString& name) const { return tree.at(name); }
 
     // Files by the names cbmconvert gives them on extraction (lower-case name and type).
     QMap<QString, QByteArray> sample() const {
@@ -69,12 +69,12 @@ class ContainersTest : public QObject {
     }
 
 private slots:
-    void init() { tree = std::make_unique<QTemporaryDir>(); }
+    void init() { tree.renew(); }
     void cleanup() { tree.reset(); }
 
     void lynxWrittenByCbmconvertReadsBack() {
         const QStringList names = writeSample();
-        CBMCONVERT(tree->path(), QStringList{"-n", "-L", "made.lnx"} + names);
+        CBMCONVERT(tree.path(), QStringList{"-n", "-L", "made.lnx"} + names);
         QString reason;
         const auto archive = Container::open("made.lnx", readFile(at("made.lnx")), &reason);
         QVERIFY2(archive, qPrintable(reason));
@@ -88,7 +88,7 @@ private slots:
 
     void pc64WrittenByCbmconvertReadsBack() {
         const QStringList names = writeSample();
-        QDir(tree->path()).mkdir("pc64");
+        QDir(tree.path()).mkdir("pc64");
         QStringList arguments{"-n", "-P"};
         for (const QString& name : names)
             arguments << "../" + name;
@@ -111,7 +111,7 @@ private slots:
         writeFile(at("rel.r00"),
                   QByteArray("C64File\0RELFILE\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\0\x0a", 26) +
                       records);
-        CBMCONVERT(tree->path(), "-p", "-L", "rel.lnx", "rel.r00");
+        CBMCONVERT(tree.path(), "-p", "-L", "rel.lnx", "rel.r00");
         QString reason;
         const auto archive = LynxArchive::fromBytes(readFile(at("rel.lnx")), &reason);
         QVERIFY2(archive, qPrintable(reason));
@@ -124,7 +124,7 @@ private slots:
         QVERIFY2(archive->write("NOTE", Container::Seq, "ABC", &reason), qPrintable(reason));
         QCOMPARE(*archive->read(archive->entries()[0], &reason), records);
         writeFile(at("rebuilt.lnx"), archive->bytes());
-        QDir(tree->path()).mkdir("out");
+        QDir(tree.path()).mkdir("out");
         CBMCONVERT(at("out"), "-P", "-l", "../rebuilt.lnx");
         const auto out = filesIn(at("out"));
         QCOMPARE(out.keys(), (QStringList{"note.s00", "relfile.r00"}));
@@ -151,7 +151,7 @@ private slots:
         }
         QCOMPARE(contentsOf(*archive), sample());
         writeFile(at("model.lnx"), archive->bytes());
-        QDir(tree->path()).mkdir("out");
+        QDir(tree.path()).mkdir("out");
         CBMCONVERT(at("out"), "-l", "../model.lnx");
         QCOMPARE(filesIn(at("out")), sample());
         // The archive ends with its last file's last byte, and it reads back as it was written.
@@ -177,7 +177,7 @@ private slots:
             QCOMPARE(bytes->size(), 26 + c.data.size());
             QCOMPARE(bytes->mid(8, 16), c.name.leftJustified(16, '\0'));
             const QString folder = c.file + ".out";
-            QDir(tree->path()).mkdir(folder);
+            QDir(tree.path()).mkdir(folder);
             writeFile(at(c.file), *bytes);
             CBMCONVERT(at(folder), "-p", "-N", "../" + c.file);
             const auto out = filesIn(at(folder));
@@ -355,8 +355,8 @@ private slots:
             return;
         // cbmconvert writes every tape file with its load address; a SEQ file has none.
         writeFile(at("a.t64"), archive);
-        CBMCONVERT(tree->path(), "-t", "a.t64");
-        QMap<QString, QByteArray> extracted = filesIn(tree->path(), {"a.t64"});
+        CBMCONVERT(tree.path(), "-t", "a.t64");
+        QMap<QString, QByteArray> extracted = filesIn(tree.path(), {"a.t64"});
         for (QByteArray& bytes : extracted)
             bytes = bytes.mid(2);
         QMap<QString, QByteArray> read = contentsOf(*tape);

@@ -233,18 +233,18 @@ public:
 
 class DiskImagesTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
+    TestTree tree;
     CountingFileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    QString at(const QString& name) const { return tree.at(name); }
     // A name in the tree as a place, as a drop or the command line gives it.
     Location place(const QString& name) const { return Location::ofPath(at(name), fileLayer); }
 
 private slots:
     void init() {
-        tree = std::make_unique<QTemporaryDir>();
+        tree.renew();
         main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
@@ -320,7 +320,7 @@ private slots:
                       << "-f" << name << "-w" << source;
         }
         arguments << image;
-        CC1541(tree->path(), arguments);
+        CC1541(tree.path(), arguments);
         if (errorBytes) {
             QByteArray bytes = readFile(at(image));
             QVERIFY(writeFile(at(image), bytes + QByteArray(683, '\x01')));
@@ -336,7 +336,7 @@ private slots:
         }
         // The image in the chooser: listed after the folders, entered, its files picked.
         user->click("Command6");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         QVERIFY(!user->chooser().Dir1->findItems(image, Qt::MatchEndsWith).isEmpty());
         QVERIFY(user->openDirectory(at(image)));
         QCOMPARE(user->chooser().lblDir->text(), at(image));
@@ -386,7 +386,7 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(writeFile(at("disk.d64"), QByteArray(174848, '\0')));
         QVERIFY(writeFile(at("DISK.D81"), "short"));
-        QVERIFY(QDir(tree->path()).mkpath("dir.d64"));
+        QVERIFY(QDir(tree.path()).mkpath("dir.d64"));
         for (const char* archive : {"tape.T64", "pack.lnx", "note.S01"})
             QVERIFY(writeFile(at(archive), "any bytes"));
         const Location where = place(path);
@@ -396,8 +396,8 @@ private slots:
         QCOMPARE(where.text(), at(path));
         QCOMPARE(Location::ofPath("-", fileLayer).kind(), Location::Kind::Standard);
         QCOMPARE(Location::inFolder("/", "a").text(), QString("/a"));
-        QCOMPARE(Location::inFolder(tree->path() + "/", "a").text(), at("a"));
-        QCOMPARE(Location::inFolder(tree->path(), "a").text(), at("a"));
+        QCOMPARE(Location::inFolder(tree.path() + "/", "a").text(), at("a"));
+        QCOMPARE(Location::inFolder(tree.path(), "a").text(), at("a"));
     }
 
     // The chooser reads an image once per visit: entering it lists its files, and the file
@@ -406,7 +406,7 @@ private slots:
     void theChooserReadsAnImageOncePerVisit() {
         QVERIFY(writeFile(at("src-one"), pattern(300, 5)));
         QVERIFY(writeFile(at("src-two"), pattern(20, 6)));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "one", "-w", "src-one", "disk.d64"});
         fileLayer.opened.clear();
         user->click("Command6");
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), pattern(300, 5));
         QCOMPARE(fileLayer.opened.value(at("disk.d64")), 1);
 
-        CC1541(tree->path(), {"-T", "SEQ", "-f", "two", "-w", "src-two", "disk.d64"});
+        CC1541(tree.path(), {"-T", "SEQ", "-f", "two", "-w", "src-two", "disk.d64"});
         user->click("Command6");
         QVERIFY(user->pickFile("two.seq"));
         user->click("cmdDone");
@@ -437,7 +437,7 @@ private slots:
     void writesFilesThatAnotherToolExtracts() {
         QFETCH(QString, image);
         QVERIFY(writeFile(at("src"), pattern(3000, 9)));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "old", "-w", "src", image});
         const int freeBefore = load(at(image))->freeBlocks();
         const QByteArray first = pattern(20000, 5), second = pattern(600, 6);
@@ -559,7 +559,7 @@ private slots:
             QCOMPARE(copy.out, f.data);
         }
         user->click("Command6");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         QVERIFY(!user->chooser().Dir1->findItems(image, Qt::MatchEndsWith).isEmpty());
         QVERIFY(user->openDirectory(at(image)));
         user->chooser().cboExtension->setCurrentIndex(0);
@@ -684,7 +684,7 @@ private slots:
     // Refusals leave the image byte for byte: a name too long, a full disk, a damaged chain.
     void refusalsKeepTheImage() {
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const QByteArray original = readFile(at("disk.d64"));
         FileLayer& files = fileLayer;
@@ -723,7 +723,7 @@ private slots:
         loopedDirectory[directory + 1] = 1;
         QVERIFY(writeFile(at("disk.d64"), loopedDirectory));
         user->click("Command6");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         DirectoryList* folders = user->chooser().Dir1;
         const auto items = folders->findItems("disk.d64", Qt::MatchEndsWith);
         QCOMPARE(items.size(), 1);
@@ -734,7 +734,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].details,
                  at("disk.d64") + ": The disk image is damaged: the directory loops");
-        QCOMPARE(folders->path(), tree->path());
+        QCOMPARE(folders->path(), tree.path());
     }
 
     // A write trusts nothing it has not checked: each damage is refused with what is wrong, the
@@ -812,7 +812,7 @@ private slots:
             pet.add("WORLD", 0x81, world, 40, 0);
             QVERIFY(writeFile(at(image), pet.bytes));
         } else {
-            CC1541(tree->path(), arguments << image);
+            CC1541(tree.path(), arguments << image);
         }
         QByteArray bytes = readFile(at(image));
         const auto kind = *DiskImage::kindOf(image, bytes.size());
@@ -920,7 +920,7 @@ private slots:
     // file, and cbmconvert extracts all ten.
     void parallelWritersKeepEveryFile() {
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "old", "-w", "src", "disk.d64"});
         std::vector<std::unique_ptr<QProcess>> writers;
         for (int i = 0; i < 10; ++i) {
@@ -971,9 +971,9 @@ private slots:
         QFETCH(int, replaced);
         QFETCH(QString, refusal);
         QVERIFY(writeFile(at("src"), "old"));
-        CC1541(tree->path(), {"-n", "TEST", "-i", "01",    "-T", "SEQ", "-f",      "ab1cd",
-                              "-w", "src",  "-T", "SEQ",   "-f", "x1y", "-w",      "src",
-                              "-T", "SEQ",  "-f", "ab2cd", "-w", "src", "disk.d64"});
+        CC1541(tree.path(), {"-n", "TEST", "-i", "01",    "-T", "SEQ", "-f",      "ab1cd",
+                             "-w", "src",  "-T", "SEQ",   "-f", "x1y", "-w",      "src",
+                             "-T", "SEQ",  "-f", "ab2cd", "-w", "src", "disk.d64"});
         // Names cc1541 does not write: $A0 inside, a slash, and two that list alike.
         QByteArray bytes = readFile(at("disk.d64"));
         const qsizetype directory = offsetOf(DiskImage::Kind::D64, 18, 1);
@@ -1034,16 +1034,16 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QByteArray, listed);
         QVERIFY(writeFile(at("src"), "old"));
-        CC1541(tree->path(), options << "-n"
-                                     << "TEST"
-                                     << "-i"
-                                     << "01"
-                                     << "-T"
-                                     << "SEQ"
-                                     << "-f"
-                                     << "old"
-                                     << "-w"
-                                     << "src" << image);
+        CC1541(tree.path(), options << "-n"
+                                    << "TEST"
+                                    << "-i"
+                                    << "01"
+                                    << "-T"
+                                    << "SEQ"
+                                    << "-f"
+                                    << "old"
+                                    << "-w"
+                                    << "src" << image);
         QByteArray bytes = readFile(at(image));
         const auto kind = *DiskImage::kindOf(image, bytes.size());
         if (edit == "fill 1-35") {
@@ -1098,7 +1098,7 @@ private slots:
     // A file in an image dropped on a pane as a URL opens as any file does.
     void aFileInAnImageDroppedOnAPaneOpens() {
         QVERIFY(writeFile(at("src"), pattern(700, 3)));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "disk.d64"});
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(at("disk.d64") + "/hello.seq")});
@@ -1114,7 +1114,7 @@ private slots:
     // image fails with the disk's reason and the image stays byte for byte.
     void aFullDiskKeepsTheImage() {
         QVERIFY(writeFile(at("src"), pattern(100, 1)));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const SmallDisk disk(at("small"), "256k");
         if (!disk.mounted())

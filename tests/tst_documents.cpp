@@ -74,14 +74,14 @@ private:
 
 class DocumentsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
+    TestTree tree;
     RefusingFileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
     std::optional<SmallDisk> smallDisk;
     QString mountPoint;
 
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    QString at(const QString& name) const { return tree.at(name); }
 
     // One whole operation: file button, directory, name, Done. In the open modes the name box
     // is disabled, so a name is picked from the file list, or typed beforehand in a save mode
@@ -94,7 +94,7 @@ class DocumentsTest : public QObject {
             user->click("cmdCancel");
         }
         user->click(button);
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         if (pick) {
             user->chooser().cboExtension->setCurrentIndex(0);
             QVERIFY2(user->pickFile(name), qPrintable(name));
@@ -109,8 +109,8 @@ class DocumentsTest : public QObject {
 
 private slots:
     void init() {
-        tree = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(tree->path()).mkpath("sub1"));
+        tree.renew();
+        QVERIFY(QDir(tree.path()).mkpath("sub1"));
         fileLayer.refuse = RefusingFileLayer::Refuse::Nothing;
         main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(user->status(), at("game.seq"));
 
         user->click("Command4");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         user->typeName("prg.dat");
         user->click("chkInclude");
         user->click("cmdDone");
@@ -172,7 +172,7 @@ private slots:
         // With "Include extension" the text save takes its extension from the extension box.
         user->click("Command4");
         user->click("Command3");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         user->typeName("listing");
         user->click("chkInclude");
         user->chooser().cboExtension->setCurrentIndex(2);
@@ -192,7 +192,7 @@ private slots:
     }
 
     void savingOverASymbolicLinkWritesItsTarget() {
-        QVERIFY(QDir(tree->path()).mkpath("real"));
+        QVERIFY(QDir(tree.path()).mkpath("real"));
         QVERIFY(writeFile(at("real/target.seq"), "old"));
         QVERIFY(QFile::link(at("real/target.seq"), at("link.seq")));
         main->txtRightPane->setBytes("fresh");
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(user->chooser().txtTmp->toPlainText(), at("a.txt"));
         QCOMPARE(user->chooser().txtTmp->toPlainText(), user->status());
 
-        QVERIFY(QDir(tree->path()).mkpath("empty"));
+        QVERIFY(QDir(tree.path()).mkpath("empty"));
         main->txtRightPane->setBytes("R");
         user->click("Command6");
         QVERIFY(user->openDirectory(at("empty")));
@@ -327,7 +327,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, refuse);
         QVERIFY(writeFile(at("plain.file"), "plain"));
-        QVERIFY(QDir(tree->path()).mkpath("dir.txt") && QDir(tree->path()).mkpath("dir.seq"));
+        QVERIFY(QDir(tree.path()).mkpath("dir.txt") && QDir(tree.path()).mkpath("dir.seq"));
         QVERIFY(writeFile(at("x.txt"), "old x"));
         QVERIFY(writeFile(at("x.seq"), "old x"));
         if (refuse >= 0)
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(answerer.seen[0].title, QString("Error"));
         QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
-        QVERIFY2(answerer.seen[0].details.startsWith(tree->path() + "/") &&
+        QVERIFY2(answerer.seen[0].details.startsWith(tree.path() + "/") &&
                      answerer.seen[0].details.contains(": "),
                  qPrintable(answerer.seen[0].details));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left!"));
@@ -498,7 +498,7 @@ private slots:
         ModalAnswerer answerer;
         answerer.pressOk();
         user->click("Command4");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         user->typeName(name);
         user->click("chkInclude");
         user->click("cmdDone");
@@ -516,7 +516,7 @@ private slots:
         main->txtLeftPane->setBytes("new");
         ModalAnswerer answerer;
         answerer.pressOk();
-        saveLeftPane(tree->path(), "ro");
+        saveLeftPane(tree.path(), "ro");
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].details, at("ro.txt") + ": Permission denied");
         QCOMPARE(readFile(at("ro.txt")), QByteArray("old"));
@@ -530,7 +530,7 @@ private slots:
         const bool root = geteuid() == 0;
         if (root)
             QVERIFY(chown(theirs, 65534, 65534) == 0);
-        saveLeftPane(tree->path(), "theirs");
+        saveLeftPane(tree.path(), "theirs");
         QCOMPARE(readFile(at("theirs.txt")), QByteArray("new\r\n"));
         QVERIFY(stat(theirs, &info) == 0);
         QCOMPARE(info.st_mode & 07777, 0606u);
@@ -566,7 +566,7 @@ private slots:
                 }
             };
             if (geteuid() == 0)
-                QVERIFY(chmod(QFile::encodeName(tree->path()), 0755) == 0);
+                QVERIFY(chmod(QFile::encodeName(tree.path()), 0755) == 0);
             AsNobody nobody;
             saveLeftPane(locked, "doc");
             saveLeftPane(locked, "fresh");
@@ -576,7 +576,7 @@ private slots:
         QCOMPARE(readFile(locked + "/doc.txt"), QByteArray("new\r\n"));
         QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
 
-        saveLeftPane(tree->path(), "one");
+        saveLeftPane(tree.path(), "one");
         QCOMPARE(readFile(at("two.txt")), QByteArray("new\r\n"));
         QCOMPARE(linkCount(at("one.txt")), nlink_t(2));
         QVERIFY(chmod(QFile::encodeName(locked), 0755) == 0);

@@ -30,7 +30,7 @@
 
 class FileChooserTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
+    TestTree tree;
     FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     frmFindSave* chooser = nullptr;
@@ -39,7 +39,7 @@ class FileChooserTest : public QObject {
         return drive::control<T>(chooser, name);
     }
     void click(const char* name) { drive::click(chooser, name); }
-    QString root() const { return tree->path(); }
+    QString root() const { return tree.path(); }
     void openDirectory(const QString& path) { QVERIFY(chooser->Dir1->setProperty("path", path)); }
     void pickFile(const QString& name) {
         auto items = chooser->File1->findItems(name, Qt::MatchExactly);
@@ -56,8 +56,8 @@ class FileChooserTest : public QObject {
 
 private slots:
     void init() {
-        tree = std::make_unique<QTemporaryDir>();
-        QDir dir(tree->path());
+        tree.renew();
+        QDir dir(tree.path());
         for (const char* name :
              {"a.SEQ", "b.seq", "c.txt", "D.TXT", "noext", "doc.WW5", "letter.geo"})
             QVERIFY(writeFile(dir.filePath(name), name));

@@ -42,17 +42,17 @@ std::optional<QStringList> startedWith(const QStringList& words) {
 class OpenFromShellTest : public QObject {
     Q_OBJECT
     FileLayer fileLayer;
-    std::unique_ptr<QTemporaryDir> tree;
+    TestTree tree;
     QString startDir;
     std::unique_ptr<frmTextConvert> window;
 
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
     void init() {
         startDir = QDir::currentPath();
-        tree = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir::setCurrent(tree->path()));
+        tree.renew();
+        QVERIFY(QDir::setCurrent(tree.path()));
         window = std::make_unique<frmTextConvert>(fileLayer);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(writeFile(at("game.prg"), QByteArray("\x01\x08\x00", 3)));
         QVERIFY(writeFile(at("data.usr"), "\xff"));
         QVERIFY(writeFile(at("-notes.seq"), "dash"));
-        QVERIFY(QDir(tree->path()).mkdir("sub"));
+        QVERIFY(QDir(tree.path()).mkdir("sub"));
         const std::optional<QStringList> files = startedWith(words);
         QVERIFY(files);
 
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), boxes.size());
         // A name typed wrong is not made into an empty file.
         QVERIFY(!QFile::exists(at("gone.seq")));
-        const QString here = QDir::toNativeSeparators(tree->path() + '/');
+        const QString here = QDir::toNativeSeparators(tree.path() + '/');
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             const QStringList expected = QString(boxes[i]).replace('@', here).split('|');
             QCOMPARE(answerer.seen[i].text, expected[0]);
@@ -164,7 +164,7 @@ private slots:
     // an image opens that file; a file named as an image that is none says why.
     void diskImages() {
         QVERIFY(writeFile(at("hello"), "HELLO"));
-        CC1541(tree->path(),
+        CC1541(tree.path(),
                {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "hello", "disk.d64"});
         QVERIFY(writeFile(at("bad.d64"), QByteArray(1000, 0)));
 
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(writeFile(at("letter.txt"), "Hello\r\n"));
         QVERIFY(writeFile(at("-notes.seq"), "dash"));
         QProcess program;
-        program.setWorkingDirectory(tree->path());
+        program.setWorkingDirectory(tree.path());
         program.start(QStringLiteral(TEXTCONVERT_BIN),
                       QStringList{"-platform", "offscreen"} + words);
         QVERIFY(program.waitForStarted(10000));

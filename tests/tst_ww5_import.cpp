@@ -15,12 +15,12 @@
 
 class WW5ImportTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> tree;
+    TestTree tree;
     FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
     std::unique_ptr<ChooserDriver> user;
 
-    QString at(const QString& name) const { return QDir(tree->path()).filePath(name); }
+    QString at(const QString& name) const { return tree.at(name); }
 
     // Tick "Convert a Word Processor file", "Open C= Document", "Word Writer 5", pick, Done.
     void import(const QString& name, const QByteArray& document) {
@@ -30,7 +30,7 @@ class WW5ImportTest : public QObject {
         QCOMPARE(main->Command6->text(), QString("Open C= Document"));
         user->click("Command6");
         user->click("Option1");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         QVERIFY(user->pickFile(name));
         user->click("cmdDone");
         QVERIFY(!main->chkWPConvert->isChecked());
@@ -41,7 +41,7 @@ class WW5ImportTest : public QObject {
 
 private slots:
     void init() {
-        tree = std::make_unique<QTemporaryDir>();
+        tree.renew();
         main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
@@ -131,7 +131,7 @@ private slots:
         user->click("chkWPConvert");
         user->click("Command6");
         user->click("Option4");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         QVERIFY(user->pickFile("doc.PC3"));
         user->click("cmdDone");
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("kept"));
@@ -154,7 +154,7 @@ private slots:
     }
 
     void aDocumentThatCannotBeReadChangesNothing() {
-        QVERIFY(QDir(tree->path()).mkpath("folder.WW5"));
+        QVERIFY(QDir(tree.path()).mkpath("folder.WW5"));
         main->txtRightPane->setBytes("kept");
         main->txtLeftPane->setBytes("left");
         user->click("Command3");
@@ -163,7 +163,7 @@ private slots:
         user->click("chkWPConvert");
         user->click("Command6");
         user->click("Option1");
-        QVERIFY(user->openDirectory(tree->path()));
+        QVERIFY(user->openDirectory(tree.path()));
         ModalAnswerer answerer;
         answerer.pressOk();
         user->click("cmdDone");
