@@ -17,6 +17,9 @@
 
 DirectoryList::DirectoryList(ImageVisit& visit, QWidget* parent)
     : ShownListing(parent), m_visit(visit) {
+    // Every kind's icon at the one small size, so that names at one depth line up.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(icon, icon));
     m_path = QDir::toNativeSeparators(QDir::cleanPath(QDir::currentPath()));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString path = item->data(PathRole).toString();
