@@ -26,16 +26,15 @@ QByteArray typedProgram(qsizetype size) {
     };
     QByteArray text;
     QRandomGenerator random(40);
-    NamedTextError error;
     qsizetype made = 4; // the load address and the end mark
     for (int number = 10;; number += 10) {
         const QByteArray line = QByteArray::number(number) + ' ' + kinds[random.bounded(7)] + '\n';
-        made += programOfListing(line, &error)->size() - 4;
+        made += programOfListing(line)->size() - 4;
         if (made > size)
             break;
         text += line;
     }
-    return *programOfListing(text, &error);
+    return *programOfListing(text);
 }
 
 } // namespace
@@ -44,10 +43,9 @@ int main() {
     const QByteArray prg = typedProgram(40 * 1024);
     const QByteArray listing = listingOfProgram(prg).text;
     const QByteArray named = namedTextOf(prg);
-    NamedTextError error;
     const double list = bestMs(20, [&] { (void)listingOfProgram(prg); });
     const double toNames = bestMs(20, [&] { (void)namedTextOf(prg); });
-    const double make = bestMs(20, [&] { (void)programOfListing(listing, &error); });
+    const double make = bestMs(20, [&] { (void)programOfListing(listing); });
     const double fromNames = bestMs(20, [&] { (void)petsciiOfNamedText(named); });
     std::printf("program %lld bytes, listing %lld bytes\n", (long long)prg.size(),
                 (long long)listing.size());

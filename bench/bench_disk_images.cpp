@@ -71,7 +71,6 @@ int main(int argc, char* argv[]) {
     word(0);
     tape.append(QByteArray("BENCH").leftJustified(24, ' '));
     auto lynx = LynxArchive::empty();
-    QString reason;
     for (int i = 0; i < 20; ++i) {
         const QByteArray name = "FILE" + QByteArray::number(i);
         const qint64 offset = 64 + 32 * 20 + 1600 * i;
@@ -84,8 +83,9 @@ int main(int argc, char* argv[]) {
         word(0);
         word(0);
         tape.append(name.leftJustified(16, ' '));
-        if (!lynx->write(name, Container::Seq, QByteArray(1600, char('a' + i)), &reason))
-            qFatal("%s", qPrintable(reason));
+        if (auto written = lynx->write(name, Container::Seq, QByteArray(1600, char('a' + i)));
+            !written)
+            qFatal("%s", qPrintable(written.error()));
     }
     for (int i = 0; i < 20; ++i)
         tape.append(QByteArray(1600, char('a' + i)));
@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     const QString pc64Path = dir.filePath("file7.s00");
     save(tapePath, tape);
     save(lynxPath, lynx->bytes());
-    save(pc64Path, *Pc64File::build("FILE7", Container::Seq, QByteArray(1600, 'h'), &reason));
+    save(pc64Path, *Pc64File::build("FILE7", Container::Seq, QByteArray(1600, 'h')));
 
     const auto list = [&](const QString& path) {
         return bestOf(200, [&] { FileList::matchingFiles(files, path, "*.SEQ"); });

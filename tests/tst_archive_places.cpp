@@ -42,8 +42,7 @@ const QByteArray kNotes = pattern(300, 1), kGame = pattern(40, 2), kReadme = pat
                  kTool = pattern(20, 4), kNote = pattern(500, 5);
 
 QByteArray pc64(const QByteArray& name, int type, const QByteArray& data) {
-    QString reason;
-    return *Pc64File::build(name, type, data, &reason);
+    return *Pc64File::build(name, type, data);
 }
 } // namespace
 
@@ -60,12 +59,11 @@ class ArchivePlacesTest : public QObject {
         return "textconvert: " + at(name).toLocal8Bit() + ": " + reason.toUtf8() + '\n';
     }
     QMap<QString, QByteArray> lynxContents(const QString& name) const {
-        QString reason;
-        const auto archive = LynxArchive::fromBytes(readFile(at(name)), &reason);
+        const auto archive = LynxArchive::fromBytes(readFile(at(name)));
         QMap<QString, QByteArray> files;
         if (archive)
-            for (const Container::Entry& entry : archive->entries())
-                files.insert(entry.listedName, *archive->read(entry, &reason));
+            for (const Container::Entry& entry : (*archive)->entries())
+                files.insert(entry.listedName, *(*archive)->read(entry));
         return files;
     }
 
@@ -77,9 +75,8 @@ private slots:
             writeFile(at("tape.t64"),
                       tape({{1, 0x81, "NOTES", kNotes, 0x1000}, {1, 0x82, "GAME", kGame}}, 2, 2)));
         auto lynx = LynxArchive::empty();
-        QString reason;
-        QVERIFY(lynx->write("README", Container::Seq, kReadme, &reason));
-        QVERIFY(lynx->write("TOOL", Container::Prg, kTool, &reason));
+        QVERIFY(lynx->write("README", Container::Seq, kReadme));
+        QVERIFY(lynx->write("TOOL", Container::Prg, kTool));
         QVERIFY(writeFile(at("pack.lnx"), lynx->bytes()));
         QVERIFY(writeFile(at("note.s00"), pc64("NOTE", Container::Seq, kNote)));
         main = std::make_unique<frmTextConvert>(fileLayer);

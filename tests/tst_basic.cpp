@@ -29,12 +29,11 @@ QByteArray prgOf(const QList<std::pair<int, QByteArray>>& lines, int load = 0x08
 }
 
 QByteArray make(QByteArrayView text, BasicDialect dialect = BasicDialect::V2) {
-    NamedTextError error;
     BasicProgramOptions options;
     options.dialect = dialect;
-    const auto prg = programOfListing(text, &error, options);
+    const auto prg = programOfListing(text, options);
     if (!prg)
-        return "(error) " + error.text().toLatin1();
+        return "(error) " + prg.error().text().toLatin1();
     return *prg;
 }
 
@@ -226,9 +225,9 @@ private slots:
     void textErrors() {
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
-        NamedTextError found;
-        QVERIFY(!programOfListing(text, &found));
-        QCOMPARE(found.text(), error);
+        const auto found = programOfListing(text);
+        QVERIFY(!found);
+        QCOMPARE(found.error().text(), error);
         const auto rule = basicProgramRule();
         QByteArray block = text, scratch;
         rule->convert(block, scratch);
@@ -246,10 +245,9 @@ private slots:
         QCOMPARE(make(""), prgOf({}));
         BasicProgramOptions vic;
         vic.loadAddress = 0x1001;
-        NamedTextError error;
-        QCOMPARE(programOfListing("10 a", &error, vic).value(), prgOf({{10, "A"}}, 0x1001));
+        QCOMPARE(programOfListing("10 a", vic).value(), prgOf({{10, "A"}}, 0x1001));
         // A load address in the text wins over the default.
-        QCOMPARE(programOfListing("; load address $0401\n10 a", &error, vic).value(),
+        QCOMPARE(programOfListing("; load address $0401\n10 a", vic).value(),
                  prgOf({{10, "A"}}, 0x0401));
     }
 

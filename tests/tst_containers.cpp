@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 
 namespace {
+// What a failed step gave, for a failure message; empty when it went well.
+template <typename T> QString whyNot(const Expected<T, QString>& result) {
+    return result ? QString() : result.error();
+}
+
 QByteArray pattern(int size, int seed) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -33,8 +38,7 @@ QMap<QString, QByteArray> filesIn(const QString& folder, const QStringList& exce
 QMap<QString, QByteArray> contentsOf(const Container& container) {
     QMap<QString, QByteArray> files;
     for (const Container::Entry& entry : container.entries()) {
-        QString reason;
-        const auto bytes = container.read(entry, &reason);
+        const auto bytes = container.read(entry);
         if (bytes)
             files.insert(entry.listedName, *bytes);
     }
@@ -75,9 +79,9 @@ private slots:
     void lynxWrittenByCbmconvertReadsBack() {
         const QStringList names = writeSample();
         CBMCONVERT(tree.path(), QStringList{"-n", "-L", "made.lnx"} + names);
-        QString reason;
-        const auto archive = Container::open("made.lnx", readFile(at("made.lnx")), &reason);
-        QVERIFY2(archive, qPrintable(reason));
+        const auto opened = Container::open("made.lnx", readFile(at("made.lnx")));
+        QVERIFY2(opened, qPrintable(whyNot(opened)));
+        const auto& archive = *opened;
         QCOMPARE(contentsOf(*archive), sample());
         for (const Container::Entry& entry : archive->entries()) {
             QVERIFY(entry.refusal.isEmpty());
@@ -95,11 +99,11 @@ private slots:
         CBMCONVERT(at("pc64"), arguments);
         QMap<QString, QByteArray> read;
         for (const QString& name : QDir(at("pc64")).entryList(QDir::Files)) {
-            QString reason;
-            const auto file = Container::open(name, readFile(at("pc64/" + name)), &reason);
-            QVERIFY2(file, qPrintable(name + ": " + reason));
+            const auto opened = Container::open(name, readFile(at("pc64/" + name)));
+            QVERIFY2(opened, qPrintable(name + ": " + whyNot(opened)));
+            const auto& file = *opened;
             QCOMPARE(file->entries().size(), 1);
-            read.insert(file->entries()[0].listedName, *file->read(file->entries()[0], &reason));
+            read.insert(file->entries()[0].listedName, *file->read(file->entries()[0]));
         }
         QCOMPARE(read, sample());
     }
@@ -112,17 +116,18 @@ private slots:
                   QByteArray("C64File\0RELFILE\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\0\x0a", 26) +
                       records);
         CBMCONVERT(tree.path(), "-p", "-L", "rel.lnx", "rel.r00");
-        QString reason;
-        const auto archive = LynxArchive::fromBytes(readFile(at("rel.lnx")), &reason);
-        QVERIFY2(archive, qPrintable(reason));
+        const auto opened = LynxArchive::fromBytes(readFile(at("rel.lnx")));
+        QVERIFY2(opened, qPrintable(whyNot(opened)));
+        const auto& archive = *opened;
         QCOMPARE(archive->entries().size(), 1);
         const Container::Entry rel = archive->entries()[0];
         QCOMPARE(rel.listedName, QString("relfile.rel"));
         QCOMPARE(rel.recordLength, 10);
-        QCOMPARE(*archive->read(rel, &reason), records);
+        QCOMPARE(*archive->read(rel), records);
 
-        QVERIFY2(archive->write("NOTE", Container::Seq, "ABC", &reason), qPrintable(reason));
-        QCOMPARE(*archive->read(archive->entries()[0], &reason), records);
+        const auto written = archive->write("NOTE", Container::Seq, "ABC");
+        QVERIFY2(written, qPrintable(whyNot(written)));
+        QCOMPARE(*archive->read(archive->entries()[0]), records);
         writeFile(at("rebuilt.lnx"), archive->bytes());
         QDir(tree.path()).mkdir("out");
         CBMCONVERT(at("out"), "-P", "-l", "../rebuilt.lnx");
@@ -137,17 +142,16 @@ private slots:
     void lynxWrittenByTheModelExtractsByCbmconvert() {
         auto archive = LynxArchive::empty();
         QVERIFY(archive->entries().isEmpty());
-        QString reason;
         // Written in a shuffled order, one of them twice: the second replaces the first.
-        QVERIFY(archive->write("OVER", Container::Seq, "stale", &reason));
+        QVERIFY(archive->write("OVER", Container::Seq, "stale"));
         const auto files = sample();
         for (const auto& [name, bytes] : files.asKeyValueRange()) {
             const qsizetype dot = name.indexOf('.');
             const int type = name.endsWith("prg")   ? Container::Prg
                              : name.endsWith("usr") ? Container::Usr
                                                     : Container::Seq;
-            QVERIFY2(archive->write(name.left(dot).toUpper().toLatin1(), type, bytes, &reason),
-                     qPrintable(reason));
+            const auto written = archive->write(name.left(dot).toUpper().toLatin1(), type, bytes);
+            QVERIFY2(written, qPrintable(whyNot(written)));
         }
         QCOMPARE(contentsOf(*archive), sample());
         writeFile(at("model.lnx"), archive->bytes());
@@ -156,9 +160,9 @@ private slots:
         QCOMPARE(filesIn(at("out")), sample());
         // The archive ends with its last file's last byte, and it reads back as it was written.
         QVERIFY(archive->bytes().endsWith(sample().value(archive->entries().last().listedName)));
-        const auto again = LynxArchive::fromBytes(archive->bytes(), &reason);
-        QVERIFY2(again, qPrintable(reason));
-        QCOMPARE(contentsOf(*again), sample());
+        const auto again = LynxArchive::fromBytes(archive->bytes());
+        QVERIFY2(again, qPrintable(whyNot(again)));
+        QCOMPARE(contentsOf(**again), sample());
     }
 
     void pc64WrittenByTheModelExtractsByCbmconvert() {
@@ -171,9 +175,8 @@ private slots:
                      {"SIXTEEN CHARS AB", Container::Prg, "sixteen.p00", pattern(2, 7)},
                      {"U", Container::Usr, "u.u00", QByteArray()}};
         for (const auto& c : cases) {
-            QString reason;
-            const auto bytes = Pc64File::build(c.name, c.type, c.data, &reason);
-            QVERIFY2(bytes, qPrintable(reason));
+            const auto bytes = Pc64File::build(c.name, c.type, c.data);
+            QVERIFY2(bytes, qPrintable(whyNot(bytes)));
             QCOMPARE(bytes->size(), 26 + c.data.size());
             QCOMPARE(bytes->mid(8, 16), c.name.leftJustified(16, '\0'));
             const QString folder = c.file + ".out";
@@ -183,24 +186,24 @@ private slots:
             const auto out = filesIn(at(folder));
             QCOMPARE(out.size(), 1);
             QCOMPARE(out.first(), c.data);
-            const auto file = Container::open(c.file, *bytes, &reason);
-            QVERIFY2(file, qPrintable(reason));
-            QCOMPARE(file->entries()[0].name, c.name);
-            QCOMPARE(file->entries()[0].type, c.type);
+            const auto file = Container::open(c.file, *bytes);
+            QVERIFY2(file, qPrintable(whyNot(file)));
+            QCOMPARE((*file)->entries()[0].name, c.name);
+            QCOMPARE((*file)->entries()[0].type, c.type);
         }
     }
 
     void pc64NamesAndSuffixes() {
         // The name ends at its first 0 byte, and $A0 padding goes too.
-        QString reason;
         for (const char* header :
              {"C64File\0NAME\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
               "C64File\0NAME\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\0\0",
               "C64File\0NAME\0JUNKJUNKJUN\0\0"}) {
-            const auto file = Container::open("x.S01", QByteArray(header, 26) + "data", &reason);
-            QVERIFY2(file, qPrintable(reason));
+            const auto opened = Container::open("x.S01", QByteArray(header, 26) + "data");
+            QVERIFY2(opened, qPrintable(whyNot(opened)));
+            const auto& file = *opened;
             QCOMPARE(file->entries()[0].listedName, QString("name.seq"));
-            QCOMPARE(*file->read(file->entries()[0], &reason), QByteArray("data"));
+            QCOMPARE(*file->read(file->entries()[0]), QByteArray("data"));
         }
         const struct {
             const char* suffix;
@@ -225,11 +228,9 @@ private slots:
     }
 
     void writesRefusedWithTheReason() {
-        QString reason;
-        auto pc64 = Container::open("a.s00", *Pc64File::build("A", Container::Seq, "old", &reason),
-                                    &reason);
+        auto pc64 = Container::open("a.s00", *Pc64File::build("A", Container::Seq, "old"));
         auto lynx = LynxArchive::empty();
-        auto t64 = Container::open("t.t64", tape({{1, 0x82, "GAME", "xy"}}, 1, 1), &reason);
+        auto t64 = Container::open("t.t64", tape({{1, 0x82, "GAME", "xy"}}, 1, 1));
         QVERIFY(pc64 && t64);
         const struct {
             Container* container;
@@ -237,25 +238,26 @@ private slots:
             int type;
             QString why;
         } cases[] = {
-            {t64.get(), "NOTE", Container::Seq, "tapes are archives of programs"},
+            {t64->get(), "NOTE", Container::Seq, "tapes are archives of programs"},
             {lynx.get(), "SEVENTEEN CHARS X", Container::Seq, "at most 16 characters"},
             {lynx.get(), "", Container::Seq, "needs a name"},
             {lynx.get(), "A\rB", Container::Seq, "code 13"},
             {lynx.get(), "A\xa0", Container::Seq, "code 160"},
             {lynx.get(), "REL", Container::Rel, "Only SEQ, PRG and USR"},
-            {pc64.get(), "A", Container::Prg, "letter of its suffix"},
-            {pc64.get(), QByteArray("A\0B", 3), Container::Seq, "code 0"},
+            {pc64->get(), "A", Container::Prg, "letter of its suffix"},
+            {pc64->get(), QByteArray("A\0B", 3), Container::Seq, "code 0"},
         };
         for (const auto& c : cases) {
             const QByteArray before = c.container->bytes();
-            reason.clear();
-            QVERIFY(!c.container->write(c.name, c.type, "data", &reason));
-            QVERIFY2(reason.contains(c.why), qPrintable(reason));
+            const auto written = c.container->write(c.name, c.type, "data");
+            QVERIFY(!written);
+            QVERIFY2(written.error().contains(c.why), qPrintable(written.error()));
             QCOMPARE(c.container->bytes(), before);
         }
-        QVERIFY(pc64->write("NEW NAME", Container::Seq, "new", &reason));
-        QCOMPARE(pc64->entries()[0].listedName, QString("new name.seq"));
-        QCOMPARE(*pc64->read(pc64->entries()[0], &reason), QByteArray("new"));
+        Container& written = **pc64;
+        QVERIFY(written.write("NEW NAME", Container::Seq, "new"));
+        QCOMPARE(written.entries()[0].listedName, QString("new name.seq"));
+        QCOMPARE(*written.read(written.entries()[0]), QByteArray("new"));
     }
 
     void tapesAsRealArchivesHoldThem_data() {
@@ -331,22 +333,22 @@ private slots:
         QFETCH(QStringList, listed);
         QFETCH(QByteArrayList, contents);
         QFETCH(bool, likeCbmconvert);
-        QString reason;
-        const auto tape = Container::open("a.t64", archive, &reason);
-        QVERIFY2(tape, qPrintable(reason));
+        const auto opened = Container::open("a.t64", archive);
+        QVERIFY2(opened, qPrintable(whyNot(opened)));
+        const auto& tape = *opened;
         QStringList names;
         for (const Container::Entry& entry : tape->entries())
             names << entry.listedName;
         QCOMPARE(names, listed);
         for (qsizetype i = 0; i < contents.size(); ++i) {
             const Container::Entry& entry = tape->entries()[i];
-            const auto bytes = tape->read(entry, &reason);
+            const auto bytes = tape->read(entry);
             if (contents[i].startsWith("refused: ")) {
                 QVERIFY(!bytes);
-                QVERIFY2(reason.contains(contents[i].mid(9)), qPrintable(reason));
-                QCOMPARE(entry.refusal, reason);
+                QVERIFY2(bytes.error().contains(contents[i].mid(9)), qPrintable(bytes.error()));
+                QCOMPARE(entry.refusal, bytes.error());
             } else {
-                QVERIFY2(bytes, qPrintable(reason));
+                QVERIFY2(bytes, qPrintable(whyNot(bytes)));
                 QCOMPARE(*bytes, contents[i]);
                 QCOMPARE(entry.size, bytes->size());
             }
@@ -377,17 +379,16 @@ private slots:
                      {QByteArray("NOT A TAPE").leftJustified(200, '\0'), "begins \"C64\""},
                      {tooManySlots, "directory of 255 entries runs past the end"}};
         for (const auto& c : cases) {
-            QString reason;
-            QVERIFY(!Container::open("a.t64", c.bytes, &reason));
-            QVERIFY2(reason.contains(c.why), qPrintable(reason));
+            const auto opened = Container::open("a.t64", c.bytes);
+            QVERIFY(!opened);
+            QVERIFY2(opened.error().contains(c.why), qPrintable(opened.error()));
         }
     }
 
     void damagedLynxArchives() {
         auto model = LynxArchive::empty();
-        QString reason;
-        QVERIFY(model->write("FIRST", Container::Seq, pattern(300, 11), &reason));
-        QVERIFY(model->write("LAST", Container::Prg, pattern(20, 12), &reason));
+        QVERIFY(model->write("FIRST", Container::Seq, pattern(300, 11)));
+        QVERIFY(model->write("LAST", Container::Prg, pattern(20, 12)));
         const QByteArray good = model->bytes();
         const qsizetype lastLine = good.lastIndexOf(" 21 \r");
         QVERIFY(lastLine > 0);
@@ -411,22 +412,28 @@ private slots:
             {"blocks past the end", replaced(" 1 \rP", " 9 \rP"), "needs 2052 bytes"},
         };
         for (const auto& c : partly) {
-            const auto archive = LynxArchive::fromBytes(c.bytes, &reason);
-            QVERIFY2(archive, qPrintable(QString(c.what) + ": " + reason));
+            const auto opened = LynxArchive::fromBytes(c.bytes);
+            QVERIFY2(opened, qPrintable(QString(c.what) + ": " + whyNot(opened)));
+            const auto& archive = *opened;
             QCOMPARE(archive->entries().size(), 2);
-            QVERIFY2(archive->read(archive->entries()[0], &reason) == pattern(300, 11), c.what);
+            QVERIFY2(archive->read(archive->entries()[0]).value_or(QByteArray()) ==
+                         pattern(300, 11),
+                     c.what);
             const Container::Entry last = archive->entries()[1];
             QCOMPARE(last.listedName, QString("last.prg"));
             if (c.lastRefusal.isEmpty()) {
-                QCOMPARE(*archive->read(last, &reason), pattern(20, 12));
+                QCOMPARE(*archive->read(last), pattern(20, 12));
                 continue;
             }
-            QVERIFY(!archive->read(last, &reason));
-            QVERIFY2(reason.contains(c.lastRefusal), qPrintable(QString(c.what) + ": " + reason));
+            const auto read = archive->read(last);
+            QVERIFY(!read);
+            QVERIFY2(read.error().contains(c.lastRefusal),
+                     qPrintable(QString(c.what) + ": " + read.error()));
             // Nothing is rebuilt from an archive that has lost a file's end.
             const QByteArray before = archive->bytes();
-            QVERIFY(!archive->write("NEW", Container::Seq, "x", &reason));
-            QVERIFY2(reason.contains("not rewritten"), qPrintable(reason));
+            const auto written = archive->write("NEW", Container::Seq, "x");
+            QVERIFY(!written);
+            QVERIFY2(written.error().contains("not rewritten"), qPrintable(written.error()));
             QCOMPARE(archive->bytes(), before);
         }
 
@@ -446,8 +453,10 @@ private slots:
              "file 3 of 3 has no name"},
         };
         for (const auto& c : refused) {
-            QVERIFY2(!LynxArchive::fromBytes(c.bytes, &reason), c.what);
-            QVERIFY2(reason.contains(c.why), qPrintable(QString(c.what) + ": " + reason));
+            const auto opened = LynxArchive::fromBytes(c.bytes);
+            QVERIFY2(!opened, c.what);
+            QVERIFY2(opened.error().contains(c.why),
+                     qPrintable(QString(c.what) + ": " + opened.error()));
         }
     }
 };

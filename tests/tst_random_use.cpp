@@ -362,14 +362,13 @@ class RandomUseTest : public QObject {
                 fail("List BASIC Program changed the right pane or reported an error");
         } else if (action == main->mnuMakeBasic) {
             ++verified["make BASIC"];
-            NamedTextError error;
-            const auto prg = programOfListing(leftBefore, &error);
+            const auto prg = programOfListing(leftBefore);
             if (main->txtLeftPane->bytes() != leftBefore)
                 fail("Make BASIC Program changed the left pane");
             if (!prg) {
                 if (errorsSeen() != errorsBefore + 1 ||
-                    answerer->seen.last().details != error.text())
-                    fail("a listing's error was not reported as " + error.text());
+                    answerer->seen.last().details != prg.error().text())
+                    fail("a listing's error was not reported as " + prg.error().text());
                 if (main->txtRightPane->bytes() != rightBefore ||
                     main->lblPETBytes->text() != petBefore)
                     fail("a listing's error changed the right pane or its count");

@@ -124,16 +124,14 @@ std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect 
     return line;
 }
 
-bool fail(NamedTextError* error, int line, int column, const QString& what) {
-    if (error)
-        *error = NamedTextError{line, column, what};
-    return false;
+Unexpected<NamedTextError> fail(int line, int column, const QString& what) {
+    return unexpected(NamedTextError{line, column, what});
 }
 
 // A line's text, from its first byte after the number, as items; braces as the notation reads
 // them.
-bool itemsOf(QByteArrayView text, int line, int firstColumn, std::vector<Item>& items,
-             NamedTextError* error) {
+Expected<void, NamedTextError> itemsOf(QByteArrayView text, int line, int firstColumn,
+                                       std::vector<Item>& items) {
     items.clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int column = firstColumn + int(i);
@@ -144,20 +142,20 @@ bool itemsOf(QByteArrayView text, int line, int firstColumn, std::vector<Item>& 
         const qsizetype close = text.indexOf('}', i + 1);
         const qsizetype open = text.indexOf('{', i + 1);
         if (close < 0 || (open >= 0 && open < close))
-            return fail(error, line, column, QStringLiteral("a { with no } after it"));
+            return fail(line, column, QStringLiteral("a { with no } after it"));
         const QByteArrayView name = text.sliced(i + 1, close - i - 1);
         if (name.size() > 16)
-            return fail(error, line, column,
+            return fail(line, column,
                         QStringLiteral("a name in braces is longer than 16 characters"));
         const auto code = codeOfName(name);
         if (!code)
-            return fail(error, line, column,
+            return fail(line, column,
                         QStringLiteral("{%1} is no code name or number")
                             .arg(QString::fromLatin1(name.data(), name.size())));
         items.push_back({*code, true, column});
         i = close;
     }
-    return true;
+    return {};
 }
 
 void appendHex(QByteArray& text, std::uint8_t code) {
@@ -199,7 +197,7 @@ QByteArray losslessLineText(QByteArrayView bytes, BasicDialect dialect) {
     for (;;) {
         QByteArray text = lineText(bytes, braced, dialect);
         int badColumn = 0;
-        itemsOf(text, 0, 0, items, nullptr);
+        (void)itemsOf(text, 0, 0, items);
         const QByteArray made = tokenize(items, dialect, &badColumn).value_or(QByteArray());
         qsizetype at = 0;
         while (at < bytes.size() && at < made.size() && bytes[at] == made[at])
@@ -327,8 +325,8 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
     return listing;
 }
 
-std::optional<QByteArray> programOfListing(QByteArrayView text, NamedTextError* error,
-                                           const BasicProgramOptions& options) {
+Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
+                                                      const BasicProgramOptions& options) {
     struct Line {
         QByteArray bytes;
         int textLine;
@@ -361,8 +359,7 @@ std::optional<QByteArray> programOfListing(QByteArrayView text, NamedTextError* 
             continue;
         }
         if (line[i] < '0' || line[i] > '9') {
-            fail(error, lineNumber, int(i) + 1, QStringLiteral("the line has no line number"));
-            return std::nullopt;
+            return fail(lineNumber, int(i) + 1, QStringLiteral("the line has no line number"));
         }
         const qsizetype first = i;
         qint64 number = 0;
@@ -371,21 +368,19 @@ std::optional<QByteArray> programOfListing(QByteArrayView text, NamedTextError* 
             ++i;
         }
         if (number > 63999) {
-            fail(error, lineNumber, int(first) + 1,
-                 QStringLiteral("%1 is over 63999, the highest line number")
-                     .arg(QString::fromLatin1(line.sliced(first, i - first))));
-            return std::nullopt;
+            return fail(lineNumber, int(first) + 1,
+                        QStringLiteral("%1 is over 63999, the highest line number")
+                            .arg(QString::fromLatin1(line.sliced(first, i - first))));
         }
         if (i < line.size() && line[i] == ' ')
             ++i;
-        if (!itemsOf(line.sliced(i), lineNumber, int(i) + 1, items, error))
-            return std::nullopt;
+        if (auto read = itemsOf(line.sliced(i), lineNumber, int(i) + 1, items); !read)
+            return unexpected(read.error());
         int badColumn = 0;
         auto bytes = tokenize(items, options.dialect, &badColumn);
         if (!bytes) {
-            fail(error, lineNumber, badColumn,
-                 QStringLiteral("the code 0 cannot be in a line: it ends the line"));
-            return std::nullopt;
+            return fail(lineNumber, badColumn,
+                        QStringLiteral("the code 0 cannot be in a line: it ends the line"));
         }
         lines[int(number)] = Line{std::move(*bytes), lineNumber};
     }
@@ -396,10 +391,10 @@ std::optional<QByteArray> programOfListing(QByteArrayView text, NamedTextError* 
     for (const auto& [number, line] : lines) {
         const int next = address + 4 + int(line.bytes.size()) + 1;
         if (next + 2 > 0x10000) {
-            fail(error, line.textLine, 1,
-                 QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
-                     .arg(number));
-            return std::nullopt;
+            return fail(
+                line.textLine, 1,
+                QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
+                    .arg(number));
         }
         prg.append(char(next & 0xff)).append(char(next >> 8));
         prg.append(char(number & 0xff)).append(char(number >> 8));
@@ -432,11 +427,10 @@ public:
         return {};
     }
     QByteArrayView finish(QByteArray& scratch) override {
-        NamedTextError error;
-        if (auto prg = programOfListing(m_text, &error, m_options))
+        if (auto prg = programOfListing(m_text, m_options))
             scratch = std::move(*prg);
         else
-            setFailure(error.text());
+            setFailure(prg.error().text());
         return scratch;
     }
 

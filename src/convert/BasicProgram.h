@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "convert/NamedCodes.h"
 #include "convert/StreamRules.h"
 
@@ -49,10 +50,10 @@ struct BasicProgramOptions {
 // abbreviations of a keyword's first letters and the next one as a capital, `pO` for POKE), the
 // rest as the {names} notation reads it and `~` outside quotes as pi. Lines are sorted by number
 // and a later line of the same number replaces the earlier one. Blank lines and lines starting
-// with `;` are skipped, except `; load address $xxxx`, which sets the load address. Nothing,
-// with the line and column of the fault, for text that is no listing.
-std::optional<QByteArray> programOfListing(QByteArrayView text, NamedTextError* error,
-                                           const BasicProgramOptions& options = {});
+// with `;` are skipped, except `; load address $xxxx`, which sets the load address. The line
+// and column of the fault, for text that is no listing.
+Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
+                                                      const BasicProgramOptions& options = {});
 
 // The same as stream rules for the command line; both read the whole input and write at its end.
 class BasicListingRule : public StreamRule {

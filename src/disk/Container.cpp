@@ -7,26 +7,21 @@
 
 #include <QSet>
 
-std::optional<Container::Entry> Container::find(const QString& listedName, QString* reason) const {
+Expected<Container::Entry, QString> Container::find(const QString& listedName) const {
     for (const Entry& entry : m_entries)
         if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
             return entry;
-    *reason = QStringLiteral("No such file in the %1").arg(kindName());
-    return std::nullopt;
+    return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
 }
 
-std::optional<QByteArray> Container::read(const Entry& entry, QString* reason) const {
+Expected<QByteArray, QString> Container::read(const Entry& entry) const {
     // Only the container's own entries are read, and only those it can read.
     if (entry.index < 0 || entry.index >= m_entries.size() ||
-        m_entries[entry.index].listedName != entry.listedName) {
-        *reason = QStringLiteral("No such file in the %1").arg(kindName());
-        return std::nullopt;
-    }
+        m_entries[entry.index].listedName != entry.listedName)
+        return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
     const Entry& own = m_entries[entry.index];
-    if (!own.refusal.isEmpty()) {
-        *reason = own.refusal;
-        return std::nullopt;
-    }
+    if (!own.refusal.isEmpty())
+        return unexpected(own.refusal);
     return readable(own);
 }
 
@@ -55,20 +50,20 @@ QString Container::listedNameOf(const QByteArray& name, int type) {
     return listed + QStringLiteral("snapshot");
 }
 
-bool Container::nameFits(const QByteArray& name, QString* reason) {
+Expected<void, QString> Container::nameFits(const QByteArray& name) {
     if (name.isEmpty())
-        *reason = QStringLiteral("A Commodore file needs a name");
-    else if (name.size() > 16)
-        *reason = QStringLiteral("A Commodore file name has at most 16 characters; this one has %1")
-                      .arg(name.size());
-    else if (name.contains('\0') || name.contains('\r'))
-        *reason = QStringLiteral("A Commodore file name cannot hold the code %1")
-                      .arg(name.contains('\0') ? 0 : 13);
-    else if (name.endsWith('\xa0'))
-        *reason = QStringLiteral("A Commodore file name cannot end in the code 160, its padding");
-    else
-        return true;
-    return false;
+        return unexpected(QStringLiteral("A Commodore file needs a name"));
+    if (name.size() > 16)
+        return unexpected(
+            QStringLiteral("A Commodore file name has at most 16 characters; this one has %1")
+                .arg(name.size()));
+    if (name.contains('\0') || name.contains('\r'))
+        return unexpected(QStringLiteral("A Commodore file name cannot hold the code %1")
+                              .arg(name.contains('\0') ? 0 : 13));
+    if (name.endsWith('\xa0'))
+        return unexpected(
+            QStringLiteral("A Commodore file name cannot end in the code 160, its padding"));
+    return {};
 }
 
 std::optional<Container::Kind> Container::kindOf(const QString& fileName) {
@@ -85,22 +80,31 @@ std::optional<Container::Kind> Container::kindOf(const QString& fileName) {
     return std::nullopt;
 }
 
-std::unique_ptr<Container> Container::open(const QString& fileName, QByteArray bytes,
-                                           QString* reason) {
+namespace {
+// A kind's own model as the model of a container.
+template <typename Kind>
+Expected<std::unique_ptr<Container>, QString>
+opened(Expected<std::unique_ptr<Kind>, QString> made) {
+    if (!made)
+        return unexpected(made.error());
+    return std::unique_ptr<Container>(std::move(*made));
+}
+} // namespace
+
+Expected<std::unique_ptr<Container>, QString> Container::open(const QString& fileName,
+                                                              QByteArray bytes) {
     const auto kind = kindOf(fileName);
-    if (!kind) {
-        *reason = QStringLiteral("%1 is no T64, Lynx or PC64 file").arg(fileName);
-        return nullptr;
-    }
+    if (!kind)
+        return unexpected(QStringLiteral("%1 is no T64, Lynx or PC64 file").arg(fileName));
     switch (*kind) {
     case Kind::T64:
-        return TapeArchive::fromBytes(std::move(bytes), reason);
+        return opened(TapeArchive::fromBytes(std::move(bytes)));
     case Kind::Lynx:
-        return LynxArchive::fromBytes(std::move(bytes), reason);
+        return opened(LynxArchive::fromBytes(std::move(bytes)));
     case Kind::Pc64:
         break;
     }
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return Pc64File::fromBytes(std::move(bytes), *Pc64File::typeOfSuffix(fileName.mid(dot + 1)),
-                               reason);
+    return opened(
+        Pc64File::fromBytes(std::move(bytes), *Pc64File::typeOfSuffix(fileName.mid(dot + 1))));
 }

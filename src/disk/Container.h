@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -38,31 +40,31 @@ public:
     const QList<Entry>& entries() const { return m_entries; }
 
     // The entry a listed name names, without regard to case.
-    std::optional<Entry> find(const QString& listedName, QString* reason) const;
-    // An entry's bytes as a disk would hold the file; nothing, with the reason, when it cannot be
-    // read.
-    std::optional<QByteArray> read(const Entry& entry, QString* reason) const;
+    Expected<Entry, QString> find(const QString& listedName) const;
+    // An entry's bytes as a disk would hold the file, or the reason it cannot be read.
+    Expected<QByteArray, QString> read(const Entry& entry) const;
     // Adds a file of that PETSCII name and type, or replaces the one of the same name and type,
-    // rebuilding the container's bytes; false, with the container unchanged and the reason, when
-    // the kind cannot hold it or the container is damaged.
-    virtual bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason) = 0;
+    // rebuilding the container's bytes; the reason, with the container unchanged, when the kind
+    // cannot hold it or the container is damaged.
+    virtual Expected<void, QString> write(const QByteArray& name, int type,
+                                          QByteArrayView data) = 0;
 
     // The kind of container a file name names by its suffix (any case): ".t64", ".lnx", and
     // ".p00" to ".p99" with the letters P, S, U and R; nothing for any other name.
     enum class Kind { T64, Lynx, Pc64 };
     static std::optional<Kind> kindOf(const QString& fileName);
-    // The model of a container's bytes, by the kind its file name gives; nothing, with what is
-    // wrong, when the name is of no kind or the bytes cannot be read as that kind.
-    static std::unique_ptr<Container> open(const QString& fileName, QByteArray bytes,
-                                           QString* reason);
+    // The model of a container's bytes, by the kind its file name gives; what is wrong when the
+    // name is of no kind or the bytes cannot be read as that kind.
+    static Expected<std::unique_ptr<Container>, QString> open(const QString& fileName,
+                                                              QByteArray bytes);
 
     // The listed name of a name and type before it is made unique; Snapshot lists a memory
     // snapshot.
     enum { Snapshot = -1 };
     static QString listedNameOf(const QByteArray& name, int type);
     // A name as a Commodore file may carry it: 1 to 16 bytes, with no 0 byte or CR, and not
-    // ending in the $A0 padding byte; false, with the reason, otherwise.
-    static bool nameFits(const QByteArray& name, QString* reason);
+    // ending in the $A0 padding byte; the reason otherwise.
+    static Expected<void, QString> nameFits(const QByteArray& name);
 
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}

@@ -85,25 +85,23 @@ QByteArray stub() {
 }
 } // namespace
 
-std::unique_ptr<LynxArchive> LynxArchive::fromBytes(QByteArray bytes, QString* reason) {
+Expected<std::unique_ptr<LynxArchive>, QString> LynxArchive::fromBytes(QByteArray bytes) {
     std::unique_ptr<LynxArchive> archive(new LynxArchive(std::move(bytes)));
-    if (!archive->parse(reason))
-        return nullptr;
+    if (auto parsed = archive->parse(); !parsed)
+        return unexpected(parsed.error());
     archive->list();
     return archive;
 }
 
 std::unique_ptr<LynxArchive> LynxArchive::empty() {
-    QString reason;
-    return fromBytes(rebuilt({}, {}), &reason);
+    return std::move(fromBytes(rebuilt({}, {})).value());
 }
 
-bool LynxArchive::parse(QString* reason) {
+Expected<void, QString> LynxArchive::parse() {
     const auto start = afterStub(m_bytes);
     if (!start) {
-        *reason = QStringLiteral("This is no Lynx archive: it does not start with a BASIC "
-                                 "program at $0801 followed by a CR");
-        return false;
+        return unexpected(QStringLiteral("This is no Lynx archive: it does not start with a BASIC "
+                                         "program at $0801 followed by a CR"));
     }
     Lines lines{m_bytes, *start, m_bytes.size()};
     const auto header = lines.next();
@@ -112,9 +110,9 @@ bool LynxArchive::parse(QString* reason) {
     while (digits < first.size() && digits < 6 && first[digits] >= '0' && first[digits] <= '9')
         ++digits;
     if (digits == 0) {
-        *reason = QStringLiteral("This is no Lynx archive: the line after its BASIC program "
-                                 "does not give the directory's blocks");
-        return false;
+        return unexpected(
+            QStringLiteral("This is no Lynx archive: the line after its BASIC program "
+                           "does not give the directory's blocks"));
     }
     const int directoryBlocks = first.left(digits).toInt();
     m_signature = first.mid(digits).trimmed();
@@ -122,10 +120,9 @@ bool LynxArchive::parse(QString* reason) {
     lines.limit = std::min<qint64>(dataStart, m_bytes.size());
     const auto count = lines.number();
     if (!count) {
-        *reason = damaged(QStringLiteral("its directory does not give the number of files "
-                                         "within its %1 blocks")
-                              .arg(directoryBlocks));
-        return false;
+        return unexpected(damaged(QStringLiteral("its directory does not give the number of files "
+                                                 "within its %1 blocks")
+                                      .arg(directoryBlocks)));
     }
     qint64 offset = dataStart;
     for (int i = 0; i < *count; ++i) {
@@ -137,9 +134,9 @@ bool LynxArchive::parse(QString* reason) {
         if (const auto line = lines.next(); line && line->size() <= 16) {
             name = *line;
         } else {
-            *reason = damaged(
-                QStringLiteral("the directory's file %1 of %2 has no name").arg(i + 1).arg(*count));
-            return false;
+            return unexpected(damaged(QStringLiteral("the directory's file %1 of %2 has no name")
+                                          .arg(i + 1)
+                                          .arg(*count)));
         }
         while (name.endsWith('\xa0'))
             name.chop(1);
@@ -154,25 +151,24 @@ bool LynxArchive::parse(QString* reason) {
         const char* type =
             code.size() == 1 && code[0] != '\0' ? std::strchr(kLetters, code[0]) : nullptr;
         if (!blocks || !type) {
-            *reason = damaged(subject + (blocks ? QStringLiteral(" has no type P, S, U or R")
-                                                : QStringLiteral(" has no block count")));
-            return false;
+            return unexpected(
+                damaged(subject + (blocks ? QStringLiteral(" has no type P, S, U or R")
+                                          : QStringLiteral(" has no block count"))));
         }
         entry.blocks = *blocks;
         entry.type = int(type - kLetters);
         if (entry.type == Rel) {
             const auto length = lines.number();
             if (!length || *length < 1 || *length > 254) {
-                *reason = damaged(subject + QStringLiteral(" is a REL file without a record "
-                                                           "length from 1 to 254"));
-                return false;
+                return unexpected(
+                    damaged(subject + QStringLiteral(" is a REL file without a record "
+                                                     "length from 1 to 254")));
             }
             entry.recordLength = *length;
         }
         const auto lastBlock = lines.number();
         if (!lastBlock && !last) {
-            *reason = damaged(subject + QStringLiteral(" has no last block size"));
-            return false;
+            return unexpected(damaged(subject + QStringLiteral(" has no last block size")));
         }
         entry.lastBlock = lastBlock ? *lastBlock : -1;
         entry.offset = offset;
@@ -211,7 +207,7 @@ bool LynxArchive::parse(QString* reason) {
         }
         m_stored.append(entry);
     }
-    return true;
+    return {};
 }
 
 void LynxArchive::list() {
@@ -262,19 +258,15 @@ QByteArray LynxArchive::rebuilt(const QList<QByteArray>& blocks, const QList<Sto
     return bytes;
 }
 
-bool LynxArchive::write(const QByteArray& name, int type, QByteArrayView data, QString* reason) {
-    if (!nameFits(name, reason))
-        return false;
-    if (type != Seq && type != Prg && type != Usr) {
-        *reason = QStringLiteral("Only SEQ, PRG and USR files are written into a Lynx archive");
-        return false;
-    }
-    for (const Stored& entry : m_stored) {
-        if (!entry.refusal.isEmpty()) {
-            *reason = entry.refusal + QStringLiteral("; the archive is not rewritten");
-            return false;
-        }
-    }
+Expected<void, QString> LynxArchive::write(const QByteArray& name, int type, QByteArrayView data) {
+    if (auto fits = nameFits(name); !fits)
+        return fits;
+    if (type != Seq && type != Prg && type != Usr)
+        return unexpected(
+            QStringLiteral("Only SEQ, PRG and USR files are written into a Lynx archive"));
+    for (const Stored& entry : m_stored)
+        if (!entry.refusal.isEmpty())
+            return unexpected(entry.refusal + QStringLiteral("; the archive is not rewritten"));
     Stored added;
     added.name = name;
     added.type = type;
@@ -298,15 +290,12 @@ bool LynxArchive::write(const QByteArray& name, int type, QByteArrayView data, Q
         blocks[at] = data.toByteArray();
     }
 
-    QString failure;
-    auto archive = fromBytes(rebuilt(blocks, stored), &failure);
-    if (!archive) {
-        *reason = failure;
-        return false;
-    }
-    m_bytes = std::move(archive->m_bytes);
-    m_stored = std::move(archive->m_stored);
-    m_signature = std::move(archive->m_signature);
+    auto archive = fromBytes(rebuilt(blocks, stored));
+    if (!archive)
+        return unexpected(archive.error());
+    m_bytes = std::move((*archive)->m_bytes);
+    m_stored = std::move((*archive)->m_stored);
+    m_signature = std::move((*archive)->m_signature);
     list();
-    return true;
+    return {};
 }

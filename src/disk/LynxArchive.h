@@ -10,13 +10,13 @@ class LynxArchive : public Container {
 public:
     static constexpr int kBlockBytes = 254;
 
-    static std::unique_ptr<LynxArchive> fromBytes(QByteArray bytes, QString* reason);
+    static Expected<std::unique_ptr<LynxArchive>, QString> fromBytes(QByteArray bytes);
     // An archive with no files, to add files to.
     static std::unique_ptr<LynxArchive> empty();
 
     QString kindName() const override { return QStringLiteral("Lynx archive"); }
     // Adds or replaces a SEQ, PRG or USR file and rebuilds the archive.
-    bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason) override;
+    Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
 
     // The signature on the directory's first line, such as "*LYNX XII  BY WILL CORLEY".
     QByteArray signature() const { return m_signature; }
@@ -39,7 +39,7 @@ private:
         QString refusal;
     };
     static QByteArray rebuilt(const QList<QByteArray>& blocks, const QList<Stored>& stored);
-    bool parse(QString* reason);
+    Expected<void, QString> parse();
     void list();
 
     QList<Stored> m_stored;

@@ -30,15 +30,13 @@ QString Pc64File::suffixOf(int type, int number) {
         .arg(number, 2, 10, QLatin1Char('0'));
 }
 
-std::unique_ptr<Pc64File> Pc64File::fromBytes(QByteArray bytes, int type, QString* reason) {
+Expected<std::unique_ptr<Pc64File>, QString> Pc64File::fromBytes(QByteArray bytes, int type) {
     if (bytes.size() < kHeaderBytes || !bytes.startsWith(QByteArrayView(kSignature, 8))) {
-        *reason = QStringLiteral("This is no PC64 file: it does not start with the 26-byte "
-                                 "header that begins \"C64File\"");
-        return nullptr;
+        return unexpected(QStringLiteral("This is no PC64 file: it does not start with the "
+                                         "26-byte header that begins \"C64File\""));
     }
     if (type < Seq || type > Rel) {
-        *reason = QStringLiteral("A PC64 file holds a SEQ, PRG, USR or REL file");
-        return nullptr;
+        return unexpected(QStringLiteral("A PC64 file holds a SEQ, PRG, USR or REL file"));
     }
     std::unique_ptr<Pc64File> file(new Pc64File(std::move(bytes), type));
     file->list();
@@ -66,14 +64,13 @@ void Pc64File::list() {
     setEntries({entry});
 }
 
-std::optional<QByteArray> Pc64File::build(const QByteArray& name, int type, QByteArrayView data,
-                                          QString* reason) {
-    if (!nameFits(name, reason))
-        return std::nullopt;
-    if (type != Seq && type != Prg && type != Usr) {
-        *reason = QStringLiteral("Only SEQ, PRG and USR files are written into a PC64 file");
-        return std::nullopt;
-    }
+Expected<QByteArray, QString> Pc64File::build(const QByteArray& name, int type,
+                                              QByteArrayView data) {
+    if (auto fits = nameFits(name); !fits)
+        return unexpected(fits.error());
+    if (type != Seq && type != Prg && type != Usr)
+        return unexpected(
+            QStringLiteral("Only SEQ, PRG and USR files are written into a PC64 file"));
     QByteArray bytes(kSignature, 8);
     bytes.append(name);
     bytes.append(kHeaderBytes - bytes.size(), '\0');
@@ -81,22 +78,21 @@ std::optional<QByteArray> Pc64File::build(const QByteArray& name, int type, QByt
     return bytes;
 }
 
-bool Pc64File::write(const QByteArray& name, int type, QByteArrayView data, QString* reason) {
+Expected<void, QString> Pc64File::write(const QByteArray& name, int type, QByteArrayView data) {
     if (type != m_type) {
-        *reason = QStringLiteral("A PC64 file's type is the letter of its suffix: this one "
-                                 "holds a %1 file")
-                      .arg(QLatin1String(m_type == Seq   ? "SEQ"
-                                         : m_type == Prg ? "PRG"
-                                         : m_type == Usr ? "USR"
-                                                         : "REL"));
-        return false;
+        return unexpected(QStringLiteral("A PC64 file's type is the letter of its suffix: this one "
+                                         "holds a %1 file")
+                              .arg(QLatin1String(m_type == Seq   ? "SEQ"
+                                                 : m_type == Prg ? "PRG"
+                                                 : m_type == Usr ? "USR"
+                                                                 : "REL")));
     }
-    auto bytes = build(name, type, data, reason);
+    auto bytes = build(name, type, data);
     if (!bytes)
-        return false;
+        return unexpected(bytes.error());
     m_bytes = std::move(*bytes);
     list();
-    return true;
+    return {};
 }
 
 QByteArray Pc64File::readable(const Entry&) const {

@@ -15,15 +15,15 @@ public:
     static QString suffixOf(int type, int number = 0);
 
     // The model of a PC64 file's bytes, the type given by its suffix.
-    static std::unique_ptr<Pc64File> fromBytes(QByteArray bytes, int type, QString* reason);
-    // A PC64 file's bytes for a file of that name and type (SEQ, PRG or USR); nothing, with the
-    // reason, when the name or the type cannot be written.
-    static std::optional<QByteArray> build(const QByteArray& name, int type, QByteArrayView data,
-                                           QString* reason);
+    static Expected<std::unique_ptr<Pc64File>, QString> fromBytes(QByteArray bytes, int type);
+    // A PC64 file's bytes for a file of that name and type (SEQ, PRG or USR); the reason when
+    // the name or the type cannot be written.
+    static Expected<QByteArray, QString> build(const QByteArray& name, int type,
+                                               QByteArrayView data);
 
     QString kindName() const override { return QStringLiteral("PC64 file"); }
     // Replaces the file it holds with one of that name; the type is the suffix's and stays.
-    bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason) override;
+    Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
 
 protected:
     QByteArray readable(const Entry& entry) const override;

@@ -34,22 +34,18 @@ QString damaged(const QString& what) {
 enum { FreeEntry = 0, FileEntry = 1, SnapshotEntry = 3 };
 } // namespace
 
-std::unique_ptr<TapeArchive> TapeArchive::fromBytes(QByteArray bytes, QString* reason) {
-    if (bytes.size() < kHeaderBytes || !bytes.startsWith("C64")) {
-        *reason = QStringLiteral("This is no T64 tape archive: it does not start with the "
-                                 "64-byte header that begins \"C64\"");
-        return nullptr;
-    }
+Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArray bytes) {
+    if (bytes.size() < kHeaderBytes || !bytes.startsWith("C64"))
+        return unexpected(QStringLiteral("This is no T64 tape archive: it does not start with the "
+                                         "64-byte header that begins \"C64\""));
     // The directory holds the larger of the two counts; a "used" count of 0 is common.
     const int entrySlots = std::max(word(bytes, 0x22), word(bytes, 0x24));
     const qint64 directoryEnd = kHeaderBytes + qint64(entrySlots) * kEntryBytes;
-    if (directoryEnd > bytes.size()) {
-        *reason = damaged(QStringLiteral("its directory of %1 entries runs past the end of the "
-                                         "archive's %2 bytes")
-                              .arg(entrySlots)
-                              .arg(bytes.size()));
-        return nullptr;
-    }
+    if (directoryEnd > bytes.size())
+        return unexpected(damaged(QStringLiteral("its directory of %1 entries runs past the end of "
+                                                 "the archive's %2 bytes")
+                                      .arg(entrySlots)
+                                      .arg(bytes.size())));
     std::unique_ptr<TapeArchive> archive(new TapeArchive(std::move(bytes)));
     const QByteArray& data = archive->m_bytes;
 
@@ -107,10 +103,9 @@ std::unique_ptr<TapeArchive> TapeArchive::fromBytes(QByteArray bytes, QString* r
     return archive;
 }
 
-bool TapeArchive::write(const QByteArray&, int, QByteArrayView, QString* reason) {
-    *reason = QStringLiteral("A T64 tape archive is not written: tapes are archives of "
-                             "programs, so it is read only");
-    return false;
+Expected<void, QString> TapeArchive::write(const QByteArray&, int, QByteArrayView) {
+    return unexpected(QStringLiteral("A T64 tape archive is not written: tapes are archives of "
+                                     "programs, so it is read only"));
 }
 
 QByteArray TapeArchive::tapeName() const {

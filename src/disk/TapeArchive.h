@@ -12,11 +12,11 @@ public:
     static constexpr int kHeaderBytes = 64;
     static constexpr int kEntryBytes = 32;
 
-    static std::unique_ptr<TapeArchive> fromBytes(QByteArray bytes, QString* reason);
+    static Expected<std::unique_ptr<TapeArchive>, QString> fromBytes(QByteArray bytes);
 
     QString kindName() const override { return QStringLiteral("T64 tape archive"); }
-    // Always false: a tape archive holds programs, not the text files this program writes.
-    bool write(const QByteArray& name, int type, QByteArrayView data, QString* reason) override;
+    // Always the reason: a tape archive holds programs, not the text files this program writes.
+    Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
 
     // The tape's name from the header, without its padding.
     QByteArray tapeName() const;

@@ -68,11 +68,7 @@ Expected<std::unique_ptr<Container>, QString> readArchive(FileLayer& files, cons
         return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
                                          "archive")
                               .arg(kLargestArchiveBytes >> 20));
-    QString reason;
-    auto archive = Container::open(path, std::move(*bytes), &reason);
-    if (!archive)
-        return unexpected(reason);
-    return archive;
+    return Container::open(path, std::move(*bytes));
 }
 
 QString articled(const QString& kind) {
@@ -81,17 +77,11 @@ QString articled(const QString& kind) {
 
 // A listed name in an archive as the PETSCII name and type a write gives: the entry it lists
 // keeps its own, another name is turned into one as in a disk image.
-std::optional<std::pair<QByteArray, int>>
-archiveNameOf(const Container& archive, const QString& listedName, QString* reason) {
-    QString unused;
-    if (const auto entry = archive.find(listedName, &unused))
+Expected<std::pair<QByteArray, int>, QString> archiveNameOf(const Container& archive,
+                                                            const QString& listedName) {
+    if (const auto entry = archive.find(listedName))
         return std::make_pair(entry->name, entry->type);
-    auto named = DiskImage::nameAndTypeOf(listedName, articled(archive.kindName()));
-    if (!named) {
-        *reason = named.error();
-        return std::nullopt;
-    }
-    return *named;
+    return DiskImage::nameAndTypeOf(listedName, articled(archive.kindName()));
 }
 
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
@@ -101,20 +91,20 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     ImageLock lock;
     if (auto locked = lock.lock(where.path()); !locked)
         return unexpected(FileRefusal{where.path(), locked.error()});
-    QString reason;
     if (isArchive(where.path())) {
         auto archive = readArchive(files, where.path());
         if (!archive)
             return unexpected(FileRefusal{where.path(), archive.error()});
         Container& model = **archive;
         // A read-only kind says so whatever the name.
-        if (Container::kindOf(where.path()) == Container::Kind::T64) {
-            model.write(QByteArray(), Container::Seq, document, &reason);
-            return unexpected(FileRefusal{where.path(), reason});
-        }
-        const auto named = archiveNameOf(model, where.name(), &reason);
-        if (!named || !model.write(named->first, named->second, document, &reason))
-            return unexpected(FileRefusal{where.shown(), reason});
+        if (Container::kindOf(where.path()) == Container::Kind::T64)
+            return unexpected(FileRefusal{
+                where.path(), model.write(QByteArray(), Container::Seq, document).error()});
+        const auto named = archiveNameOf(model, where.name());
+        if (!named)
+            return unexpected(FileRefusal{where.shown(), named.error()});
+        if (auto written = model.write(named->first, named->second, document); !written)
+            return unexpected(FileRefusal{where.shown(), written.error()});
         return writeWhole(files, where.path(), {model.bytes()});
     }
     auto image = readDiskImage(files, where.path());
@@ -127,51 +117,44 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
 }
 
 // A file of a disk image, by its entry as listed or else by its listed name.
-std::optional<QByteArray> readFromDisk(const DiskImage& disk,
-                                       const std::optional<DiskImage::Entry>& listed,
-                                       const QString& name, QString* reason) {
+Expected<QByteArray, QString> readFromDisk(const DiskImage& disk,
+                                           const std::optional<DiskImage::Entry>& listed,
+                                           const QString& name) {
     const auto entry = listed ? Expected<DiskImage::Entry, QString>(*listed) : disk.find(name);
-    if (!entry) {
-        *reason = entry.error();
-        return std::nullopt;
-    }
-    auto data = disk.read(*entry);
-    if (!data) {
-        *reason = data.error();
-        return std::nullopt;
-    }
-    return std::move(*data);
+    if (!entry)
+        return unexpected(entry.error());
+    return disk.read(*entry);
 }
 
 // A file's listed entry read from an archive.
-std::optional<QByteArray> readEntry(const Container& archive, const QString& name,
-                                    QString* reason) {
-    const auto entry = archive.find(name, reason);
-    return entry ? archive.read(*entry, reason) : std::nullopt;
+Expected<QByteArray, QString> readEntry(const Container& archive, const QString& name) {
+    const auto entry = archive.find(name);
+    if (!entry)
+        return unexpected(entry.error());
+    return archive.read(*entry);
 }
 
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
                                                    qint64 limit) {
-    QString reason;
-    std::optional<QByteArray> data;
+    Expected<QByteArray, QString> data = QByteArray();
     if (const auto& listing = where.listing(); listing && listing->archive) {
-        data = readEntry(*listing->archive, where.name(), &reason);
+        data = readEntry(*listing->archive, where.name());
     } else if (listing && listing->disk) {
         // Read from the image as it was listed, by the entry as it was listed.
-        data = readFromDisk(*listing->disk, where.entry(), where.name(), &reason);
+        data = readFromDisk(*listing->disk, where.entry(), where.name());
     } else if (isArchive(where.path())) {
         auto archive = readArchive(files, where.path());
         if (!archive)
             return unexpected(FileRefusal{where.path(), archive.error()});
-        data = readEntry(**archive, where.name(), &reason);
+        data = readEntry(**archive, where.name());
     } else {
         auto image = readDiskImage(files, where.path());
         if (!image)
             return unexpected(FileRefusal{where.path(), image.error()});
-        data = readFromDisk(*image, std::nullopt, where.name(), &reason);
+        data = readFromDisk(*image, std::nullopt, where.name());
     }
     if (!data)
-        return unexpected(FileRefusal{where.shown(), reason});
+        return unexpected(FileRefusal{where.shown(), data.error()});
     return DocumentStart{data->left(limit), data->size()};
 }
 
@@ -199,22 +182,20 @@ Expected<DocumentStart, FileRefusal> readFromPc64(FileLayer& files, const Locati
 } // namespace
 
 QString pc64HeaderFault(const QString& path, const QByteArray& header) {
-    QString reason;
-    const auto file = Pc64File::fromBytes(header, pc64TypeOf(path), &reason);
+    const auto file = Pc64File::fromBytes(header, pc64TypeOf(path));
     if (!file)
-        return reason;
-    return file->entries().constFirst().refusal;
+        return file.error();
+    return (*file)->entries().constFirst().refusal;
 }
 
 Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where) {
     const int type = pc64TypeOf(where.path());
-    QString reason;
     // The file it replaces keeps its Commodore name, as an entry written back does.
     if (files.status(where.path()).isFile()) {
         const auto old = readStart(files, where.path(), Pc64File::kHeaderBytes);
         if (old && pc64HeaderFault(where.path(), *old).isEmpty()) {
-            const auto file = Pc64File::fromBytes(*old, type, &reason);
-            if (auto header = Pc64File::build(file->entries().constFirst().name, type, {}, &reason))
+            const auto file = Pc64File::fromBytes(*old, type);
+            if (auto header = Pc64File::build((*file)->entries().constFirst().name, type, {}))
                 return *header;
         }
     }
@@ -225,9 +206,9 @@ Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location
         DiskImage::nameAndTypeOf(base + QStringLiteral(".seq"), QStringLiteral("a PC64 file"));
     if (!named)
         return unexpected(FileRefusal{where.shown(), named.error()});
-    auto header = Pc64File::build(named->first, type, {}, &reason);
+    auto header = Pc64File::build(named->first, type, {});
     if (!header)
-        return unexpected(FileRefusal{where.shown(), reason});
+        return unexpected(FileRefusal{where.shown(), header.error()});
     return *header;
 }
 

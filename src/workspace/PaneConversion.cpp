@@ -73,16 +73,15 @@ void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount
 }
 
 void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
-    NamedTextError error;
-    std::optional<QByteArray> prg;
+    Expected<QByteArray, NamedTextError> prg = QByteArray();
     {
         WaitCursor wait;
-        prg = programOfListing(source.byteView(), &error);
+        prg = programOfListing(source.byteView());
         if (prg)
             target.setBytes(*prg);
     }
     if (!prg) {
-        showErrorMessage(owner, error.text());
+        showErrorMessage(owner, prg.error().text());
         return;
     }
     showPaneCount(target, targetCount);

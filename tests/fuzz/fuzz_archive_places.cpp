@@ -33,19 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString path = dir.filePath(QString::fromLatin1(name));
         FUZZ_CHECK(put(path, bytes));
         const auto listing = listImage(files, path);
-        QString reason;
-        const auto model = Container::open(path, bytes, &reason);
+        const auto model = Container::open(path, bytes);
         FUZZ_CHECK(bool(listing) == bool(model));
         if (listing) {
-            FUZZ_CHECK((*listing)->entries.size() == model->entries().size());
+            FUZZ_CHECK((*listing)->entries.size() == (*model)->entries().size());
             for (const DiskImage::Entry& entry : (*listing)->entries) {
                 const Location where = isPc64Name(path)
                                            ? Location::ofPath(path, files)
                                            : Location::ofPath(path + "/" + entry.listedName, files);
                 const auto read = readDocumentStart(files, where, kLargestArchiveBytes);
-                const auto own = model->find(entry.listedName, &reason);
+                const auto own = (*model)->find(entry.listedName);
                 FUZZ_CHECK(own);
-                const auto expected = model->read(*own, &reason);
+                const auto expected = (*model)->read(*own);
                 FUZZ_CHECK(bool(read) == bool(expected));
                 FUZZ_CHECK(!read || read->bytes == *expected);
             }

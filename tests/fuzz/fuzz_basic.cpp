@@ -17,18 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     const BasicListing listing = listingOfProgram(bytes, listOptions);
-    NamedTextError error;
     if (listing.warnings.isEmpty()) {
-        const auto made = programOfListing(listing.text, &error, makeOptions);
+        const auto made = programOfListing(listing.text, makeOptions);
         FUZZ_CHECK(made && *made == bytes);
     }
 
-    if (const auto prg = programOfListing(bytes, &error, makeOptions)) {
+    if (const auto prg = programOfListing(bytes, makeOptions)) {
         const BasicListing again = listingOfProgram(*prg, listOptions);
         FUZZ_CHECK(again.warnings.isEmpty());
-        const auto remade = programOfListing(again.text, &error, makeOptions);
+        const auto remade = programOfListing(again.text, makeOptions);
         FUZZ_CHECK(remade && *remade == *prg);
     } else {
+        const NamedTextError& error = prg.error();
         FUZZ_CHECK(error.line >= 1 && error.column >= 1 && !error.what.isEmpty());
     }
     return 0;

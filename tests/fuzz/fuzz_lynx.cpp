@@ -12,10 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const QByteArray shape = [] {
         auto archive = LynxArchive::empty();
-        QString reason;
-        archive->write("FIRST", Container::Seq, QByteArray(600, 'a'), &reason);
-        archive->write("SECOND", Container::Prg, QByteArray(254, 'b'), &reason);
-        archive->write("THIRD", Container::Usr, QByteArray(20, 'c'), &reason);
+        (void)archive->write("FIRST", Container::Seq, QByteArray(600, 'a'));
+        (void)archive->write("SECOND", Container::Prg, QByteArray(254, 'b'));
+        (void)archive->write("THIRD", Container::Usr, QByteArray(20, 'c'));
         return archive->bytes();
     }();
     // The random bytes overwrite the directory from a random place, or, the first byte odd,
@@ -33,12 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qsizetype at = directory + data[1] % (LynxArchive::kBlockBytes - directory);
         bytes.replace(at, std::min(length, bytes.size() - at), QByteArray(random, length));
     }
-    QString reason;
-    auto archive = LynxArchive::fromBytes(bytes, &reason);
+    auto archive = LynxArchive::fromBytes(bytes);
     if (!archive) {
-        FUZZ_CHECK(!reason.isEmpty());
+        FUZZ_CHECK(!archive.error().isEmpty());
         return 0;
     }
-    checkContainer(*archive, data[0] / 2 % 3 + 1);
+    checkContainer(**archive, data[0] / 2 % 3 + 1);
     return 0;
 }

@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
     if (bytes.size() >= 8)
         bytes.replace(0, 8, QByteArray("C64File\0", 8));
-    QString reason;
-    auto file = Pc64File::fromBytes(bytes, type, &reason);
+    auto file = Pc64File::fromBytes(bytes, type);
     if (!file) {
-        FUZZ_CHECK(!reason.isEmpty());
+        FUZZ_CHECK(!file.error().isEmpty());
         return 0;
     }
-    checkContainer(*file, type, false);
+    checkContainer(**file, type, false);
     return 0;
 }

@@ -44,13 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qsizetype at = data[1] % (64 + 4 * 32);
         bytes.replace(at, std::min(length, bytes.size() - at), QByteArray(random, length));
     }
-    QString reason;
-    auto archive = TapeArchive::fromBytes(bytes, &reason);
+    auto archive = TapeArchive::fromBytes(bytes);
     if (!archive) {
-        FUZZ_CHECK(!reason.isEmpty());
+        FUZZ_CHECK(!archive.error().isEmpty());
         return 0;
     }
-    checkContainer(*archive, Container::Prg);
-    FUZZ_CHECK(archive->bytes() == bytes);
+    checkContainer(**archive, Container::Prg);
+    FUZZ_CHECK((*archive)->bytes() == bytes);
     return 0;
 }
