@@ -1,5 +1,6 @@
 #include "workspace/PaneConversion.h"
 
+#include "base/Expected.h"
 #include "convert/BasicProgram.h"
 #include "convert/NamedCodes.h"
 #include "convert/PetsciiRules.h"
@@ -12,16 +13,13 @@
 
 namespace {
 
-// The notation both ways; nothing, with the reason, for text that is no notation.
-std::optional<QByteArray> namedConversion(QByteArrayView text, PaneDirection direction,
-                                          QString* reason) {
+// The notation both ways; the reason for text that is no notation.
+Expected<QByteArray, QString> namedConversion(QByteArrayView text, PaneDirection direction) {
     if (direction == PaneDirection::FromSEQ)
         return namedTextOf(text);
     auto petscii = petsciiOfNamedText(text);
-    if (!petscii) {
-        *reason = petscii.error().text();
-        return std::nullopt;
-    }
+    if (!petscii)
+        return unexpected(petscii.error().text());
     return std::move(*petscii);
 }
 
@@ -30,16 +28,15 @@ std::optional<QByteArray> namedConversion(QByteArrayView text, PaneDirection dir
 void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
                  QLabel& targetCount, PaneNotation notation, QWidget* owner) {
     if (notation == PaneNotation::NamedCodes) {
-        QString reason;
-        std::optional<QByteArray> converted;
+        Expected<QByteArray, QString> converted = QByteArray();
         {
             WaitCursor wait;
-            converted = namedConversion(source.byteView(), direction, &reason);
+            converted = namedConversion(source.byteView(), direction);
             if (converted)
                 target.setBytes(*converted);
         }
         if (!converted) {
-            showErrorMessage(owner, reason);
+            showErrorMessage(owner, converted.error());
             return;
         }
         showPaneCount(target, targetCount);
