@@ -4,6 +4,7 @@
 #include "Cbmconvert.h"
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
+#include "ProgramRun.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
 #include "disk/LynxArchive.h"
@@ -22,20 +23,6 @@ QByteArray pattern(int size, int seed) {
     for (int i = 0; i < size; ++i)
         bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
     return bytes;
-}
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run textconvert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 const QByteArray kNotes = pattern(300, 1), kGame = pattern(40, 2), kReadme = pattern(600, 3),

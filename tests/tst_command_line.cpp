@@ -5,6 +5,7 @@
 // the windows on every byte value.
 #include "Cbmconvert.h"
 #include "Cc1541.h"
+#include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
@@ -31,34 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-// Runs the program in a process the caller has set up (folder, environment, streams).
-Run runIn(QProcess& process, const QStringList& arguments, const QByteArray& input = {}) {
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-Run textconvert(const QStringList& arguments, const QByteArray& input = {},
-                const QString& folder = {},
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    return runIn(process, arguments, input);
-}
 
 // A small program as the machine saves it, and its listing: 10 print"{clr}hello" and 20 goto 10.
 const QByteArray

@@ -4,6 +4,7 @@
 #include "Cc1541.h"
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
+#include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "disk/DiskImage.h"
@@ -195,20 +196,6 @@ struct PetDisk {
         }
     }
 };
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run textconvert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 // Extracts every file of an image with cbmconvert into a folder; false when it fails.
 bool cbmconvertExtracts(const QString& image, const QString& folder) {

@@ -30,13 +30,7 @@ void Container::setEntries(QList<Entry> entries) {
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry& entry = entries[i];
         entry.index = int(i);
-        const QString base = listedNameOf(entry.name, entry.type);
-        const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-        QString listed = base;
-        for (int n = 2; taken.contains(listed.toLower()); ++n)
-            listed = base.left(dot) + QStringLiteral("~%1").arg(n) + base.mid(dot);
-        taken.insert(listed.toLower());
-        entry.listedName = listed;
+        entry.listedName = DiskImage::uniqueListedName(listedNameOf(entry.name, entry.type), taken);
     }
     m_entries = std::move(entries);
 }

@@ -469,6 +469,15 @@ Expected<std::pair<QByteArray, int>, QString> DiskImage::nameAndTypeOf(const QSt
     return std::make_pair(name, type);
 }
 
+QString DiskImage::uniqueListedName(const QString& base, QSet<QString>& taken) {
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    QString listed = base;
+    for (int n = 2; taken.contains(listed.toLower()); ++n)
+        listed = base.left(dot) + QStringLiteral("~%1").arg(n) + base.mid(dot);
+    taken.insert(listed.toLower());
+    return listed;
+}
+
 Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
     const auto chain = directoryChain();
     if (!chain)
@@ -494,14 +503,7 @@ Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
             entry.directoryTrack = t;
             entry.directorySector = s;
             entry.slot = slot;
-            // Two entries that would list alike: the later ones get ~2, ~3, ... before the type.
-            const QString base = listedNameOf(entry.name, type);
-            const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-            QString listed = base;
-            for (int n = 2; taken.contains(listed.toLower()); ++n)
-                listed = base.left(dot) + QStringLiteral("~%1").arg(n) + base.mid(dot);
-            taken.insert(listed.toLower());
-            entry.listedName = listed;
+            entry.listedName = uniqueListedName(listedNameOf(entry.name, type), taken);
             entries.append(entry);
         }
     }

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -75,6 +76,9 @@ public:
 
     // The listed name of a directory name and type, before it is made unique.
     static QString listedNameOf(const QByteArray& name, int type);
+    // The listed name of an entry among those already taken (kept in lower case): of two that
+    // would list alike, the later ones get ~2, ~3, ... before the type. Takes the name.
+    static QString uniqueListedName(const QString& base, QSet<QString>& taken);
     // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
     // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a
     // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. The
