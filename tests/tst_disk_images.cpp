@@ -1,6 +1,7 @@
 // Files inside D64, D71 and D81 images, through the chooser and the file layer, checked against
 // images made by cc1541 and extracted by cbmconvert, tools written by others; and inside the
 // PET's D80 and D82 images, which neither tool makes nor reads, built here from their layout.
+#include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ChooserDriver.h"
 #include "ModalAnswerer.h"
@@ -198,14 +199,6 @@ struct PetDisk {
 };
 
 // Extracts every file of an image with cbmconvert into a folder; false when it fails.
-bool cbmconvertExtracts(const QString& image, const QString& folder) {
-    QDir().mkpath(folder);
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.start("cbmconvert", {"-N", "-d", image});
-    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
-}
 } // namespace
 
 // The real file system, with a count of the opens for reading of each path.
@@ -443,14 +436,9 @@ private slots:
         QCOMPARE(disk->freeBlocks(), freeBefore - 3);
         QCOMPARE(disk->files()->size(), 2);
 
-        if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
-            QSKIP("cbmconvert is not installed");
         const QString out = at("out");
         QVERIFY(QDir().mkpath(out));
-        QProcess tool;
-        tool.setWorkingDirectory(out);
-        tool.start("cbmconvert", {"-N", "-d", at(image)});
-        QVERIFY(tool.waitForFinished(30000));
+        CBMCONVERT(out, "-N", "-d", at(image));
         QCOMPARE(readFile(out + "/Notes.seq"), second + "\r\n");
         QCOMPARE(readFile(out + "/old.seq"), pattern(3000, 9));
     }
@@ -923,9 +911,8 @@ private slots:
             QCOMPARE(writer->exitCode(), 0);
         }
         QCOMPARE(load(at("disk.d64"))->files()->size(), 11);
-        if (QStandardPaths::findExecutable("cbmconvert").isEmpty())
-            QSKIP("cbmconvert is not installed");
-        QVERIFY(cbmconvertExtracts(at("disk.d64"), at("out")));
+        QVERIFY(QDir().mkpath(at("out")));
+        CBMCONVERT(at("out"), "-N", "-d", at("disk.d64"));
         for (int i = 0; i < 10; ++i)
             QCOMPARE(readFile(at(QString("out/file%1.seq").arg(i))), pattern(3000 + i, i));
         QCOMPARE(readFile(at("out/old.seq")), pattern(100, 1));

@@ -360,8 +360,7 @@ private slots:
 
     // A pipe would block the read forever: it is refused like any other file that cannot be read.
     void aPipeIsRefusedNotWaitedFor() {
-        if (QProcess::execute("mkfifo", {at("pipe.seq")}) != 0)
-            QSKIP("mkfifo is not available");
+        QVERIFY(::mkfifo(QFile::encodeName(at("pipe.seq")).constData(), 0600) == 0);
         main->txtRightPane->setBytes("kept");
         ModalAnswerer answerer;
         answerer.pressOk();
