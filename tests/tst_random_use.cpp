@@ -2,6 +2,7 @@
 // always hold. The seed is printed; TEXTCONVERT_SEED replays a run, TEXTCONVERT_STEPS sets its
 // length. The tree holds a D64 made by cc1541 (when it is installed), which the run enters,
 // lists, reads and writes while it keeps its own record of what each of the image's files holds.
+#include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ModalAnswerer.h"
 #include "chooser/DirectoryList.h"
@@ -902,11 +903,8 @@ class RandomUseTest : public QObject {
             return;
         }
         QTemporaryDir out;
-        QProcess tool;
-        tool.setWorkingDirectory(out.path());
-        tool.start("cbmconvert", {"-N", "-d", image});
-        QVERIFY2(tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit,
-                 "cbmconvert did not run");
+        const QString failure = cbmconvertFails(out.path(), {"-N", "-d", image});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QList<QByteArray> extracted, recorded;
         QStringList extractedNames;
         for (const QString& name : QDir(out.path()).entryList(QDir::Files | QDir::Hidden)) {
