@@ -601,6 +601,18 @@ private slots:
         struct stat info {};
         QVERIFY(lstat(QFile::encodeName(at("pipe")).constData(), &info) == 0 &&
                 S_ISFIFO(info.st_mode));
+
+        // A picture goes through the same output: into the pipe, which stays a pipe.
+        QProcess pictureReader;
+        pictureReader.start("cat", {at("pipe")});
+        QVERIFY(pictureReader.waitForStarted());
+        const Run picture = textconvert({"--screen", "--png", at("pipe"), at("a.txt")});
+        QVERIFY(pictureReader.waitForFinished(30000));
+        QCOMPARE(picture.err, QByteArray());
+        QCOMPARE(picture.status, 0);
+        QVERIFY(pictureReader.readAllStandardOutput().startsWith("\x89PNG"));
+        QVERIFY(lstat(QFile::encodeName(at("pipe")).constData(), &info) == 0 &&
+                S_ISFIFO(info.st_mode));
     }
 
     // A file with a second name is written in place, through a temporary file once the output

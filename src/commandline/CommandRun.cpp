@@ -316,9 +316,10 @@ private:
             const screenPicture::Png png = screenPicture::pngOf(*printed);
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
-            const auto written =
-                writeFileExactly(m_files, Location::ofPath(m_request.png, m_files), png.bytes);
-            return written ? void() : fail(written.error());
+            // The one output layer: a file through the safe save, a pipe or device straight.
+            const auto sink = OutputSink::to(m_files, m_request.png);
+            sink->write(png.bytes);
+            return failIf(sink->finish());
         }
         QByteArray text =
             m_request.ansi ? ansiRowsOf(*printed, m_request.borderGiven) : printed->unicodeRows();

@@ -201,99 +201,102 @@ const std::vector<const CommandOption*>& commandOptions() {
 }
 
 const std::vector<Command>& commands() {
-    const QString seq = QStringLiteral(".seq");
-    const QString txt = QStringLiteral(".txt");
-    const QStringList toPetsciiEnds{QStringLiteral("cr")};
-    const QStringList fromPetsciiEnds{QStringLiteral("lf"), QStringLiteral("crlf")};
-    const QStringList fixedSets{QStringLiteral("upper"), QStringLiteral("lower")};
-    const QStringList screenSets{QStringLiteral("auto"), QStringLiteral("upper"),
-                                 QStringLiteral("lower")};
-    static const std::vector<Command> all{
-        {.name = QStringLiteral("to-petscii"),
-         .help = QStringLiteral("ASCII to PETSCII, the \">>>\" rule."),
-         .kind = CommandKind::Stream,
-         .options = {{&kEol, toPetsciiEnds}},
-         .suffix = seq,
-         .rule = [](const CommandRequest& r) { return toPetsciiRule(r.ends); }},
-        {.name = QStringLiteral("to-ascii"),
-         .help = QStringLiteral("PETSCII to ASCII, the \"<<<\" rule."),
-         .kind = CommandKind::Stream,
-         .options = {{&kEol, fromPetsciiEnds}},
-         .suffix = txt,
-         .rule = [](const CommandRequest& r) { return toAsciiRule(r.ends); }},
-        {.name = QStringLiteral("to-unicode"),
-         .help = QStringLiteral("PETSCII to UTF-8 text; --to-unicode=lower starts in the "
-                                "lower/upper case set."),
-         .kind = CommandKind::Stream,
-         .options = {{&kSet, fixedSets}},
-         .attached = &kSet,
-         .suffix = txt,
-         .rule =
-             [](const CommandRequest& r) {
-                 return toUnicodeRule(r.set == SetChoice::Lower ? CharSet::LowerUpper
-                                                                : CharSet::UpperGraphics);
-             }},
-        {.name = QStringLiteral("to-text"),
-         .help = QStringLiteral("PETSCII to text with control codes as {names}."),
-         .kind = CommandKind::Stream,
-         .options = {{&kEol, fromPetsciiEnds}},
-         .suffix = txt,
-         .rule =
-             [](const CommandRequest& r) {
-                 // The text has line ends of its own: LF unless CR LF is asked for.
-                 return toNamedTextRule(r.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf);
-             }},
-        {.name = QStringLiteral("from-text"),
-         .help = QStringLiteral("Text with {names} back to PETSCII."),
-         .kind = CommandKind::Stream,
-         .suffix = seq,
-         .rule = [](const CommandRequest&) { return fromNamedTextRule(); }},
-        {.name = QStringLiteral("list-basic"),
-         .help = QStringLiteral("A BASIC program (PRG) as its listing, {names} in it; what the "
-                                "listing cannot keep is said as a warning."),
-         .kind = CommandKind::Stream,
-         .options = {{&kEol, fromPetsciiEnds}, {&kBasic, {}}},
-         .suffix = txt,
-         .rule = [](const CommandRequest& r) -> std::unique_ptr<StreamRule> {
-             return basicListingRule(
-                 {.dialect = r.dialect,
-                  .ends = r.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf});
-         },
-         .warnings =
-             [](const StreamRule& rule) {
-                 // The row's own rule: a listing.
-                 return static_cast<const BasicListingRule&>(rule).warnings();
-             }},
-        {.name = QStringLiteral("make-basic"),
-         .help = QStringLiteral("A listing back to its BASIC program (PRG)."),
-         .kind = CommandKind::Stream,
-         .options = {{&kLoadAddress, {}}, {&kBasic, {}}},
-         .suffix = QStringLiteral(".prg"),
-         .rule =
-             [](const CommandRequest& r) {
-                 return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
-             }},
-        {.name = QStringLiteral("screen"),
-         .help = QStringLiteral("The Commodore screen FILE prints, as text."),
-         .kind = CommandKind::Screen,
-         .options = {{&kAnsi, {}},
-                     {&kPng, {}},
-                     {&kSet, screenSets},
-                     {&kBackground, {}},
-                     {&kBorder, {}},
-                     {&kAt, {}}}},
-        {.name = QStringLiteral("ww5"),
-         .help = QStringLiteral("The Word Writer 5 byte filter."),
-         .kind = CommandKind::Stream,
-         .suffix = txt,
-         .rule = [](const CommandRequest&) { return ww5Rule(); }},
-        {.name = QStringLiteral("copy"),
-         .help = QStringLiteral("The bytes unchanged."),
-         .kind = CommandKind::Stream,
-         .rule = [](const CommandRequest&) { return copyRule(); }},
-        {.name = QStringLiteral("list"),
-         .help = QStringLiteral("The files in the disk image IMAGE."),
-         .kind = CommandKind::Listing},
-    };
+    static const std::vector<Command> all = [] {
+        const QString seq = QStringLiteral(".seq");
+        const QString txt = QStringLiteral(".txt");
+        const QStringList toPetsciiEnds{QStringLiteral("cr")};
+        const QStringList fromPetsciiEnds{QStringLiteral("lf"), QStringLiteral("crlf")};
+        const QStringList fixedSets{QStringLiteral("upper"), QStringLiteral("lower")};
+        const QStringList screenSets{QStringLiteral("auto"), QStringLiteral("upper"),
+                                     QStringLiteral("lower")};
+        return std::vector<Command>{
+            {.name = QStringLiteral("to-petscii"),
+             .help = QStringLiteral("ASCII to PETSCII, the \">>>\" rule."),
+             .kind = CommandKind::Stream,
+             .options = {{&kEol, toPetsciiEnds}},
+             .suffix = seq,
+             .rule = [](const CommandRequest& r) { return toPetsciiRule(r.ends); }},
+            {.name = QStringLiteral("to-ascii"),
+             .help = QStringLiteral("PETSCII to ASCII, the \"<<<\" rule."),
+             .kind = CommandKind::Stream,
+             .options = {{&kEol, fromPetsciiEnds}},
+             .suffix = txt,
+             .rule = [](const CommandRequest& r) { return toAsciiRule(r.ends); }},
+            {.name = QStringLiteral("to-unicode"),
+             .help = QStringLiteral("PETSCII to UTF-8 text; --to-unicode=lower starts in the "
+                                    "lower/upper case set."),
+             .kind = CommandKind::Stream,
+             .options = {{&kSet, fixedSets}},
+             .attached = &kSet,
+             .suffix = txt,
+             .rule =
+                 [](const CommandRequest& r) {
+                     return toUnicodeRule(r.set == SetChoice::Lower ? CharSet::LowerUpper
+                                                                    : CharSet::UpperGraphics);
+                 }},
+            {.name = QStringLiteral("to-text"),
+             .help = QStringLiteral("PETSCII to text with control codes as {names}."),
+             .kind = CommandKind::Stream,
+             .options = {{&kEol, fromPetsciiEnds}},
+             .suffix = txt,
+             .rule =
+                 [](const CommandRequest& r) {
+                     // The text has line ends of its own: LF unless CR LF is asked for.
+                     return toNamedTextRule(r.ends == LineEnds::CrLf ? LineEnds::CrLf
+                                                                     : LineEnds::Lf);
+                 }},
+            {.name = QStringLiteral("from-text"),
+             .help = QStringLiteral("Text with {names} back to PETSCII."),
+             .kind = CommandKind::Stream,
+             .suffix = seq,
+             .rule = [](const CommandRequest&) { return fromNamedTextRule(); }},
+            {.name = QStringLiteral("list-basic"),
+             .help = QStringLiteral("A BASIC program (PRG) as its listing, {names} in it; what the "
+                                    "listing cannot keep is said as a warning."),
+             .kind = CommandKind::Stream,
+             .options = {{&kEol, fromPetsciiEnds}, {&kBasic, {}}},
+             .suffix = txt,
+             .rule = [](const CommandRequest& r) -> std::unique_ptr<StreamRule> {
+                 return basicListingRule(
+                     {.dialect = r.dialect,
+                      .ends = r.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf});
+             },
+             .warnings =
+                 [](const StreamRule& rule) {
+                     // The row's own rule: a listing.
+                     return static_cast<const BasicListingRule&>(rule).warnings();
+                 }},
+            {.name = QStringLiteral("make-basic"),
+             .help = QStringLiteral("A listing back to its BASIC program (PRG)."),
+             .kind = CommandKind::Stream,
+             .options = {{&kLoadAddress, {}}, {&kBasic, {}}},
+             .suffix = QStringLiteral(".prg"),
+             .rule =
+                 [](const CommandRequest& r) {
+                     return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
+                 }},
+            {.name = QStringLiteral("screen"),
+             .help = QStringLiteral("The Commodore screen FILE prints, as text."),
+             .kind = CommandKind::Screen,
+             .options = {{&kAnsi, {}},
+                         {&kPng, {}},
+                         {&kSet, screenSets},
+                         {&kBackground, {}},
+                         {&kBorder, {}},
+                         {&kAt, {}}}},
+            {.name = QStringLiteral("ww5"),
+             .help = QStringLiteral("The Word Writer 5 byte filter."),
+             .kind = CommandKind::Stream,
+             .suffix = txt,
+             .rule = [](const CommandRequest&) { return ww5Rule(); }},
+            {.name = QStringLiteral("copy"),
+             .help = QStringLiteral("The bytes unchanged."),
+             .kind = CommandKind::Stream,
+             .rule = [](const CommandRequest&) { return copyRule(); }},
+            {.name = QStringLiteral("list"),
+             .help = QStringLiteral("The files in the disk image IMAGE."),
+             .kind = CommandKind::Listing},
+        };
+    }();
     return all;
 }
