@@ -939,6 +939,9 @@ private slots:
                                           "{$xx}, such as {$a0}";
         QTest::newRow("a backslash")
             << "a\\b" << -1 << "In a name in a disk image, \\ is written as {$5c}";
+        QTest::newRow("the padding code last")
+            << "ab{$a0}.seq" << -1
+            << "A name in a disk image cannot end in the code 160, its padding";
     }
     void listedNamesWriteBackToTheirEntry() {
         QFETCH(QString, name);

@@ -689,6 +689,10 @@ Expected<void, QString> DiskImage::nameFits(const QByteArray& name, const QStrin
         return unexpected(QStringLiteral("A name in %1 has at most 16 characters").arg(holder));
     if (name.isEmpty())
         return unexpected(QStringLiteral("A file in %1 needs a name").arg(holder));
+    // The padding would swallow it: the name would read back shorter and no longer name the file.
+    if (name.endsWith('\xa0'))
+        return unexpected(
+            QStringLiteral("A name in %1 cannot end in the code 160, its padding").arg(holder));
     return {};
 }
 

@@ -174,6 +174,9 @@ Expected<FolderEntries, QString> FileLayer::entries(const QString& folder) const
     const FileStatus found = status(folder);
     if (!found.isFolder())
         return unexpected(systemErrorText(found.exists() ? ENOTDIR : ENOENT));
+    // The iterator would list a folder it cannot read as empty.
+    if (!mayEnter(folder))
+        return unexpected(systemErrorText(EACCES));
     FolderEntries listed;
     QDirIterator entries(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
@@ -187,6 +190,11 @@ Expected<QByteArray, QString> FileLayer::read(Input& input, qint64 position, qin
     QFile& file = *input.m_file;
     if (!file.seek(position))
         return unexpected(reasonOf(file));
+    // A generous count costs no memory beyond what the file holds (files that report no size,
+    // as the kernel's own do, are read to the count).
+    const qint64 size = file.size();
+    if (size > 0 && size >= position && size - position < count)
+        count = size - position + 1;
     QByteArray buffer(count, Qt::Uninitialized);
     const qint64 got = file.read(buffer.data(), count);
     if (got < 0)

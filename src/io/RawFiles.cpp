@@ -52,6 +52,9 @@ Expected<void, QString> writeAllTo(int fd, QByteArrayView bytes) {
                 continue;
             return unexpected(systemErrorText(errno));
         }
+        // A descriptor that takes nothing would be asked for ever.
+        if (put == 0)
+            return unexpected(systemErrorText(EIO));
         data += put;
         left -= put;
     }
