@@ -12,8 +12,11 @@
 class SmallDisk {
 public:
     SmallDisk(const QString& at, const QString& size) : m_at(at) {
+        // The folder is the test's own: failing to make it is the test's failure, not the
+        // machine's, so it is made whether or not a disk can be mounted on it.
+        m_folderMade = QDir().mkpath(at);
         m_mounted =
-            geteuid() == 0 && QDir().mkpath(at) &&
+            m_folderMade && geteuid() == 0 &&
             QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", at}) == 0;
     }
     ~SmallDisk() {
@@ -24,6 +27,7 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return m_mounted; }
+    bool folderMade() const { return m_folderMade; }
     // Mounts the disk again read-only, with what it holds; false when that fails.
     bool remountReadOnly() {
         return m_mounted && QProcess::execute("mount", {"-o", "remount,ro", "tmpfs", m_at}) == 0;
@@ -33,4 +37,5 @@ public:
 private:
     QString m_at;
     bool m_mounted = false;
+    bool m_folderMade = false;
 };

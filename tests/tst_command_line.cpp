@@ -668,6 +668,7 @@ private slots:
     void aReadOnlyDiskSaysSo() {
         QVERIFY(writeFile(at("a.txt"), "a"));
         SmallDisk disk(at("ro"), "64k");
+        QVERIFY(disk.folderMade());
         if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");
         QVERIFY(writeFile(disk.path() + "/old.txt", "old"));
@@ -699,6 +700,7 @@ private slots:
         QFETCH(bool, linked);
         QFETCH(bool, fullTemporaryFolder);
         const SmallDisk disk(at("small"), "64k");
+        QVERIFY(disk.folderMade());
         if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");
         const QString small = disk.path();

@@ -1094,6 +1094,7 @@ private slots:
         CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "a", "-w", "src", "disk.d64"});
         const SmallDisk disk(at("small"), "256k");
+        QVERIFY(disk.folderMade());
         if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root and a machine that allows it");
         const QString small = disk.path();

@@ -373,6 +373,8 @@ private slots:
     // A real small tmpfs at small/; false when this machine or user cannot mount one.
     bool mountSmallDisk() {
         smallDisk.emplace(at("small"), "64k");
+        if (!smallDisk->folderMade())
+            qFatal("the test's own folder small/ could not be made");
         if (!smallDisk->mounted()) {
             smallDisk.reset();
             return false;

@@ -12,11 +12,13 @@
 #include "workspace/frmScreen.h"
 #include "workspace/frmTextConvert.h"
 
+#include "io/ProgramSettings.h"
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+
 #include <QSettings>
 #include <QTest>
 
@@ -76,7 +78,7 @@ class ScreenPlayTest : public QObject {
 
 private slots:
     void init() {
-        QSettings(QStringLiteral("TextConvert"), QStringLiteral("textconvert")).clear();
+        programSettings()->clear();
         now = 0;
         window = std::make_unique<frmTextConvert>(fileLayer);
         window->show();

@@ -10,6 +10,7 @@
 #include "help/frmFindSave_Help.h"
 #include "io/DocumentService.h"
 #include "io/FileLayer.h"
+#include "io/ProgramSettings.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
 #include "platform/FitCaption.h"
@@ -81,13 +82,6 @@ const ModeView kModeViews[] = {
      ModeView::Include::Hidden, 3, true},
 };
 
-// The program's settings. The program sets no organisation or application name of its own, so
-// the file is named here: ~/.config/textconvert/textconvert.conf on Linux.
-std::unique_ptr<QSettings> programSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("textconvert"),
-                                       QStringLiteral("textconvert"));
-}
 // The folder the directory list was last in, kept across runs.
 const QString kLastFolderKey = QStringLiteral("chooser/lastFolder");
 } // namespace

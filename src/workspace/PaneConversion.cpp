@@ -56,9 +56,10 @@ void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount
     QStringList warnings;
     {
         WaitCursor wait;
+        // The old text goes first, so that the two never need memory at once.
+        target.clearBytes();
         BasicListing listing = listingOfProgram(source.byteView());
         warnings = std::move(listing.warnings);
-        target.clearBytes();
         target.setBytes(listing.text);
     }
     showPaneCount(target, targetCount);

@@ -5,6 +5,7 @@
 #include "convert/ScreenPlay.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
+#include "io/ProgramSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
 #include "platform/WindowLifetime.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-// Where the window keeps its colours between runs.
-QSettings screenSettings() {
-    return QSettings(QStringLiteral("TextConvert"), QStringLiteral("textconvert"));
-}
 const QString kBackgroundKey = QStringLiteral("screen/background");
 const QString kBorderKey = QStringLiteral("screen/border");
 
@@ -89,10 +86,10 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& file
     cboBorder->setObjectName(QStringLiteral("cboBorder"));
     fillColors(cboBorder);
     lblBorder = labelFor(this, QStringLiteral("Bor&der:"), "lblBorder", cboBorder);
-    const QSettings settings = screenSettings();
+    const auto settings = programSettings();
     cboBackground->setCurrentIndex(
-        storedColor(settings, kBackgroundKey, CommodoreScreen::kBackground));
-    cboBorder->setCurrentIndex(storedColor(settings, kBorderKey, CommodoreScreen::kBorder));
+        storedColor(*settings, kBackgroundKey, CommodoreScreen::kBackground));
+    cboBorder->setCurrentIndex(storedColor(*settings, kBorderKey, CommodoreScreen::kBorder));
     cboSpeed = new QComboBox(this);
     cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
     for (const char* speed : {"300 baud", "1200 baud", "2400 baud", "9600 baud"})
@@ -227,9 +224,9 @@ void frmScreen::showChosenSet(CharSet set) {
 }
 
 void frmScreen::colorsChosen() {
-    QSettings settings = screenSettings();
-    settings.setValue(kBackgroundKey, cboBackground->currentIndex());
-    settings.setValue(kBorderKey, cboBorder->currentIndex());
+    const auto settings = programSettings();
+    settings->setValue(kBackgroundKey, cboBackground->currentIndex());
+    settings->setValue(kBorderKey, cboBorder->currentIndex());
     refresh();
 }
 
