@@ -1,6 +1,9 @@
 // Start-up and opening, each beside the floor it stands on:
 //  - the time from a process's start to its main window shown, and its peak memory, for the
-//    program and for a bare window holding two QsciScintilla panes, each in fresh processes;
+//    program and for a bare window holding two QsciScintilla panes, each in fresh processes,
+//    the two in turn and compared pair by pair (the median of the pairs' ratios), first all on
+//    one processor, then on any: this machine's speed drifts from one run to the next and from
+//    one processor to another by more than the difference measured;
 //  - the time to open a 32767-byte SEQ file through the chooser's Done, beside a bare read of
 //    the same file with its bytes set into a pane and the status line set in a plain text box.
 #include "BenchSupport.h"
@@ -25,6 +28,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -37,7 +42,14 @@ double best(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 
-// A child process: start, show its window, say so with its peak memory, end.
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A child process: start, show its window, say so with its peak memory and the processor time
+// it has used, end.
 int runChild(int argc, char* argv[], bool program) {
     QApplication app(argc, argv);
     if (program) {
@@ -53,7 +65,9 @@ int runChild(int argc, char* argv[], bool program) {
         right->setGeometry(520, 40, 473, 497);
         waitUntilShown(window);
     }
-    std::printf("shown %ld\n", peakMemoryKiB());
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    std::printf("shown %ld %.3f\n", peakMemoryKiB(), used.tv_sec * 1e3 + used.tv_nsec / 1e6);
     std::fflush(stdout);
     return 0;
 }
@@ -61,25 +75,46 @@ int runChild(int argc, char* argv[], bool program) {
 struct StartFigures {
     double ms;
     double peakKiB;
+    double processorMs;
 };
 
-StartFigures startChildren(const QString& self, const char* mode, int runs) {
-    std::vector<double> times, peaks;
-    for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        QElapsedTimer timer;
-        timer.start();
-        child.start(self, {QString::fromLatin1(mode)});
-        child.waitForReadyRead(30000);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        const QByteArray line = child.readAllStandardOutput();
-        child.waitForFinished(30000);
-        if (!line.startsWith("shown "))
-            qFatal("child %s said: %s", mode, line.constData());
-        times.push_back(ms);
-        peaks.push_back(line.mid(6).trimmed().toDouble());
+StartFigures startChild(const QString& self, const char* mode) {
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(self, {QString::fromLatin1(mode)});
+    child.waitForReadyRead(30000);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const QByteArray line = child.readAllStandardOutput();
+    child.waitForFinished(30000);
+    if (!line.startsWith("shown "))
+        qFatal("child %s said: %s", mode, line.constData());
+    const QList<QByteArray> figures = line.mid(6).trimmed().split(' ');
+    return {ms, figures.value(0).toDouble(), figures.value(1).toDouble()};
+}
+
+// The program and the bare window in turn, a run at a time, so that each pair meets the same
+// state of the machine; printed as the median of each figure and of the pairs' ratios.
+void compareStarts(const QString& self, const char* where, int pairs) {
+    startChild(self, "child-program");
+    startChild(self, "child-bare");
+    std::vector<double> programMs, bareMs, wallRatios, processorRatios, programKiB, bareKiB;
+    for (int run = 0; run < pairs; ++run) {
+        const StartFigures p = startChild(self, "child-program");
+        const StartFigures b = startChild(self, "child-bare");
+        programMs.push_back(p.ms);
+        bareMs.push_back(b.ms);
+        wallRatios.push_back(p.ms / b.ms);
+        processorRatios.push_back(p.processorMs / b.processorMs);
+        programKiB.push_back(p.peakKiB);
+        bareKiB.push_back(b.peakKiB);
     }
-    return {best(times), best(peaks)};
+    std::printf("start to window shown, %s: program %6.2f ms, bare window %6.2f ms, ratio %5.2f "
+                "(processor time %5.2f)\n",
+                where, median(programMs), median(bareMs), median(wallRatios),
+                median(processorRatios));
+    std::printf("peak memory, %s:           program %6.0f KiB, bare window %6.0f KiB, ratio %5.2f\n",
+                where, median(programKiB), median(bareKiB), median(programKiB) / median(bareKiB));
 }
 
 void benchOpen(int argc, char* argv[]) {
@@ -146,24 +181,16 @@ int main(int argc, char* argv[]) {
         return runChild(argc, argv, false);
 
     const QString self = QString::fromLocal8Bit(argv[0]);
-    // Alternate the two, a run at a time, so that both meet the same state of the machine.
-    startChildren(self, "child-program", 2);
-    startChildren(self, "child-bare", 2);
-    std::vector<double> programMs, programKiB, bareMs, bareKiB;
-    for (int run = 0; run < 20; ++run) {
-        const StartFigures p = startChildren(self, "child-program", 1);
-        const StartFigures b = startChildren(self, "child-bare", 1);
-        programMs.push_back(p.ms);
-        programKiB.push_back(p.peakKiB);
-        bareMs.push_back(b.ms);
-        bareKiB.push_back(b.peakKiB);
-    }
-    const StartFigures program{best(programMs), best(programKiB)};
-    const StartFigures bare{best(bareMs), best(bareKiB)};
-    std::printf("start to window shown: program %8.2f ms, bare window %8.2f ms, ratio %5.2f\n",
-                program.ms, bare.ms, program.ms / bare.ms);
-    std::printf("peak memory:           program %8.0f KiB, bare window %8.0f KiB, ratio %5.2f\n",
-                program.peakKiB, bare.peakKiB, program.peakKiB / bare.peakKiB);
+    cpu_set_t any;
+    sched_getaffinity(0, sizeof(any), &any);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(sched_getcpu(), 0), &one);
+    // The children inherit the processors they may run on.
+    if (sched_setaffinity(0, sizeof(one), &one) == 0)
+        compareStarts(self, "one processor", 30);
+    sched_setaffinity(0, sizeof(any), &any);
+    compareStarts(self, "any processor", 30);
     benchOpen(argc, argv);
     return 0;
 }

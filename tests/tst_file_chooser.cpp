@@ -174,6 +174,24 @@ private slots:
             QVERIFY(w->font().italic());
     }
 
+    // The extension box is fitted to its entries, and the frame placed below its title, when the
+    // chooser first shows, not before: the fonts they are measured in load only then.
+    void captionsMeasuredOnceShown() {
+        QComboBox* box = chooser->cboExtension;
+        QCOMPARE(box->font().pointSizeF(), 8.25);
+        QGroupBox plain;
+        plain.setFont(chooser->Frame1->font());
+        plain.setTitle(chooser->Frame1->title());
+        plain.setGeometry(chooser->Frame1->geometry());
+        chooser->show();
+        QCOMPARE(chooser->Frame1->contentsRect(), plain.contentsRect());
+        QVERIFY(box->font().pointSizeF() < 8.25);
+        const QFontMetrics metrics(box->font());
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(metrics.horizontalAdvance(box->itemText(i)) <= box->width() - 26,
+                     qPrintable(box->itemText(i)));
+    }
+
     void focusOrder() {
         const QStringList order = {"Drive1",  "cmdDone",    "cmdCancel",    "Dir1",    "File1",
                                    "txtSave", "chkInclude", "cboExtension", "cmdHelp", "Option1",

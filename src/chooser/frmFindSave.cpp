@@ -17,6 +17,7 @@
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
 #include "platform/ShowInFront.h"
+#include "platform/TitledFrame.h"
 #include "platform/Twips.h"
 #include "platform/WidgetColors.h"
 #include "platform/WindowLifetime.h"
@@ -154,7 +155,7 @@ void frmFindSave::buildControls() {
         placeButton(this, "cmdCancel", QStringLiteral("&Cancel"), twipsRect(3960, 4080, 1215, 495));
     Line1 = placeLine(this, "Line1", 240, 4920, 8280, 4920, colorFromBgr(0x00C00000));
 
-    Frame1 = placeControl<QGroupBox>(this, "Frame1", twipsRect(360, 5640, 5655, 2055));
+    Frame1 = placeControl<TitledFrame>(this, "Frame1", twipsRect(360, 5640, 5655, 2055));
     Frame1->setTitle(QStringLiteral("Commodore Word Processor"));
     Frame1->setFont(fontOf(QStringLiteral("Myriad Roman"), 12, true, true));
 
@@ -223,7 +224,17 @@ frmFindSave_Help* frmFindSave::helpWindow() const {
 void frmFindSave::fillExtensionList(const QStringList& entries, int current) {
     cboExtension->addItems(entries);
     cboExtension->setCurrentIndex(current);
-    shrinkComboToFit(cboExtension);
+    // Measuring the entries loads the fonts they are tried in; the box is fitted when the
+    // chooser first shows.
+    m_extensionsFitted = false;
+}
+
+void frmFindSave::showEvent(QShowEvent* event) {
+    if (!m_extensionsFitted) {
+        m_extensionsFitted = true;
+        shrinkComboToFit(cboExtension);
+    }
+    QWidget::showEvent(event);
 }
 
 void frmFindSave::configure(ChooserMode mode) {

@@ -48,7 +48,8 @@ public:
         configure(importDocument ? ChooserMode::ImportDocument : ChooserMode::OpenSEQ);
     }
 
-    // The extension box's entries, as the main window's load step gives them.
+    // The extension box's entries, as the main window's load step gives them; the box is
+    // fitted to them when the chooser first shows.
     void fillExtensionList(const QStringList& entries, int current);
 
     // The mode as the hidden box txtUtilBox shows it: "1" to "5" while a mode is set, "0" while
@@ -95,6 +96,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape is the Cancel button.
     void keyPressEvent(QKeyEvent* event) override;
+    // The extension box's entries are fitted to it the first time the chooser shows.
+    void showEvent(QShowEvent* event) override;
     // A visit to a disk image ends when the chooser is hidden.
     void hideEvent(QHideEvent* event) override;
 
@@ -128,4 +131,5 @@ private:
     ChooserMode m_mode = ChooserMode::None;
     QButtonGroup* m_options = nullptr;
     QPointer<frmFindSave_Help> m_help;
+    bool m_extensionsFitted = true;
 };

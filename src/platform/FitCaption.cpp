@@ -2,40 +2,53 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-// Lowers the control's font a quarter point at a time, down to 5 points, until the font fits.
-template <typename Fits> void shrinkUntil(QWidget* control, Fits fits) {
-    QFont font = control->font();
-    for (double points = font.pointSizeF(); !fits(font) && points - 0.25 >= 5.0;) {
-        points -= 0.25;
-        font.setPointSizeF(points);
-    }
-    if (font != control->font())
-        control->setFont(font);
+constexpr double kStep = 0.25;
+constexpr double kSmallest = 5.0;
+
+// The widest of the texts in the font, in whole pixels as a label lays them out.
+int widestIn(const QFont& font, const QStringList& texts) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
 }
 } // namespace
 
 void shrinkFontToFit(QWidget* control, const QStringList& texts, int width) {
-    shrinkUntil(control, [&](const QFont& font) {
-        const QFontMetrics metrics(font);
-        for (const QString& text : texts)
-            if (metrics.horizontalAdvance(text) > width)
-                return false;
-        return true;
-    });
-}
-
-void shrinkWrappedLabelToFit(QLabel* label, int visibleWidth) {
-    shrinkUntil(label, [&](const QFont& font) {
-        const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, label->width(), 10000),
-                                                             Qt::TextWordWrap, label->text());
-        return bounds.width() <= visibleWidth && bounds.height() <= label->height();
-    });
+    QFont font = control->font();
+    const double start = font.pointSizeF();
+    const int atStart = widestIn(font, texts);
+    if (atStart <= width || start - kStep < kSmallest)
+        return;
+    // Every size measured is a font loaded, so the search starts where the widths, which grow
+    // nearly in proportion to the size, say the caption fits, rather than a quarter point below
+    // the start. From there it goes up while the next size still fits, or down until one does:
+    // the largest quarter-point size that fits, or the smallest size when none does.
+    auto fitsAt = [&](double points) {
+        QFont trial = font;
+        trial.setPointSizeF(points);
+        return widestIn(trial, texts) <= width;
+    };
+    double points = std::clamp(std::floor(start * width / atStart / kStep) * kStep, kSmallest,
+                               start - kStep);
+    if (fitsAt(points)) {
+        while (points + kStep < start && fitsAt(points + kStep))
+            points += kStep;
+    } else {
+        while (points - kStep >= kSmallest && !fitsAt(points))
+            points -= kStep;
+    }
+    font.setPointSizeF(points);
+    control->setFont(font);
 }
 
 void shrinkComboToFit(QComboBox* box) {
