@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built project into a scratch prefix and checks that the program, its help files,
 # its icon, a desktop entry that starts it in the folder of the help files and opens its file
-# types, the file types themselves, the AppStream description and the manual page all arrive,
-# and that the desktop's own validators accept them where those tools are installed.
+# types, the file types themselves, the AppStream description, the manual page and the bash
+# completion all arrive, and that the desktop's own validators accept them where those tools are
+# installed.
 set -euo pipefail
 build="$1"
 configured="$2"
@@ -29,7 +30,8 @@ icon="$root/share/icons/hicolor/128x128/apps/textconvert.png"
 mime="$root/share/mime/packages/textconvert.xml"
 metainfo="$root/share/metainfo/local.textconvert.TextConvert.metainfo.xml"
 man="$root/share/man/man1/textconvert.1"
-for f in "$mime" "$metainfo" "$man"; do [ -f "$f" ] || fail "no ${f#"$root"/}"; done
+completion="$root/share/bash-completion/completions/textconvert"
+for f in "$mime" "$metainfo" "$man" "$completion"; do [ -f "$f" ] || fail "no ${f#"$root"/}"; done
 # Every type the entry opens is one the installed types define or one the system knows.
 types="$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')"
 [ -n "$types" ] || fail "the desktop entry opens no file types"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The bash completion offers the options and their values, and the files inside a disk image
+# made by cc1541, names with blanks and shell syntax among them, without running any of it.
+set -euo pipefail
+program="$(realpath "$1")"
+script="$(realpath "$2")"
+fail() { echo "completion check: $*"; exit 1; }
+command -v cc1541 >/dev/null || { echo "completion check: cc1541 not installed, skipped"; exit 77; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+printf 'hello\r' >note.seq
+cc1541 -n "WORK" -f "hello" -w note.seq -f "my file" -w note.seq -f 'a$(touch ran)b' -w note.seq \
+    disk.d64 >cc1541.out 2>&1 || fail "cc1541 failed: $(cat cc1541.out)"
+
+mkdir bin
+ln -s "$program" bin/textconvert
+export PATH="$work/bin:$PATH"
+# shellcheck source=/dev/null
+source "$script"
+offered() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    _textconvert
+    local IFS='|'
+    printf '%s' "${COMPREPLY[*]}"
+}
+expect() {
+    local want="$1"
+    shift
+    local got
+    got="$(offered "$@")"
+    [ "$got" = "$want" ] || fail "for '$*' offered '$got', not '$want'"
+}
+expect '--to-ascii' textconvert --to-a
+expect '--output' textconvert --out
+expect '--version' textconvert --ver
+expect 'cr|crlf' textconvert --to-petscii --eol c
+expect 'light-red|light-green|light-blue|light-grey' textconvert --screen --border light-
+expect 'disk.d64/hello.prg|disk.d64/my file.prg|disk.d64/a$(touch ran)b.prg' \
+    textconvert --to-ascii disk.d64/
+expect 'disk.d64/my file.prg' textconvert --to-ascii disk.d64/m
+expect 'disk.d64/a$(touch ran)b.prg' textconvert disk.d64/a
+expect '' textconvert note.seq/
+[ ! -e ran ] || fail "a name in the image was run as a command"
+echo "completion check: passed"
