@@ -927,6 +927,7 @@ private slots:
         QTest::newRow("$A0 inside") << "ab cd.seq" << 0 << "";
         QTest::newRow("$A0 inside, other case") << "AB CD.SEQ" << 0 << "";
         QTest::newRow("the second of two alike") << "ab cd~2.seq" << 2 << "";
+        QTest::newRow("no type suffix: the SEQ file") << "AB CD~2" << 2 << "";
         QTest::newRow("a byte as {$xx}") << "x{$2f}y.seq" << 1 << "";
         QTest::newRow("{$XX} without a type") << "x{$2F}y" << 1 << "";
         QTest::newRow("a new name with a byte") << "new{$a0}name.prg" << -1 << "";
@@ -982,11 +983,13 @@ private slots:
             QCOMPARE(after[3].name, QByteArray("NEW\xa0NAME"));
             QCOMPARE(after[3].type, int(DiskImage::Prg));
         }
-        const auto read = readDocumentStart(
-            fileLayer, place("disk.d64/" + after[replaced < 0 ? 3 : replaced].listedName),
-            DiskImage::kLargestBytes);
-        QVERIFY(read);
-        QCOMPARE(read->bytes, QByteArray("NEW"));
+        // The file reads back under its listed name and under the name it was written as.
+        for (const QString& asked : {after[replaced < 0 ? 3 : replaced].listedName, name}) {
+            const auto read =
+                readDocumentStart(fileLayer, place("disk.d64/" + asked), DiskImage::kLargestBytes);
+            QVERIFY2(read, qPrintable(asked));
+            QCOMPARE(read->bytes, QByteArray("NEW"));
+        }
     }
 
     // The free blocks listed are those a write can use, and a write takes exactly its blocks

@@ -8,9 +8,8 @@
 #include <QSet>
 
 Expected<Container::Entry, QString> Container::find(const QString& listedName) const {
-    for (const Entry& entry : m_entries)
-        if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
-            return entry;
+    if (const Entry* entry = DiskImage::entryNamed(listedName, m_entries))
+        return *entry;
     return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
 }
 

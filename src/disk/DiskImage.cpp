@@ -510,13 +510,19 @@ Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
     return entries;
 }
 
+bool DiskImage::namesListed(const QString& asked, const QString& listed) {
+    if (listed.compare(asked, Qt::CaseInsensitive) == 0)
+        return true;
+    return splitType(asked).first == asked &&
+           listed.compare(asked + QLatin1String(".seq"), Qt::CaseInsensitive) == 0;
+}
+
 Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) const {
     const auto all = files();
     if (!all)
         return unexpected(all.error());
-    for (const Entry& entry : *all)
-        if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
-            return entry;
+    if (const Entry* entry = entryNamed(listedName, *all))
+        return *entry;
     return unexpected(QStringLiteral("No such file in the disk image"));
 }
 
@@ -669,14 +675,10 @@ Expected<void, QString> DiskImage::write(const QByteArray& name, int type, QByte
 
 Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayView data) {
     // The entry a read of this name would read is the one replaced, whatever bytes its name
-    // holds ($A0 inside, codes that list alike): the name without a type suffix is a SEQ file's.
-    QString listed = listedName;
-    if (splitType(listedName).first == listedName)
-        listed += QLatin1String(".seq");
+    // holds ($A0 inside, codes that list alike); a REL file is never replaced by a plain one.
     if (const auto all = files()) {
-        for (const Entry& entry : *all)
-            if (entry.type != Rel && entry.listedName.compare(listed, Qt::CaseInsensitive) == 0)
-                return writeAt(entry.name, entry.type, data, entry);
+        if (const Entry* entry = entryNamed(listedName, *all); entry && entry->type != Rel)
+            return writeAt(entry->name, entry->type, data, *entry);
     }
     const auto named = nameAndTypeOf(listedName);
     if (!named)

@@ -47,7 +47,7 @@ public:
     // The listed files: closed SEQ, PRG, USR and REL entries, in directory order; the reason
     // when the directory is damaged.
     Expected<QList<Entry>, QString> files() const;
-    // The entry a listed name names, matched without regard to case.
+    // The entry a listed name names, by entryNamed().
     Expected<Entry, QString> find(const QString& listedName) const;
     // A file's bytes; the reason when its chain is damaged.
     Expected<QByteArray, QString> read(const Entry& entry) const;
@@ -79,6 +79,28 @@ public:
     // The listed name of an entry among those already taken (kept in lower case): of two that
     // would list alike, the later ones get ~2, ~3, ... before the type. Takes the name.
     static QString uniqueListedName(const QString& base, QSet<QString>& taken);
+    // Whether a name as the user gives it names the entry listed so: the same letters in any
+    // case, a name with no ".seq", ".prg" or ".usr" suffix being the SEQ file's, as a write of
+    // that name makes one.
+    static bool namesListed(const QString& asked, const QString& listed);
+    // The entry of a listing (a disk image's or an archive's) that a name given by the user
+    // names: the first it namesListed(), else the first whose PETSCII name and type are those
+    // nameAndTypeOf() gives it ("x{$a0}y" for the file listed "x y.seq"). Every read and write
+    // of a name in an image or an archive looks it up so, so that a name writes the entry it
+    // reads and reads back what was written under it.
+    template <typename Entries>
+    static const typename Entries::value_type* entryNamed(const QString& asked,
+                                                          const Entries& entries) {
+        for (const auto& entry : entries)
+            if (namesListed(asked, entry.listedName))
+                return &entry;
+        if (const auto named = nameAndTypeOf(asked)) {
+            for (const auto& entry : entries)
+                if (entry.name == named->first && entry.type == named->second)
+                    return &entry;
+        }
+        return nullptr;
+    }
     // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
     // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a
     // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. The

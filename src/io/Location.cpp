@@ -5,9 +5,8 @@
 #include <QDir>
 
 std::optional<DiskImage::Entry> ImageListing::entryNamed(const QString& listedName) const {
-    for (const DiskImage::Entry& entry : entries)
-        if (entry.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
-            return entry;
+    if (const DiskImage::Entry* entry = DiskImage::entryNamed(listedName, entries))
+        return *entry;
     return std::nullopt;
 }
 
