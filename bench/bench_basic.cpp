@@ -1,6 +1,8 @@
 // BASIC programs both ways on a 40 KB program (as large as a C64's BASIC memory holds), beside
 // the {names} notation over the same bytes: listing the PRG beside writing it as {names}, and
-// making it from its listing beside reading that listing as {names}. Best of 20, no window.
+// making it from its listing beside reading that listing as {names}. Then a program of the same
+// size as one line of keywords spelt in letters, which the listing must put in braces letter by
+// letter, listed beside the same {names}. Best of 20, no window.
 #include "BenchSupport.h"
 #include "convert/BasicProgram.h"
 #include "convert/NamedCodes.h"
@@ -53,5 +55,15 @@ int main() {
     std::printf("%-28s %10.3f %14.3f %8.1f\n", "PRG to text (list)", list, toNames, list / toNames);
     std::printf("%-28s %10.3f %14.3f %8.1f\n", "text to PRG (make)", make, fromNames,
                 make / fromNames);
+
+    // One line of 8,000 PRINTs stored as letters, not as the token: every one needs braces.
+    QByteArray spelt("\x01\x08\x01\x10\x0a\x00", 6);
+    spelt += QByteArray("PRINT").repeated(8000);
+    spelt += QByteArray(3, '\0');
+    const QByteArray speltNamed = namedTextOf(spelt);
+    const double listSpelt = bestMs(20, [&] { (void)listingOfProgram(spelt); });
+    const double speltToNames = bestMs(20, [&] { (void)namedTextOf(spelt); });
+    std::printf("%-28s %10.3f %14.3f %8.1f\n", "one line of spelt keywords", listSpelt,
+                speltToNames, listSpelt / speltToNames);
     return 0;
 }

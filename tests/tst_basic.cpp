@@ -319,6 +319,9 @@ private slots:
         QTest::newRow("caret") << QByteArray("^") << QByteArray("{$5e}");
         QTest::newRow("not a v2 keyword") << QByteArray("\xcc\xfe") << QByteArray("{$cc}{$fe}");
         QTest::newRow("capitals in data") << QByteArray("\x83\xd0\xd2") << QByteArray("dataPR");
+        QTest::newRow("spelt keywords along a long line")
+            << QByteArray("PRINT\xcb\xa4").repeated(2000)
+            << QByteArray("{$50}r{$49}ntgo{$a4}").repeated(2000);
     }
     void listingKeepsOddBytes() {
         QFETCH(QByteArray, line);

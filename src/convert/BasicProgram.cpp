@@ -2,6 +2,7 @@
 
 #include "convert/PetsciiRules.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -86,6 +87,29 @@ std::optional<std::pair<std::uint8_t, int>> keywordAt(const std::vector<Item>& i
     return std::nullopt;
 }
 
+// The longest keyword, in items: how far past its first item a keyword's match reads.
+constexpr size_t kLongestKeyword = 9;
+
+// The byte the editor stores for the items from items[at] on, in the line's mode, and how many
+// items it takes: a braced code as itself, a keyword as its token, any other character by the
+// ">>>" rule.
+std::pair<std::uint8_t, int> codeAt(const std::vector<Item>& items, size_t at,
+                                    const LineMode& mode, BasicDialect dialect) {
+    const Item& item = items[at];
+    const char c = char(item.value);
+    if (item.braced)
+        return {item.value, 1};
+    if (!mode.tokens() || c == ' ' || c == '"')
+        return {ToSEQCode(item.value), 1};
+    if (c == '?')
+        return {kPrint, 1};
+    if (c == '~')
+        return {kPi, 1};
+    if (const auto keyword = keywordAt(items, at, dialect))
+        return {keyword->first, keyword->second};
+    return {ToSEQCode(item.value), 1};
+}
+
 // A line's text as the editor stores it. Fails at the item that would give a 0 byte, which
 // would end the line.
 std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect dialect,
@@ -102,22 +126,8 @@ std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect 
         return true;
     };
     for (size_t at = 0; at < items.size();) {
-        const Item& item = items[at];
-        const char c = char(item.value);
-        std::uint8_t code = ToSEQCode(item.value);
-        int taken = 1;
-        if (item.braced) {
-            code = item.value;
-        } else if (!mode.tokens() || c == ' ' || c == '"') {
-        } else if (c == '?') {
-            code = kPrint;
-        } else if (c == '~') {
-            code = kPi;
-        } else if (const auto keyword = keywordAt(items, at, dialect)) {
-            code = keyword->first;
-            taken = keyword->second;
-        }
-        if (!put(code, item))
+        const auto [code, taken] = codeAt(items, at, mode, dialect);
+        if (!put(code, items[at]))
             return std::nullopt;
         at += taken;
     }
@@ -164,28 +174,122 @@ void appendHex(QByteArray& text, std::uint8_t code) {
     text += '}';
 }
 
+// One byte of a line as text, in the line's mode before it; braced, it is written as {$xx}.
+void appendByteText(QByteArray& text, std::uint8_t code, bool braced, const LineMode& mode,
+                    BasicDialect dialect) {
+    if (braced)
+        appendHex(text, code);
+    else if (!mode.tokens() || code < kFirstToken)
+        text += namedSpellingOf(code);
+    else if (code < kFirstToken + keywordCount(dialect))
+        text += kKeywords[code - kFirstToken];
+    else if (code == kPi)
+        text += '~';
+    else
+        appendHex(text, code);
+}
+
 // A line's bytes as text; the bytes marked are written as {$xx}.
 QByteArray lineText(QByteArrayView bytes, const std::vector<bool>& braced, BasicDialect dialect) {
     QByteArray text;
     text.reserve(bytes.size() * 2);
     LineMode mode;
-    const int count = keywordCount(dialect);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto code = std::uint8_t(bytes[i]);
-        if (braced[size_t(i)])
-            appendHex(text, code);
-        else if (!mode.tokens() || code < kFirstToken)
-            text += namedSpellingOf(code);
-        else if (code < kFirstToken + count)
-            text += kKeywords[code - kFirstToken];
-        else if (code == kPi)
-            text += '~';
-        else
-            appendHex(text, code);
+        appendByteText(text, code, braced[size_t(i)], mode, dialect);
         mode.after(code);
     }
     return text;
 }
+
+// The editor's reading of a line's text, made one stored byte at a time and only as far as it
+// is asked for, so that bracing a byte rereads the line from a little before that byte instead
+// of from its start. Each stored byte comes from a group of items (a keyword's letters, or one
+// character); a group reads at most the longest keyword's length of items, so groups that start
+// further back than that before a changed byte's items are as they were.
+class LineReading {
+public:
+    LineReading(QByteArrayView bytes, std::vector<bool>& braced, BasicDialect dialect)
+        : m_bytes(bytes), m_braced(braced), m_dialect(dialect), m_firstItem(bytes.size() + 1) {
+        LineMode mode;
+        for (const char c : bytes) {
+            m_modeBefore.push_back(mode);
+            mode.after(std::uint8_t(c));
+        }
+    }
+
+    // The bytes stored so far, read on until the first that differs from the line's own or
+    // the text runs out.
+    const QByteArray& readToMismatch() {
+        for (;;) {
+            const size_t k = size_t(m_stored.size());
+            if (k > 0 && (k > size_t(m_bytes.size()) || m_stored[k - 1] != m_bytes[k - 1]))
+                break;
+            itemsUpTo(m_nextItem + kLongestKeyword + 1);
+            if (m_nextItem >= m_items.size())
+                break;
+            m_groups.push_back({m_nextItem, m_mode});
+            const auto [code, taken] = codeAt(m_items, m_nextItem, m_mode, m_dialect);
+            m_stored.append(char(code));
+            m_mode.after(code);
+            m_nextItem += size_t(taken);
+        }
+        return m_stored;
+    }
+
+    // Braces the byte at `at`; what was read from its items on, and from a keyword's length
+    // before them, is read again, and so is everything from `before`, the first stored byte
+    // that differed.
+    void brace(size_t at, size_t before) {
+        m_braced[at] = true;
+        size_t keep = std::min(before, m_groups.size());
+        if (at < m_generated) {
+            const size_t changed = m_firstItem[at];
+            while (keep > 0 && m_groups[keep - 1].item + kLongestKeyword + 1 > changed)
+                --keep;
+            m_items.resize(changed);
+            m_generated = at;
+        }
+        if (keep < m_groups.size()) {
+            m_nextItem = m_groups[keep].item;
+            m_mode = m_groups[keep].mode;
+            m_groups.resize(keep);
+            m_stored.truncate(qsizetype(keep));
+        }
+    }
+
+private:
+    struct Group {
+        size_t item;
+        LineMode mode;
+    };
+
+    // Turns bytes into items until there are `count` of them or the line ends.
+    void itemsUpTo(size_t count) {
+        std::vector<Item> some;
+        while (m_items.size() < count && m_generated < size_t(m_bytes.size())) {
+            const size_t k = m_generated++;
+            m_firstItem[k] = m_items.size();
+            QByteArray text;
+            appendByteText(text, std::uint8_t(m_bytes[qsizetype(k)]), m_braced[k],
+                           m_modeBefore[k], m_dialect);
+            (void)itemsOf(text, 0, 0, some);
+            m_items.insert(m_items.end(), some.begin(), some.end());
+        }
+    }
+
+    QByteArrayView m_bytes;
+    std::vector<bool>& m_braced;
+    BasicDialect m_dialect;
+    std::vector<LineMode> m_modeBefore;
+    std::vector<Item> m_items;
+    std::vector<size_t> m_firstItem;
+    size_t m_generated = 0;
+    std::vector<Group> m_groups;
+    QByteArray m_stored;
+    size_t m_nextItem = 0;
+    LineMode m_mode;
+};
 
 // The text of one line that gives back exactly its bytes. The plain spelling almost always
 // does; where the editor would read it otherwise (a literal `?`, letters that spell a keyword, a
@@ -193,25 +297,24 @@ QByteArray lineText(QByteArrayView bytes, const std::vector<bool>& braced, Basic
 QByteArray losslessLineText(QByteArrayView bytes, BasicDialect dialect) {
     std::vector<bool> braced(size_t(bytes.size()), false);
     std::vector<bool> triedNext(size_t(bytes.size()), false);
-    std::vector<Item> items;
+    LineReading reading(bytes, braced, dialect);
     for (;;) {
-        QByteArray text = lineText(bytes, braced, dialect);
-        int badColumn = 0;
-        (void)itemsOf(text, 0, 0, items);
-        const QByteArray made = tokenize(items, dialect, &badColumn).value_or(QByteArray());
-        qsizetype at = 0;
-        while (at < bytes.size() && at < made.size() && bytes[at] == made[at])
-            ++at;
-        if (at == bytes.size() && made.size() == bytes.size())
-            return text;
+        // Every stored byte read matches the line's but perhaps the last.
+        const QByteArray& made = reading.readToMismatch();
+        const qsizetype read = made.size();
+        const bool lastDiffers =
+            read > 0 && (read > bytes.size() || made[read - 1] != bytes[read - 1]);
+        const qsizetype at = lastDiffers ? std::min(read - 1, bytes.size()) : read;
+        if (at == bytes.size() && read == bytes.size())
+            return lineText(bytes, braced, dialect);
         const auto i = size_t(at);
         // A keyword that reads as a longer one with what follows: the next byte goes in braces.
         if (i + 1 < braced.size() && !triedNext[i] && !braced[i + 1] &&
             std::uint8_t(bytes[at]) >= kFirstToken) {
             triedNext[i] = true;
-            braced[i + 1] = true;
+            reading.brace(i + 1, i);
         } else if (i < braced.size() && !braced[i]) {
-            braced[i] = true;
+            reading.brace(i, i);
         } else {
             // Cannot happen: a byte in braces is always read back as itself.
             std::fill(braced.begin(), braced.end(), true);
