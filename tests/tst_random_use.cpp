@@ -99,15 +99,20 @@ class RandomUseTest : public QObject {
         return !image.isEmpty() && path.startsWith(image + QLatin1Char('/'));
     }
     // What a read of the path must give: the first 32,767 bytes of the file, of the image's
-    // file by the record (the same name, else one that differs in case only), or nothing when
-    // there is no such file. A read of a file that is not there outside an image makes it
-    // empty, as the Commodore's open did, where the folder takes it.
+    // file by the record (the name as listed, in any case; a name without a type suffix is
+    // the SEQ file's, as a write of it makes one), or nothing when there is no such file. The
+    // names the run writes list as they are typed, so the listed name is all it goes by. A read
+    // of a file that is not there outside an image makes it empty, as the Commodore's open did,
+    // where the folder takes it.
     std::optional<QByteArray> readableStart(const QString& path) const {
         if (inImage(path)) {
             const QString name = path.mid(image.size() + 1);
-            for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+            const QString suffix = name.right(4).toLower();
+            const bool typed = name.size() > 4 &&
+                               (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
+            for (const QString& listed : {name, typed ? name : name + ".seq"})
                 for (const ImageFile& file : imageFiles)
-                    if (file.listed.compare(name, cs) == 0)
+                    if (file.listed.compare(listed, Qt::CaseInsensitive) == 0)
                         return file.bytes.left(32767);
             return std::nullopt;
         }
