@@ -213,6 +213,18 @@ void frmFindSave::runLoadRule() {
     txtTmp->appendStatusText(QStringLiteral(" "));
 }
 
+Expected<void, QString> frmFindSave::enterFolder(const QString& path) {
+    return Dir1->setPath(path);
+}
+
+void frmFindSave::openPlace(QWidget* window, PaneSide side, const Location& where,
+                            bool importDocument) {
+    if (side == PaneSide::Right && importDocument)
+        importIntoPane(window, m_documents, m_host, *txtTmp, where);
+    else
+        openIntoPane(window, m_documents, m_host, *txtTmp, side, where);
+}
+
 QString frmFindSave::FindSaveMode() const {
     return txtUtilBox->text();
 }

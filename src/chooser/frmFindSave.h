@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "chooser/ChooserHost.h"
 #include "chooser/ImageVisit.h"
 #include "io/Location.h"
@@ -51,6 +52,14 @@ public:
     // The extension box's entries, as the main window's load step gives them; the box is
     // fitted to them when the chooser first shows.
     void fillExtensionList(const QStringList& entries, int current);
+
+    // Enters a folder, disk image or archive in the directory list, as a double-click on it
+    // does; the reason, with the list where it was, when it cannot be entered.
+    Expected<void, QString> enterFolder(const QString& path);
+    // Opens a place into a pane as Done opens a chosen file, or imports it as a Word Writer 5
+    // document into the PETSCII pane, with the same hourglass, status line and refusals; the
+    // refusals are told over `window`. For a file dropped on a pane or given to the program.
+    void openPlace(QWidget* window, PaneSide side, const Location& where, bool importDocument);
 
     // The mode as the hidden box txtUtilBox shows it: "1" to "5" while a mode is set, "0" while
     // Done runs without a name, nothing once Done has run.

@@ -1,8 +1,5 @@
 #include "workspace/frmTextConvert.h"
 
-#include "chooser/DirectoryList.h"
-#include "chooser/DocumentActions.h"
-#include "chooser/StatusBox.h"
 #include "chooser/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
@@ -372,12 +369,7 @@ void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     const QString& path = paths.constFirst();
     // Read as the pane's open command reads, with the same status line, hourglass and
     // refusals; the status line is the chooser's.
-    const Location where = Location::ofPath(path, m_files);
-    StatusBox& status = *m_findSave->txtTmp;
-    if (side == PaneSide::Right && chkWPConvert->isChecked())
-        importIntoPane(this, m_documents, *this, status, where);
-    else
-        openIntoPane(this, m_documents, *this, status, side, where);
+    m_findSave->openPlace(this, side, Location::ofPath(path, m_files), chkWPConvert->isChecked());
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
                               .arg(QDir::toNativeSeparators(path)));
@@ -415,7 +407,7 @@ void frmTextConvert::openImageInChooser(const QString& image) {
     // Entered first, so that the chooser lists only the image when it shows; an image it cannot
     // enter is refused in the words the chooser uses for it.
     const QString shown = QDir::toNativeSeparators(image);
-    if (const auto entered = m_findSave->Dir1->setPath(shown); !entered) {
+    if (const auto entered = m_findSave->enterFolder(shown); !entered) {
         showErrorMessage(this, FileRefusal{shown, entered.error()}.text());
         return;
     }
