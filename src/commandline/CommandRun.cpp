@@ -2,6 +2,7 @@
 
 #include "commandline/Commands.h"
 #include "commandline/OutputSink.h"
+#include "convert/CaseCodes.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
@@ -24,10 +25,6 @@ namespace {
 
 // Large blocks keep a stream near the speed of a plain copy; memory stays at a few of them.
 constexpr qsizetype kBlockSize = 1 << 20;
-
-// The codes that switch the screen's character set.
-constexpr std::uint8_t kToLowerUpper = 14;
-constexpr std::uint8_t kToUpperGraphics = 142;
 
 const QString kStandardInput = QStringLiteral("standard input");
 

@@ -1,5 +1,7 @@
 #include "convert/CommodoreScreen.h"
 
+#include "convert/CaseCodes.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,8 +9,6 @@ namespace {
 enum Control : std::uint8_t {
     kReturn = 13,
     kShiftReturn = 141,
-    kToLowerUpper = 14,
-    kToUpperGraphics = 142,
     kDown = 17,
     kUp = 145,
     kRight = 29,

@@ -1,13 +1,12 @@
 #include "convert/CommodoreText.h"
 
+#include "convert/CaseCodes.h"
 #include "convert/PetsciiUnicodeTables.h"
 
 namespace {
 
 constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kShiftReturn = 141;
-constexpr std::uint8_t kToLowerUpper = 14;
-constexpr std::uint8_t kToUpperGraphics = 142;
 
 } // namespace
 

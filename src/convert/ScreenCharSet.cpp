@@ -1,9 +1,8 @@
 #include "convert/ScreenCharSet.h"
 
-namespace {
+#include "convert/CaseCodes.h"
 
-constexpr std::uint8_t kToLowerUpper = 14;
-constexpr std::uint8_t kToUpperGraphics = 142;
+namespace {
 
 bool isUnshiftedLetter(std::uint8_t code) {
     return code >= 0x41 && code <= 0x5A;
