@@ -388,6 +388,44 @@ private slots:
         QCOMPARE(QDir(at("out")).entryList(QDir::Files, QDir::Name), written);
     }
 
+    // Two inputs that would give one output with -d (one name in two folders, or two suffixes
+    // that -d replaces alike): the first is written, each later one is refused with the file it
+    // would have replaced, and the status says so; in an image a name in another case is the
+    // same entry.
+    void oneOutputFromTwoInputsKeepsTheFirst_data() {
+        QTest::addColumn<QString>("into");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("folder") << "out" << QStringList{"--to-ascii"} << "out/x.txt";
+        QTest::newRow("disk image") << "disk.d64" << QStringList{"--to-petscii"} << "disk.d64/x.seq";
+    }
+    void oneOutputFromTwoInputsKeepsTheFirst() {
+        QFETCH(QString, into);
+        QFETCH(QStringList, command);
+        QFETCH(QString, kept);
+        QVERIFY(QDir().mkpath(at("old")));
+        const QStringList inputs = {"x.seq", into == "out" ? "old/x.seq" : "X.SEQ", "x.usr",
+                                    "y.seq"};
+        for (const QString& input : inputs)
+            QVERIFY(writeFile(at(input), input.toLatin1() + "\r"));
+        if (into == "out")
+            QVERIFY(QDir().mkpath(at("out")));
+        else
+            CC1541(tree.path(), {"-n", "WORK", "-i", "01", "disk.d64"});
+        const Run run = textconvert(command + QStringList{"-d", into} + inputs, {}, tree.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err.count('\n'), 2);
+        for (const QString& later : {inputs[1], inputs[2]})
+            QVERIFY2(run.err.contains(("textconvert: " + later + ": Not written: " + kept +
+                                       " is already the output of x.seq\n")
+                                          .toLocal8Bit()),
+                     run.err.constData());
+        const QByteArray first = textconvert(command + QStringList{"x.seq"}, {}, tree.path()).out;
+        QCOMPARE(textconvert({"--copy", kept}, {}, tree.path()).out, first);
+        const QString other = QString(kept).replace("x.", "y.");
+        QCOMPARE(textconvert({"--copy", other}, {}, tree.path()).status, 0);
+    }
+
     // Text that is no notation fails its file with the place; with -d it leaves no output, and
     // an old output stays as it was; the other files are still done.
     void notationErrorsFailTheirFile() {

@@ -14,6 +14,7 @@
 #include "render/ScreenPicture.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <functional>
@@ -173,9 +174,11 @@ private:
         reportFailure(refusal.path, refusal.reason);
         m_failed = true;
     }
-    void failIf(const std::optional<FileRefusal>& refusal) {
+    // Reports the refusal, if there is one; whether there was none.
+    bool failIf(const std::optional<FileRefusal>& refusal) {
         if (refusal)
             fail(*refusal);
+        return !refusal;
     }
     // An output may not be one of the inputs: the same file, or the same file in the same
     // image. Writing into an image another file of it is read from is fine; inputs are read
@@ -256,17 +259,47 @@ private:
     }
 
     void eachToFolder() {
+        // The outputs written so far, by the place they name: the input each came from, and
+        // the output as written.
+        QHash<QString, std::pair<QString, QString>> written;
         for (const QString& input : m_request.files) {
             const QString output = joinPath(m_request.directory, outputNameOf(input));
             if (namesAnInput(output)) {
                 fail({output, kNamesAnInput});
                 continue;
             }
+            // Two inputs of one name (a.seq and old/a.seq, a.seq and a.usr) would give one
+            // output, the later replacing the earlier: the later is left out, as cp leaves it.
+            const QString place = placeOf(output);
+            if (const auto earlier = written.constFind(place); earlier != written.cend()) {
+                fail(
+                    {shownPath(input), QStringLiteral("Not written: %1 is already the output of %2")
+                                           .arg(earlier->second, shownPath(earlier->first))});
+                continue;
+            }
             // A file that cannot be converted leaves no output, or the old one as it was.
             const auto sink = OutputSink::to(m_files, output);
-            if (convertInto(input, *sink))
-                failIf(sink->finish());
+            if (convertInto(input, *sink) && failIf(sink->finish()))
+                written.insert(place, {input, output});
         }
+    }
+
+    // What an output path names, the same for two paths that name one file: the folder's real
+    // path and the name, or the image's and the name as its entries are looked up (any case, a
+    // name with no type suffix being the SEQ file's).
+    QString placeOf(const QString& output) const {
+        const Location where = Location::ofPath(output, m_files);
+        if (where.inDiskImage()) {
+            QString name = where.name().toLower();
+            if (!name.endsWith(QLatin1String(".seq")) && !name.endsWith(QLatin1String(".prg")) &&
+                !name.endsWith(QLatin1String(".usr")))
+                name += QLatin1String(".seq");
+            return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') + name;
+        }
+        const QFileInfo file(output);
+        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+        return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
+               file.fileName();
     }
 
     void screen() {
@@ -316,7 +349,8 @@ private:
             // The one output layer: a file through the safe save, a pipe or device straight.
             const auto sink = OutputSink::to(m_files, m_request.png);
             sink->write(png.bytes);
-            return failIf(sink->finish());
+            failIf(sink->finish());
+            return;
         }
         QByteArray text =
             m_request.ansi ? ansiRowsOf(*printed, m_request.borderGiven) : printed->unicodeRows();
