@@ -1,7 +1,27 @@
 # Bash completion for textconvert: its options and their values, file names, and the files
 # inside a disk image, tape or Lynx archive once a word names one and a slash (games.d64/<Tab>).
+# The word as the shell will pass it on: its backslashes and quotes taken out, nothing expanded.
+_textconvert_dequote() {
+    local word=$1 out='' quote='' c i
+    for ((i = 0; i < ${#word}; i++)); do
+        c=${word:i:1}
+        if [[ -n $quote && $c == "$quote" ]]; then
+            quote=''
+        elif [[ $quote != "'" && $c == '\' ]]; then
+            i=$((i + 1))
+            out+=${word:i:1}
+        elif [[ -z $quote && ($c == "'" || $c == '"') ]]; then
+            quote=$c
+        else
+            out+=$c
+        fi
+    done
+    printf '%s' "$out"
+}
+
 _textconvert() {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} word
+    word=$(_textconvert_dequote "$cur")
     local program
     program=$(command -v -- "${COMP_WORDS[0]}" 2>/dev/null) || program=textconvert
     COMPREPLY=()
@@ -15,16 +35,17 @@ _textconvert() {
     --at | --load-address) ;;
     -d)
         compopt -o filenames 2>/dev/null
-        COMPREPLY=($(compgen -d -- "$cur")) ;;
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -d -- "$word")) ;;
     *)
         if [[ $cur == -* ]]; then
             # The options as --help names them, so the list never falls behind the program.
             COMPREPLY=($(compgen -W "$("$program" --help 2>/dev/null |
                 sed -n '/^Options:/,/^Arguments:/p' | sed -nE 's/^  (-[^ ,]+(, -[^ ]+)?).*/\1/p' |
                 grep -oE -- '--?[a-z][a-z0-9-]*') --" -- "$cur"))
-        elif [[ $cur == */* && -f ${cur%/*} ]]; then
+        elif [[ $word == */* && -f ${word%/*} ]]; then
             # The names the image lists, compared as text: a name is never expanded by the shell.
-            local image=${cur%/*} typed=${cur##*/} line name lines
+            local image=${word%/*} typed=${word##*/} line name lines
             compopt -o filenames 2>/dev/null
             mapfile -t lines < <("$program" --list "$image" 2>/dev/null)
             # Each line but the last, the free blocks, is a file: its blocks, a blank, its name.
@@ -35,7 +56,8 @@ _textconvert() {
             done
         else
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -f -- "$word"))
         fi
         ;;
     esac

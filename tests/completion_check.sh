@@ -12,6 +12,7 @@ cd "$work"
 printf 'hello\r' >note.seq
 cc1541 -n "WORK" -f "hello" -w note.seq -f "my file" -w note.seq -f 'a$(touch ran)b' -w note.seq \
     disk.d64 >cc1541.out 2>&1 || fail "cc1541 failed: $(cat cc1541.out)"
+cp disk.d64 "my disk.d64"
 
 mkdir bin
 ln -s "$program" bin/textconvert
@@ -41,6 +42,9 @@ expect 'disk.d64/hello.prg|disk.d64/my file.prg|disk.d64/a$(touch ran)b.prg' \
     textconvert --to-ascii disk.d64/
 expect 'disk.d64/my file.prg' textconvert --to-ascii disk.d64/m
 expect 'disk.d64/a$(touch ran)b.prg' textconvert disk.d64/a
+expect 'my disk.d64/hello.prg' textconvert 'my\ disk.d64/h'
+expect 'my disk.d64/hello.prg' textconvert "'my disk.d64/h"
+expect 'my disk.d64' textconvert 'my\ d'
 expect '' textconvert note.seq/
 [ ! -e ran ] || fail "a name in the image was run as a command"
 echo "completion check: passed"
