@@ -333,6 +333,36 @@ private slots:
         QCOMPARE(make(listing.text), prg);
     }
 
+    // A listing typed in capitals makes no keyword, and says so; any listing that makes one, or
+    // would make none in lower case either, says nothing.
+    void capitalsAreTold_data() {
+        QTest::addColumn<QByteArray>("listing");
+        QTest::addColumn<QString>("told");
+        const QString two = "where in lower case (print) it makes 2 keywords.";
+        QTest::newRow("all in capitals") << QByteArray("10 PRINT \"HI\"\n20 GOTO 10\n") << two;
+        QTest::newRow("capitals and a name") << QByteArray("10 PRINT \"{CLR}\"\n20 GOTO 10") << two;
+        QTest::newRow("one keyword") << QByteArray("10 END") << "it makes one.";
+        QTest::newRow("lower case") << QByteArray("10 print \"HI\"\n20 goto 10\n") << "";
+        QTest::newRow("one keyword in lower case")
+            << QByteArray("10 PRINT \"HI\"\n20 goto 10\n") << "";
+        QTest::newRow("? for print") << QByteArray("10 ? \"HI\"") << "";
+        QTest::newRow("no word a keyword") << QByteArray("10 A=1:B=A+2") << "";
+        QTest::newRow("no listing") << QByteArray("PRINT") << "";
+    }
+    void capitalsAreTold() {
+        QFETCH(QByteArray, listing);
+        QFETCH(QString, told);
+        const QStringList warnings = ::listingWarnings(listing);
+        if (told.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+            return;
+        }
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith("No keyword was made: capitals are the shifted letters") &&
+                     warnings[0].contains(told) && warnings[0].endsWith("tr A-Z a-z."),
+                 qPrintable(warnings[0]));
+    }
+
     // program(listing(P)) = P for programs as typed, and the listing of a made program is the
     // text again when that text is in the listing's own form.
     void roundTripsOfTypedPrograms() {
@@ -442,6 +472,18 @@ private slots:
             QVERIFY2(answerer.seen[0].details.contains("2 bytes after the program's end"),
                      qPrintable(answerer.seen[0].details));
             QCOMPARE(left->bytes(), listing);
+        }
+        // A listing in capitals: made as it reads, and the user told why it holds no keyword.
+        {
+            ModalAnswerer answerer;
+            answerer.pressOk();
+            left->setBytes("10 PRINT \"HI\"");
+            makeBasic->trigger();
+            QCOMPARE(right->bytes(), make("10 PRINT \"HI\""));
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+            QVERIFY(answerer.seen[0].text.startsWith("No keyword was made"));
+            right->setBytes(prg + "\x60\xea");
         }
         // Text that is no listing: the error box with line and column, the right pane kept.
         {

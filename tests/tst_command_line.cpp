@@ -9,6 +9,7 @@
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
+#include "convert/BasicProgram.h"
 #include "convert/PetsciiRules.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
@@ -894,6 +895,16 @@ private slots:
         QCOMPARE(run.err, warning + warning);
         QCOMPARE(run.status, 0);
         QCOMPARE(readFile(at("out.txt")), kListing + kListing);
+
+        // A listing in capitals is made as it reads, with the reason it holds no keyword.
+        QVERIFY(writeFile(at("caps.txt"), "10 PRINT \"HI\"\n"));
+        const Run caps = textconvert({"--make-basic", at("caps.txt"), "-o", at("caps.prg")});
+        QCOMPARE(caps.status, 0);
+        QVERIFY2(caps.err.startsWith("textconvert: " + at("caps.txt").toLocal8Bit() +
+                                     ": warning: No keyword was made"),
+                 caps.err.constData());
+        QCOMPARE(caps.err.count('\n'), 1);
+        QCOMPARE(readFile(at("caps.prg")), *programOfListing("10 PRINT \"HI\"\n"));
     }
 
     // Paths into an image made by cc1541: list it, take a file out, put one in, convert into it.

@@ -271,9 +271,13 @@ const std::vector<Command>& commands() {
              .kind = CommandKind::Stream,
              .options = {{&kLoadAddress, {}}, {&kBasic, {}}},
              .suffix = QStringLiteral(".prg"),
-             .rule =
-                 [](const CommandRequest& r) {
-                     return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
+             .rule = [](const CommandRequest& r) -> std::unique_ptr<StreamRule> {
+                 return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
+             },
+             .warnings =
+                 [](const StreamRule& rule) {
+                     // The row's own rule: a program.
+                     return static_cast<const BasicProgramRule&>(rule).warnings();
                  }},
             {.name = QStringLiteral("screen"),
              .help = QStringLiteral("The Commodore screen FILE prints, as text."),

@@ -93,8 +93,8 @@ constexpr size_t kLongestKeyword = 9;
 // The byte the editor stores for the items from items[at] on, in the line's mode, and how many
 // items it takes: a braced code as itself, a keyword as its token, any other character by the
 // ">>>" rule.
-std::pair<std::uint8_t, int> codeAt(const std::vector<Item>& items, size_t at,
-                                    const LineMode& mode, BasicDialect dialect) {
+std::pair<std::uint8_t, int> codeAt(const std::vector<Item>& items, size_t at, const LineMode& mode,
+                                    BasicDialect dialect) {
     const Item& item = items[at];
     const char c = char(item.value);
     if (item.braced)
@@ -113,7 +113,7 @@ std::pair<std::uint8_t, int> codeAt(const std::vector<Item>& items, size_t at,
 // A line's text as the editor stores it. Fails at the item that would give a 0 byte, which
 // would end the line.
 std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect dialect,
-                                   int* badColumn) {
+                                   int* badColumn, int* keywords = nullptr) {
     QByteArray line;
     LineMode mode;
     auto put = [&](std::uint8_t code, const Item& item) {
@@ -126,7 +126,11 @@ std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect 
         return true;
     };
     for (size_t at = 0; at < items.size();) {
+        const bool keywordsHere = mode.tokens() && !items[at].braced;
         const auto [code, taken] = codeAt(items, at, mode, dialect);
+        if (keywords && keywordsHere && code >= kFirstToken && code != kPi &&
+            (taken > 1 || items[at].value == '?'))
+            ++*keywords;
         if (!put(code, items[at]))
             return std::nullopt;
         at += taken;
@@ -271,8 +275,8 @@ private:
             const size_t k = m_generated++;
             m_firstItem[k] = m_items.size();
             QByteArray text;
-            appendByteText(text, std::uint8_t(m_bytes[qsizetype(k)]), m_braced[k],
-                           m_modeBefore[k], m_dialect);
+            appendByteText(text, std::uint8_t(m_bytes[qsizetype(k)]), m_braced[k], m_modeBefore[k],
+                           m_dialect);
             (void)itemsOf(text, 0, 0, some);
             m_items.insert(m_items.end(), some.begin(), some.end());
         }
@@ -428,8 +432,11 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
     return listing;
 }
 
-Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
-                                                      const BasicProgramOptions& options) {
+namespace {
+
+// The program of a listing, counting the keywords it made.
+Expected<QByteArray, NamedTextError>
+makeProgram(QByteArrayView text, const BasicProgramOptions& options, int* keywords) {
     struct Line {
         QByteArray bytes;
         int textLine;
@@ -480,7 +487,7 @@ Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
         if (auto read = itemsOf(line.sliced(i), lineNumber, int(i) + 1, items); !read)
             return unexpected(read.error());
         int badColumn = 0;
-        auto bytes = tokenize(items, options.dialect, &badColumn);
+        auto bytes = tokenize(items, options.dialect, &badColumn, keywords);
         if (!bytes) {
             return fail(lineNumber, badColumn,
                         QStringLiteral("the code 0 cannot be in a line: it ends the line"));
@@ -508,6 +515,38 @@ Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
     return prg;
 }
 
+// The listing with its capitals in lower case, but inside braces, where names keep theirs.
+QByteArray inLowerCase(QByteArrayView text) {
+    QByteArray lower(text.data(), text.size());
+    bool braced = false;
+    for (char& c : lower) {
+        if (c == '{' || c == '}')
+            braced = c == '{';
+        else if (!braced && c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    }
+    return lower;
+}
+
+} // namespace
+
+Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
+                                                      const BasicProgramOptions& options) {
+    return makeProgram(text, options, nullptr);
+}
+
+QStringList listingWarnings(QByteArrayView text, const BasicProgramOptions& options) {
+    int keywords = 0, inLower = 0;
+    if (!makeProgram(text, options, &keywords) || keywords > 0 ||
+        !makeProgram(inLowerCase(text), options, &inLower) || inLower == 0)
+        return {};
+    return {QStringLiteral("No keyword was made: capitals are the shifted letters, so a listing "
+                           "typed in capitals (PRINT) makes none, where in lower case (print) it "
+                           "makes %1. Turn it to lower case first, for example with tr A-Z a-z.")
+                .arg(inLower == 1 ? QStringLiteral("one")
+                                  : QStringLiteral("%1 keywords").arg(inLower))};
+}
+
 QByteArrayView BasicListingRule::convert(QByteArray& block, QByteArray&) {
     m_program += block;
     return {};
@@ -520,34 +559,27 @@ QByteArrayView BasicListingRule::finish(QByteArray& scratch) {
     return scratch;
 }
 
-namespace {
+namespace {} // namespace
 
-class BasicProgramRule : public StreamRule {
-public:
-    explicit BasicProgramRule(const BasicProgramOptions& options) : m_options(options) {}
-    QByteArrayView convert(QByteArray& block, QByteArray&) override {
-        m_text += block;
-        return {};
+QByteArrayView BasicProgramRule::convert(QByteArray& block, QByteArray&) {
+    m_text += block;
+    return {};
+}
+
+QByteArrayView BasicProgramRule::finish(QByteArray& scratch) {
+    if (auto prg = programOfListing(m_text, m_options)) {
+        scratch = std::move(*prg);
+        m_warnings = listingWarnings(m_text, m_options);
+    } else {
+        setFailure(prg.error().text());
     }
-    QByteArrayView finish(QByteArray& scratch) override {
-        if (auto prg = programOfListing(m_text, m_options))
-            scratch = std::move(*prg);
-        else
-            setFailure(prg.error().text());
-        return scratch;
-    }
-
-private:
-    BasicProgramOptions m_options;
-    QByteArray m_text;
-};
-
-} // namespace
+    return scratch;
+}
 
 std::unique_ptr<BasicListingRule> basicListingRule(const BasicListingOptions& options) {
     return std::make_unique<BasicListingRule>(options);
 }
 
-std::unique_ptr<StreamRule> basicProgramRule(const BasicProgramOptions& options) {
+std::unique_ptr<BasicProgramRule> basicProgramRule(const BasicProgramOptions& options) {
     return std::make_unique<BasicProgramRule>(options);
 }

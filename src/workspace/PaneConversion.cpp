@@ -72,15 +72,20 @@ void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount
 
 void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
     Expected<QByteArray, NamedTextError> prg = QByteArray();
+    QStringList warnings;
     {
         WaitCursor wait;
         prg = programOfListing(source.byteView());
-        if (prg)
+        if (prg) {
             target.setBytes(*prg);
+            warnings = listingWarnings(source.byteView());
+        }
     }
     if (!prg) {
         showErrorMessage(owner, prg.error().text());
         return;
     }
     showPaneCount(target, targetCount);
+    if (!warnings.isEmpty())
+        showMessage(owner, warnings.join(QLatin1Char('\n')), appTitle(), MessageIcon::Warning);
 }

@@ -22,12 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(made && *made == bytes);
     }
 
+    // What a maker is told needs a listing that makes a program.
+    const QStringList told = listingWarnings(bytes, makeOptions);
     if (const auto prg = programOfListing(bytes, makeOptions)) {
         const BasicListing again = listingOfProgram(*prg, listOptions);
         FUZZ_CHECK(again.warnings.isEmpty());
         const auto remade = programOfListing(again.text, makeOptions);
         FUZZ_CHECK(remade && *remade == *prg);
     } else {
+        FUZZ_CHECK(told.isEmpty());
         const NamedTextError& error = prg.error();
         FUZZ_CHECK(error.line >= 1 && error.column >= 1 && !error.what.isEmpty());
     }
