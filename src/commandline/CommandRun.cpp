@@ -7,6 +7,7 @@
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
+#include "disk/DiskImage.h"
 #include "disk/Pc64File.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
@@ -289,13 +290,9 @@ private:
     // name with no type suffix being the SEQ file's).
     QString placeOf(const QString& output) const {
         const Location where = Location::ofPath(output, m_files);
-        if (where.inDiskImage()) {
-            QString name = where.name().toLower();
-            if (!name.endsWith(QLatin1String(".seq")) && !name.endsWith(QLatin1String(".prg")) &&
-                !name.endsWith(QLatin1String(".usr")))
-                name += QLatin1String(".seq");
-            return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') + name;
-        }
+        if (where.inDiskImage())
+            return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') +
+                   DiskImage::listedFormOf(where.name());
         const QFileInfo file(output);
         const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
         return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +

@@ -510,11 +510,14 @@ Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
     return entries;
 }
 
+QString DiskImage::listedFormOf(const QString& asked) {
+    const QString lower = asked.toLower();
+    return splitType(lower).first == lower ? lower + QLatin1String(".seq") : lower;
+}
+
 bool DiskImage::namesListed(const QString& asked, const QString& listed) {
-    if (listed.compare(asked, Qt::CaseInsensitive) == 0)
-        return true;
-    return splitType(asked).first == asked &&
-           listed.compare(asked + QLatin1String(".seq"), Qt::CaseInsensitive) == 0;
+    return listed.compare(asked, Qt::CaseInsensitive) == 0 ||
+           listed.compare(listedFormOf(asked), Qt::CaseInsensitive) == 0;
 }
 
 Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) const {

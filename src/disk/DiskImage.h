@@ -79,9 +79,12 @@ public:
     // The listed name of an entry among those already taken (kept in lower case): of two that
     // would list alike, the later ones get ~2, ~3, ... before the type. Takes the name.
     static QString uniqueListedName(const QString& base, QSet<QString>& taken);
+    // A name as the user gives it, as the entry it names lists, in lower case: a name with no
+    // ".seq", ".prg" or ".usr" suffix is the SEQ file's, as a write of that name makes one. Two
+    // names of one listed form name one entry.
+    static QString listedFormOf(const QString& asked);
     // Whether a name as the user gives it names the entry listed so: the same letters in any
-    // case, a name with no ".seq", ".prg" or ".usr" suffix being the SEQ file's, as a write of
-    // that name makes one.
+    // case, or its listed form.
     static bool namesListed(const QString& asked, const QString& listed);
     // The entry of a listing (a disk image's or an archive's) that a name given by the user
     // names: the first it namesListed(), else the first whose PETSCII name and type are those
