@@ -352,7 +352,8 @@ private slots:
     void capitalsAreTold() {
         QFETCH(QByteArray, listing);
         QFETCH(QString, told);
-        const QStringList warnings = ::listingWarnings(listing);
+        QStringList warnings;
+        (void)programOfListing(listing, {}, &warnings);
         if (told.isEmpty()) {
             QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
             return;

@@ -220,12 +220,11 @@ private:
             return false;
         }
         // Said, and the input still done: what the rule wrote is whole.
-        if (m_request.command->warnings)
-            for (QString warning : m_request.command->warnings(*rule)) {
-                if (warning.endsWith(QLatin1Char('.')))
-                    warning.chop(1);
-                reportFailure(shownPath(input), QLatin1String("warning: ") + warning);
-            }
+        for (QString warning : rule->warnings()) {
+            if (warning.endsWith(QLatin1Char('.')))
+                warning.chop(1);
+            reportFailure(shownPath(input), QLatin1String("warning: ") + warning);
+        }
         return true;
     }
 

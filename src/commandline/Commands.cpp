@@ -256,28 +256,20 @@ const std::vector<Command>& commands() {
              .kind = CommandKind::Stream,
              .options = {{&kEol, fromPetsciiEnds}, {&kBasic, {}}},
              .suffix = txt,
-             .rule = [](const CommandRequest& r) -> std::unique_ptr<StreamRule> {
-                 return basicListingRule(
-                     {.dialect = r.dialect,
-                      .ends = r.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf});
-             },
-             .warnings =
-                 [](const StreamRule& rule) {
-                     // The row's own rule: a listing.
-                     return static_cast<const BasicListingRule&>(rule).warnings();
+             .rule =
+                 [](const CommandRequest& r) {
+                     return basicListingRule(
+                         {.dialect = r.dialect,
+                          .ends = r.ends == LineEnds::CrLf ? LineEnds::CrLf : LineEnds::Lf});
                  }},
             {.name = QStringLiteral("make-basic"),
              .help = QStringLiteral("A listing back to its BASIC program (PRG)."),
              .kind = CommandKind::Stream,
              .options = {{&kLoadAddress, {}}, {&kBasic, {}}},
              .suffix = QStringLiteral(".prg"),
-             .rule = [](const CommandRequest& r) -> std::unique_ptr<StreamRule> {
-                 return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
-             },
-             .warnings =
-                 [](const StreamRule& rule) {
-                     // The row's own rule: a program.
-                     return static_cast<const BasicProgramRule&>(rule).warnings();
+             .rule =
+                 [](const CommandRequest& r) {
+                     return basicProgramRule({.dialect = r.dialect, .loadAddress = r.loadAddress});
                  }},
             {.name = QStringLiteral("screen"),
              .help = QStringLiteral("The Commodore screen FILE prints, as text."),

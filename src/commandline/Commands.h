@@ -50,9 +50,6 @@ struct Command {
     QString suffix{};
     // A stream's rule, made afresh for each input.
     std::unique_ptr<StreamRule> (*rule)(const CommandRequest& request) = nullptr;
-    // What a finished rule has to say that does not fail its input (what a listing cannot
-    // keep); null when the rule says nothing of the kind.
-    QStringList (*warnings)(const StreamRule& rule) = nullptr;
 
     // How this command takes `option`; null when it does not take it.
     const TakenOption* taking(const CommandOption& option) const;

@@ -126,10 +126,9 @@ std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect 
         return true;
     };
     for (size_t at = 0; at < items.size();) {
-        const bool keywordsHere = mode.tokens() && !items[at].braced;
         const auto [code, taken] = codeAt(items, at, mode, dialect);
-        if (keywords && keywordsHere && code >= kFirstToken && code != kPi &&
-            (taken > 1 || items[at].value == '?'))
+        // A keyword of letters, or ? for PRINT; not the one-character operators.
+        if (keywords && (taken > 1 || (code == kPrint && !items[at].braced)))
             ++*keywords;
         if (!put(code, items[at]))
             return std::nullopt;
@@ -530,56 +529,75 @@ QByteArray inLowerCase(QByteArrayView text) {
 
 } // namespace
 
-Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
-                                                      const BasicProgramOptions& options) {
-    return makeProgram(text, options, nullptr);
+Expected<QByteArray, NamedTextError>
+programOfListing(QByteArrayView text, const BasicProgramOptions& options, QStringList* warnings) {
+    int keywords = 0;
+    auto prg = makeProgram(text, options, &keywords);
+    if (!prg || !warnings || keywords > 0)
+        return prg;
+    // No keyword at all: told only when the same listing in lower case makes some.
+    int inLower = 0;
+    if (makeProgram(inLowerCase(text), options, &inLower) && inLower > 0)
+        *warnings << QStringLiteral(
+                         "No keyword was made: capitals are the shifted letters, so a listing "
+                         "typed in capitals (PRINT) makes none, where in lower case (print) it "
+                         "makes %1. Turn it to lower case first, for example with tr A-Z a-z.")
+                         .arg(inLower == 1 ? QStringLiteral("one")
+                                           : QStringLiteral("%1 keywords").arg(inLower));
+    return prg;
 }
 
-QStringList listingWarnings(QByteArrayView text, const BasicProgramOptions& options) {
-    int keywords = 0, inLower = 0;
-    if (!makeProgram(text, options, &keywords) || keywords > 0 ||
-        !makeProgram(inLowerCase(text), options, &inLower) || inLower == 0)
+namespace {
+
+// A rule that takes the whole input and converts it at its end.
+class WholeInputRule : public StreamRule {
+public:
+    QByteArrayView convert(QByteArray& block, QByteArray&) override {
+        m_input += block;
         return {};
-    return {QStringLiteral("No keyword was made: capitals are the shifted letters, so a listing "
-                           "typed in capitals (PRINT) makes none, where in lower case (print) it "
-                           "makes %1. Turn it to lower case first, for example with tr A-Z a-z.")
-                .arg(inLower == 1 ? QStringLiteral("one")
-                                  : QStringLiteral("%1 keywords").arg(inLower))};
-}
-
-QByteArrayView BasicListingRule::convert(QByteArray& block, QByteArray&) {
-    m_program += block;
-    return {};
-}
-
-QByteArrayView BasicListingRule::finish(QByteArray& scratch) {
-    BasicListing listing = listingOfProgram(m_program, m_options);
-    m_warnings = listing.warnings;
-    scratch = std::move(listing.text);
-    return scratch;
-}
-
-namespace {} // namespace
-
-QByteArrayView BasicProgramRule::convert(QByteArray& block, QByteArray&) {
-    m_text += block;
-    return {};
-}
-
-QByteArrayView BasicProgramRule::finish(QByteArray& scratch) {
-    if (auto prg = programOfListing(m_text, m_options)) {
-        scratch = std::move(*prg);
-        m_warnings = listingWarnings(m_text, m_options);
-    } else {
-        setFailure(prg.error().text());
     }
-    return scratch;
-}
 
-std::unique_ptr<BasicListingRule> basicListingRule(const BasicListingOptions& options) {
+protected:
+    QByteArray m_input;
+};
+
+class BasicListingRule : public WholeInputRule {
+public:
+    explicit BasicListingRule(const BasicListingOptions& options) : m_options(options) {}
+    QByteArrayView finish(QByteArray& scratch) override {
+        BasicListing listing = listingOfProgram(m_input, m_options);
+        setWarnings(std::move(listing.warnings));
+        scratch = std::move(listing.text);
+        return scratch;
+    }
+
+private:
+    BasicListingOptions m_options;
+};
+
+class BasicProgramRule : public WholeInputRule {
+public:
+    explicit BasicProgramRule(const BasicProgramOptions& options) : m_options(options) {}
+    QByteArrayView finish(QByteArray& scratch) override {
+        QStringList warnings;
+        if (auto prg = programOfListing(m_input, m_options, &warnings))
+            scratch = std::move(*prg);
+        else
+            setFailure(prg.error().text());
+        setWarnings(std::move(warnings));
+        return scratch;
+    }
+
+private:
+    BasicProgramOptions m_options;
+};
+
+} // namespace
+
+std::unique_ptr<StreamRule> basicListingRule(const BasicListingOptions& options) {
     return std::make_unique<BasicListingRule>(options);
 }
 
-std::unique_ptr<BasicProgramRule> basicProgramRule(const BasicProgramOptions& options) {
+std::unique_ptr<StreamRule> basicProgramRule(const BasicProgramOptions& options) {
     return std::make_unique<BasicProgramRule>(options);
 }

@@ -52,41 +52,14 @@ struct BasicProgramOptions {
 // and a later line of the same number replaces the earlier one. Blank lines and lines starting
 // with `;` are skipped, except `; load address $xxxx`, which sets the load address. The line
 // and column of the fault, for text that is no listing.
+// With `warnings`, they are given what the maker should be told though the listing makes a
+// program: a listing typed in capitals, as printed listings are, makes no keyword (capitals are
+// the shifted letters), though in lower case it would. Nothing for any other listing.
 Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
-                                                      const BasicProgramOptions& options = {});
-// What the maker of a program from a listing should be told though the listing makes one: a
-// listing typed in capitals, as printed listings are, makes no keyword (capitals are the shifted
-// letters), though in lower case it would. Nothing for any other listing, or text that is none.
-QStringList listingWarnings(QByteArrayView text, const BasicProgramOptions& options = {});
+                                                      const BasicProgramOptions& options = {},
+                                                      QStringList* warnings = nullptr);
 
-// The same as stream rules for the command line; both read the whole input and write at its end.
-class BasicListingRule : public StreamRule {
-public:
-    explicit BasicListingRule(const BasicListingOptions& options) : m_options(options) {}
-    QByteArrayView convert(QByteArray& block, QByteArray& scratch) override;
-    QByteArrayView finish(QByteArray& scratch) override;
-    // What the listing could not keep, once finished.
-    const QStringList& warnings() const { return m_warnings; }
-
-private:
-    BasicListingOptions m_options;
-    QByteArray m_program;
-    QStringList m_warnings;
-};
-
-class BasicProgramRule : public StreamRule {
-public:
-    explicit BasicProgramRule(const BasicProgramOptions& options) : m_options(options) {}
-    QByteArrayView convert(QByteArray& block, QByteArray& scratch) override;
-    QByteArrayView finish(QByteArray& scratch) override;
-    // What the listing's maker should know, once finished (listingWarnings()).
-    const QStringList& warnings() const { return m_warnings; }
-
-private:
-    BasicProgramOptions m_options;
-    QByteArray m_text;
-    QStringList m_warnings;
-};
-
-std::unique_ptr<BasicListingRule> basicListingRule(const BasicListingOptions& options = {});
-std::unique_ptr<BasicProgramRule> basicProgramRule(const BasicProgramOptions& options = {});
+// The same as stream rules for the command line; both read the whole input and write at its
+// end, the listing's and the program's warnings as the rule's.
+std::unique_ptr<StreamRule> basicListingRule(const BasicListingOptions& options = {});
+std::unique_ptr<StreamRule> basicProgramRule(const BasicProgramOptions& options = {});

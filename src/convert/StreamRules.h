@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // A conversion that a byte stream goes through in blocks of any size, with the same result as
@@ -19,12 +20,17 @@ public:
     virtual QByteArrayView finish(QByteArray&) { return {}; }
     // Why the stream cannot be converted, once it cannot; empty while it can.
     QString failure() const { return m_failure; }
+    // What the finished conversion has to say that does not fail it (what a listing cannot
+    // keep); empty when it says nothing.
+    const QStringList& warnings() const { return m_warnings; }
 
 protected:
     void setFailure(const QString& why) { m_failure = why; }
+    void setWarnings(QStringList warnings) { m_warnings = std::move(warnings); }
 
 private:
     QString m_failure;
+    QStringList m_warnings;
 };
 
 enum class LineEnds { Kept, Cr, Lf, CrLf };

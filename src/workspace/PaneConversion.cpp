@@ -75,11 +75,9 @@ void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount
     QStringList warnings;
     {
         WaitCursor wait;
-        prg = programOfListing(source.byteView());
-        if (prg) {
+        prg = programOfListing(source.byteView(), {}, &warnings);
+        if (prg)
             target.setBytes(*prg);
-            warnings = listingWarnings(source.byteView());
-        }
     }
     if (!prg) {
         showErrorMessage(owner, prg.error().text());

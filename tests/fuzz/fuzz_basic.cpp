@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // What a maker is told needs a listing that makes a program.
-    const QStringList told = listingWarnings(bytes, makeOptions);
-    if (const auto prg = programOfListing(bytes, makeOptions)) {
+    QStringList told;
+    if (const auto prg = programOfListing(bytes, makeOptions, &told)) {
         const BasicListing again = listingOfProgram(*prg, listOptions);
         FUZZ_CHECK(again.warnings.isEmpty());
         const auto remade = programOfListing(again.text, makeOptions);
