@@ -593,6 +593,12 @@ Expected<QHash<int, QString>, QString> DiskImage::usedSectors() const {
 }
 
 Expected<void, QString> DiskImage::check() const {
+    if (const auto used = checkedUse(); !used)
+        return unexpected(used.error());
+    return {};
+}
+
+Expected<QHash<int, QString>, QString> DiskImage::checkedUse() const {
     const auto chain = directoryChain();
     if (!chain)
         return unexpected(chain.error());
@@ -631,7 +637,7 @@ Expected<void, QString> DiskImage::check() const {
                     .arg(*count)
                     .arg(freeInBitmap(t))));
     }
-    return {};
+    return used;
 }
 
 void DiskImage::countFromBitmaps() {
@@ -705,10 +711,11 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
                                            const std::optional<Entry>& replaced) {
     if (auto fits = nameFits(name); !fits)
         return fits;
-    if (auto checked = check(); !checked)
-        return checked;
     // A disk that passes the check has every chain whole and no sector shared.
-    auto used = *usedSectors();
+    auto checked = checkedUse();
+    if (!checked)
+        return unexpected(checked.error());
+    auto used = std::move(*checked);
     const QByteArray before = m_bytes;
     countFromBitmaps();
     auto undo = [&](const QString& why) -> Expected<void, QString> {

@@ -149,6 +149,8 @@ private:
     // Every sector the directory, the BAM and each listed file use, each with what uses it; the
     // reason when a chain is damaged or two of them share a sector.
     Expected<QHash<int, QString>, QString> usedSectors() const;
+    // check(), giving the sectors in use when it passes.
+    Expected<QHash<int, QString>, QString> checkedUse() const;
     // The next free sector for a file, never one in `used`.
     std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector, int interleave,
                                                 const QHash<int, QString>& used);
