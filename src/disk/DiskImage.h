@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/Expected.h"
+#include "disk/BamLayout.h"
+#include "disk/DriveGeometry.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,6 +11,8 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+
+struct DiskListing;
 
 // A Commodore disk image held in memory: a 1541 (D64, 35 or 40 tracks), 1571 (D71), 1581 (D81),
 // or one of the PET's 8050 (D80, 77 tracks) and 8250 (D82, 154 tracks on two sides) disks, as
@@ -19,11 +23,16 @@
 // gives its value or the reason it failed.
 class DiskImage {
 public:
-    enum class Kind { D64, D71, D81, D80, D82 };
+    using Kind = DiskKind;
     // The file types, as the low bits of a directory entry's type byte.
     enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
     // The largest image there is, a D82.
     static constexpr qint64 kLargestBytes = 1066496;
+
+    // What a file is made of, as its entry says: one chain of sectors; a REL file's records and
+    // its side sectors; a GEOS file's chain, or its records' chains and their index, each with
+    // the GEOS info block.
+    enum class Structure { Chain, Relative, GeosSequential, GeosRecords };
 
     struct Entry {
         QByteArray name; // the PETSCII name without its $A0 padding
@@ -33,6 +42,11 @@ public:
         int blocks = 0;
         QString listedName; // the name the chooser shows, unique within the image
         int directoryTrack = 0, directorySector = 0, slot = 0;
+        Structure structure = Structure::Chain;
+        // Entry bytes 21-22: a REL file's first side sector (on a 1581 its super side sector),
+        // a GEOS file's info block; 0 for a plain file.
+        int linkTrack = 0, linkSector = 0;
+        int recordLength = 0; // a REL file's bytes per record
     };
 
     // The kind a file is, by its suffix (any case) and its exact size; nothing when it is none.
@@ -113,64 +127,29 @@ public:
     nameAndTypeOf(const QString& text, const QString& holder = QStringLiteral("a disk image"));
 
 private:
-    DiskImage(QByteArray bytes, Kind kind, int tracks);
-    int sectorsIn(int track) const;
-    qsizetype offsetOf(int track, int sector) const;
-    bool valid(int track, int sector) const;
+    DiskImage(QByteArray bytes, const DriveGeometry& geometry);
     const unsigned char* sector(int track, int sector) const;
     unsigned char* sector(int track, int sector);
-    bool isPet() const { return m_kind == Kind::D80 || m_kind == Kind::D82; }
-    int directoryTrack() const { return m_kind == Kind::D81 ? 40 : isPet() ? 39 : 18; }
-    int firstDirectorySector() const { return m_kind == Kind::D81 ? 3 : 1; }
-    int maxEntries() const { return m_kind == Kind::D81 ? 296 : isPet() ? 224 : 144; }
-    // Follows a D80's or D82's chain of BAM sectors from the disk header, noting which tracks
-    // each one covers; a chain that cannot be followed leaves the reason in m_bamFault.
-    void findPetBam();
-
-    // The BAM entry of a track: where its free count and bitmap are; false for tracks the BAM
-    // does not describe.
-    bool bamOf(int track, unsigned char** count, unsigned char** bitmap) const;
-    bool isFree(int track, int sector) const;
-    void setFree(int track, int sector, bool free);
-    bool usableForFiles(int track) const;
+    // The directory's chain and the files it lists, read in one walk, each file with its
+    // listed name.
+    Expected<DiskListing, QString> listing() const;
+    // Writes a file into the disk the listing describes, in place of its entry `replaced`
+    // (none when negative).
+    Expected<void, QString> writeAt(const QByteArray& name, int type, QByteArrayView data,
+                                    const Expected<DiskListing, QString>& listed,
+                                    qsizetype replaced);
+    // The next free sector for a file, never one in `used`.
+    std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector,
+                                                const QHash<int, QString>& used);
     // Sets every free count to its bitmap's, as some tools leave them wrong.
     void countFromBitmaps();
-    // The free sectors of a track by its bitmap, on the sectors the track has.
-    int freeInBitmap(int track) const;
-    Expected<void, QString> writeAt(const QByteArray& name, int type, QByteArrayView data,
-                                    const std::optional<Entry>& replaced);
     // A PETSCII name a directory entry can hold: 1 to 16 bytes; the reason otherwise.
     static Expected<void, QString> nameFits(const QByteArray& name,
                                             const QString& holder = QStringLiteral("a disk image"));
     // A name box's text without its type suffix, and the type that suffix sets.
     static std::pair<QString, int> splitType(const QString& text);
-    // Whether the BAM keeps free counts for a track; a D71's second side may carry none.
-    bool hasStoredCount(int track) const;
-    // Every sector the directory, the BAM and each listed file use, each with what uses it; the
-    // reason when a chain is damaged or two of them share a sector.
-    Expected<QHash<int, QString>, QString> usedSectors() const;
-    // check(), giving the sectors in use when it passes.
-    Expected<QHash<int, QString>, QString> checkedUse() const;
-    // The next free sector for a file, never one in `used`.
-    std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector, int interleave,
-                                                const QHash<int, QString>& used);
-    using Chain = QList<std::pair<int, int>>;
-    // The sectors of the chain that starts at track and sector; subject names it in a reason.
-    Expected<Chain, QString> walk(int track, int sector, const QString& subject) const;
-    // The directory's sectors in chain order; the reason when the chain is damaged.
-    Expected<Chain, QString> directoryChain() const;
-    // The sectors of a file's chain; the reason when it is damaged.
-    Expected<Chain, QString> chainOf(const Entry& entry) const;
 
     QByteArray m_bytes;
-    Kind m_kind;
-    int m_tracks;
-    QList<qsizetype> m_trackStart;
-    int m_extendedBam = 0; // a 40-track D64's BAM for tracks 36-40: $C0, $AC or none (0)
-    // A D80's or D82's BAM sectors in chain order, each with the first track it covers.
-    struct BamSector {
-        int track, sector, firstTrack;
-    };
-    QList<BamSector> m_petBam;
-    QString m_bamFault; // why a D80's or D82's BAM cannot be used; empty when it can
+    DriveGeometry m_geometry;
+    BamLayout m_bam;
 };
