@@ -107,7 +107,7 @@ void BamLayout::layOutPet(QByteArrayView image) {
         const bool endsHere = t == 0 || (t == directory && s == m_geometry.firstDirectorySector());
         if (endsHere && next == kPetSideTracks + 1)
             break;
-        if (t == 0) {
+        if (endsHere) {
             m_fault = next == 1
                           ? damagedDisk(QStringLiteral("the disk header links to no BAM"))
                           : damagedDisk(
