@@ -1,8 +1,10 @@
 // Listing a disk image, a T64 tape and a Lynx archive and opening a file in each, and opening
 // the file a PC64 file holds, beside the same on a folder and a plain file: a D64 made by cc1541
 // with 20 SEQ files of 1,600 bytes, a tape and an archive of the same files, and a folder
-// holding them.
+// holding them. Then the disk image's model alone: its check and a write of one more file,
+// beside its listing.
 #include "chooser/FileList.h"
+#include "disk/DiskImage.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "io/DocumentFiles.h"
@@ -131,4 +133,23 @@ int main(int argc, char* argv[]) {
     row("T64 tape", openTape, openFile);
     row("Lynx archive", openLynx, openFile);
     row("PC64 file", openPc64, openFile);
+
+    // The model held in memory: each write goes into a fresh copy of the same image.
+    QFile imageFile(image);
+    if (!imageFile.open(QIODevice::ReadOnly))
+        qFatal("cannot read the benchmark image");
+    const auto model = DiskImage::fromBytes(imageFile.readAll(), DiskImage::Kind::D64);
+    if (!model)
+        qFatal("%s", qPrintable(model.error()));
+    const QByteArray added(1600, 'n');
+    const double listModel = bestOf(500, [&] { (void)model->files(); });
+    const double checkModel = bestOf(500, [&] { (void)model->check(); });
+    const double writeModel = bestOf(500, [&] {
+        DiskImage copy = *model;
+        if (!copy.write(QStringLiteral("added.seq"), added))
+            qFatal("the benchmark write failed");
+    });
+    std::printf("the D64's model, its listing %7.3f ms:\n", listModel);
+    row("check", checkModel, listModel);
+    row("write a file", writeModel, listModel);
 }
