@@ -18,9 +18,11 @@ struct DiskListing;
 // or one of the PET's 8050 (D80, 77 tracks) and 8250 (D82, 154 tracks on two sides) disks, as
 // 256-byte sectors, the first three optionally followed by one error byte per sector. It lists
 // the directory, reads a file's chain of sectors and writes a file as the drive does, keeping the
-// block availability map (BAM) and its free counts in step. Every step checks what it reads: a
-// damaged image gives a reason, never a hang or a read outside the image. Each step that can fail
-// gives its value or the reason it failed.
+// block availability map (BAM) and its free counts in step, and never giving away a sector a
+// file owns (a REL file's side sectors, a GEOS file's info block and records). Every step checks
+// what it reads: a damaged image gives a reason, never a hang or a read outside the image. Each
+// step that can fail gives its value or the reason it failed. The drive's geometry, the BAM's
+// layout, the directory, the files' structures and the check are parts of their own.
 class DiskImage {
 public:
     using Kind = DiskKind;
@@ -63,7 +65,8 @@ public:
     Expected<QList<Entry>, QString> files() const;
     // The entry a listed name names, by entryNamed().
     Expected<Entry, QString> find(const QString& listedName) const;
-    // A file's bytes; the reason when its chain is damaged.
+    // A file's bytes, those of its data chain (a REL file's records); the reason when a sector
+    // it owns is damaged, or for a GEOS file of records, which is no one stream of bytes.
     Expected<QByteArray, QString> read(const Entry& entry) const;
     // Writes a file of that PETSCII name and type, replacing one of the same name and type; the
     // reason, with the image unchanged, when it does not fit or the image is damaged.
@@ -78,11 +81,11 @@ public:
     // The same tracks' free counts as the disk stores them.
     int storedFreeBlocks() const;
 
-    // Everything a write relies on: every chain, the directory's and each file's, stays on the
-    // disk without looping and with the block count of its entry; no sector is in two chains
-    // (the directory and the BAM included); the BAM marks every one of them used; and no free
-    // count says fewer free sectors than its bitmap, which would be taken as room. The reason
-    // when one of them fails.
+    // Everything a write relies on: every chain, the directory's and each of the chains a file
+    // owns, stays on the disk without looping; each file owns as many sectors as its entry
+    // counts; no sector is owned twice (the directory and the BAM included); the BAM marks every
+    // one of them used; and no free count says fewer free sectors than its bitmap, which would
+    // be taken as room. The reason when one of them fails.
     Expected<void, QString> check() const;
     // The BAM tells the truth: each track's free count is the number of free bits in its map,
     // and no sector of the directory or of a file is marked free. The reason when it does not.
