@@ -433,10 +433,11 @@ private slots:
             QCOMPARE(disk->write(QString("new.seq"), "NEW").error(),
                      "The disk image is damaged: " + reason);
             QCOMPARE(disk->bytes(), bytes);
+            QCOMPARE(disk->freeBlocksIfKnown().error(), "The disk image is damaged: " + reason);
             return;
         }
         // Tracks 1-77 less the directory's track and the two BAM sectors.
-        QCOMPARE(disk->freeBlocks(), 2052);
+        QCOMPARE(disk->freeBlocksIfKnown().value_or(-1), 2052);
         QCOMPARE(disk->storedFreeBlocks(), 2052);
         QCOMPARE(reasonOf(disk->check()), QString());
         const QByteArray data = pattern(100 * 254, 9);

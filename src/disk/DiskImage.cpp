@@ -89,6 +89,12 @@ int DiskImage::storedFreeBlocks() const {
     return free;
 }
 
+Expected<int, QString> DiskImage::freeBlocksIfKnown() const {
+    if (!m_bam.fault().isEmpty())
+        return unexpected(m_bam.fault());
+    return freeBlocks();
+}
+
 std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterSector,
                                                        const QHash<int, QString>& used) {
     // Tracks by their distance from the directory, the lower first, as the drive spreads

@@ -80,6 +80,9 @@ public:
     int freeBlocks() const;
     // The same tracks' free counts as the disk stores them.
     int storedFreeBlocks() const;
+    // freeBlocks(), or the reason the BAM cannot say them (an 8050's or 8250's BAM chain that
+    // cannot be followed), so that a listing need not show a count of 0 that is no count.
+    Expected<int, QString> freeBlocksIfKnown() const;
 
     // Everything a write relies on: every chain, the directory's and each of the chains a file
     // owns, stays on the disk without looping; each file owns as many sectors as its entry
