@@ -2,7 +2,6 @@
 
 #include "convert/PetsciiRules.h"
 #include "disk/DiskCheck.h"
-#include "disk/DiskDamage.h"
 #include "disk/DosDirectory.h"
 #include "disk/FileStructure.h"
 
