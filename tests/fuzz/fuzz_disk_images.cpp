@@ -1,12 +1,14 @@
 // Disk images with random directory tracks: listing, reading and writing never hang, crash or
 // read outside the image, and a write that succeeds leaves an image whose BAM agrees with every
 // chain and whose new file reads back. D80 and D82 images get random bytes either from their BAM
-// track on, or from the directory on behind a blank disk's header and BAM.
+// track on, or from the directory on behind a blank disk's header and BAM (a D82's on both sides
+// or on its first side only).
 #include "FuzzCheck.h"
 #include "disk/DiskImage.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 int petSectors(int track) {
@@ -65,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  {DiskImage::Kind::D80, 533248, petOffset(38, 0), 0},
                  {DiskImage::Kind::D82, 1066496, petOffset(38, 0), 0},
                  {DiskImage::Kind::D80, 533248, petOffset(39, 1), 77},
-                 {DiskImage::Kind::D82, 1066496, petOffset(39, 1), 154}};
-    const auto& k = kinds[data[0] % 8];
+                 {DiskImage::Kind::D82, 1066496, petOffset(39, 1), 154},
+                 // an 8250 disk formatted on one side, as an 8050's
+                 {DiskImage::Kind::D82, 1066496, petOffset(39, 1), 77}};
+    const auto& k = kinds[data[0] % std::size(kinds)];
     QByteArray bytes(k.size, '\0');
     if (k.formattedTracks > 0)
         formatPet(bytes, k.formattedTracks);
