@@ -3,6 +3,7 @@
 #include "convert/PetsciiRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -63,21 +64,41 @@ struct Item {
     int column;
 };
 
+// The keywords by their first character, each list in token order: a keyword's first letter
+// matches only as itself, so only these are tried where a character starts one.
+struct KeywordsByFirst {
+    std::vector<std::uint8_t> of[256];
+    KeywordsByFirst() {
+        for (int k = 0; k < kBasic4Count; ++k)
+            of[std::uint8_t(kKeywords[k][0])].push_back(std::uint8_t(k));
+    }
+};
+
+const KeywordsByFirst& keywordsByFirst() {
+    static const KeywordsByFirst byFirst;
+    return byFirst;
+}
+
 // The keyword matching at items[at], as the editor matches it: its letters in lower case, or its
-// first letters and then the next one as a capital. Gives the token and how many items it takes.
+// first letters and then the next one as a capital; the first in token order that matches.
+// Gives the token and how many items it takes.
 std::optional<std::pair<std::uint8_t, int>> keywordAt(const std::vector<Item>& items, size_t at,
                                                       BasicDialect dialect) {
     const int count = keywordCount(dialect);
-    for (int k = 0; k < count; ++k) {
+    if (items[at].braced)
+        return std::nullopt;
+    for (const std::uint8_t k : keywordsByFirst().of[items[at].value]) {
+        if (k >= count)
+            break;
         const char* keyword = kKeywords[k];
-        int i = 0;
+        int i = 1;
         for (; keyword[i]; ++i) {
             if (at + i >= items.size() || items[at + i].braced)
                 break;
             const char c = char(items[at + i].value);
             if (c == keyword[i])
                 continue;
-            if (i > 0 && c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])
+            if (c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])
                 return std::pair{std::uint8_t(kFirstToken + k), i + 1};
             break;
         }
@@ -205,6 +226,103 @@ QByteArray lineText(QByteArrayView bytes, const std::vector<bool>& braced, Basic
     return text;
 }
 
+// What each byte is written as outside braces, and the items the editor reads in that text,
+// for a place where keywords are tokens and for one where they are not; made once a dialect.
+// The longest spelling is a keyword's or a name's in braces, a few characters.
+struct ByteSpellings {
+    static constexpr int kLongest = 16;
+    struct Spelling {
+        char text[kLongest];
+        std::uint8_t textSize = 0;
+        std::uint8_t itemCount = 0;
+        // Whether the editor's reading of this spelling does not depend on what follows it
+        // (one item that starts no keyword), and then whether it gives the byte back.
+        bool alone = false;
+        bool readsBack = false;
+        Item items[kLongest];
+    };
+    Spelling of[2][256]; // [keywords are tokens][code]
+
+    ByteSpellings(BasicDialect dialect, const std::vector<std::uint8_t> (&keywordsByFirst)[256]) {
+        LineMode inQuotes;
+        inQuotes.quote = true;
+        std::vector<Item> items;
+        for (const bool tokens : {false, true}) {
+            const LineMode mode = tokens ? LineMode{} : inQuotes;
+            for (int code = 0; code < 256; ++code) {
+                QByteArray text;
+                appendByteText(text, std::uint8_t(code), false, mode, dialect);
+                (void)itemsOf(text, 0, 0, items);
+                Q_ASSERT(text.size() <= kLongest && items.size() <= size_t(kLongest));
+                Spelling& spelling = of[tokens][code];
+                std::copy(text.begin(), text.end(), spelling.text);
+                spelling.textSize = std::uint8_t(text.size());
+                std::copy(items.begin(), items.end(), spelling.items);
+                spelling.itemCount = std::uint8_t(items.size());
+                const Item& first = items.front();
+                const auto& starting = keywordsByFirst[first.value];
+                spelling.alone = items.size() == 1 &&
+                                 (!tokens || first.braced || first.value == ' ' ||
+                                  first.value == '"' || first.value == '?' || first.value == '~' ||
+                                  starting.empty() || starting.front() >= keywordCount(dialect));
+                spelling.readsBack = spelling.alone && codeAt(items, 0, mode, dialect) ==
+                                                           std::pair{std::uint8_t(code), 1};
+            }
+        }
+    }
+    static const ByteSpellings& forDialect(BasicDialect dialect) {
+        static const ByteSpellings v2(BasicDialect::V2, keywordsByFirst().of),
+            basic4(BasicDialect::Basic4, keywordsByFirst().of);
+        return dialect == BasicDialect::V2 ? v2 : basic4;
+    }
+};
+
+// The plain spelling of a line's bytes, appended to `text` when the editor reads it back as
+// exactly those bytes, as it does for almost every line a machine saved; false, and nothing
+// appended, when some byte needs braces (or could: a false here only costs time). The reading
+// is checked a byte at a time: a spelling that reads alone by its table, one that may start a
+// keyword with the items of the next few bytes, which must give the byte and take exactly its
+// own items. `items` is room the caller keeps between lines.
+bool appendPlainLineText(QByteArrayView bytes, BasicDialect dialect, std::vector<Item>& items,
+                         QByteArray& text) {
+    const ByteSpellings& spellings = ByteSpellings::forDialect(dialect);
+    qsizetype textSize = 0;
+    LineMode mode;
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const auto code = std::uint8_t(bytes[k]);
+        const ByteSpellings::Spelling& spelled = spellings.of[mode.tokens()][code];
+        textSize += spelled.textSize;
+        if (spelled.alone) {
+            if (!spelled.readsBack)
+                return false;
+        } else {
+            items.clear();
+            LineMode ahead = mode;
+            for (qsizetype j = k; j < bytes.size() && items.size() <= kLongestKeyword; ++j) {
+                const auto next = std::uint8_t(bytes[j]);
+                const ByteSpellings::Spelling& more = spellings.of[ahead.tokens()][next];
+                items.insert(items.end(), more.items, more.items + more.itemCount);
+                ahead.after(next);
+            }
+            if (codeAt(items, 0, mode, dialect) != std::pair{code, int(spelled.itemCount)})
+                return false;
+        }
+        mode.after(code);
+    }
+    const qsizetype start = text.size();
+    text.resize(start + textSize);
+    char* out = text.data() + start;
+    mode = {};
+    for (const char byte : bytes) {
+        const auto code = std::uint8_t(byte);
+        const ByteSpellings::Spelling& spelled = spellings.of[mode.tokens()][code];
+        std::memcpy(out, spelled.text, spelled.textSize);
+        out += spelled.textSize;
+        mode.after(code);
+    }
+    return true;
+}
+
 // The editor's reading of a line's text, made one stored byte at a time and only as far as it
 // is asked for, so that bracing a byte rereads the line from a little before that byte instead
 // of from its start. Each stored byte comes from a group of items (a keyword's letters, or one
@@ -330,6 +448,18 @@ std::uint16_t wordAt(QByteArrayView bytes, qsizetype at) {
     return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
 }
 
+// A line number in decimal, with no string made for it.
+void appendNumber(QByteArray& text, int number) {
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0)
+        text += digits[--count];
+}
+
 QString hex4(int value) {
     return QStringLiteral("$%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -366,6 +496,9 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
     qsizetype at = 2;
     int address = load;
     int previous = -1;
+    std::vector<Item> items; // kept from line to line
+    // Most listings are a little longer than their programs.
+    listing.text.reserve(listing.text.size() + prg.size() * 5 / 4 + 64);
     bool ended = false, cut = false;
     auto lineName = [](int number, int address) {
         return QStringLiteral("Line %1 (at %2)").arg(number).arg(hex4(address));
@@ -411,9 +544,12 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
             listing.warnings << QStringLiteral("%1 comes after line %2.")
                                     .arg(lineName(number, address))
                                     .arg(previous);
-        listing.text += QByteArray::number(number);
-        if (!bytes.isEmpty())
-            listing.text += ' ' + losslessLineText(bytes, options.dialect);
+        appendNumber(listing.text, number);
+        if (!bytes.isEmpty()) {
+            listing.text += ' ';
+            if (!appendPlainLineText(bytes, options.dialect, items, listing.text))
+                listing.text += losslessLineText(bytes, options.dialect);
+        }
         listing.text += eol;
         previous = number;
         address = next;
