@@ -113,9 +113,8 @@ void compareStarts(const QString& self, const char* where, int pairs) {
                 "(processor time %5.2f)\n",
                 where, median(programMs), median(bareMs), median(wallRatios),
                 median(processorRatios));
-    std::printf(
-        "peak memory, %s:           program %6.0f KiB, bare window %6.0f KiB, ratio %5.2f\n", where,
-        median(programKiB), median(bareKiB), median(programKiB) / median(bareKiB));
+    std::printf("peak memory, %s:           program %6.0f KiB, bare window %6.0f KiB, ratio %5.2f\n",
+                where, median(programKiB), median(bareKiB), median(programKiB) / median(bareKiB));
 }
 
 void benchOpen(int argc, char* argv[]) {
