@@ -482,7 +482,12 @@ std::optional<std::uint16_t> loadAddressComment(QByteArrayView line) {
 
 } // namespace
 
-BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& options) {
+namespace {
+
+// The listing of a program of which only the first bytes are held, `notHeld` more following
+// them; `needsMore` says whether its end lies beyond what is held, when the listing is not whole.
+BasicListing listingOf(QByteArrayView prg, const BasicListingOptions& options, qsizetype notHeld,
+                       bool* needsMore) {
     BasicListing listing;
     const QByteArrayView eol = options.ends == LineEnds::CrLf ? "\r\n" : "\n";
     if (prg.size() < 2) {
@@ -560,11 +565,19 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
     if (!ended && !cut)
         listing.warnings << QStringLiteral(
             "The program has no end: its last link of 0 is missing.");
-    if (ended && at < prg.size())
+    if (ended && at < prg.size() + notHeld)
         listing.warnings << QStringLiteral("%1 bytes after the program's end at %2 are not listed.")
-                                .arg(prg.size() - at)
+                                .arg(prg.size() + notHeld - at)
                                 .arg(hex4(address + 2));
+    *needsMore = notHeld > 0 && !ended;
     return listing;
+}
+
+} // namespace
+
+BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& options) {
+    bool needsMore = false;
+    return listingOf(prg, options, 0, &needsMore);
 }
 
 namespace {
@@ -697,11 +710,29 @@ protected:
     QByteArray m_input;
 };
 
-class BasicListingRule : public WholeInputRule {
+// Holds no more of its input than the largest program a Commodore machine loads, and counts
+// the rest: bytes after the program's end are only told, and a program that does not end in
+// what is held could not have been loaded.
+class BasicListingRule : public StreamRule {
 public:
     explicit BasicListingRule(const BasicListingOptions& options) : m_options(options) {}
+    QByteArrayView convert(QByteArray& block, QByteArray&) override {
+        const qsizetype held = std::min(block.size(), kLargestProgramBytes - m_program.size());
+        m_program.append(block.first(held));
+        m_notHeld += block.size() - held;
+        return {};
+    }
     QByteArrayView finish(QByteArray& scratch) override {
-        BasicListing listing = listingOfProgram(m_input, m_options);
+        bool needsMore = false;
+        BasicListing listing = listingOf(m_program, m_options, m_notHeld, &needsMore);
+        if (needsMore) {
+            setFailure(QStringLiteral("It is no BASIC program a Commodore machine could load: the "
+                                      "file has %1 bytes, and its program does not end in the "
+                                      "first %2 (a load address and 64 KB of memory)")
+                           .arg(m_program.size() + m_notHeld)
+                           .arg(kLargestProgramBytes));
+            return {};
+        }
         setWarnings(std::move(listing.warnings));
         scratch = std::move(listing.text);
         return scratch;
@@ -709,6 +740,8 @@ public:
 
 private:
     BasicListingOptions m_options;
+    QByteArray m_program;
+    qsizetype m_notHeld = 0;
 };
 
 class BasicProgramRule : public WholeInputRule {
