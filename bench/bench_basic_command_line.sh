@@ -19,7 +19,7 @@ awk 'BEGIN { for (n = 10; n <= 10000; n += 10)
     >"$work/big.txt"
 head -n 10 "$work/big.txt" >"$work/small.txt"
 # A program of about 35 KB with REM and DATA lines among the others.
-awk 'BEGIN { for (n = 10; n <= 6600; n += 10) {
+awk 'BEGIN { for (n = 10; n <= 7200; n += 10) {
     if (n % 30 == 0) printf "%d rem *** part %d: {CBM-K}{SHIFT-*} graphics and words\n", n, n
     else if (n % 30 == 10)
         printf "%d data 1,2,\"abc\",%d,-5.5e3:read x,y$:if x>%d then gosub %d\n", n, n, n % 97, n + 10

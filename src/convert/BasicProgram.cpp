@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace {
@@ -82,7 +83,7 @@ const KeywordsByFirst& keywordsByFirst() {
 // The keyword matching at items[at], as the editor matches it: its letters in lower case, or its
 // first letters and then the next one as a capital; the first in token order that matches.
 // Gives the token and how many items it takes.
-std::optional<std::pair<std::uint8_t, int>> keywordAt(const std::vector<Item>& items, size_t at,
+std::optional<std::pair<std::uint8_t, int>> keywordAt(std::span<const Item> items, size_t at,
                                                       BasicDialect dialect) {
     const int count = keywordCount(dialect);
     if (items[at].braced)
@@ -114,7 +115,7 @@ constexpr size_t kLongestKeyword = 9;
 // The byte the editor stores for the items from items[at] on, in the line's mode, and how many
 // items it takes: a braced code as itself, a keyword as its token, any other character by the
 // ">>>" rule.
-std::pair<std::uint8_t, int> codeAt(const std::vector<Item>& items, size_t at, const LineMode& mode,
+std::pair<std::uint8_t, int> codeAt(std::span<const Item> items, size_t at, const LineMode& mode,
                                     BasicDialect dialect) {
     const Item& item = items[at];
     const char c = char(item.value);
@@ -226,6 +227,35 @@ QByteArray lineText(QByteArrayView bytes, const std::vector<bool>& braced, Basic
     return text;
 }
 
+// Whether the editor's reading at the first of these items, where keywords are tokens, is
+// settled by these items alone: every keyword tried before the one that matches (or all of
+// them, when none does) is told apart within them, without the items that follow.
+bool readingEndsWithin(std::span<const Item> items, BasicDialect dialect) {
+    const Item& first = items.front();
+    if (first.braced || first.value == ' ' || first.value == '"' || first.value == '?' ||
+        first.value == '~')
+        return true;
+    for (const std::uint8_t k : keywordsByFirst().of[first.value]) {
+        if (k >= keywordCount(dialect))
+            break;
+        const char* keyword = kKeywords[k];
+        bool differs = false;
+        for (size_t i = 1; keyword[i] && !differs; ++i) {
+            if (i >= items.size())
+                return false; // the items that follow decide
+            const char c = char(items[i].value);
+            if (items[i].braced ||
+                (c != keyword[i] && !(c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])))
+                differs = true;
+            else if (c != keyword[i])
+                return true; // an abbreviation ends here
+        }
+        if (!differs)
+            return true; // the whole keyword is in the items
+    }
+    return true;
+}
+
 // What each byte is written as outside braces, and the items the editor reads in that text,
 // for a place where keywords are tokens and for one where they are not; made once a dialect.
 // The longest spelling is a keyword's or a name's in braces, a few characters.
@@ -235,15 +265,38 @@ struct ByteSpellings {
         char text[kLongest];
         std::uint8_t textSize = 0;
         std::uint8_t itemCount = 0;
-        // Whether the editor's reading of this spelling does not depend on what follows it
-        // (one item that starts no keyword), and then whether it gives the byte back.
+        // Whether the editor's reading where this spelling starts does not depend on what
+        // follows it, and then whether it gives the byte back from exactly these items.
         bool alone = false;
         bool readsBack = false;
+        // Otherwise how many items the reading looks at: the longest keyword it may start.
+        std::uint8_t readsAhead = 0;
         Item items[kLongest];
     };
     Spelling of[2][256]; // [keywords are tokens][code]
+    // A line's mode as one of its five states (plain, quote, REM, DATA, a quote in DATA), and
+    // the state after each code: the mode's rule as a table.
+    static constexpr std::uint8_t kPlain = 0;
+    std::uint8_t nextState[5][256];
+    static LineMode modeOf(std::uint8_t state) {
+        LineMode mode;
+        mode.quote = state == 1 || state == 4;
+        mode.rem = state == 2;
+        mode.data = state == 3 || state == 4;
+        return mode;
+    }
+    static std::uint8_t stateOf(const LineMode& mode) {
+        return mode.rem ? 2 : mode.data ? (mode.quote ? 4 : 3) : mode.quote ? 1 : 0;
+    }
 
-    ByteSpellings(BasicDialect dialect, const std::vector<std::uint8_t> (&keywordsByFirst)[256]) {
+    explicit ByteSpellings(BasicDialect dialect) {
+        for (std::uint8_t state = 0; state < 5; ++state) {
+            for (int code = 0; code < 256; ++code) {
+                LineMode mode = modeOf(state);
+                mode.after(std::uint8_t(code));
+                nextState[state][code] = stateOf(mode);
+            }
+        }
         LineMode inQuotes;
         inQuotes.quote = true;
         std::vector<Item> items;
@@ -259,20 +312,19 @@ struct ByteSpellings {
                 spelling.textSize = std::uint8_t(text.size());
                 std::copy(items.begin(), items.end(), spelling.items);
                 spelling.itemCount = std::uint8_t(items.size());
-                const Item& first = items.front();
-                const auto& starting = keywordsByFirst[first.value];
-                spelling.alone = items.size() == 1 &&
-                                 (!tokens || first.braced || first.value == ' ' ||
-                                  first.value == '"' || first.value == '?' || first.value == '~' ||
-                                  starting.empty() || starting.front() >= keywordCount(dialect));
-                spelling.readsBack = spelling.alone && codeAt(items, 0, mode, dialect) ==
-                                                           std::pair{std::uint8_t(code), 1};
+                spelling.alone = !tokens || readingEndsWithin(items, dialect);
+                spelling.readsBack =
+                    spelling.alone && codeAt(items, 0, mode, dialect) ==
+                                          std::pair{std::uint8_t(code), int(items.size())};
+                for (const std::uint8_t k : keywordsByFirst().of[items.front().value])
+                    if (k < keywordCount(dialect))
+                        spelling.readsAhead =
+                            std::max(spelling.readsAhead, std::uint8_t(std::strlen(kKeywords[k])));
             }
         }
     }
     static const ByteSpellings& forDialect(BasicDialect dialect) {
-        static const ByteSpellings v2(BasicDialect::V2, keywordsByFirst().of),
-            basic4(BasicDialect::Basic4, keywordsByFirst().of);
+        static const ByteSpellings v2(BasicDialect::V2), basic4(BasicDialect::Basic4);
         return dialect == BasicDialect::V2 ? v2 : basic4;
     }
 };
@@ -282,44 +334,49 @@ struct ByteSpellings {
 // appended, when some byte needs braces (or could: a false here only costs time). The reading
 // is checked a byte at a time: a spelling that reads alone by its table, one that may start a
 // keyword with the items of the next few bytes, which must give the byte and take exactly its
-// own items. `items` is room the caller keeps between lines.
-bool appendPlainLineText(QByteArrayView bytes, BasicDialect dialect, std::vector<Item>& items,
-                         QByteArray& text) {
+// own items.
+bool appendPlainLineText(QByteArrayView bytes, BasicDialect dialect, QByteArray& text) {
+    using Spelling = ByteSpellings::Spelling;
     const ByteSpellings& spellings = ByteSpellings::forDialect(dialect);
-    qsizetype textSize = 0;
-    LineMode mode;
+    // Each spelling is copied whole, its room and then some, and the text cut to what it holds.
+    const qsizetype start = text.size();
+    text.resize(start + (bytes.size() + 1) * ByteSpellings::kLongest);
+    char* out = text.data() + start;
+    // A keyword's reading looks at most the longest keyword's length of items past the first
+    // spelling: the window holds that one and what the next bytes add.
+    Item window[ByteSpellings::kLongest * 2 + kLongestKeyword];
+    std::uint8_t state = ByteSpellings::kPlain;
     for (qsizetype k = 0; k < bytes.size(); ++k) {
         const auto code = std::uint8_t(bytes[k]);
-        const ByteSpellings::Spelling& spelled = spellings.of[mode.tokens()][code];
-        textSize += spelled.textSize;
+        const Spelling& spelled = spellings.of[state == ByteSpellings::kPlain][code];
         if (spelled.alone) {
-            if (!spelled.readsBack)
+            if (!spelled.readsBack) {
+                text.resize(start);
                 return false;
-        } else {
-            items.clear();
-            LineMode ahead = mode;
-            for (qsizetype j = k; j < bytes.size() && items.size() <= kLongestKeyword; ++j) {
-                const auto next = std::uint8_t(bytes[j]);
-                const ByteSpellings::Spelling& more = spellings.of[ahead.tokens()][next];
-                items.insert(items.end(), more.items, more.items + more.itemCount);
-                ahead.after(next);
             }
-            if (codeAt(items, 0, mode, dialect) != std::pair{code, int(spelled.itemCount)})
+        } else {
+            // Only where keywords are tokens: elsewhere every spelling reads alone.
+            size_t filled = 0;
+            std::uint8_t ahead = state;
+            for (qsizetype j = k; j < bytes.size() && (j == k || filled < spelled.readsAhead);
+                 ++j) {
+                const auto next = std::uint8_t(bytes[j]);
+                const Spelling& more = spellings.of[ahead == ByteSpellings::kPlain][next];
+                std::copy(more.items, more.items + more.itemCount, window + filled);
+                filled += more.itemCount;
+                ahead = spellings.nextState[ahead][next];
+            }
+            if (codeAt(std::span<const Item>(window, filled), 0, LineMode{}, dialect) !=
+                std::pair{code, int(spelled.itemCount)}) {
+                text.resize(start);
                 return false;
+            }
         }
-        mode.after(code);
-    }
-    const qsizetype start = text.size();
-    text.resize(start + textSize);
-    char* out = text.data() + start;
-    mode = {};
-    for (const char byte : bytes) {
-        const auto code = std::uint8_t(byte);
-        const ByteSpellings::Spelling& spelled = spellings.of[mode.tokens()][code];
-        std::memcpy(out, spelled.text, spelled.textSize);
+        std::memcpy(out, spelled.text, ByteSpellings::kLongest);
         out += spelled.textSize;
-        mode.after(code);
+        state = spellings.nextState[state][code];
     }
+    text.resize(out - text.constData());
     return true;
 }
 
@@ -501,7 +558,6 @@ BasicListing listingOf(QByteArrayView prg, const BasicListingOptions& options, q
     qsizetype at = 2;
     int address = load;
     int previous = -1;
-    std::vector<Item> items; // kept from line to line
     // Most listings are a little longer than their programs.
     listing.text.reserve(listing.text.size() + prg.size() * 5 / 4 + 64);
     bool ended = false, cut = false;
@@ -552,7 +608,7 @@ BasicListing listingOf(QByteArrayView prg, const BasicListingOptions& options, q
         appendNumber(listing.text, number);
         if (!bytes.isEmpty()) {
             listing.text += ' ';
-            if (!appendPlainLineText(bytes, options.dialect, items, listing.text))
+            if (!appendPlainLineText(bytes, options.dialect, listing.text))
                 listing.text += losslessLineText(bytes, options.dialect);
         }
         listing.text += eol;
