@@ -108,8 +108,8 @@ class RandomUseTest : public QObject {
         if (inImage(path)) {
             const QString name = path.mid(image.size() + 1);
             const QString suffix = name.right(4).toLower();
-            const bool typed = name.size() > 4 &&
-                               (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
+            const bool typed =
+                name.size() > 4 && (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
             for (const QString& listed : {name, typed ? name : name + ".seq"})
                 for (const ImageFile& file : imageFiles)
                     if (file.listed.compare(listed, Qt::CaseInsensitive) == 0)
@@ -722,7 +722,16 @@ class RandomUseTest : public QObject {
             fail(what + " is not the screen");
     }
 
+    // The screen window follows the pane by the run's own clock, which only the step that
+    // waits for it moves: no step depends on how fast the machine is.
+    QPointer<frmScreen> clockedScreen;
+    qint64 screenClock = 0;
+
     void useScreen(frmScreen* screen) {
+        if (screen != clockedScreen) {
+            screen->setClock([this] { return screenClock; });
+            clockedScreen = screen;
+        }
         const QByteArray left = main->txtLeftPane->bytes();
         const QByteArray right = main->txtRightPane->bytes();
         switch (pick(6)) {
@@ -739,9 +748,13 @@ class RandomUseTest : public QObject {
             break;
         }
         case 2:
-            // Edits since the last step reach the screen a moment later.
+            // Edits since the last step reach the screen once the follow delay has passed.
             step = "screen follows";
-            QTest::qWait(frmScreen::kFollowDelayMs * 2);
+            // The pane tells its change when it next paints.
+            QApplication::processEvents();
+            main->txtRightPane->viewport()->repaint();
+            screenClock += frmScreen::kFollowDelayMs;
+            screen->followIfDue();
             checkScreenShows(screen);
             break;
         case 3:
