@@ -108,8 +108,8 @@ class RandomUseTest : public QObject {
         if (inImage(path)) {
             const QString name = path.mid(image.size() + 1);
             const QString suffix = name.right(4).toLower();
-            const bool typed =
-                name.size() > 4 && (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
+            const bool typed = name.size() > 4 &&
+                               (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
             for (const QString& listed : {name, typed ? name : name + ".seq"})
                 for (const ImageFile& file : imageFiles)
                     if (file.listed.compare(listed, Qt::CaseInsensitive) == 0)

@@ -196,8 +196,8 @@ PlaySpeed frmScreen::playSpeed() const {
 }
 
 void frmScreen::sourceChanged() {
-    // A timer already running takes this change too; it is never pushed back, so steady typing
-    // still sees the screen follow. A replay goes on with the bytes it started with; stopping
+    // A change already waiting takes this one too; its time is never pushed back, so steady
+    // typing still sees the screen follow. A replay goes on with the bytes it started with; stopping
     // it shows the new ones.
     if (isVisible() && !isPlaying() && !m_changeWaits) {
         m_changeWaits = true;
