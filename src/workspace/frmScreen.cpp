@@ -197,8 +197,8 @@ PlaySpeed frmScreen::playSpeed() const {
 
 void frmScreen::sourceChanged() {
     // A change already waiting takes this one too; its time is never pushed back, so steady
-    // typing still sees the screen follow. A replay goes on with the bytes it started with; stopping
-    // it shows the new ones.
+    // typing still sees the screen follow. A replay goes on with the bytes it started with;
+    // stopping it shows the new ones.
     if (isVisible() && !isPlaying() && !m_changeWaits) {
         m_changeWaits = true;
         m_changedAt = m_clock();
