@@ -115,7 +115,7 @@ int main(int argc, char* argv[]) {
     pane->setBytes(screenful(1000));
     screen->cboSpeed->setCurrentIndex(int(PlaySpeed::AsFastAsDrawn));
     qint64 now = 0;
-    screen->setPlayClock([&now] { return now; });
+    screen->setClock([&now] { return now; });
     screen->play();
     std::vector<double> frames;
     for (int frame = 1; screen->isPlaying(); ++frame) {

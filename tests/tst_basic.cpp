@@ -433,6 +433,46 @@ private slots:
         }
     }
 
+    // The listing rule holds no more than a loadable program: bytes after the program's end are
+    // counted, however many, and a file whose program does not end within the largest program
+    // a machine loads is refused with the reason, writing nothing.
+    void listingRuleHoldsOneProgram() {
+        const QByteArray prg = make(kTyped[0]);
+        const QByteArray unended =
+            prgOf({{10, QByteArray(kLargestProgramBytes, 'A')}}).first(kLargestProgramBytes);
+        struct Case {
+            const char* name;
+            QByteArray input;
+            bool refused;
+        };
+        const Case cases[] = {
+            {"a megabyte after the end", prg + QByteArray(1 << 20, '\xaa'), false},
+            {"no end, as large as a program", unended, false},
+            {"no end, one byte larger", unended + 'A', true},
+        };
+        for (const Case& c : cases) {
+            const auto rule = basicListingRule();
+            QByteArray out, scratch;
+            for (qsizetype at = 0; at < c.input.size(); at += 4096) {
+                QByteArray block = c.input.mid(at, 4096);
+                out += rule->convert(block, scratch).toByteArray();
+            }
+            out += rule->finish(scratch).toByteArray();
+            if (c.refused) {
+                QVERIFY2(out.isEmpty(), c.name);
+                QCOMPARE(rule->failure(),
+                         "It is no BASIC program a Commodore machine could load: the file has "
+                         "65539 bytes, and its program does not end in the first 65538 (a load "
+                         "address and 64 KB of memory)");
+                continue;
+            }
+            const BasicListing whole = list(c.input);
+            QVERIFY2(out == whole.text, c.name);
+            QCOMPARE(rule->warnings(), whole.warnings);
+            QVERIFY(rule->failure().isEmpty());
+        }
+    }
+
     // The two commands of the File menu, driven as a user drives them.
     void windowCommands() {
         FileLayer fileLayer;

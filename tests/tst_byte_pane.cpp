@@ -73,13 +73,17 @@ private slots:
         QSignalSpy changed(&pane, &QsciScintilla::textChanged);
         pane.setFocus();
         QTest::keyClicks(&pane, "abc");
-        QTRY_VERIFY(changed.count() >= 1);
+        pane.viewport()->repaint();
+        QVERIFY(changed.count() >= 1);
         changed.clear();
         pane.setBytes("new");
-        QTRY_VERIFY(changed.count() >= 1);
+        pane.viewport()->repaint();
+        QVERIFY(changed.count() >= 1);
         changed.clear();
         pane.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1UL);
-        QTest::qWait(50);
+        // The pane tells a change when it paints: painted now, a move tells nothing.
+        QCoreApplication::processEvents();
+        pane.viewport()->repaint();
         QCOMPARE(changed.count(), 0);
     }
 

@@ -170,16 +170,23 @@ private slots:
         }
     }
 
-    // Changes to the right pane reach the screen once, shortly after; the left pane's do not.
+    // Changes to the right pane reach the screen once, shortly after by the window's clock; the
+    // left pane's do not.
     void followsTheRightPane() {
         window->txtRightPane->setBytes("OLD");
         frmScreen* screen = openScreen();
+        qint64 now = 0;
+        screen->setClock([&now] { return now; });
         QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("OLD"));
         for (const char* key : {"N", "E", "W"})
             window->txtRightPane->insertBytes(key);
         window->txtLeftPane->setBytes("LEFT");
+        // The panes tell their changes when they next update.
+        QApplication::processEvents();
         QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("OLD"));
-        QTRY_COMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("NEWOLD"));
+        now = frmScreen::kFollowDelayMs;
+        screen->followIfDue();
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("NEWOLD"));
 
         // Hidden it does not follow; shown again it catches up.
         screen->hide();

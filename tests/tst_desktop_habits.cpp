@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,30 +237,44 @@ private slots:
         QVERIFY(user.openDirectory(cwd->path()));
         QApplication::setActiveWindow(chooser());
 
+        // Keys typed together join into one name however slowly the machine takes them: the
+        // key interval is an hour while they are typed. A pause is the interval made 0 for the
+        // next key, with the clock moved on from the last one (Qt's own lists want more than
+        // no time at all between keys), so no wait depends on the machine's speed.
+        const int interval = QApplication::keyboardInputInterval();
+        const auto restore =
+            qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        auto type = [](QWidget* list, const char* keys) {
+            QApplication::setKeyboardInputInterval(3600 * 1000);
+            QTest::keyClicks(list, keys);
+        };
+        auto typeAfterPause = [&type](QWidget* list, const char* keys) {
+            QApplication::setKeyboardInputInterval(0);
+            QTest::qSleep(2);
+            QTest::keyClick(list, keys[0]);
+            type(list, keys + 1);
+        };
+
         FileList* files = chooser()->File1;
         files->setFocus();
-        QTest::keyClicks(files, "ber");
+        type(files, "ber");
         QCOMPARE(files->currentItem()->text(), QString("berry.seq"));
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
-        QTest::keyClicks(files, "b");
+        typeAfterPause(files, "b");
         QCOMPARE(files->currentItem()->text(), QString("Banana.seq"));
 
         DirectoryList* dirs = chooser()->Dir1;
         const QString here = dirs->path();
         dirs->setFocus();
-        QTest::keyClicks(dirs, "br");
+        type(dirs, "br");
         QCOMPARE(dirs->currentItem()->text().trimmed(), QString("bravo"));
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
-        QTest::keyClicks(dirs, "c");
+        typeAfterPause(dirs, "c");
         QCOMPARE(dirs->currentItem()->text().trimmed(), QString("Charlie"));
         // The same letter again steps to the next entry it begins, round to the first.
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
-        QTest::keyClicks(dirs, "b");
+        typeAfterPause(dirs, "b");
         QCOMPARE(dirs->currentItem()->text().trimmed(), QString("beta"));
-        QTest::keyClicks(dirs, "b");
+        type(dirs, "b");
         QCOMPARE(dirs->currentItem()->text().trimmed(), QString("bravo"));
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
-        QTest::keyClicks(dirs, "zz");
+        typeAfterPause(dirs, "zz");
         QCOMPARE(dirs->currentItem()->text().trimmed(), QString("bravo"));
         QCOMPARE(dirs->path(), here);
         QTest::keyClick(dirs, Qt::Key_Return);

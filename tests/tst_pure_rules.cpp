@@ -397,6 +397,36 @@ private slots:
         QCOMPARE(QString::fromUtf8(utf8), text);
     }
 
+    // Every code in both sets, then a megabyte of random codes (set switches among them), read
+    // by the stream rule in blocks of uneven sizes: each character is encoded by Qt's own UTF-8
+    // encoder, so the writer's table of encoded characters is checked against another encoder.
+    void unicodeTextOfEveryCode() {
+        QByteArray petscii = everyByte() + "\x0e" + everyByte() + "\x8e";
+        QRandomGenerator random(0x7e57);
+        for (int i = 0; i < (1 << 20); ++i)
+            petscii.append(char(random.bounded(256)));
+        for (const CharSet start : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
+            QString expected;
+            CharSet set = start;
+            for (const char byte : std::as_const(petscii)) {
+                const auto code = std::uint8_t(byte);
+                if (const char32_t c = unicodeOf(code, set))
+                    expected += QString::fromUcs4(&c, 1);
+                else if (code == 13 || code == 141)
+                    expected += QLatin1Char('\n');
+                else if (code == 14 || code == 142)
+                    set = code == 14 ? CharSet::LowerUpper : CharSet::UpperGraphics;
+            }
+            const auto rule = toUnicodeRule(start);
+            QByteArray utf8, scratch;
+            for (qsizetype at = 0, size = 1; at < petscii.size(); at += size, size = size * 3 + 1) {
+                QByteArray block = petscii.mid(at, size);
+                utf8 += rule->convert(block, scratch).toByteArray();
+            }
+            QVERIFY(utf8 == expected.toUtf8());
+        }
+    }
+
     void screenPrints_data() {
         QTest::addColumn<QByteArray>("stream");
         QTest::addColumn<QString>("text");

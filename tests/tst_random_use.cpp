@@ -722,7 +722,16 @@ class RandomUseTest : public QObject {
             fail(what + " is not the screen");
     }
 
+    // The screen window follows the pane by the run's own clock, which only the step that
+    // waits for it moves: no step depends on how fast the machine is.
+    QPointer<frmScreen> clockedScreen;
+    qint64 screenClock = 0;
+
     void useScreen(frmScreen* screen) {
+        if (screen != clockedScreen) {
+            screen->setClock([this] { return screenClock; });
+            clockedScreen = screen;
+        }
         const QByteArray left = main->txtLeftPane->bytes();
         const QByteArray right = main->txtRightPane->bytes();
         switch (pick(6)) {
@@ -739,9 +748,13 @@ class RandomUseTest : public QObject {
             break;
         }
         case 2:
-            // Edits since the last step reach the screen a moment later.
+            // Edits since the last step reach the screen once the follow delay has passed.
             step = "screen follows";
-            QTest::qWait(frmScreen::kFollowDelayMs * 2);
+            // The pane tells its change when it next paints.
+            QApplication::processEvents();
+            main->txtRightPane->viewport()->repaint();
+            screenClock += frmScreen::kFollowDelayMs;
+            screen->followIfDue();
             checkScreenShows(screen);
             break;
         case 3:

@@ -14,7 +14,6 @@
 
 #include "io/ProgramSettings.h"
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -68,7 +67,7 @@ class ScreenPlayTest : public QObject {
         frmScreen* screen = window->screenWindow();
         if (!screen || !QTest::qWaitForWindowExposed(screen))
             return nullptr;
-        screen->setPlayClock([this] { return now; });
+        screen->setClock([this] { return now; });
         return screen;
     }
     // The window's screen as text and colours, to compare with the screen printed alone.
@@ -256,14 +255,12 @@ private slots:
         }
     }
 
-    // While the screen plays by its own timer the main window takes typing; the replay keeps
-    // the bytes it started with, and stopping it shows the pane as it is now.
+    // While the screen plays the main window takes typing; the replay keeps the bytes it
+    // started with, also once the follow delay has passed, and stopping it shows the pane as it
+    // is now.
     void mainWindowTypesWhilePlaying() {
         window->txtRightPane->setBytes(QByteArray(3000, 'X'));
         frmScreen* screen = openScreen();
-        QElapsedTimer clock;
-        clock.start();
-        screen->setPlayClock([&clock] { return clock.elapsed(); });
         screen->cboSpeed->setCurrentIndex(int(PlaySpeed::Baud300));
         drive::click(screen, "cmdPlay");
         window->activateWindow();
@@ -271,12 +268,34 @@ private slots:
         window->txtRightPane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
         QTest::keyClicks(window->txtRightPane, "NEW");
         QCOMPARE(window->txtRightPane->byteView().first(3), QByteArrayView("NEW"));
-        QTRY_VERIFY(!screen->picScreen->screen().unicodeRows().isEmpty());
-        QTest::qWait(2 * frmScreen::kFollowDelayMs);
+        now = 1000;
+        screen->followIfDue();
+        screen->playFrame();
         QVERIFY(screen->isPlaying());
-        QVERIFY(!screen->picScreen->screen().unicodeRows().startsWith("NEW"));
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray(30, 'X'));
         drive::click(screen, "cmdPlay");
         QVERIFY(screen->picScreen->screen().unicodeRows().startsWith("NEWXXX"));
+    }
+
+    // A change reaches the screen when the follow delay has passed by the window's clock since
+    // the pane told it (when it next updates), not before; later changes join the first and do
+    // not put it off.
+    void followsAfterItsDelay() {
+        window->txtRightPane->setBytes("OLD");
+        frmScreen* screen = openScreen();
+        QCoreApplication::processEvents();
+        screen->refresh();
+        now = 100;
+        window->txtRightPane->insertBytes("N");
+        QCoreApplication::processEvents();
+        now = 100 + frmScreen::kFollowDelayMs - 1;
+        window->txtRightPane->insertBytes("E");
+        QCoreApplication::processEvents();
+        screen->followIfDue();
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("OLD"));
+        now = 100 + frmScreen::kFollowDelayMs;
+        screen->followIfDue();
+        QCOMPARE(screen->picScreen->screen().unicodeRows(), QByteArray("NEOLD"));
     }
 };
 

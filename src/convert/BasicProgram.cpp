@@ -3,7 +3,9 @@
 #include "convert/PetsciiRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace {
@@ -63,21 +65,41 @@ struct Item {
     int column;
 };
 
+// The keywords by their first character, each list in token order: a keyword's first letter
+// matches only as itself, so only these are tried where a character starts one.
+struct KeywordsByFirst {
+    std::vector<std::uint8_t> of[256];
+    KeywordsByFirst() {
+        for (int k = 0; k < kBasic4Count; ++k)
+            of[std::uint8_t(kKeywords[k][0])].push_back(std::uint8_t(k));
+    }
+};
+
+const KeywordsByFirst& keywordsByFirst() {
+    static const KeywordsByFirst byFirst;
+    return byFirst;
+}
+
 // The keyword matching at items[at], as the editor matches it: its letters in lower case, or its
-// first letters and then the next one as a capital. Gives the token and how many items it takes.
-std::optional<std::pair<std::uint8_t, int>> keywordAt(const std::vector<Item>& items, size_t at,
+// first letters and then the next one as a capital; the first in token order that matches.
+// Gives the token and how many items it takes.
+std::optional<std::pair<std::uint8_t, int>> keywordAt(std::span<const Item> items, size_t at,
                                                       BasicDialect dialect) {
     const int count = keywordCount(dialect);
-    for (int k = 0; k < count; ++k) {
+    if (items[at].braced)
+        return std::nullopt;
+    for (const std::uint8_t k : keywordsByFirst().of[items[at].value]) {
+        if (k >= count)
+            break;
         const char* keyword = kKeywords[k];
-        int i = 0;
+        int i = 1;
         for (; keyword[i]; ++i) {
             if (at + i >= items.size() || items[at + i].braced)
                 break;
             const char c = char(items[at + i].value);
             if (c == keyword[i])
                 continue;
-            if (i > 0 && c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])
+            if (c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])
                 return std::pair{std::uint8_t(kFirstToken + k), i + 1};
             break;
         }
@@ -93,7 +115,7 @@ constexpr size_t kLongestKeyword = 9;
 // The byte the editor stores for the items from items[at] on, in the line's mode, and how many
 // items it takes: a braced code as itself, a keyword as its token, any other character by the
 // ">>>" rule.
-std::pair<std::uint8_t, int> codeAt(const std::vector<Item>& items, size_t at, const LineMode& mode,
+std::pair<std::uint8_t, int> codeAt(std::span<const Item> items, size_t at, const LineMode& mode,
                                     BasicDialect dialect) {
     const Item& item = items[at];
     const char c = char(item.value);
@@ -203,6 +225,159 @@ QByteArray lineText(QByteArrayView bytes, const std::vector<bool>& braced, Basic
         mode.after(code);
     }
     return text;
+}
+
+// Whether the editor's reading at the first of these items, where keywords are tokens, is
+// settled by these items alone: every keyword tried before the one that matches (or all of
+// them, when none does) is told apart within them, without the items that follow.
+bool readingEndsWithin(std::span<const Item> items, BasicDialect dialect) {
+    const Item& first = items.front();
+    if (first.braced || first.value == ' ' || first.value == '"' || first.value == '?' ||
+        first.value == '~')
+        return true;
+    for (const std::uint8_t k : keywordsByFirst().of[first.value]) {
+        if (k >= keywordCount(dialect))
+            break;
+        const char* keyword = kKeywords[k];
+        bool differs = false;
+        for (size_t i = 1; keyword[i] && !differs; ++i) {
+            if (i >= items.size())
+                return false; // the items that follow decide
+            const char c = char(items[i].value);
+            if (items[i].braced ||
+                (c != keyword[i] && !(c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])))
+                differs = true;
+            else if (c != keyword[i])
+                return true; // an abbreviation ends here
+        }
+        if (!differs)
+            return true; // the whole keyword is in the items
+    }
+    return true;
+}
+
+// What each byte is written as outside braces, and the items the editor reads in that text,
+// for a place where keywords are tokens and for one where they are not; made once a dialect.
+// The longest spelling is a keyword's or a name's in braces, a few characters.
+struct ByteSpellings {
+    static constexpr int kLongest = 16;
+    struct Spelling {
+        char text[kLongest];
+        std::uint8_t textSize = 0;
+        std::uint8_t itemCount = 0;
+        // Whether the editor's reading where this spelling starts does not depend on what
+        // follows it, and then whether it gives the byte back from exactly these items.
+        bool alone = false;
+        bool readsBack = false;
+        // Otherwise how many items the reading looks at: the longest keyword it may start.
+        std::uint8_t readsAhead = 0;
+        Item items[kLongest];
+    };
+    Spelling of[2][256]; // [keywords are tokens][code]
+    // A line's mode as one of its five states (plain, quote, REM, DATA, a quote in DATA), and
+    // the state after each code: the mode's rule as a table.
+    static constexpr std::uint8_t kPlain = 0;
+    std::uint8_t nextState[5][256];
+    static LineMode modeOf(std::uint8_t state) {
+        LineMode mode;
+        mode.quote = state == 1 || state == 4;
+        mode.rem = state == 2;
+        mode.data = state == 3 || state == 4;
+        return mode;
+    }
+    static std::uint8_t stateOf(const LineMode& mode) {
+        return mode.rem ? 2 : mode.data ? (mode.quote ? 4 : 3) : mode.quote ? 1 : 0;
+    }
+
+    explicit ByteSpellings(BasicDialect dialect) {
+        for (std::uint8_t state = 0; state < 5; ++state) {
+            for (int code = 0; code < 256; ++code) {
+                LineMode mode = modeOf(state);
+                mode.after(std::uint8_t(code));
+                nextState[state][code] = stateOf(mode);
+            }
+        }
+        LineMode inQuotes;
+        inQuotes.quote = true;
+        std::vector<Item> items;
+        for (const bool tokens : {false, true}) {
+            const LineMode mode = tokens ? LineMode{} : inQuotes;
+            for (int code = 0; code < 256; ++code) {
+                QByteArray text;
+                appendByteText(text, std::uint8_t(code), false, mode, dialect);
+                (void)itemsOf(text, 0, 0, items);
+                Q_ASSERT(text.size() <= kLongest && items.size() <= size_t(kLongest));
+                Spelling& spelling = of[tokens][code];
+                std::copy(text.begin(), text.end(), spelling.text);
+                spelling.textSize = std::uint8_t(text.size());
+                std::copy(items.begin(), items.end(), spelling.items);
+                spelling.itemCount = std::uint8_t(items.size());
+                spelling.alone = !tokens || readingEndsWithin(items, dialect);
+                spelling.readsBack =
+                    spelling.alone && codeAt(items, 0, mode, dialect) ==
+                                          std::pair{std::uint8_t(code), int(items.size())};
+                for (const std::uint8_t k : keywordsByFirst().of[items.front().value])
+                    if (k < keywordCount(dialect))
+                        spelling.readsAhead =
+                            std::max(spelling.readsAhead, std::uint8_t(std::strlen(kKeywords[k])));
+            }
+        }
+    }
+    static const ByteSpellings& forDialect(BasicDialect dialect) {
+        static const ByteSpellings v2(BasicDialect::V2), basic4(BasicDialect::Basic4);
+        return dialect == BasicDialect::V2 ? v2 : basic4;
+    }
+};
+
+// The plain spelling of a line's bytes, appended to `text` when the editor reads it back as
+// exactly those bytes, as it does for almost every line a machine saved; false, and nothing
+// appended, when some byte needs braces (or could: a false here only costs time). The reading
+// is checked a byte at a time: a spelling that reads alone by its table, one that may start a
+// keyword with the items of the next few bytes, which must give the byte and take exactly its
+// own items.
+bool appendPlainLineText(QByteArrayView bytes, BasicDialect dialect, QByteArray& text) {
+    using Spelling = ByteSpellings::Spelling;
+    const ByteSpellings& spellings = ByteSpellings::forDialect(dialect);
+    // Each spelling is copied whole, its room and then some, and the text cut to what it holds.
+    const qsizetype start = text.size();
+    text.resize(start + (bytes.size() + 1) * ByteSpellings::kLongest);
+    char* out = text.data() + start;
+    // A keyword's reading looks at most the longest keyword's length of items past the first
+    // spelling: the window holds that one and what the next bytes add.
+    Item window[ByteSpellings::kLongest * 2 + kLongestKeyword];
+    std::uint8_t state = ByteSpellings::kPlain;
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const auto code = std::uint8_t(bytes[k]);
+        const Spelling& spelled = spellings.of[state == ByteSpellings::kPlain][code];
+        if (spelled.alone) {
+            if (!spelled.readsBack) {
+                text.resize(start);
+                return false;
+            }
+        } else {
+            // Only where keywords are tokens: elsewhere every spelling reads alone.
+            size_t filled = 0;
+            std::uint8_t ahead = state;
+            for (qsizetype j = k; j < bytes.size() && (j == k || filled < spelled.readsAhead);
+                 ++j) {
+                const auto next = std::uint8_t(bytes[j]);
+                const Spelling& more = spellings.of[ahead == ByteSpellings::kPlain][next];
+                std::copy(more.items, more.items + more.itemCount, window + filled);
+                filled += more.itemCount;
+                ahead = spellings.nextState[ahead][next];
+            }
+            if (codeAt(std::span<const Item>(window, filled), 0, LineMode{}, dialect) !=
+                std::pair{code, int(spelled.itemCount)}) {
+                text.resize(start);
+                return false;
+            }
+        }
+        std::memcpy(out, spelled.text, ByteSpellings::kLongest);
+        out += spelled.textSize;
+        state = spellings.nextState[state][code];
+    }
+    text.resize(out - text.constData());
+    return true;
 }
 
 // The editor's reading of a line's text, made one stored byte at a time and only as far as it
@@ -330,6 +505,18 @@ std::uint16_t wordAt(QByteArrayView bytes, qsizetype at) {
     return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
 }
 
+// A line number in decimal, with no string made for it.
+void appendNumber(QByteArray& text, int number) {
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0)
+        text += digits[--count];
+}
+
 QString hex4(int value) {
     return QStringLiteral("$%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -352,7 +539,12 @@ std::optional<std::uint16_t> loadAddressComment(QByteArrayView line) {
 
 } // namespace
 
-BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& options) {
+namespace {
+
+// The listing of a program of which only the first bytes are held, `notHeld` more following
+// them; `needsMore` says whether its end lies beyond what is held, when the listing is not whole.
+BasicListing listingOf(QByteArrayView prg, const BasicListingOptions& options, qsizetype notHeld,
+                       bool* needsMore) {
     BasicListing listing;
     const QByteArrayView eol = options.ends == LineEnds::CrLf ? "\r\n" : "\n";
     if (prg.size() < 2) {
@@ -366,6 +558,8 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
     qsizetype at = 2;
     int address = load;
     int previous = -1;
+    // Most listings are a little longer than their programs.
+    listing.text.reserve(listing.text.size() + prg.size() * 5 / 4 + 64);
     bool ended = false, cut = false;
     auto lineName = [](int number, int address) {
         return QStringLiteral("Line %1 (at %2)").arg(number).arg(hex4(address));
@@ -411,9 +605,12 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
             listing.warnings << QStringLiteral("%1 comes after line %2.")
                                     .arg(lineName(number, address))
                                     .arg(previous);
-        listing.text += QByteArray::number(number);
-        if (!bytes.isEmpty())
-            listing.text += ' ' + losslessLineText(bytes, options.dialect);
+        appendNumber(listing.text, number);
+        if (!bytes.isEmpty()) {
+            listing.text += ' ';
+            if (!appendPlainLineText(bytes, options.dialect, listing.text))
+                listing.text += losslessLineText(bytes, options.dialect);
+        }
         listing.text += eol;
         previous = number;
         address = next;
@@ -424,11 +621,19 @@ BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& opt
     if (!ended && !cut)
         listing.warnings << QStringLiteral(
             "The program has no end: its last link of 0 is missing.");
-    if (ended && at < prg.size())
+    if (ended && at < prg.size() + notHeld)
         listing.warnings << QStringLiteral("%1 bytes after the program's end at %2 are not listed.")
-                                .arg(prg.size() - at)
+                                .arg(prg.size() + notHeld - at)
                                 .arg(hex4(address + 2));
+    *needsMore = notHeld > 0 && !ended;
     return listing;
+}
+
+} // namespace
+
+BasicListing listingOfProgram(QByteArrayView prg, const BasicListingOptions& options) {
+    bool needsMore = false;
+    return listingOf(prg, options, 0, &needsMore);
 }
 
 namespace {
@@ -561,11 +766,29 @@ protected:
     QByteArray m_input;
 };
 
-class BasicListingRule : public WholeInputRule {
+// Holds no more of its input than the largest program a Commodore machine loads, and counts
+// the rest: bytes after the program's end are only told, and a program that does not end in
+// what is held could not have been loaded.
+class BasicListingRule : public StreamRule {
 public:
     explicit BasicListingRule(const BasicListingOptions& options) : m_options(options) {}
+    QByteArrayView convert(QByteArray& block, QByteArray&) override {
+        const qsizetype held = std::min(block.size(), kLargestProgramBytes - m_program.size());
+        m_program.append(block.first(held));
+        m_notHeld += block.size() - held;
+        return {};
+    }
     QByteArrayView finish(QByteArray& scratch) override {
-        BasicListing listing = listingOfProgram(m_input, m_options);
+        bool needsMore = false;
+        BasicListing listing = listingOf(m_program, m_options, m_notHeld, &needsMore);
+        if (needsMore) {
+            setFailure(QStringLiteral("It is no BASIC program a Commodore machine could load: the "
+                                      "file has %1 bytes, and its program does not end in the "
+                                      "first %2 (a load address and 64 KB of memory)")
+                           .arg(m_program.size() + m_notHeld)
+                           .arg(kLargestProgramBytes));
+            return {};
+        }
         setWarnings(std::move(listing.warnings));
         scratch = std::move(listing.text);
         return scratch;
@@ -573,6 +796,8 @@ public:
 
 private:
     BasicListingOptions m_options;
+    QByteArray m_program;
+    qsizetype m_notHeld = 0;
 };
 
 class BasicProgramRule : public WholeInputRule {

@@ -22,6 +22,8 @@ enum class BasicDialect { V2, Basic4 };
 
 // The load address a listing does not name.
 constexpr std::uint16_t kBasicStart = 0x0801;
+// The largest program file a Commodore machine loads: the load address and 64 KB of memory.
+constexpr qsizetype kLargestProgramBytes = 2 + 0x10000;
 
 struct BasicListingOptions {
     BasicDialect dialect = BasicDialect::V2;
@@ -59,7 +61,8 @@ Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
                                                       const BasicProgramOptions& options = {},
                                                       QStringList* warnings = nullptr);
 
-// The same as stream rules for the command line; both read the whole input and write at its
-// end, the listing's and the program's warnings as the rule's.
+// The same as stream rules for the command line; both write at the input's end, the listing's
+// and the program's warnings as the rule's. The listing holds at most kLargestProgramBytes of
+// its input and refuses a file whose program does not end within them.
 std::unique_ptr<StreamRule> basicListingRule(const BasicListingOptions& options = {});
 std::unique_ptr<StreamRule> basicProgramRule(const BasicProgramOptions& options = {});

@@ -3,6 +3,9 @@
 #include "convert/CaseCodes.h"
 #include "convert/PetsciiUnicodeTables.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::uint8_t kReturn = 13;
@@ -36,19 +39,65 @@ void appendUtf8(char32_t c, QByteArray& utf8) {
     }
 }
 
-void UnicodeTextWriter::write(QByteArrayView petscii, QByteArray& utf8) {
-    utf8.reserve(utf8.size() + petscii.size());
-    for (const char byte : petscii) {
-        const auto code = std::uint8_t(byte);
-        if (const char32_t c = unicodeOf(code, m_set))
-            appendUtf8(c, utf8);
-        else if (code == kReturn || code == kShiftReturn)
-            utf8.append('\n');
-        else if (code == kToLowerUpper)
-            m_set = CharSet::LowerUpper;
-        else if (code == kToUpperGraphics)
-            m_set = CharSet::UpperGraphics;
+namespace {
+
+// What one code writes in a set: its character already in UTF-8 (a line feed for the two
+// returns, nothing for the other control codes), and the set the next code is read in.
+struct alignas(8) EncodedCode {
+    char bytes[4];
+    std::uint8_t size;
+    CharSet next;
+};
+
+struct EncodedSets {
+    EncodedCode codes[2][256];
+};
+
+EncodedSets encodedSets() {
+    EncodedSets sets{};
+    for (const CharSet set : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
+        for (int code = 0; code < 256; ++code) {
+            EncodedCode& encoded = sets.codes[int(set)][code];
+            encoded.next = set;
+            QByteArray utf8;
+            if (const char32_t c = unicodeOf(std::uint8_t(code), set))
+                appendUtf8(c, utf8);
+            else if (code == kReturn || code == kShiftReturn)
+                utf8 = "\n";
+            else if (code == kToLowerUpper)
+                encoded.next = CharSet::LowerUpper;
+            else if (code == kToUpperGraphics)
+                encoded.next = CharSet::UpperGraphics;
+            std::copy(utf8.begin(), utf8.end(), encoded.bytes);
+            encoded.size = std::uint8_t(utf8.size());
+        }
     }
+    return sets;
+}
+
+} // namespace
+
+void UnicodeTextWriter::write(QByteArrayView petscii, QByteArray& utf8) {
+    static const EncodedSets sets = encodedSets();
+    // Room for the longest character each, written through a pointer and cut to what was
+    // written: the loop does a copy of four bytes and an add a code, no call and no check.
+    const qsizetype start = utf8.size();
+    utf8.resize(start + 4 * petscii.size());
+    char* out = utf8.data() + start;
+    // The set in a local: the writes through `out` may alias any member.
+    CharSet set = m_set;
+    const EncodedCode* codes = sets.codes[int(set)];
+    for (const char byte : petscii) {
+        const EncodedCode& encoded = codes[std::uint8_t(byte)];
+        std::memcpy(out, encoded.bytes, 4);
+        out += encoded.size;
+        if (encoded.next != set) {
+            set = encoded.next;
+            codes = sets.codes[int(set)];
+        }
+    }
+    m_set = set;
+    utf8.resize(out - utf8.constData());
 }
 
 QByteArray unicodeTextOf(QByteArrayView petscii, CharSet start) {

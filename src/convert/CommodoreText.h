@@ -18,6 +18,8 @@ bool printsSomething(std::uint8_t code);
 class UnicodeTextWriter {
 public:
     explicit UnicodeTextWriter(CharSet start = CharSet::UpperGraphics) : m_set(start) {}
+    // Appends the text of `petscii` to `utf8`, whose capacity grows to four bytes a code while
+    // it writes: a caller writing block after block into one array reuses that room.
     void write(QByteArrayView petscii, QByteArray& utf8);
     CharSet set() const { return m_set; }
 

@@ -66,7 +66,8 @@ class ToUnicode : public StreamRule {
 public:
     explicit ToUnicode(CharSet start) : m_writer(start) {}
     QByteArrayView convert(QByteArray& block, QByteArray& scratch) override {
-        scratch.clear();
+        // Emptied, not freed: the next block is written into the same memory.
+        scratch.resize(0);
         m_writer.write(block, scratch);
         return scratch;
     }

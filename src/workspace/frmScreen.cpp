@@ -149,7 +149,7 @@ frmScreen::frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& file
     m_clock = [this] { return m_monotonic.elapsed(); };
     m_follow.setSingleShot(true);
     m_follow.setInterval(kFollowDelayMs);
-    connect(&m_follow, &QTimer::timeout, this, &frmScreen::refresh);
+    connect(&m_follow, &QTimer::timeout, this, &frmScreen::followIfDue);
     m_frame.setTimerType(Qt::PreciseTimer);
     m_frame.setInterval(kFrameMs);
     connect(&m_frame, &QTimer::timeout, this, &frmScreen::playFrame);
@@ -196,15 +196,36 @@ PlaySpeed frmScreen::playSpeed() const {
 }
 
 void frmScreen::sourceChanged() {
-    // A timer already running takes this change too; it is never pushed back, so steady typing
-    // still sees the screen follow. A replay goes on with the bytes it started with; stopping
-    // it shows the new ones.
-    if (isVisible() && !isPlaying() && !m_follow.isActive())
-        m_follow.start();
+    // A change already waiting takes this one too; its time is never pushed back, so steady
+    // typing still sees the screen follow. A replay goes on with the bytes it started with;
+    // stopping it shows the new ones.
+    if (isVisible() && !isPlaying() && !m_changeWaits) {
+        m_changeWaits = true;
+        m_changedAt = m_clock();
+        m_follow.start(kFollowDelayMs);
+    }
+}
+
+void frmScreen::followIfDue() {
+    if (!m_changeWaits)
+        return;
+    // A timer may fire a little early, and a test's clock moves only when the test moves it.
+    const qint64 waited = m_clock() - m_changedAt;
+    if (waited < kFollowDelayMs) {
+        m_follow.start(int(kFollowDelayMs - waited));
+        return;
+    }
+    refresh();
+}
+
+void frmScreen::setClock(std::function<qint64()> clock) {
+    m_clock = std::move(clock);
+    m_changedAt = m_clock();
 }
 
 void frmScreen::refresh() {
     m_follow.stop();
+    m_changeWaits = false;
     if (isPlaying()) {
         stopPlaying();
         return;
@@ -232,6 +253,7 @@ void frmScreen::colorsChosen() {
 
 void frmScreen::play() {
     m_follow.stop();
+    m_changeWaits = false;
     QByteArray stream(m_source.screenBytes().data(), m_source.screenBytes().size());
     CommodoreScreen screen = startScreenOf(stream, look());
     showChosenSet(suggestedSet(stream));

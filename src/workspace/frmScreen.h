@@ -32,8 +32,12 @@ public:
     frmScreen(QWidget* owner, const ScreenSource& source, FileLayer& files);
     ~frmScreen() override;
 
-    // The source changed; the screen follows shortly, once for any number of changes.
+    // The source changed; the screen follows kFollowDelayMs later by the window's clock, once
+    // for any number of changes.
     void sourceChanged();
+    // Shows the source once the delay after its first change not yet shown has passed by the
+    // clock, as the follow timer runs it; before that it waits again for the rest.
+    void followIfDue();
     // Shows the source's bytes now; a replay stops.
     void refresh();
     // The set the screen starts in: the one chosen, or with "Automatic" the one the source's
@@ -49,8 +53,9 @@ public:
     bool isPlaying() const { return m_play != nullptr; }
     // One frame of the replay, as the frame timer runs it.
     void playFrame();
-    // The clock the replay runs by, in milliseconds; a test sets its own.
-    void setPlayClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // The clock the replay and the follow run by, in milliseconds; a test sets its own. A change
+    // waiting to be shown is timed from now by the new clock.
+    void setClock(std::function<qint64()> clock);
     PlaySpeed playSpeed() const;
 
     ScreenView* picScreen = nullptr;
@@ -97,5 +102,7 @@ private:
     QElapsedTimer m_monotonic;
     std::function<qint64()> m_clock;
     qint64 m_playStart = 0;
+    bool m_changeWaits = false;
+    qint64 m_changedAt = 0; // by m_clock, while a change waits
     std::unique_ptr<ScreenPlay> m_play;
 };
