@@ -150,12 +150,16 @@ qsci="$cache/qscintilla-$qsciVersion-$(recipeHash "QScintilla recipe" \
 if [ -e "$qt/.complete" ]; then
     say "Qt $qtVersion for Windows found in $qt"
 else
+    started=$SECONDS
     buildQt "$(sourceFolder qt6-base "$qtVersion")" "$qt"
+    say "Qt fetched and built in $((SECONDS - started)) s"
 fi
 if [ -e "$qsci/.complete" ]; then
     say "QScintilla $qsciVersion for Windows found in $qsci"
 else
+    started=$SECONDS
     buildQScintilla "$(sourceFolder qscintilla2 "$qsciVersion")" "$qsci" "$qt"
+    say "QScintilla fetched and built in $((SECONDS - started)) s"
 fi
 [ "${TEXTCONVERT_WINDOWS_CACHE_ONLY:-0}" = 1 ] && exit 0
 
