@@ -196,7 +196,7 @@ lower="$build/lower-layers"
 say "building the lower layers and ${lowerTests[*]} (log: $lower/build.log)"
 mkdir -p "$lower"
 (cmake -S "$root/cmake/windows-lower-layers" -B "$lower" "${windowsCMake[@]}" \
-    -DTEXTCONVERT_SOURCE_DIR="$root" -DTEXTCONVERT_LOWER_TESTS="${lowerTests[*]// /;}" &&
+    -DTEXTCONVERT_SOURCE_DIR="$root" -DTEXTCONVERT_LOWER_TESTS="$(IFS=';' && echo "${lowerTests[*]}")" &&
     nice -n 10 cmake --build "$lower" --parallel "$jobs") >"$lower/build.log" 2>&1 ||
     fail "the lower layers did not build for Windows; see $lower/build.log"
 
