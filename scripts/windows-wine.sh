@@ -19,7 +19,8 @@ if [ $# -eq 0 ]; then
 fi
 
 cache="${TEXTCONVERT_WINDOWS_CACHE:-$HOME/.cache/textconvert-windows}"
-template="$cache/wine-template"
+# A new Wine would bring each copy of an older template up to date at every run: one per version.
+template="$cache/wine-template-$(dpkg-query -W -f='${Version}' wine64)"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -35,9 +36,10 @@ mkdir -p "$cache"
         WINEPREFIX="$template" wineserver -w
         touch "$template/.complete"
     fi
-) 9>"$cache/wine-template.lock"
+) 9>"$template.lock"
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/textconvert-wine.XXXXXX")"
+# shellcheck disable=SC2317 # run by the trap
 cleanup() {
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
     rm -rf "$prefix"
