@@ -62,6 +62,10 @@ export WINEPATH="$winePath${WINEPATH:+;$WINEPATH}"
 
 export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-${QT_QPA_PLATFORM:-offscreen}}"
 export WINEQT_FORCE_STDERR_LOGGING=1
+# The offscreen platform reads its faces from one folder; Debian's DejaVu unless told otherwise.
+if [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
+    export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+fi
 for name in $(compgen -e); do
     case "$name" in
         QT_QPA_PLATFORM) ;;
