@@ -14,12 +14,16 @@ if [ "${1:-}" = --check ]; then
     check=1
     shift
 fi
+case "${1:-}" in
+    -*)
+        echo "usage: $0 [--check] [BUILD-FOLDER]" >&2
+        exit 2
+        ;;
+esac
 build="${1:-$root/build-windows}"
 cache="${TEXTCONVERT_WINDOWS_CACHE:-$HOME/.cache/textconvert-windows}"
 export TEXTCONVERT_WINDOWS_CACHE="$cache"
 # The machine is shared: at most eight jobs, niced.
-jobs="${TEXTCONVERT_WINDOWS_JOBS:-8}"
-if [ "$jobs" -gt 8 ]; then jobs=8; fi
 toolchain="$root/cmake/mingw-w64-toolchain.cmake"
 
 say() { echo "windows.sh: $*"; }
@@ -27,6 +31,12 @@ fail() {
     echo "windows.sh: $*" >&2
     exit 1
 }
+
+jobs="${TEXTCONVERT_WINDOWS_JOBS:-8}"
+case "$jobs" in
+    '' | *[!0-9]* | 0) fail "TEXTCONVERT_WINDOWS_JOBS must be a number of jobs, not '$jobs'" ;;
+esac
+if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
