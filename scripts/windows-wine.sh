@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, for the build (a program it makes and runs) and for CTest.
+#   windows-wine.sh [--path DIR]... PROGRAM [ARGUMENT]...
+# Each run gets a Wine prefix of its own, a hard-linked copy of a template prefix made once, so
+# that runs in parallel share no registry (QSettings lives there) and no Wine server. The DLLs are
+# found through WINEPATH: each --path folder, then the gcc runtime and mingw's own (winpthread,
+# zlib1). The template uses Wine's null display driver, so no X server is needed; Qt's QT_*
+# variables, which Wine does not pass on, are handed over as WINEQT_*.
+set -euo pipefail
+
+paths=()
+while [ "${1:-}" = --path ]; do
+    paths+=("$2")
+    shift 2
+done
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--path DIR]... PROGRAM [ARGUMENT]..." >&2
+    exit 2
+fi
+
+cache="${TEXTCONVERT_WINDOWS_CACHE:-$HOME/.cache/textconvert-windows}"
+# A new Wine would bring each copy of an older template up to date at every run: one per version.
+template="$cache/wine-template-$(dpkg-query -W -f='${Version}' wine64)"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# The template is made once, under a lock, by whichever run comes first.
+mkdir -p "$cache"
+(
+    flock 9
+    if [ ! -e "$template/.complete" ]; then
+        rm -rf "$template"
+        WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
+        WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+            >/dev/null 2>&1
+        WINEPREFIX="$template" wineserver -w
+        touch "$template/.complete"
+    fi
+) 9>"$template.lock"
+
+prefix="$(mktemp -d "${TMPDIR:-/tmp}/textconvert-wine.XXXXXX")"
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+cp -al "$template/." "$prefix/"
+# Wine rewrites the registry files; they are copied, not linked, so the template stays as made.
+for reg in "$prefix"/*.reg; do
+    cp --remove-destination "$template/$(basename "$reg")" "$reg"
+done
+export WINEPREFIX="$prefix"
+
+windowsPath() { printf 'Z:%s' "${1//\//\\}"; }
+gccRuntime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+winePath=""
+for dir in "${paths[@]}" "$gccRuntime" /usr/x86_64-w64-mingw32/lib; do
+    winePath+="${winePath:+;}$(windowsPath "$dir")"
+done
+export WINEPATH="$winePath${WINEPATH:+;$WINEPATH}"
+
+export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-${QT_QPA_PLATFORM:-offscreen}}"
+export WINEQT_FORCE_STDERR_LOGGING=1
+# The offscreen platform reads its faces from one folder; Debian's DejaVu unless told otherwise.
+if [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
+    export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+fi
+for name in $(compgen -e); do
+    case "$name" in
+        QT_QPA_PLATFORM) ;;
+        QT_*) export "WINE$name=${!name}" ;;
+    esac
+done
+
+set +e
+wine "$@"
+status=$?
+set -e
+exit "$status"

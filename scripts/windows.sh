@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Cross-builds the program and its tests for 64-bit Windows with mingw-w64 on Debian 12.
+#   scripts/windows.sh [BUILD-FOLDER]           build (default: build-windows in the checkout)
+#   scripts/windows.sh --check [BUILD-FOLDER]   build, then run the tests under Wine
+# Qt (Core, Gui, Widgets, Test) and QScintilla are built from Debian's own sources once, into a
+# cache outside the checkout (TEXTCONVERT_WINDOWS_CACHE, default ~/.cache/textconvert-windows),
+# keyed by Debian's Qt version, which the host's moc and rcc must match, and by a hash of the
+# recipe below; a later run finds them there and builds only the program.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+check=0
+if [ "${1:-}" = --check ]; then
+    check=1
+    shift
+fi
+case "${1:-}" in
+    -*)
+        echo "usage: $0 [--check] [BUILD-FOLDER]" >&2
+        exit 2
+        ;;
+esac
+build="${1:-$root/build-windows}"
+cache="${TEXTCONVERT_WINDOWS_CACHE:-$HOME/.cache/textconvert-windows}"
+export TEXTCONVERT_WINDOWS_CACHE="$cache"
+# The machine is shared: at most eight jobs, niced.
+toolchain="$root/cmake/mingw-w64-toolchain.cmake"
+
+say() { echo "windows.sh: $*"; }
+fail() {
+    echo "windows.sh: $*" >&2
+    exit 1
+}
+
+jobs="${TEXTCONVERT_WINDOWS_JOBS:-8}"
+case "$jobs" in
+    '' | *[!0-9]* | 0) fail "TEXTCONVERT_WINDOWS_JOBS must be a number of jobs, not '$jobs'" ;;
+esac
+if [ "$jobs" -gt 8 ]; then jobs=8; fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+installMissing() {
+    local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+                    libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build
+                    qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    say "installing ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+# apt-get source needs a deb-src entry for bookworm main.
+addSourceList() {
+    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return 0
+    fi
+    say "adding Debian's source packages to apt"
+    $sudo tee /etc/apt/sources.list.d/textconvert-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $sudo apt-get update -qq
+}
+
+# Unpacks Debian's source package NAME at VERSION under the cache once; prints its folder.
+sourceFolder() {
+    local name="$1" version="$2" folder="$cache/sources/$1-$2"
+    if [ ! -e "$folder/.complete" ]; then
+        rm -rf "$folder"
+        mkdir -p "$folder"
+        (cd "$folder" && apt-get source -qq "$name=$version" >&2) ||
+            fail "could not fetch the source of $name $version"
+        touch "$folder/.complete"
+    fi
+    local unpacked
+    unpacked="$(find "$folder" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+    [ -n "$unpacked" ] || fail "no unpacked source in $folder"
+    echo "$unpacked"
+}
+
+# A hash of the lines between two markers of this script (and of any files given).
+recipeHash() {
+    local marker="$1"
+    shift
+    { sed -n "/^# >>> $marker/,/^# <<< $marker/p" "$0"; if [ $# -gt 0 ]; then cat -- "$@"; fi; } |
+        sha256sum | cut -c1-12
+}
+
+# >>> Qt recipe
+buildQt() {
+    local source="$1" prefix="$2" work="$cache/work/qt"
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    say "configuring Qt for Windows (log: $work/build.log)"
+    # Debian's repack has no wintab (so no tablet events). Direct2D and DirectWrite 3 go off
+    # together: 6.4.2's Windows plugin uses the DirectWrite font database whenever DirectWrite 3
+    # is on, but compiles it only when Direct2D is on too. The offscreen plugin, which the tests
+    # use, needs FreeType.
+    (cd "$work" && nice -n 10 "$source/configure" -prefix "$prefix" -release -shared \
+        -xplatform win32-g++ -qt-host-path /usr \
+        -nomake examples -nomake tests -nomake benchmarks \
+        -no-opengl -no-dbus -no-vulkan -no-libjpeg -no-feature-gif \
+        -qt-pcre -qt-harfbuzz -qt-libpng -qt-freetype -system-zlib -qt-doubleconversion \
+        -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent \
+        -no-feature-printsupport -no-feature-tabletevent \
+        -no-feature-direct2d -no-feature-directwrite3 \
+        -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >"$work/build.log" 2>&1 ||
+        fail "Qt's configure failed; see $work/build.log"
+    say "building Qt for Windows with $jobs jobs"
+    nice -n 10 cmake --build "$work" --parallel "$jobs" >>"$work/build.log" 2>&1 ||
+        fail "Qt's build failed; see $work/build.log"
+    cmake --install "$work" >>"$work/build.log" 2>&1 ||
+        fail "Qt's install failed; see $work/build.log"
+    touch "$prefix/.complete"
+    rm -rf "$work"
+}
+# <<< Qt recipe
+
+# >>> QScintilla recipe
+buildQScintilla() {
+    local source="$1" prefix="$2" qt="$3" work="$cache/work/qscintilla"
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    say "building QScintilla for Windows (log: $work/build.log)"
+    # Its printer class is left out: that is all it needs Qt Print Support for.
+    (nice -n 10 cmake -S "$root/cmake/windows-qscintilla" -B "$work" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DTEXTCONVERT_WINDOWS_QT="$qt" -DQSCINTILLA_SOURCE_DIR="$source" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" &&
+        nice -n 10 cmake --build "$work" --parallel "$jobs" &&
+        cmake --install "$work") >"$work/build.log" 2>&1 ||
+        fail "QScintilla's build failed; see $work/build.log"
+    touch "$prefix/.complete"
+    rm -rf "$work"
+}
+# <<< QScintilla recipe
+
+installMissing
+addSourceList
+
+qtVersion="$(dpkg-query -W -f='${source:Version}' qt6-base-dev)"
+qsciVersion="$(dpkg-query -W -f='${source:Version}' libqscintilla2-qt6-dev)"
+qtKey="$qtVersion-$(recipeHash "Qt recipe")"
+qt="$cache/qt-$qtKey"
+qsci="$cache/qscintilla-$qsciVersion-$(recipeHash "QScintilla recipe" \
+    "$root/cmake/windows-qscintilla/CMakeLists.txt")-qt-$qtKey"
+
+if [ -e "$qt/.complete" ]; then
+    say "Qt $qtVersion for Windows found in $qt"
+else
+    started=$SECONDS
+    buildQt "$(sourceFolder qt6-base "$qtVersion")" "$qt"
+    say "Qt fetched and built in $((SECONDS - started)) s"
+fi
+if [ -e "$qsci/.complete" ]; then
+    say "QScintilla $qsciVersion for Windows found in $qsci"
+else
+    started=$SECONDS
+    buildQScintilla "$(sourceFolder qscintilla2 "$qsciVersion")" "$qsci" "$qt"
+    say "QScintilla fetched and built in $((SECONDS - started)) s"
+fi
+[ "${TEXTCONVERT_WINDOWS_CACHE_ONLY:-0}" = 1 ] && exit 0
+
+# What the project's code that uses QScintilla needs on Windows: its classes imported from the DLL
+# (without this, connecting to QsciScintillaBase's signals fails at run time).
+cxxFlags="-DQSCINTILLA_DLL"
+windowsCMake=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+              -DTEXTCONVERT_WINDOWS_QT="$qt" -DTEXTCONVERT_WINDOWS_QSCINTILLA="$qsci")
+
+# The whole program. Its file layer is POSIX, so the build stops there for now: the sources that
+# fail are listed and the lower layers are built on their own below.
+mkdir -p "$build"
+say "configuring the program for Windows in $build"
+cmake -S "$root" -B "$build" "${windowsCMake[@]}" -DTEXTCONVERT_WERROR=ON \
+    -DCMAKE_CXX_FLAGS="$cxxFlags" >"$build/configure.log" 2>&1 ||
+    fail "configuring the program for Windows failed; see $build/configure.log"
+say "building the program for Windows (log: $build/build.log)"
+programBuilt=0
+if nice -n 10 cmake --build "$build" --parallel "$jobs" -- -k 0 >"$build/build.log" 2>&1; then
+    programBuilt=1
+    say "the program and its tests built"
+else
+    failed="$(sed -n 's/^FAILED: \(.*\.obj\) .*/\1/p' "$build/build.log" |
+        sed 's/.*\.dir\///; s/\.obj$//' | sort -u)"
+    [ -n "$failed" ] || fail "the program's build failed; see $build/build.log"
+    say "the program does not build for Windows yet; these sources fail to compile:"
+    # shellcheck disable=SC2001
+    echo "$failed" | sed 's/^/    /'
+fi
+
+# The layers below the file layer and the tests that use nothing else.
+lowerTests=(tst_screen_rules tst_screen_glyphs tst_containers tst_pure_rules)
+lower="$build/lower-layers"
+say "building the lower layers and ${lowerTests[*]} (log: $lower/build.log)"
+mkdir -p "$lower"
+(cmake -S "$root/cmake/windows-lower-layers" -B "$lower" "${windowsCMake[@]}" \
+    -DTEXTCONVERT_SOURCE_DIR="$root" -DTEXTCONVERT_LOWER_TESTS="$(IFS=';' && echo "${lowerTests[*]}")" &&
+    nice -n 10 cmake --build "$lower" --parallel "$jobs") >"$lower/build.log" 2>&1 ||
+    fail "the lower layers did not build for Windows; see $lower/build.log"
+
+[ "$check" = 1 ] || exit 0
+
+# Each test runs in a Wine prefix of its own (see windows-wine.sh), so they run in parallel.
+say "running the tests under Wine"
+status=0
+(cd "$lower" && ctest -j"$jobs" --output-on-failure) || status=1
+if [ "$programBuilt" = 1 ]; then
+    (cd "$build" && ctest -j"$jobs" --output-on-failure) || status=1
+fi
+exit "$status"
