@@ -7,7 +7,7 @@
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
-#include "disk/DiskImage.h"
+#include "disk/CommodoreNames.h"
 #include "disk/Pc64File.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
@@ -291,7 +291,7 @@ private:
         const Location where = Location::ofPath(output, m_files);
         if (where.inDiskImage())
             return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') +
-                   DiskImage::listedFormOf(where.name());
+                   commodoreNames::listedFormOf(where.name());
         const QFileInfo file(output);
         const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
         return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
@@ -363,7 +363,7 @@ private:
         if (!listing)
             return fail({image, listing.error()});
         QByteArray text;
-        for (const DiskImage::Entry& entry : (*listing)->entries)
+        for (const Container::Entry& entry : (*listing)->entries())
             text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
         // The blocks a write can use; the disk's own count beside them when it differs. An
         // archive has no free blocks: it grows with what is put in.

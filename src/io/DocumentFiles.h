@@ -1,7 +1,8 @@
 #pragma once
 
 #include "base/Expected.h"
-#include "disk/DiskImage.h"
+#include "disk/Container.h"
+#include "disk/ContainerFormats.h"
 #include "io/FileRefusal.h"
 #include "io/Location.h"
 
@@ -18,9 +19,6 @@ class FileLayer;
 
 // The most a reader takes from a file for a pane: one buffer of 32767 characters.
 constexpr qint64 kReadBufferSize = 32767;
-
-// The most of an archive or a PC64 file that is read whole: far more than any Commodore file.
-constexpr qint64 kLargestArchiveBytes = 16 << 20;
 
 // Writes the bytes and CR LF.
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
@@ -56,16 +54,12 @@ Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location
 QString pc64HeaderFault(const QString& path, const QByteArray& header);
 
 // The blocks of a disk image that a write can use, and what the disk's own free counts say of
-// the same tracks.
-struct ImageSpace {
-    int free = 0;
-    int counted = 0;
-};
-// Nothing for an archive: it has no free blocks.
-std::optional<ImageSpace> spaceOf(const ImageListing& listing);
+// the same tracks; nothing for an archive: it has no free blocks.
+std::optional<Container::Space> spaceOf(const ImageListing& listing);
 
-// Whether a path is a disk image: a regular file with an image's suffix and size.
-std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path);
+// The format of a path that is a regular file with a container's suffix and, for a disk image,
+// its size; nothing for any other path.
+const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& path);
 // Whether the chooser enters a path as a folder of files: a disk image, or a regular file named
 // as a tape or Lynx archive (whose bytes say on entering whether it is one).
 bool entersAsFolder(const FileLayer& files, const QString& path);
