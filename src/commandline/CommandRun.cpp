@@ -36,10 +36,9 @@ QString shownPath(const QString& path) {
 
 // Feeds an input, a file, standard input, a file in a disk image or an archive, or the file a
 // PC64 file holds, to `take` in blocks. Gives the failure, if any; what was read before it has
-// been taken.
-std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
+// been taken. A file in an image is read from the image as the place carries it.
+std::optional<FileRefusal> readInput(FileLayer& files, const QString& path, const Location& where,
                                      const std::function<bool(QByteArray&)>& take) {
-    const Location where = Location::ofPath(path, files);
     if (where.inDiskImage()) {
         auto inImage = readDocumentStart(files, where, kLargestArchiveBytes);
         if (!inImage)
@@ -88,7 +87,7 @@ struct DiskFile {
     FileIdentity identity;
     QString nameInImage;
 };
-std::optional<DiskFile> diskFileOf(const FileLayer& files, const QString& path) {
+std::optional<DiskFile> diskFileOf(const QString& path, const Location& where) {
     if (path.isEmpty())
         return std::nullopt;
     if (path == QLatin1String("-")) {
@@ -97,7 +96,6 @@ std::optional<DiskFile> diskFileOf(const FileLayer& files, const QString& path) 
             return std::nullopt;
         return DiskFile{kStandardInput, *identity, {}};
     }
-    const Location where = Location::ofPath(path, files);
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
@@ -123,7 +121,7 @@ public:
         if (closed.input && readsStandardInput())
             return refuse(QStringLiteral("standard input is closed"));
         for (const QString& input : inputs())
-            if (const auto file = diskFileOf(m_files, input))
+            if (const auto file = diskFileOf(input, placeOf(input)))
                 m_inputFiles.push_back(*file);
         // Output appended onto an input would be read again, without end.
         if (writesStandardOutput()) {
@@ -184,8 +182,9 @@ private:
     // An output may not be one of the inputs: the same file, or the same file in the same
     // image. Writing into an image another file of it is read from is fine; inputs are read
     // first. A pipe or a device holds nothing that could be lost.
-    bool namesAnInput(const QString& output) const {
-        const auto out = isStandardOutput(output) ? std::nullopt : diskFileOf(m_files, output);
+    bool namesAnInput(const QString& output) {
+        const auto out =
+            isStandardOutput(output) ? std::nullopt : diskFileOf(output, placeOf(output));
         return out && out->identity.regular &&
                std::any_of(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
                    return in.identity == out->identity &&
@@ -209,7 +208,7 @@ private:
         QByteArray nothing;
         if (!take(nothing))
             return true; // the output failed; it says so when it finishes
-        if (const auto refused = readInput(m_files, input, take)) {
+        if (const auto refused = readInputOf(input, take)) {
             fail(*refused);
             return false;
         }
@@ -235,7 +234,7 @@ private:
         const QStringList all = inputs();
         if (namesAnInput(m_request.output))
             return fail({m_request.output, kNamesAnInput});
-        auto sink = OutputSink::to(m_files, m_request.output);
+        auto sink = outputTo(m_request.output);
         std::optional<std::optional<FileRefusal>> dropped;
         for (const QString& input : all) {
             if (!convertInto(input, *sink) && sink->canDrop()) {
@@ -248,8 +247,8 @@ private:
         failIf(sink->finish());
     }
 
-    QString outputNameOf(const QString& input) const {
-        const Location where = Location::ofPath(input, m_files);
+    QString outputNameOf(const QString& input) {
+        const Location& where = placeOf(input);
         const QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
         const QString& suffix = m_request.command->suffix;
         if (suffix.isEmpty())
@@ -270,7 +269,7 @@ private:
             }
             // Two inputs of one name (a.seq and old/a.seq, a.seq and a.usr) would give one
             // output, the later replacing the earlier: the later is left out, as cp leaves it.
-            const QString place = placeOf(output);
+            const QString place = outputKeyOf(output);
             if (const auto earlier = written.constFind(place); earlier != written.cend()) {
                 fail(
                     {shownPath(input), QStringLiteral("Not written: %1 is already the output of %2")
@@ -278,7 +277,7 @@ private:
                 continue;
             }
             // A file that cannot be converted leaves no output, or the old one as it was.
-            const auto sink = OutputSink::to(m_files, output);
+            const auto sink = outputTo(output);
             if (convertInto(input, *sink) && failIf(sink->finish()))
                 written.insert(place, {input, output});
         }
@@ -287,8 +286,8 @@ private:
     // What an output path names, the same for two paths that name one file: the folder's real
     // path and the name, or the image's and the name as its entries are looked up (any case, a
     // name with no type suffix being the SEQ file's).
-    QString placeOf(const QString& output) const {
-        const Location where = Location::ofPath(output, m_files);
+    QString outputKeyOf(const QString& output) {
+        const Location& where = placeOf(output);
         if (where.inDiskImage())
             return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') +
                    commodoreNames::listedFormOf(where.name());
@@ -322,7 +321,7 @@ private:
             printSome(held);
             held = QByteArray();
         };
-        const auto refused = readInput(m_files, input, [&](QByteArray& block) {
+        const auto refused = readInputOf(input, [&](QByteArray& block) {
             if (printed) {
                 printSome(block);
             } else {
@@ -343,7 +342,7 @@ private:
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
             // The one output layer: a file through the safe save, a pipe or device straight.
-            const auto sink = OutputSink::to(m_files, m_request.png);
+            const auto sink = outputTo(m_request.png);
             sink->write(png.bytes);
             failIf(sink->finish());
             return;
@@ -352,7 +351,7 @@ private:
             m_request.ansi ? ansiRowsOf(*printed, m_request.borderGiven) : printed->unicodeRows();
         if (!text.isEmpty())
             text.append('\n');
-        const auto sink = OutputSink::to(m_files, m_request.output);
+        const auto sink = outputTo(m_request.output);
         sink->write(text);
         failIf(sink->finish());
     }
@@ -378,9 +377,46 @@ private:
         failIf(sink->finish());
     }
 
+    // A path's place, made once however often the command asks: each making looks at the file.
+    const Location& placeOf(const QString& path) {
+        auto known = m_places.find(path);
+        if (known == m_places.end())
+            known = m_places.insert(path, Location::ofPath(path, m_files));
+        return *known;
+    }
+    // Reads an input as readInput() does; a file in an image from the image as read once for
+    // every input in it.
+    std::optional<FileRefusal> readInputOf(const QString& input,
+                                           const std::function<bool(QByteArray&)>& take) {
+        const Location& where = placeOf(input);
+        if (!where.inDiskImage())
+            return readInput(m_files, input, where, take);
+        auto opened = m_images.find(where.path());
+        if (opened == m_images.end()) {
+            auto image = openImage(m_files, where.path());
+            opened = m_images.insert(where.path(), image ? OpenedImage{*image, QString()}
+                                                         : OpenedImage{nullptr, image.error()});
+        }
+        if (!opened->listing)
+            return FileRefusal{where.path(), opened->fault};
+        return readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
+    }
+    std::unique_ptr<OutputSink> outputTo(const QString& path) {
+        if (isStandardOutput(path))
+            return OutputSink::to(m_files, path);
+        return OutputSink::to(m_files, path, placeOf(path));
+    }
+
     const CommandRequest& m_request;
     FileLayer& m_files;
     std::vector<DiskFile> m_inputFiles; // read once, for every output's check
+    QHash<QString, Location> m_places;
+    // The images inputs are read from, by path: each read once, or why it could not be.
+    struct OpenedImage {
+        std::shared_ptr<const ImageListing> listing;
+        QString fault;
+    };
+    QHash<QString, OpenedImage> m_images;
     bool m_failed = false;
 };
 

@@ -226,6 +226,15 @@ Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& file
         ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
 }
 
+Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
+                                                                 const QString& image) {
+    auto container = readContainer(files, image);
+    if (!container)
+        return unexpected(container.error());
+    return std::make_shared<const ImageListing>(
+        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
+}
+
 std::optional<Container::Space> spaceOf(const ImageListing& listing) {
     return listing.container->space();
 }

@@ -44,6 +44,12 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image);
 
+// A disk image or an archive read whole to read its files from, by places made with
+// Location::inListing(): its entries, or none when its directory is damaged, each read then
+// saying why, as a read of the image afresh would; the reason when it cannot be read at all.
+Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
+                                                                 const QString& image);
+
 // The 26-byte header a write into a PC64 file starts with: the type its suffix's letter gives,
 // and the name of the file it replaces when that is a PC64 file of the type, else the file's
 // name without the suffix turned into PETSCII as a name in a disk image is. The refusal when
