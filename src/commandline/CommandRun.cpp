@@ -289,12 +289,20 @@ private:
     QString outputKeyOf(const QString& output) {
         const Location& where = placeOf(output);
         if (where.inDiskImage())
-            return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') +
+            return realPathOf(where.path()) + QLatin1Char('\n') +
                    commodoreNames::listedFormOf(where.name());
         const QFileInfo file(output);
-        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+        const QString folder = realPathOf(file.path());
         return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
                file.fileName();
+    }
+    // A path's real path, found once for all the outputs in one folder or image; empty when it
+    // does not exist.
+    const QString& realPathOf(const QString& path) {
+        auto known = m_realPaths.find(path);
+        if (known == m_realPaths.end())
+            known = m_realPaths.insert(path, QFileInfo(path).canonicalFilePath());
+        return *known;
     }
 
     void screen() {
@@ -411,6 +419,7 @@ private:
     FileLayer& m_files;
     std::vector<DiskFile> m_inputFiles; // read once, for every output's check
     QHash<QString, Location> m_places;
+    QHash<QString, QString> m_realPaths;
     // The images inputs are read from, by path: each read once, or why it could not be.
     struct OpenedImage {
         std::shared_ptr<const ImageListing> listing;
