@@ -27,7 +27,7 @@ const char* typeSuffix(int type) {
 
 // The listed name with ~n before its type suffix.
 QString numbered(const QString& base, qsizetype dot, int n) {
-    return base.left(dot) + QStringLiteral("~%1").arg(n) + base.mid(dot);
+    return base.left(dot) + QLatin1Char('~') + QString::number(n) + base.mid(dot);
 }
 } // namespace
 
@@ -47,20 +47,24 @@ QString listedNameOf(const QByteArray& name, int type) {
 }
 
 QString UniqueNames::take(const QString& base) {
-    const QString key = base.toLower();
-    QString listed = base;
-    if (m_taken.contains(key)) {
-        // Every ~N below the one remembered for this base is taken already, and stays taken:
-        // the search goes on where the last one for the same base stopped.
-        const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-        int n = m_next.value(key, 2);
-        do
-            listed = numbered(base, dot, n++);
-        while (m_taken.contains(listed.toLower()));
-        m_next.insert(key, n);
+    QString key = base.toLower();
+    if (!m_taken.contains(key)) {
+        m_taken.insert(std::move(key));
+        return base;
     }
-    m_taken.insert(listed.toLower());
-    return listed;
+    // Every ~N below the one remembered for this base is taken already, and stays taken: the
+    // search goes on where the last one for the same base stopped. The candidates are made from
+    // the base in lower case, which is the lower case of those made from the base itself.
+    const qsizetype keyDot = key.lastIndexOf(QLatin1Char('.'));
+    int& next = m_next[key];
+    if (next == 0)
+        next = 2;
+    QString candidate;
+    do
+        candidate = numbered(key, keyDot, next++);
+    while (m_taken.contains(candidate));
+    m_taken.insert(std::move(candidate));
+    return numbered(base, base.lastIndexOf(QLatin1Char('.')), next - 1);
 }
 
 QString uniqueListedName(const QString& base, QSet<QString>& taken) {
