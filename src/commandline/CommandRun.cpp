@@ -8,7 +8,7 @@
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
 #include "disk/CommodoreNames.h"
-#include "disk/Pc64File.h"
+#include "disk/ContainerFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -52,7 +52,8 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path, cons
     // A PC64 file streams as any file once its header is read and found good; the header may
     // come in pieces from a pipe.
     QByteArray header;
-    const qsizetype headerBytes = where.isPc64File() ? Pc64File::kHeaderBytes : 0;
+    const qsizetype headerBytes =
+        where.isPc64File() ? containerFormats::named(where.path())->headerBytes : 0;
     QByteArray buffer(kBlockSize, Qt::Uninitialized);
     for (;;) {
         const auto read = input.read(buffer.data(), buffer.size());
@@ -67,7 +68,7 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path, cons
             header.append(buffer.left(part));
             buffer.remove(0, part);
             if (header.size() == headerBytes)
-                if (const QString fault = pc64HeaderFault(path, header); !fault.isEmpty())
+                if (const QString fault = documentHeaderFault(path, header); !fault.isEmpty())
                     return FileRefusal{shownPath(path), fault};
         }
         if (!buffer.isEmpty() && !take(buffer))
@@ -75,7 +76,7 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path, cons
         buffer.resize(kBlockSize);
     }
     if (header.size() < headerBytes)
-        return FileRefusal{shownPath(path), pc64HeaderFault(path, header)};
+        return FileRefusal{shownPath(path), documentHeaderFault(path, header)};
     return std::nullopt;
 }
 

@@ -179,7 +179,7 @@ std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path
     // A PC64 file is its header, then the output as it comes.
     std::optional<QByteArray> header;
     if (where.isPc64File()) {
-        auto made = pc64HeaderFor(files, where);
+        auto made = documentHeaderFor(files, where);
         if (!made)
             return std::make_unique<Refused>(made.error());
         header = std::move(*made);

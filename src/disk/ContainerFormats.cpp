@@ -1,10 +1,13 @@
 #include "disk/ContainerFormats.h"
 
+#include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
+
+#include <QFileInfo>
 
 namespace {
 static_assert(kLargestDiskImageBytes == DiskImage::kLargestBytes);
@@ -50,31 +53,6 @@ Expected<std::unique_ptr<Container>, QString> openPc64(QStringView suffix, QByte
         Pc64File::fromBytes(std::move(bytes), *Pc64File::typeOfSuffix(suffix.toString())));
 }
 
-using DK = DiskImage::Kind;
-const QList<ContainerFormat> kFormats = {
-    {QStringLiteral("D64 disk image"), ContainerIcon::Disk, true, true, true,
-     DiskImage::kLargestBytes, true, [](QStringView s) { return is(s, u"d64"); }, diskSize,
-     openDisk<DK::D64>},
-    {QStringLiteral("D71 disk image"), ContainerIcon::Disk, true, true, true,
-     DiskImage::kLargestBytes, true, [](QStringView s) { return is(s, u"d71"); }, diskSize,
-     openDisk<DK::D71>},
-    {QStringLiteral("D81 disk image"), ContainerIcon::Disk, true, true, true,
-     DiskImage::kLargestBytes, true, [](QStringView s) { return is(s, u"d81"); }, diskSize,
-     openDisk<DK::D81>},
-    {QStringLiteral("D80 disk image"), ContainerIcon::Disk, true, true, true,
-     DiskImage::kLargestBytes, true, [](QStringView s) { return is(s, u"d80"); }, diskSize,
-     openDisk<DK::D80>},
-    {QStringLiteral("D82 disk image"), ContainerIcon::Disk, true, true, true,
-     DiskImage::kLargestBytes, true, [](QStringView s) { return is(s, u"d82"); }, diskSize,
-     openDisk<DK::D82>},
-    {QStringLiteral("T64 tape archive"), ContainerIcon::Tape, true, false, false,
-     kLargestArchiveBytes, false, [](QStringView s) { return is(s, u"t64"); }, anySize, openTape},
-    {QStringLiteral("Lynx archive"), ContainerIcon::Archive, true, true, true, kLargestArchiveBytes,
-     false, [](QStringView s) { return is(s, u"lnx"); }, anySize, openLynx},
-    {QStringLiteral("PC64 file"), ContainerIcon::Archive, false, false, true, kLargestArchiveBytes,
-     false, namesPc64, anySize, openPc64},
-};
-
 // The suffix of a path's last part; empty when it has none.
 QStringView suffixOf(QStringView path) {
     // Asked of every name in a folder: no allocation, only the text after the last dot.
@@ -83,6 +61,88 @@ QStringView suffixOf(QStringView path) {
         return {};
     return path.mid(dot + 1);
 }
+// The type a PC64 file's suffix gives.
+int pc64Type(const QString& path) {
+    return Pc64File::typeOfSuffix(suffixOf(path).toString()).value_or(Container::Seq);
+}
+QString pc64HeaderFault(const QString& path, const QByteArray& header) {
+    const auto file = Pc64File::fromBytes(header, pc64Type(path));
+    if (!file)
+        return file.error();
+    return (*file)->entries().constFirst().refusal;
+}
+Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArray* old) {
+    const int type = pc64Type(path);
+    // The file it replaces keeps its Commodore name, as an entry written back does.
+    if (old && pc64HeaderFault(path, *old).isEmpty()) {
+        const auto file = Pc64File::fromBytes(*old, type);
+        if (auto header = Pc64File::build((*file)->entries().constFirst().name, type, {}))
+            return *header;
+    }
+    // The file's name without the suffix, as a name with no type suffix of its own: a ".prg"
+    // inside it is part of the name.
+    const QString base = QFileInfo(path).completeBaseName();
+    const auto named =
+        commodoreNames::nameAndTypeOf(base + QStringLiteral(".seq"), QStringLiteral("a PC64 file"));
+    if (!named)
+        return unexpected(named.error());
+    return Pc64File::build(named->first, type, {});
+}
+
+using DK = DiskImage::Kind;
+template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*namedBy)(QStringView)) {
+    return {.label = QString::fromUtf16(label),
+            .icon = ContainerIcon::Disk,
+            .folder = true,
+            .writesNew = true,
+            .replaces = true,
+            .largestBytes = DiskImage::kLargestBytes,
+            .exactSizes = true,
+            .namedBy = namedBy,
+            .sizeFits = diskSize,
+            .open = openDisk<kind>};
+}
+
+const QList<ContainerFormat> kFormats = {
+    diskImage<DK::D64>(u"D64 disk image", [](QStringView s) { return is(s, u"d64"); }),
+    diskImage<DK::D71>(u"D71 disk image", [](QStringView s) { return is(s, u"d71"); }),
+    diskImage<DK::D81>(u"D81 disk image", [](QStringView s) { return is(s, u"d81"); }),
+    diskImage<DK::D80>(u"D80 disk image", [](QStringView s) { return is(s, u"d80"); }),
+    diskImage<DK::D82>(u"D82 disk image", [](QStringView s) { return is(s, u"d82"); }),
+    {.label = QStringLiteral("T64 tape archive"),
+     .icon = ContainerIcon::Tape,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .exactSizes = false,
+     .namedBy = [](QStringView s) { return is(s, u"t64"); },
+     .sizeFits = anySize,
+     .open = openTape},
+    {.label = QStringLiteral("Lynx archive"),
+     .icon = ContainerIcon::Archive,
+     .folder = true,
+     .writesNew = true,
+     .replaces = true,
+     .largestBytes = kLargestArchiveBytes,
+     .exactSizes = false,
+     .namedBy = [](QStringView s) { return is(s, u"lnx"); },
+     .sizeFits = anySize,
+     .open = openLynx},
+    {.label = QStringLiteral("PC64 file"),
+     .icon = ContainerIcon::Archive,
+     .folder = false,
+     .writesNew = false,
+     .replaces = true,
+     .largestBytes = kLargestArchiveBytes,
+     .exactSizes = false,
+     .namedBy = namesPc64,
+     .sizeFits = anySize,
+     .open = openPc64,
+     .headerBytes = Pc64File::kHeaderBytes,
+     .headerFault = pc64HeaderFault,
+     .headerFor = pc64HeaderFor},
+};
 } // namespace
 
 namespace containerFormats {

@@ -41,6 +41,15 @@ struct ContainerFormat {
     bool (*sizeFits)(QStringView suffix, qint64 size);
     // The model of the bytes, which checks their size or signature; the reason they are not one.
     Expected<std::unique_ptr<Container>, QString> (*open)(QStringView suffix, QByteArray bytes);
+
+    // For a kind that is the document of the one file it holds: the bytes before that file;
+    // what is wrong with them, empty when nothing is, for a file of that path; and those a write
+    // to that path puts there, given the old file's first headerBytes when there is one, which
+    // keep its Commodore name when they are good.
+    qint64 headerBytes = 0;
+    QString (*headerFault)(const QString& path, const QByteArray& header) = nullptr;
+    Expected<QByteArray, QString> (*headerFor)(const QString& path,
+                                               const QByteArray* old) = nullptr;
 };
 
 namespace containerFormats {

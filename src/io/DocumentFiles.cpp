@@ -2,7 +2,6 @@
 
 #include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
-#include "disk/Pc64File.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
@@ -105,55 +104,41 @@ Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Locat
     return DocumentStart{data->left(limit), data->size()};
 }
 
-int pc64TypeOf(const QString& path) {
-    return Pc64File::typeOfSuffix(QFileInfo(path).suffix()).value_or(Container::Seq);
+// The format of a place that is the document of the one file it holds.
+const ContainerFormat& singleFileFormatOf(const Location& where) {
+    return *containerFormats::named(where.path());
 }
 
-Expected<DocumentStart, FileRefusal> readFromPc64(FileLayer& files, const Location& where,
-                                                  qint64 limit) {
+Expected<DocumentStart, FileRefusal> readFromSingleFile(FileLayer& files, const Location& where,
+                                                        qint64 limit) {
+    const qint64 headerBytes = singleFileFormatOf(where).headerBytes;
     auto input = files.openBinary(where.path(), FileLayer::IfMissing::Refuse);
     if (!input)
         return unexpected(FileRefusal{where.shown(), input.error()});
     const qint64 length = input->size();
-    auto bytes = input->read(0, std::min(limit, kLargestArchiveBytes) + Pc64File::kHeaderBytes);
+    auto bytes = input->read(0, std::min(limit, kLargestArchiveBytes) + headerBytes);
     if (!bytes)
         return unexpected(FileRefusal{where.shown(), bytes.error()});
     if (auto closed = input->close(); !closed)
         return unexpected(FileRefusal{where.shown(), closed.error()});
-    if (const QString fault = pc64HeaderFault(where.path(), bytes->left(Pc64File::kHeaderBytes));
+    if (const QString fault = documentHeaderFault(where.path(), bytes->left(headerBytes));
         !fault.isEmpty())
         return unexpected(FileRefusal{where.shown(), fault});
-    return DocumentStart{bytes->mid(Pc64File::kHeaderBytes).left(limit),
-                         length - Pc64File::kHeaderBytes};
+    return DocumentStart{bytes->mid(headerBytes).left(limit), length - headerBytes};
 }
 } // namespace
 
-QString pc64HeaderFault(const QString& path, const QByteArray& header) {
-    const auto file = Pc64File::fromBytes(header, pc64TypeOf(path));
-    if (!file)
-        return file.error();
-    return (*file)->entries().constFirst().refusal;
+QString documentHeaderFault(const QString& path, const QByteArray& header) {
+    return containerFormats::named(path)->headerFault(path, header);
 }
 
-Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where) {
-    const int type = pc64TypeOf(where.path());
-    // The file it replaces keeps its Commodore name, as an entry written back does.
-    if (files.status(where.path()).isFile()) {
-        const auto old = readStart(files, where.path(), Pc64File::kHeaderBytes);
-        if (old && pc64HeaderFault(where.path(), *old).isEmpty()) {
-            const auto file = Pc64File::fromBytes(*old, type);
-            if (auto header = Pc64File::build((*file)->entries().constFirst().name, type, {}))
-                return *header;
-        }
-    }
-    // The file's name without the suffix, as a name with no type suffix of its own: a ".prg"
-    // inside it is part of the name.
-    const QString base = QFileInfo(where.path()).completeBaseName();
-    const auto named =
-        commodoreNames::nameAndTypeOf(base + QStringLiteral(".seq"), QStringLiteral("a PC64 file"));
-    if (!named)
-        return unexpected(FileRefusal{where.shown(), named.error()});
-    auto header = Pc64File::build(named->first, type, {});
+Expected<QByteArray, FileRefusal> documentHeaderFor(FileLayer& files, const Location& where) {
+    const ContainerFormat& format = singleFileFormatOf(where);
+    std::optional<QByteArray> old;
+    if (files.status(where.path()).isFile())
+        if (auto start = readStart(files, where.path(), format.headerBytes))
+            old = std::move(*start);
+    auto header = format.headerFor(where.path(), old ? &*old : nullptr);
     if (!header)
         return unexpected(FileRefusal{where.shown(), header.error()});
     return *header;
@@ -167,7 +152,7 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
         return writeIntoImage(files, where, document);
     }
     if (where.isPc64File()) {
-        const auto header = pc64HeaderFor(files, where);
+        const auto header = documentHeaderFor(files, where);
         if (!header)
             return unexpected(header.error());
         return writeWhole(files, where.path(), {*header, bytes, QByteArrayView("\r\n", 2)});
@@ -180,7 +165,7 @@ Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& w
     if (where.inDiskImage())
         return writeIntoImage(files, where, bytes);
     if (where.isPc64File()) {
-        const auto header = pc64HeaderFor(files, where);
+        const auto header = documentHeaderFor(files, where);
         if (!header)
             return unexpected(header.error());
         return writeWhole(files, where.path(), {*header, bytes});
@@ -193,7 +178,7 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
     if (where.inDiskImage())
         return readFromImage(files, where, limit);
     if (where.isPc64File())
-        return readFromPc64(files, where, limit);
+        return readFromSingleFile(files, where, limit);
     auto input = files.openBinary(where.path());
     if (!input)
         return unexpected(FileRefusal{where.shown(), input.error()});

@@ -50,14 +50,15 @@ Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& file
 Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
                                                                  const QString& image);
 
-// The 26-byte header a write into a PC64 file starts with: the type its suffix's letter gives,
-// and the name of the file it replaces when that is a PC64 file of the type, else the file's
-// name without the suffix turned into PETSCII as a name in a disk image is. The refusal when
-// the type or the name cannot be written.
-Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where);
-// The header of a PC64 file read so far, once it has its 26 bytes: empty when it is good, else
-// what is wrong with the file.
-QString pc64HeaderFault(const QString& path, const QByteArray& header);
+// The header a write into a file that is the document of the one file it holds (a PC64 file)
+// starts with, by its format: for a PC64 file the type its suffix's letter gives, and the name
+// of the file it replaces when that is a PC64 file of the type, else the file's name without
+// the suffix turned into PETSCII as a name in a disk image is. The refusal when the type or the
+// name cannot be written.
+Expected<QByteArray, FileRefusal> documentHeaderFor(FileLayer& files, const Location& where);
+// The header of such a file read so far, once it has its format's header bytes: empty when it
+// is good, else what is wrong with the file.
+QString documentHeaderFault(const QString& path, const QByteArray& header);
 
 // The blocks of a disk image that a write can use, and what the disk's own free counts say of
 // the same tracks; nothing for an archive: it has no free blocks.
