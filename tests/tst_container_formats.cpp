@@ -178,6 +178,27 @@ private slots:
             QCOMPARE(*written.read(*written.find("new")), QByteArray("new"));
             if (format->writesNew)
                 QCOMPARE(*written.read(*written.find("hello")), QByteArray("again"));
+            // A kind that is its one file's document: that file is written and read through the
+            // document layer, behind the header its row makes, and the model reads it so.
+            if (!format->folder) {
+                FileLayer layer;
+                const Location place = Location::ofPath(tree.at(sample.file), layer);
+                QVERIFY(place.isPc64File());
+                QVERIFY(writeFileExactly(layer, place, "document"));
+                const auto back = readDocumentStart(layer, place);
+                QVERIFY(back);
+                QCOMPARE(back->bytes, QByteArray("document"));
+                QCOMPARE(back->length, 8);
+                const QByteArray file = readFile(tree.at(sample.file));
+                QCOMPARE(file.size(), format->headerBytes + 8);
+                QCOMPARE(format->headerFault(sample.file, file.left(format->headerBytes)),
+                         QString());
+                const auto model = containerFormats::open(sample.file, file);
+                QVERIFY(model);
+                QCOMPARE(*(*model)->read((*model)->entries().constFirst()), QByteArray("document"));
+                // The name comes from the file's name when there was no good header before it.
+                QCOMPARE((*model)->entries().constFirst().listedName, QString("hello.seq"));
+            }
         }
         QCOMPARE(seen.size(), containerFormats::all().size());
         QVERIFY(!containerFormats::named("disk.d64/hello"));
