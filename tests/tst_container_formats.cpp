@@ -248,6 +248,14 @@ private slots:
         for (const Container::Entry& entry : entries)
             unique.insert(entry.listedName.toLower());
         QCOMPARE(unique.size(), kFiles);
+        // The container finds a name at once as the search through every entry finds it: by
+        // its listed name in any case, by its listed form, else by the PETSCII name it gives.
+        for (const QString asked : {"same", "SAME.SEQ", "same~3", "Same~2.seq", "same~16000",
+                                    "same~16001", "same.prg", "{$53}ame~3", "same~3.seq~2"}) {
+            const Container::Entry* searched = commodoreNames::entryNamed(asked, entries);
+            const auto found = (*listing)->container->find(asked);
+            QCOMPARE(found ? found->index : -1, searched ? searched->index : -1);
+        }
         const auto read =
             readDocumentStart(layer, Location::ofPath(path + "/SAME~15999.SEQ", layer));
         QVERIFY(read);
