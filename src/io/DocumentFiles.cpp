@@ -1,12 +1,9 @@
 #include "io/DocumentFiles.h"
 
-#include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
-
-#include <QFileInfo>
 
 #include <cerrno>
 

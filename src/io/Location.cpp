@@ -1,14 +1,14 @@
 #include "io/Location.h"
 
-#include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
 #include "io/FileLayer.h"
 
 #include <QDir>
 
 std::optional<Container::Entry> ImageListing::entryNamed(const QString& listedName) const {
-    if (const Container::Entry* entry = commodoreNames::entryNamed(listedName, entries()))
-        return *entry;
+    // The container's own lookup, which finds a listed name at once.
+    if (auto entry = container->find(listedName))
+        return std::move(*entry);
     return std::nullopt;
 }
 
