@@ -141,6 +141,13 @@ private slots:
             QCOMPARE(containerFormats::of(sample.file, sample.bytes.size() + 1) != nullptr,
                      !format->exactSizes);
             QCOMPARE(containerFormats::namesFolder(sample.file), format->folder);
+            // Bytes of the size that are none of the kind: an archive is refused by its
+            // signature; a disk image is one by its size, and says what is wrong with it.
+            const auto junk =
+                containerFormats::open(sample.file, QByteArray(sample.bytes.size(), '\x55'));
+            QCOMPARE(junk.ok(), format->exactSizes);
+            if (junk)
+                QVERIFY(!(*junk)->listingFault().isEmpty() && !(*junk)->check());
             auto opened = containerFormats::open(sample.file, sample.bytes);
             QVERIFY2(opened, qPrintable(what + ": " + (opened ? QString() : opened.error())));
             Container& container = **opened;
