@@ -48,8 +48,11 @@ _textconvert() {
             local image=${word%/*} typed=${word##*/} line name lines
             compopt -o filenames 2>/dev/null
             mapfile -t lines < <("$program" --list "$image" 2>/dev/null)
-            # Each line but the last, the free blocks, is a file: its blocks, a blank, its name.
-            for line in "${lines[@]:0:${#lines[@]}-1}"; do
+            # Each line is a file, its blocks, a blank and its name, but a disk's last, its free
+            # blocks: every listed name ends in its type, never in "free." or ")."; an archive
+            # has no such line.
+            for line in "${lines[@]}"; do
+                [[ $line =~ ^[0-9]+\ blocks\ free(\ \(.*\))?\.$ ]] && continue
                 [[ $line =~ ^[0-9]+\ (.*)$ ]] || continue
                 name=${BASH_REMATCH[1]}
                 [[ $name == "$typed"* ]] && COMPREPLY+=("$image/$name")

@@ -46,5 +46,12 @@ expect 'my disk.d64/hello.prg' textconvert 'my\ disk.d64/h'
 expect 'my disk.d64/hello.prg' textconvert "'my disk.d64/h"
 expect 'my disk.d64' textconvert 'my\ d'
 expect '' textconvert note.seq/
+# An archive lists no free blocks: its last file is offered too.
+if command -v cbmconvert >/dev/null; then
+    cbmconvert -L pack.lnx -d disk.d64 >cbmconvert.out 2>&1 ||
+        fail "cbmconvert failed: $(cat cbmconvert.out)"
+    expect 'pack.lnx/hello.prg|pack.lnx/my file.prg|pack.lnx/a$(touch ran)b.prg' \
+        textconvert --to-ascii pack.lnx/
+fi
 [ ! -e ran ] || fail "a name in the image was run as a command"
 echo "completion check: passed"

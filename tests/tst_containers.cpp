@@ -4,6 +4,7 @@
 #include "Cbmconvert.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
+#include "disk/ContainerFormats.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
@@ -79,7 +80,7 @@ private slots:
     void lynxWrittenByCbmconvertReadsBack() {
         const QStringList names = writeSample();
         CBMCONVERT(tree.path(), QStringList{"-n", "-L", "made.lnx"} + names);
-        const auto opened = Container::open("made.lnx", readFile(at("made.lnx")));
+        const auto opened = containerFormats::open("made.lnx", readFile(at("made.lnx")));
         QVERIFY2(opened, qPrintable(whyNot(opened)));
         const auto& archive = *opened;
         QCOMPARE(contentsOf(*archive), sample());
@@ -99,7 +100,7 @@ private slots:
         CBMCONVERT(at("pc64"), arguments);
         QMap<QString, QByteArray> read;
         for (const QString& name : QDir(at("pc64")).entryList(QDir::Files)) {
-            const auto opened = Container::open(name, readFile(at("pc64/" + name)));
+            const auto opened = containerFormats::open(name, readFile(at("pc64/" + name)));
             QVERIFY2(opened, qPrintable(name + ": " + whyNot(opened)));
             const auto& file = *opened;
             QCOMPARE(file->entries().size(), 1);
@@ -186,7 +187,7 @@ private slots:
             const auto out = filesIn(at(folder));
             QCOMPARE(out.size(), 1);
             QCOMPARE(out.first(), c.data);
-            const auto file = Container::open(c.file, *bytes);
+            const auto file = containerFormats::open(c.file, *bytes);
             QVERIFY2(file, qPrintable(whyNot(file)));
             QCOMPARE((*file)->entries()[0].name, c.name);
             QCOMPARE((*file)->entries()[0].type, c.type);
@@ -199,7 +200,7 @@ private slots:
              {"C64File\0NAME\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
               "C64File\0NAME\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\0\0",
               "C64File\0NAME\0JUNKJUNKJUN\0\0"}) {
-            const auto opened = Container::open("x.S01", QByteArray(header, 26) + "data");
+            const auto opened = containerFormats::open("x.S01", QByteArray(header, 26) + "data");
             QVERIFY2(opened, qPrintable(whyNot(opened)));
             const auto& file = *opened;
             QCOMPARE(file->entries()[0].listedName, QString("name.seq"));
@@ -220,17 +221,22 @@ private slots:
         for (const auto& s : suffixes)
             QCOMPARE(Pc64File::typeOfSuffix(s.suffix).value_or(-1), s.type);
         QCOMPARE(Pc64File::suffixOf(Container::Usr, 7), QString("U07"));
-        QCOMPARE(Container::kindOf("a/b.T64"), Container::Kind::T64);
-        QCOMPARE(Container::kindOf("b.LNX"), Container::Kind::Lynx);
-        QCOMPARE(Container::kindOf("b.r42"), Container::Kind::Pc64);
-        QVERIFY(!Container::kindOf("b.d64"));
-        QVERIFY(!Container::kindOf("t64"));
+        const auto labelOf = [](const QString& path) {
+            const ContainerFormat* format = containerFormats::named(path);
+            return format ? format->label : QString();
+        };
+        QCOMPARE(labelOf("a/b.T64"), QString("T64 tape archive"));
+        QCOMPARE(labelOf("b.LNX"), QString("Lynx archive"));
+        QCOMPARE(labelOf("b.r42"), QString("PC64 file"));
+        QCOMPARE(labelOf("b.d64"), QString("D64 disk image"));
+        QCOMPARE(labelOf("t64"), QString());
+        QCOMPARE(labelOf("a.t64/b"), QString());
     }
 
     void writesRefusedWithTheReason() {
-        auto pc64 = Container::open("a.s00", *Pc64File::build("A", Container::Seq, "old"));
+        auto pc64 = containerFormats::open("a.s00", *Pc64File::build("A", Container::Seq, "old"));
         auto lynx = LynxArchive::empty();
-        auto t64 = Container::open("t.t64", tape({{1, 0x82, "GAME", "xy"}}, 1, 1));
+        auto t64 = containerFormats::open("t.t64", tape({{1, 0x82, "GAME", "xy"}}, 1, 1));
         QVERIFY(pc64 && t64);
         const struct {
             Container* container;
@@ -333,7 +339,7 @@ private slots:
         QFETCH(QStringList, listed);
         QFETCH(QByteArrayList, contents);
         QFETCH(bool, likeCbmconvert);
-        const auto opened = Container::open("a.t64", archive);
+        const auto opened = containerFormats::open("a.t64", archive);
         QVERIFY2(opened, qPrintable(whyNot(opened)));
         const auto& tape = *opened;
         QStringList names;
@@ -379,7 +385,7 @@ private slots:
                      {QByteArray("NOT A TAPE").leftJustified(200, '\0'), "begins \"C64\""},
                      {tooManySlots, "directory of 255 entries runs past the end"}};
         for (const auto& c : cases) {
-            const auto opened = Container::open("a.t64", c.bytes);
+            const auto opened = containerFormats::open("a.t64", c.bytes);
             QVERIFY(!opened);
             QVERIFY2(opened.error().contains(c.why), qPrintable(opened.error()));
         }

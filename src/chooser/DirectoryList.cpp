@@ -2,7 +2,7 @@
 
 #include "chooser/ImageVisit.h"
 #include "chooser/ItemToolTip.h"
-#include "disk/Container.h"
+#include "disk/ContainerFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/FolderScan.h"
@@ -36,8 +36,7 @@ Expected<QString, QString> DirectoryList::enter(const QString& path) {
     // A disk image or an archive is entered as a folder of its files, when they can be listed;
     // the one read that lists them is the visit's. A file named as an image but of no image's
     // size is refused with that reason.
-    if (entersAsFolder(files, path) ||
-        (DiskImage::kindOfName(path) && files.status(path).isFile())) {
+    if (isFolderLikeName(path) && files.status(path).isFile()) {
         if (auto listed = m_visit.enter(QDir::fromNativeSeparators(absolute)); !listed)
             return unexpected(listed.error());
         return absolute;
@@ -123,10 +122,18 @@ void DirectoryList::list() {
 
 QIcon DirectoryList::iconOf(const QString& name) const {
     QStyle::StandardPixmap shape = QStyle::SP_DriveFDIcon;
-    if (const auto kind = Container::kindOf(name); kind == Container::Kind::T64)
-        shape = QStyle::SP_MediaPlay;
-    else if (kind == Container::Kind::Lynx)
-        shape = QStyle::SP_FileDialogContentsView;
+    if (const ContainerFormat* format = containerFormats::named(name)) {
+        switch (format->icon) {
+        case ContainerIcon::Disk:
+            break;
+        case ContainerIcon::Tape:
+            shape = QStyle::SP_MediaPlay;
+            break;
+        case ContainerIcon::Archive:
+            shape = QStyle::SP_FileDialogContentsView;
+            break;
+        }
+    }
     return style()->standardIcon(shape);
 }
 

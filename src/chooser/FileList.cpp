@@ -89,7 +89,7 @@ namespace {
 QStringList namesOf(const ImageListing* listing) {
     QStringList names;
     if (listing)
-        for (const DiskImage::Entry& entry : listing->entries)
+        for (const Container::Entry& entry : listing->entries())
             names << entry.listedName;
     return names;
 }

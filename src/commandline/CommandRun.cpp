@@ -7,8 +7,8 @@
 #include "convert/NamedCodes.h"
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
-#include "disk/DiskImage.h"
-#include "disk/Pc64File.h"
+#include "disk/CommodoreNames.h"
+#include "disk/ContainerFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -36,10 +36,9 @@ QString shownPath(const QString& path) {
 
 // Feeds an input, a file, standard input, a file in a disk image or an archive, or the file a
 // PC64 file holds, to `take` in blocks. Gives the failure, if any; what was read before it has
-// been taken.
-std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
+// been taken. A file in an image is read from the image as the place carries it.
+std::optional<FileRefusal> readInput(FileLayer& files, const QString& path, const Location& where,
                                      const std::function<bool(QByteArray&)>& take) {
-    const Location where = Location::ofPath(path, files);
     if (where.inDiskImage()) {
         auto inImage = readDocumentStart(files, where, kLargestArchiveBytes);
         if (!inImage)
@@ -53,7 +52,8 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
     // A PC64 file streams as any file once its header is read and found good; the header may
     // come in pieces from a pipe.
     QByteArray header;
-    const qsizetype headerBytes = where.isPc64File() ? Pc64File::kHeaderBytes : 0;
+    const qsizetype headerBytes =
+        where.isPc64File() ? containerFormats::named(where.path())->headerBytes : 0;
     QByteArray buffer(kBlockSize, Qt::Uninitialized);
     for (;;) {
         const auto read = input.read(buffer.data(), buffer.size());
@@ -68,7 +68,7 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
             header.append(buffer.left(part));
             buffer.remove(0, part);
             if (header.size() == headerBytes)
-                if (const QString fault = pc64HeaderFault(path, header); !fault.isEmpty())
+                if (const QString fault = documentHeaderFault(path, header); !fault.isEmpty())
                     return FileRefusal{shownPath(path), fault};
         }
         if (!buffer.isEmpty() && !take(buffer))
@@ -76,7 +76,7 @@ std::optional<FileRefusal> readInput(FileLayer& files, const QString& path,
         buffer.resize(kBlockSize);
     }
     if (header.size() < headerBytes)
-        return FileRefusal{shownPath(path), pc64HeaderFault(path, header)};
+        return FileRefusal{shownPath(path), documentHeaderFault(path, header)};
     return std::nullopt;
 }
 
@@ -88,7 +88,7 @@ struct DiskFile {
     FileIdentity identity;
     QString nameInImage;
 };
-std::optional<DiskFile> diskFileOf(const FileLayer& files, const QString& path) {
+std::optional<DiskFile> diskFileOf(const QString& path, const Location& where) {
     if (path.isEmpty())
         return std::nullopt;
     if (path == QLatin1String("-")) {
@@ -97,7 +97,6 @@ std::optional<DiskFile> diskFileOf(const FileLayer& files, const QString& path) 
             return std::nullopt;
         return DiskFile{kStandardInput, *identity, {}};
     }
-    const Location where = Location::ofPath(path, files);
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
@@ -123,7 +122,7 @@ public:
         if (closed.input && readsStandardInput())
             return refuse(QStringLiteral("standard input is closed"));
         for (const QString& input : inputs())
-            if (const auto file = diskFileOf(m_files, input))
+            if (const auto file = diskFileOf(input, placeOf(input)))
                 m_inputFiles.push_back(*file);
         // Output appended onto an input would be read again, without end.
         if (writesStandardOutput()) {
@@ -184,8 +183,9 @@ private:
     // An output may not be one of the inputs: the same file, or the same file in the same
     // image. Writing into an image another file of it is read from is fine; inputs are read
     // first. A pipe or a device holds nothing that could be lost.
-    bool namesAnInput(const QString& output) const {
-        const auto out = isStandardOutput(output) ? std::nullopt : diskFileOf(m_files, output);
+    bool namesAnInput(const QString& output) {
+        const auto out =
+            isStandardOutput(output) ? std::nullopt : diskFileOf(output, placeOf(output));
         return out && out->identity.regular &&
                std::any_of(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
                    return in.identity == out->identity &&
@@ -209,7 +209,7 @@ private:
         QByteArray nothing;
         if (!take(nothing))
             return true; // the output failed; it says so when it finishes
-        if (const auto refused = readInput(m_files, input, take)) {
+        if (const auto refused = readInputOf(input, take)) {
             fail(*refused);
             return false;
         }
@@ -235,7 +235,7 @@ private:
         const QStringList all = inputs();
         if (namesAnInput(m_request.output))
             return fail({m_request.output, kNamesAnInput});
-        auto sink = OutputSink::to(m_files, m_request.output);
+        auto sink = outputTo(m_request.output);
         std::optional<std::optional<FileRefusal>> dropped;
         for (const QString& input : all) {
             if (!convertInto(input, *sink) && sink->canDrop()) {
@@ -248,8 +248,8 @@ private:
         failIf(sink->finish());
     }
 
-    QString outputNameOf(const QString& input) const {
-        const Location where = Location::ofPath(input, m_files);
+    QString outputNameOf(const QString& input) {
+        const Location& where = placeOf(input);
         const QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
         const QString& suffix = m_request.command->suffix;
         if (suffix.isEmpty())
@@ -270,7 +270,7 @@ private:
             }
             // Two inputs of one name (a.seq and old/a.seq, a.seq and a.usr) would give one
             // output, the later replacing the earlier: the later is left out, as cp leaves it.
-            const QString place = placeOf(output);
+            const QString place = outputKeyOf(output);
             if (const auto earlier = written.constFind(place); earlier != written.cend()) {
                 fail(
                     {shownPath(input), QStringLiteral("Not written: %1 is already the output of %2")
@@ -278,7 +278,7 @@ private:
                 continue;
             }
             // A file that cannot be converted leaves no output, or the old one as it was.
-            const auto sink = OutputSink::to(m_files, output);
+            const auto sink = outputTo(output);
             if (convertInto(input, *sink) && failIf(sink->finish()))
                 written.insert(place, {input, output});
         }
@@ -287,15 +287,23 @@ private:
     // What an output path names, the same for two paths that name one file: the folder's real
     // path and the name, or the image's and the name as its entries are looked up (any case, a
     // name with no type suffix being the SEQ file's).
-    QString placeOf(const QString& output) const {
-        const Location where = Location::ofPath(output, m_files);
+    QString outputKeyOf(const QString& output) {
+        const Location& where = placeOf(output);
         if (where.inDiskImage())
-            return QFileInfo(where.path()).canonicalFilePath() + QLatin1Char('\n') +
-                   DiskImage::listedFormOf(where.name());
+            return realPathOf(where.path()) + QLatin1Char('\n') +
+                   commodoreNames::listedFormOf(where.name());
         const QFileInfo file(output);
-        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+        const QString folder = realPathOf(file.path());
         return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
                file.fileName();
+    }
+    // A path's real path, found once for all the outputs in one folder or image; empty when it
+    // does not exist.
+    const QString& realPathOf(const QString& path) {
+        auto known = m_realPaths.find(path);
+        if (known == m_realPaths.end())
+            known = m_realPaths.insert(path, QFileInfo(path).canonicalFilePath());
+        return *known;
     }
 
     void screen() {
@@ -322,7 +330,7 @@ private:
             printSome(held);
             held = QByteArray();
         };
-        const auto refused = readInput(m_files, input, [&](QByteArray& block) {
+        const auto refused = readInputOf(input, [&](QByteArray& block) {
             if (printed) {
                 printSome(block);
             } else {
@@ -343,7 +351,7 @@ private:
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
             // The one output layer: a file through the safe save, a pipe or device straight.
-            const auto sink = OutputSink::to(m_files, m_request.png);
+            const auto sink = outputTo(m_request.png);
             sink->write(png.bytes);
             failIf(sink->finish());
             return;
@@ -352,7 +360,7 @@ private:
             m_request.ansi ? ansiRowsOf(*printed, m_request.borderGiven) : printed->unicodeRows();
         if (!text.isEmpty())
             text.append('\n');
-        const auto sink = OutputSink::to(m_files, m_request.output);
+        const auto sink = outputTo(m_request.output);
         sink->write(text);
         failIf(sink->finish());
     }
@@ -363,7 +371,7 @@ private:
         if (!listing)
             return fail({image, listing.error()});
         QByteArray text;
-        for (const DiskImage::Entry& entry : (*listing)->entries)
+        for (const Container::Entry& entry : (*listing)->entries())
             text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
         // The blocks a write can use; the disk's own count beside them when it differs. An
         // archive has no free blocks: it grows with what is put in.
@@ -378,9 +386,47 @@ private:
         failIf(sink->finish());
     }
 
+    // A path's place, made once however often the command asks: each making looks at the file.
+    const Location& placeOf(const QString& path) {
+        auto known = m_places.find(path);
+        if (known == m_places.end())
+            known = m_places.insert(path, Location::ofPath(path, m_files));
+        return *known;
+    }
+    // Reads an input as readInput() does; a file in an image from the image as read once for
+    // every input in it.
+    std::optional<FileRefusal> readInputOf(const QString& input,
+                                           const std::function<bool(QByteArray&)>& take) {
+        const Location& where = placeOf(input);
+        if (!where.inDiskImage())
+            return readInput(m_files, input, where, take);
+        auto opened = m_images.find(where.path());
+        if (opened == m_images.end()) {
+            auto image = openImage(m_files, where.path());
+            opened = m_images.insert(where.path(), image ? OpenedImage{*image, QString()}
+                                                         : OpenedImage{nullptr, image.error()});
+        }
+        if (!opened->listing)
+            return FileRefusal{where.path(), opened->fault};
+        return readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
+    }
+    std::unique_ptr<OutputSink> outputTo(const QString& path) {
+        if (isStandardOutput(path))
+            return OutputSink::to(m_files, path);
+        return OutputSink::to(m_files, path, placeOf(path));
+    }
+
     const CommandRequest& m_request;
     FileLayer& m_files;
     std::vector<DiskFile> m_inputFiles; // read once, for every output's check
+    QHash<QString, Location> m_places;
+    QHash<QString, QString> m_realPaths;
+    // The images inputs are read from, by path: each read once, or why it could not be.
+    struct OpenedImage {
+        std::shared_ptr<const ImageListing> listing;
+        QString fault;
+    };
+    QHash<QString, OpenedImage> m_images;
     bool m_failed = false;
 };
 

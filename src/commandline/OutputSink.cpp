@@ -1,6 +1,6 @@
 #include "commandline/OutputSink.h"
 
-#include "disk/DiskImage.h"
+#include "disk/ContainerFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -126,11 +126,12 @@ private:
 // whole through the safe save. No file in an image can be larger than the image.
 class ImageFile : public OutputSink {
 public:
-    ImageFile(FileLayer& files, const QString& path) : m_files(files), m_path(path) {}
+    ImageFile(FileLayer& files, const QString& path, const Location& where)
+        : m_files(files), m_path(path), m_where(where) {}
     bool write(QByteArrayView bytes) override {
         if (m_tooLarge)
             return false;
-        if (m_bytes.size() + bytes.size() > DiskImage::kLargestBytes) {
+        if (m_bytes.size() + bytes.size() > kLargestDiskImageBytes) {
             m_tooLarge = true;
             m_bytes.clear();
             return false;
@@ -141,8 +142,7 @@ public:
     std::optional<FileRefusal> finish() override {
         if (m_tooLarge)
             return FileRefusal{m_path, QStringLiteral("It is larger than a disk image holds")};
-        if (auto written = writeFileExactly(m_files, Location::ofPath(m_path, m_files), m_bytes);
-            !written)
+        if (auto written = writeFileExactly(m_files, m_where, m_bytes); !written)
             return written.error();
         return std::nullopt;
     }
@@ -157,6 +157,7 @@ public:
 private:
     FileLayer& m_files;
     QString m_path;
+    Location m_where;
     QByteArray m_bytes;
     bool m_tooLarge = false;
 };
@@ -166,13 +167,19 @@ private:
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path) {
     if (path.isEmpty() || path == QLatin1String("-"))
         return std::make_unique<Stream>();
-    const Location where = Location::ofPath(path, files);
+    return to(files, path, Location::ofPath(path, files));
+}
+
+std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path,
+                                           const Location& where) {
+    if (where.kind() == Location::Kind::Standard)
+        return std::make_unique<Stream>();
     if (where.inDiskImage())
-        return std::make_unique<ImageFile>(files, path);
+        return std::make_unique<ImageFile>(files, path, where);
     // A PC64 file is its header, then the output as it comes.
     std::optional<QByteArray> header;
     if (where.isPc64File()) {
-        auto made = pc64HeaderFor(files, where);
+        auto made = documentHeaderFor(files, where);
         if (!made)
             return std::make_unique<Refused>(made.error());
         header = std::move(*made);

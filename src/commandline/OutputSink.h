@@ -2,8 +2,10 @@
 
 #include "io/FileRefusal.h"
 
+#include "io/Location.h"
 #include <QByteArrayView>
 #include <QString>
+
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,9 @@ public:
     // "-" or an empty path is standard output. A path that names a pipe or a character device
     // is written straight to: there is no old content to keep.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path);
+    // The same for a path whose place is made already.
+    static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
+                                          const Location& where);
     // Takes every write and keeps nothing.
     static std::unique_ptr<OutputSink> discarding();
 };

@@ -1,14 +1,16 @@
 #include "disk/Container.h"
 
-#include "disk/DiskImage.h"
-#include "disk/LynxArchive.h"
-#include "disk/Pc64File.h"
-#include "disk/TapeArchive.h"
+#include "disk/CommodoreNames.h"
 
-#include <QSet>
+namespace {
+// A disk block's data bytes, in which an archive's sizes are listed.
+constexpr qint64 kBlockBytes = 254;
+} // namespace
 
 Expected<Container::Entry, QString> Container::find(const QString& listedName) const {
-    if (const Entry* entry = DiskImage::entryNamed(listedName, m_entries))
+    if (!m_listingFault.isEmpty())
+        return unexpected(m_listingFault);
+    if (const Entry* entry = commodoreNames::entryNamed(listedName, m_entries))
         return *entry;
     return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
 }
@@ -24,80 +26,25 @@ Expected<QByteArray, QString> Container::read(const Entry& entry) const {
     return readable(own);
 }
 
+Expected<void, QString> Container::writeNamed(const QString& listedName, QByteArrayView data) {
+    if (const QString refused = writeRefusal(); !refused.isEmpty())
+        return unexpected(refused);
+    if (const auto entry = find(listedName))
+        return write(entry->name, entry->type, data);
+    const auto named =
+        commodoreNames::nameAndTypeOf(listedName, QStringLiteral("a %1").arg(kindName()));
+    if (!named)
+        return unexpected(named.error());
+    return write(named->first, named->second, data);
+}
+
 void Container::setEntries(QList<Entry> entries) {
-    QSet<QString> taken;
+    commodoreNames::UniqueNames names;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry& entry = entries[i];
         entry.index = int(i);
-        entry.listedName = DiskImage::uniqueListedName(listedNameOf(entry.name, entry.type), taken);
+        entry.blocks = int((entry.size + kBlockBytes - 1) / kBlockBytes);
+        entry.listedName = names.take(commodoreNames::listedNameOf(entry.name, entry.type));
     }
     m_entries = std::move(entries);
-}
-
-QString Container::listedNameOf(const QByteArray& name, int type) {
-    if (type != Snapshot)
-        return DiskImage::listedNameOf(name, type);
-    // The disk images' scheme for the name, with a suffix no disk file has.
-    QString listed = DiskImage::listedNameOf(name, Prg);
-    listed.chop(3);
-    return listed + QStringLiteral("snapshot");
-}
-
-Expected<void, QString> Container::nameFits(const QByteArray& name) {
-    if (name.isEmpty())
-        return unexpected(QStringLiteral("A Commodore file needs a name"));
-    if (name.size() > 16)
-        return unexpected(
-            QStringLiteral("A Commodore file name has at most 16 characters; this one has %1")
-                .arg(name.size()));
-    if (name.contains('\0') || name.contains('\r'))
-        return unexpected(QStringLiteral("A Commodore file name cannot hold the code %1")
-                              .arg(name.contains('\0') ? 0 : 13));
-    if (name.endsWith('\xa0'))
-        return unexpected(
-            QStringLiteral("A Commodore file name cannot end in the code 160, its padding"));
-    return {};
-}
-
-std::optional<Container::Kind> Container::kindOf(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return std::nullopt;
-    const QString suffix = fileName.mid(dot + 1).toLower();
-    if (suffix == QLatin1String("t64"))
-        return Kind::T64;
-    if (suffix == QLatin1String("lnx"))
-        return Kind::Lynx;
-    if (Pc64File::typeOfSuffix(suffix))
-        return Kind::Pc64;
-    return std::nullopt;
-}
-
-namespace {
-// A kind's own model as the model of a container.
-template <typename Kind>
-Expected<std::unique_ptr<Container>, QString>
-opened(Expected<std::unique_ptr<Kind>, QString> made) {
-    if (!made)
-        return unexpected(made.error());
-    return std::unique_ptr<Container>(std::move(*made));
-}
-} // namespace
-
-Expected<std::unique_ptr<Container>, QString> Container::open(const QString& fileName,
-                                                              QByteArray bytes) {
-    const auto kind = kindOf(fileName);
-    if (!kind)
-        return unexpected(QStringLiteral("%1 is no T64, Lynx or PC64 file").arg(fileName));
-    switch (*kind) {
-    case Kind::T64:
-        return opened(TapeArchive::fromBytes(std::move(bytes)));
-    case Kind::Lynx:
-        return opened(LynxArchive::fromBytes(std::move(bytes)));
-    case Kind::Pc64:
-        break;
-    }
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return opened(
-        Pc64File::fromBytes(std::move(bytes), *Pc64File::typeOfSuffix(fileName.mid(dot + 1))));
 }

@@ -1,6 +1,7 @@
 #include "disk/DiskImage.h"
 
 #include "convert/PetsciiRules.h"
+#include "disk/CommodoreNames.h"
 #include "disk/DiskCheck.h"
 #include "disk/DosDirectory.h"
 #include "disk/FileStructure.h"
@@ -10,31 +11,10 @@
 
 namespace {
 constexpr int kSector = DriveGeometry::kSectorBytes;
-
-const char* typeSuffix(int type) {
-    switch (type) {
-    case DiskImage::Seq:
-        return "seq";
-    case DiskImage::Prg:
-        return "prg";
-    case DiskImage::Usr:
-        return "usr";
-    case DiskImage::Rel:
-        return "rel";
-    default:
-        return "del";
-    }
-}
 } // namespace
 
 std::pair<QString, int> DiskImage::splitType(const QString& text) {
-    const QString lower = text.toLower();
-    for (int candidate : {Seq, Prg, Usr}) {
-        const QString suffix = QLatin1Char('.') + QLatin1String(typeSuffix(candidate));
-        if (lower.endsWith(suffix) && lower.size() > suffix.size())
-            return {text.chopped(suffix.size()), candidate};
-    }
-    return {text, Seq};
+    return commodoreNames::splitType(text);
 }
 
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
@@ -122,65 +102,16 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
 }
 
 QString DiskImage::listedNameOf(const QByteArray& name, int type) {
-    // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
-    // path separators, are written {$xx} with the original byte, so that the name stays one path
-    // part and says which byte it holds.
-    QString listed;
-    for (const char c : name) {
-        const std::uint8_t code = FromSEQCode(static_cast<std::uint8_t>(c));
-        if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
-            listed += QStringLiteral("{$%1}").arg(std::uint8_t(c), 2, 16, QLatin1Char('0'));
-        else
-            listed += QLatin1Char(char(code));
-    }
-    return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+    return commodoreNames::listedNameOf(name, type);
 }
 
 Expected<std::pair<QByteArray, int>, QString> DiskImage::nameAndTypeOf(const QString& text,
                                                                        const QString& holder) {
-    const auto [base, type] = splitType(text);
-    QByteArray name;
-    const QList<uint> characters = base.toUcs4();
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const uint c = characters[i];
-        if (c == '{') {
-            // {$xx}: the byte xx, in either case, as the listing writes it.
-            const QString code = base.mid(i, 5);
-            bool hex =
-                code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
-            const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
-            if (!hex)
-                return unexpected(QStringLiteral("In a name in %1, { starts a byte written as "
-                                                 "{$xx}, such as {$a0}")
-                                      .arg(holder));
-            name.append(char(byte));
-            i += 4;
-        } else if (c == '/' || c == '\\') {
-            return unexpected(QStringLiteral("In a name in %1, %2 is written as {$%3}")
-                                  .arg(holder, QChar(c))
-                                  .arg(ToSEQCode(std::uint8_t(c)), 2, 16, QLatin1Char('0')));
-        } else if (c >= 32 && c < 127) {
-            name.append(char(ToSEQCode(std::uint8_t(c))));
-        } else {
-            const QString shown =
-                QChar::isPrint(c)
-                    ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)
-                    : QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
-            return unexpected(QStringLiteral("%1 has no PETSCII code").arg(shown));
-        }
-    }
-    if (const auto fits = nameFits(name, holder); !fits)
-        return unexpected(fits.error());
-    return std::make_pair(name, type);
+    return commodoreNames::nameAndTypeOf(text, holder);
 }
 
 QString DiskImage::uniqueListedName(const QString& base, QSet<QString>& taken) {
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    QString listed = base;
-    for (int n = 2; taken.contains(listed.toLower()); ++n)
-        listed = base.left(dot) + QStringLiteral("~%1").arg(n) + base.mid(dot);
-    taken.insert(listed.toLower());
-    return listed;
+    return commodoreNames::uniqueListedName(base, taken);
 }
 
 Expected<DiskListing, QString> DiskImage::listing() const {
@@ -204,13 +135,11 @@ Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
 }
 
 QString DiskImage::listedFormOf(const QString& asked) {
-    const QString lower = asked.toLower();
-    return splitType(lower).first == lower ? lower + QLatin1String(".seq") : lower;
+    return commodoreNames::listedFormOf(asked);
 }
 
 bool DiskImage::namesListed(const QString& asked, const QString& listed) {
-    return listed.compare(asked, Qt::CaseInsensitive) == 0 ||
-           listed.compare(listedFormOf(asked), Qt::CaseInsensitive) == 0;
+    return commodoreNames::namesListed(asked, listed);
 }
 
 Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) const {
@@ -304,15 +233,7 @@ Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayVi
 }
 
 Expected<void, QString> DiskImage::nameFits(const QByteArray& name, const QString& holder) {
-    if (name.size() > 16)
-        return unexpected(QStringLiteral("A name in %1 has at most 16 characters").arg(holder));
-    if (name.isEmpty())
-        return unexpected(QStringLiteral("A file in %1 needs a name").arg(holder));
-    // The padding would swallow it: the name would read back shorter and no longer name the file.
-    if (name.endsWith('\xa0'))
-        return unexpected(
-            QStringLiteral("A name in %1 cannot end in the code 160, its padding").arg(holder));
-    return {};
+    return commodoreNames::nameFits(name, holder);
 }
 
 Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,

@@ -2,6 +2,7 @@
 
 #include "base/Expected.h"
 #include "disk/BamLayout.h"
+#include "disk/CommodoreNames.h"
 #include "disk/DriveGeometry.h"
 
 #include <QByteArray>
@@ -114,15 +115,7 @@ public:
     template <typename Entries>
     static const typename Entries::value_type* entryNamed(const QString& asked,
                                                           const Entries& entries) {
-        for (const auto& entry : entries)
-            if (namesListed(asked, entry.listedName))
-                return &entry;
-        if (const auto named = nameAndTypeOf(asked)) {
-            for (const auto& entry : entries)
-                if (entry.name == named->first && entry.type == named->second)
-                    return &entry;
-        }
-        return nullptr;
+        return commodoreNames::entryNamed(asked, entries);
     }
     // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
     // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a

@@ -1,5 +1,7 @@
 #include "disk/LynxArchive.h"
 
+#include "disk/CommodoreNames.h"
+
 #include <cstring>
 
 namespace {
@@ -144,7 +146,7 @@ Expected<void, QString> LynxArchive::parse() {
         const QString subject = QStringLiteral("the directory's file %1 of %2 (%3)")
                                     .arg(i + 1)
                                     .arg(*count)
-                                    .arg(listedNameOf(name, Seq).chopped(4));
+                                    .arg(commodoreNames::listedNameOf(name, Seq).chopped(4));
         const auto blocks = lines.number();
         const auto letter = blocks ? lines.next() : std::nullopt;
         const QByteArray code = letter ? letter->trimmed() : QByteArray();
@@ -224,7 +226,7 @@ void LynxArchive::list() {
     setEntries(std::move(entries));
 }
 
-QByteArray LynxArchive::readable(const Entry& entry) const {
+Expected<QByteArray, QString> LynxArchive::readable(const Entry& entry) const {
     const Stored& stored = m_stored.at(entry.index);
     return m_bytes.mid(stored.offset + stored.skip, stored.length);
 }
@@ -259,7 +261,7 @@ QByteArray LynxArchive::rebuilt(const QList<QByteArray>& blocks, const QList<Sto
 }
 
 Expected<void, QString> LynxArchive::write(const QByteArray& name, int type, QByteArrayView data) {
-    if (auto fits = nameFits(name); !fits)
+    if (auto fits = commodoreNames::fileNameFits(name); !fits)
         return fits;
     if (type != Seq && type != Prg && type != Usr)
         return unexpected(

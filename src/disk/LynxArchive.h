@@ -22,7 +22,7 @@ public:
     QByteArray signature() const { return m_signature; }
 
 protected:
-    QByteArray readable(const Entry& entry) const override;
+    Expected<QByteArray, QString> readable(const Entry& entry) const override;
 
 private:
     explicit LynxArchive(QByteArray bytes) : Container(std::move(bytes)) {}

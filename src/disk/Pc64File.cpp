@@ -1,5 +1,7 @@
 #include "disk/Pc64File.h"
 
+#include "disk/CommodoreNames.h"
+
 namespace {
 constexpr char kSignature[] = "C64File"; // and its 0 byte
 
@@ -66,7 +68,7 @@ void Pc64File::list() {
 
 Expected<QByteArray, QString> Pc64File::build(const QByteArray& name, int type,
                                               QByteArrayView data) {
-    if (auto fits = nameFits(name); !fits)
+    if (auto fits = commodoreNames::fileNameFits(name); !fits)
         return unexpected(fits.error());
     if (type != Seq && type != Prg && type != Usr)
         return unexpected(
@@ -95,6 +97,6 @@ Expected<void, QString> Pc64File::write(const QByteArray& name, int type, QByteA
     return {};
 }
 
-QByteArray Pc64File::readable(const Entry&) const {
+Expected<QByteArray, QString> Pc64File::readable(const Entry&) const {
     return m_bytes.mid(kHeaderBytes);
 }

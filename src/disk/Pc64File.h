@@ -26,7 +26,7 @@ public:
     Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
 
 protected:
-    QByteArray readable(const Entry& entry) const override;
+    Expected<QByteArray, QString> readable(const Entry& entry) const override;
 
 private:
     Pc64File(QByteArray bytes, int type) : Container(std::move(bytes)), m_type(type) {}

@@ -1,5 +1,7 @@
 #include "disk/TapeArchive.h"
 
+#include "disk/CommodoreNames.h"
+
 #include <algorithm>
 
 namespace {
@@ -66,7 +68,8 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
             continue;
         Entry entry;
         entry.name = unpadded(data.mid(at + 0x10, 16));
-        entry.type = kind == SnapshotEntry ? Snapshot : typeOf(std::uint8_t(data[at + 1]));
+        entry.type =
+            kind == SnapshotEntry ? commodoreNames::Snapshot : typeOf(std::uint8_t(data[at + 1]));
         Place place;
         place.load = word(data, at + 2);
         place.offset = longWord(data, at + 8);
@@ -78,8 +81,9 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
         const qint64 limit =
             next == starts.cend() ? data.size() : std::min<qint64>(*next, data.size());
         if (kind == SnapshotEntry) {
-            entry.refusal = QStringLiteral("%1 is a memory snapshot, not a file")
-                                .arg(listedNameOf(entry.name, Snapshot));
+            entry.refusal =
+                QStringLiteral("%1 is a memory snapshot, not a file")
+                    .arg(commodoreNames::listedNameOf(entry.name, commodoreNames::Snapshot));
         } else if (kind != FileEntry) {
             entry.refusal = QStringLiteral("The tape archive's entry %1 is of the unknown type %2")
                                 .arg(i + 1)
@@ -87,7 +91,7 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
         } else if (place.offset < directoryEnd || place.offset > data.size()) {
             entry.refusal = damaged(QStringLiteral("the data of %1 are said to start at byte %2, "
                                                    "outside the %3 bytes after the directory")
-                                        .arg(listedNameOf(entry.name, entry.type))
+                                        .arg(commodoreNames::listedNameOf(entry.name, entry.type))
                                         .arg(place.offset)
                                         .arg(data.size() - directoryEnd));
         } else {
@@ -103,9 +107,13 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
     return archive;
 }
 
+QString TapeArchive::writeRefusal() const {
+    return QStringLiteral("A T64 tape archive is not written: tapes are archives of programs, so "
+                          "it is read only");
+}
+
 Expected<void, QString> TapeArchive::write(const QByteArray&, int, QByteArrayView) {
-    return unexpected(QStringLiteral("A T64 tape archive is not written: tapes are archives of "
-                                     "programs, so it is read only"));
+    return unexpected(writeRefusal());
 }
 
 QByteArray TapeArchive::tapeName() const {
@@ -120,7 +128,7 @@ qint64 TapeArchive::dataOffset(const Entry& entry) const {
     return m_places.at(entry.index).offset;
 }
 
-QByteArray TapeArchive::readable(const Entry& entry) const {
+Expected<QByteArray, QString> TapeArchive::readable(const Entry& entry) const {
     // A program's bytes begin with its load address, as on a disk.
     const Place& place = m_places.at(entry.index);
     QByteArray file;

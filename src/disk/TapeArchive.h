@@ -16,6 +16,7 @@ public:
 
     QString kindName() const override { return QStringLiteral("T64 tape archive"); }
     // Always the reason: a tape archive holds programs, not the text files this program writes.
+    QString writeRefusal() const override;
     Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
 
     // The tape's name from the header, without its padding.
@@ -25,7 +26,7 @@ public:
     qint64 dataOffset(const Entry& entry) const;
 
 protected:
-    QByteArray readable(const Entry& entry) const override;
+    Expected<QByteArray, QString> readable(const Entry& entry) const override;
 
 private:
     explicit TapeArchive(QByteArray bytes) : Container(std::move(bytes)) {}

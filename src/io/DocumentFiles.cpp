@@ -1,18 +1,13 @@
 #include "io/DocumentFiles.h"
 
-#include "disk/Pc64File.h"
+#include "disk/ContainerFormats.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
 
-#include <QFileInfo>
-
 #include <cerrno>
 
 namespace {
-// A disk block's data bytes, in which an archive's sizes are listed.
-constexpr qint64 kBlockBytes = 254;
-
 // Opens the path, reads up to count bytes from its start and closes it.
 Expected<QByteArray, QString> readStart(FileLayer& files, const QString& path, qint64 count) {
     auto input = files.openBinary(path);
@@ -40,48 +35,23 @@ Expected<void, FileRefusal> writeWhole(FileLayer& files, const QString& path,
     return {};
 }
 
-Expected<DiskImage, QString> readImage(FileLayer& files, const QString& image,
-                                       DiskImage::Kind kind) {
-    auto bytes = readStart(files, image, DiskImage::kLargestBytes);
+// A disk image, an archive or a PC64 file read whole, as the model of the kind its name gives.
+Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, const QString& path) {
+    const ContainerFormat* format = containerFormats::named(path);
+    if (!format)
+        return unexpected(QStringLiteral("It is not a disk image"));
+    auto bytes = readStart(files, path, format->largestBytes + 1);
     if (!bytes)
         return unexpected(bytes.error());
-    auto disk = DiskImage::fromBytes(std::move(*bytes), kind);
-    if (!disk)
-        return unexpected(disk.error());
-    return std::move(*disk);
-}
-
-Expected<DiskImage, QString> readDiskImage(FileLayer& files, const QString& image) {
-    return readImage(files, image, DiskImage::kindOfName(image).value_or(DiskImage::Kind::D64));
-}
-
-bool isArchive(const QString& path) {
-    return Container::kindOf(path).has_value();
-}
-
-// An archive or a PC64 file read whole, as the model of its kind.
-Expected<std::unique_ptr<Container>, QString> readArchive(FileLayer& files, const QString& path) {
-    auto bytes = readStart(files, path, kLargestArchiveBytes + 1);
-    if (!bytes)
-        return unexpected(bytes.error());
-    if (bytes->size() > kLargestArchiveBytes)
-        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
-                                         "archive")
-                              .arg(kLargestArchiveBytes >> 20));
-    return Container::open(path, std::move(*bytes));
-}
-
-QString articled(const QString& kind) {
-    return QStringLiteral("a %1").arg(kind);
-}
-
-// A listed name in an archive as the PETSCII name and type a write gives: the entry it lists
-// keeps its own, another name is turned into one as in a disk image.
-Expected<std::pair<QByteArray, int>, QString> archiveNameOf(const Container& archive,
-                                                            const QString& listedName) {
-    if (const auto entry = archive.find(listedName))
-        return std::make_pair(entry->name, entry->type);
-    return DiskImage::nameAndTypeOf(listedName, articled(archive.kindName()));
+    if (bytes->size() > format->largestBytes) {
+        // A kind of exact sizes says that the size is none of them.
+        if (!format->exactSizes)
+            return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of "
+                                             "an archive")
+                                  .arg(format->largestBytes >> 20));
+        bytes->truncate(format->largestBytes);
+    }
+    return containerFormats::open(path, std::move(*bytes));
 }
 
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
@@ -91,122 +61,81 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     ImageLock lock;
     if (auto locked = lock.lock(where.path()); !locked)
         return unexpected(FileRefusal{where.path(), locked.error()});
-    if (isArchive(where.path())) {
-        auto archive = readArchive(files, where.path());
-        if (!archive)
-            return unexpected(FileRefusal{where.path(), archive.error()});
-        Container& model = **archive;
-        // A read-only kind says so whatever the name.
-        if (Container::kindOf(where.path()) == Container::Kind::T64)
-            return unexpected(FileRefusal{
-                where.path(), model.write(QByteArray(), Container::Seq, document).error()});
-        const auto named = archiveNameOf(model, where.name());
-        if (!named)
-            return unexpected(FileRefusal{where.shown(), named.error()});
-        if (auto written = model.write(named->first, named->second, document); !written)
-            return unexpected(FileRefusal{where.shown(), written.error()});
-        return writeWhole(files, where.path(), {model.bytes()});
-    }
-    auto image = readDiskImage(files, where.path());
-    if (!image)
-        return unexpected(FileRefusal{where.path(), image.error()});
-    if (auto written = image->write(where.name(), document); !written)
+    auto container = readContainer(files, where.path());
+    if (!container)
+        return unexpected(FileRefusal{where.path(), container.error()});
+    Container& model = **container;
+    // A read-only kind says so whatever the name.
+    if (const QString refused = model.writeRefusal(); !refused.isEmpty())
+        return unexpected(FileRefusal{where.path(), refused});
+    if (auto written = model.writeNamed(where.name(), document); !written)
         return unexpected(FileRefusal{where.shown(), written.error()});
-    // The whole image goes through the same safe save as any file.
-    return writeWhole(files, where.path(), {image->bytes()});
+    // The whole container goes through the same safe save as any file.
+    return writeWhole(files, where.path(), {model.bytes()});
 }
 
-// A file of a disk image, by its entry as listed or else by its listed name.
-Expected<QByteArray, QString> readFromDisk(const DiskImage& disk,
-                                           const std::optional<DiskImage::Entry>& listed,
-                                           const QString& name) {
-    const auto entry = listed ? Expected<DiskImage::Entry, QString>(*listed) : disk.find(name);
+// A file of a container, by its entry as listed or else by its listed name.
+Expected<QByteArray, QString> readEntry(const Container& container,
+                                        const std::optional<Container::Entry>& listed,
+                                        const QString& name) {
+    const auto entry = listed ? Expected<Container::Entry, QString>(*listed) : container.find(name);
     if (!entry)
         return unexpected(entry.error());
-    return disk.read(*entry);
-}
-
-// A file's listed entry read from an archive.
-Expected<QByteArray, QString> readEntry(const Container& archive, const QString& name) {
-    const auto entry = archive.find(name);
-    if (!entry)
-        return unexpected(entry.error());
-    return archive.read(*entry);
+    return container.read(*entry);
 }
 
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
                                                    qint64 limit) {
     Expected<QByteArray, QString> data = QByteArray();
-    if (const auto& listing = where.listing(); listing && listing->archive) {
-        data = readEntry(*listing->archive, where.name());
-    } else if (listing && listing->disk) {
-        // Read from the image as it was listed, by the entry as it was listed.
-        data = readFromDisk(*listing->disk, where.entry(), where.name());
-    } else if (isArchive(where.path())) {
-        auto archive = readArchive(files, where.path());
-        if (!archive)
-            return unexpected(FileRefusal{where.path(), archive.error()});
-        data = readEntry(**archive, where.name());
+    if (const auto& listing = where.listing()) {
+        // Read from the container as it was listed, by the entry as it was listed.
+        data = readEntry(*listing->container, where.entry(), where.name());
     } else {
-        auto image = readDiskImage(files, where.path());
-        if (!image)
-            return unexpected(FileRefusal{where.path(), image.error()});
-        data = readFromDisk(*image, std::nullopt, where.name());
+        auto container = readContainer(files, where.path());
+        if (!container)
+            return unexpected(FileRefusal{where.path(), container.error()});
+        data = readEntry(**container, std::nullopt, where.name());
     }
     if (!data)
         return unexpected(FileRefusal{where.shown(), data.error()});
     return DocumentStart{data->left(limit), data->size()};
 }
 
-int pc64TypeOf(const QString& path) {
-    return Pc64File::typeOfSuffix(QFileInfo(path).suffix()).value_or(Container::Seq);
+// The format of a place that is the document of the one file it holds.
+const ContainerFormat& singleFileFormatOf(const Location& where) {
+    return *containerFormats::named(where.path());
 }
 
-Expected<DocumentStart, FileRefusal> readFromPc64(FileLayer& files, const Location& where,
-                                                  qint64 limit) {
+Expected<DocumentStart, FileRefusal> readFromSingleFile(FileLayer& files, const Location& where,
+                                                        qint64 limit) {
+    const qint64 headerBytes = singleFileFormatOf(where).headerBytes;
     auto input = files.openBinary(where.path(), FileLayer::IfMissing::Refuse);
     if (!input)
         return unexpected(FileRefusal{where.shown(), input.error()});
     const qint64 length = input->size();
-    auto bytes = input->read(0, std::min(limit, kLargestArchiveBytes) + Pc64File::kHeaderBytes);
+    auto bytes = input->read(0, std::min(limit, kLargestArchiveBytes) + headerBytes);
     if (!bytes)
         return unexpected(FileRefusal{where.shown(), bytes.error()});
     if (auto closed = input->close(); !closed)
         return unexpected(FileRefusal{where.shown(), closed.error()});
-    if (const QString fault = pc64HeaderFault(where.path(), bytes->left(Pc64File::kHeaderBytes));
+    if (const QString fault = documentHeaderFault(where.path(), bytes->left(headerBytes));
         !fault.isEmpty())
         return unexpected(FileRefusal{where.shown(), fault});
-    return DocumentStart{bytes->mid(Pc64File::kHeaderBytes).left(limit),
-                         length - Pc64File::kHeaderBytes};
+    return DocumentStart{bytes->mid(headerBytes).left(limit), length - headerBytes};
 }
 } // namespace
 
-QString pc64HeaderFault(const QString& path, const QByteArray& header) {
-    const auto file = Pc64File::fromBytes(header, pc64TypeOf(path));
-    if (!file)
-        return file.error();
-    return (*file)->entries().constFirst().refusal;
+QString documentHeaderFault(const QString& path, const QByteArray& header) {
+    return containerFormats::named(path)->headerFault(path, header);
 }
 
-Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where) {
-    const int type = pc64TypeOf(where.path());
-    // The file it replaces keeps its Commodore name, as an entry written back does.
-    if (files.status(where.path()).isFile()) {
-        const auto old = readStart(files, where.path(), Pc64File::kHeaderBytes);
-        if (old && pc64HeaderFault(where.path(), *old).isEmpty()) {
-            const auto file = Pc64File::fromBytes(*old, type);
-            if (auto header = Pc64File::build((*file)->entries().constFirst().name, type, {}))
-                return *header;
-        }
-    }
-    // The file's name without the suffix, as a name with no type suffix of its own: a ".prg"
-    // inside it is part of the name.
-    const QString base = QFileInfo(where.path()).completeBaseName();
-    const auto named =
-        DiskImage::nameAndTypeOf(base + QStringLiteral(".seq"), QStringLiteral("a PC64 file"));
-    if (!named)
-        return unexpected(FileRefusal{where.shown(), named.error()});
-    auto header = Pc64File::build(named->first, type, {});
+Expected<QByteArray, FileRefusal> documentHeaderFor(FileLayer& files, const Location& where) {
+    const ContainerFormat& format = singleFileFormatOf(where);
+    std::optional<QByteArray> old;
+    if (files.status(where.path()).isFile())
+        if (auto start = readStart(files, where.path(), format.headerBytes))
+            old = std::move(*start);
+    auto header = format.headerFor(where.path(), old ? &*old : nullptr);
     if (!header)
         return unexpected(FileRefusal{where.shown(), header.error()});
     return *header;
@@ -220,7 +149,7 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
         return writeIntoImage(files, where, document);
     }
     if (where.isPc64File()) {
-        const auto header = pc64HeaderFor(files, where);
+        const auto header = documentHeaderFor(files, where);
         if (!header)
             return unexpected(header.error());
         return writeWhole(files, where.path(), {*header, bytes, QByteArrayView("\r\n", 2)});
@@ -233,7 +162,7 @@ Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& w
     if (where.inDiskImage())
         return writeIntoImage(files, where, bytes);
     if (where.isPc64File()) {
-        const auto header = pc64HeaderFor(files, where);
+        const auto header = documentHeaderFor(files, where);
         if (!header)
             return unexpected(header.error());
         return writeWhole(files, where.path(), {*header, bytes});
@@ -246,7 +175,7 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
     if (where.inDiskImage())
         return readFromImage(files, where, limit);
     if (where.isPc64File())
-        return readFromPc64(files, where, limit);
+        return readFromSingleFile(files, where, limit);
     auto input = files.openBinary(where.path());
     if (!input)
         return unexpected(FileRefusal{where.shown(), input.error()});
@@ -262,8 +191,7 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
 
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image) {
-    const auto kind = DiskImage::kindOfName(image);
-    if (!kind && !isArchive(image))
+    if (!containerFormats::named(image))
         return unexpected(QStringLiteral("It is not a disk image"));
     // What is wrong with the path itself comes first; the reader would create a missing file.
     const FileStatus status = files.status(image);
@@ -271,47 +199,36 @@ Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& file
         return unexpected(systemErrorText(status.exists() ? EISDIR : ENOENT));
     if (!status.isFile())
         return unexpected(QStringLiteral("It is not a disk image: it is not a regular file"));
-    if (!kind) {
-        auto archive = readArchive(files, image);
-        if (!archive)
-            return unexpected(archive.error());
-        QList<DiskImage::Entry> entries;
-        for (const Container::Entry& held : (*archive)->entries()) {
-            DiskImage::Entry entry;
-            entry.name = held.name;
-            entry.type = held.type;
-            entry.blocks = int((held.size + kBlockBytes - 1) / kBlockBytes);
-            entry.listedName = held.listedName;
-            entries.append(entry);
-        }
-        return std::make_shared<const ImageListing>(
-            ImageListing{image, std::nullopt, std::move(*archive), std::move(entries)});
-    }
-    auto disk = readImage(files, image, *kind);
-    if (!disk)
-        return unexpected(disk.error());
-    auto entries = disk->files();
-    if (!entries)
-        return unexpected(entries.error());
+    auto container = readContainer(files, image);
+    if (!container)
+        return unexpected(container.error());
+    if (!(*container)->listingFault().isEmpty())
+        return unexpected((*container)->listingFault());
     return std::make_shared<const ImageListing>(
-        ImageListing{image, std::move(*disk), nullptr, std::move(*entries)});
+        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
 }
 
-std::optional<ImageSpace> spaceOf(const ImageListing& listing) {
-    if (!listing.disk)
-        return std::nullopt;
-    return ImageSpace{listing.disk->freeBlocks(), listing.disk->storedFreeBlocks()};
+Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
+                                                                 const QString& image) {
+    auto container = readContainer(files, image);
+    if (!container)
+        return unexpected(container.error());
+    return std::make_shared<const ImageListing>(
+        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
 }
 
-std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path) {
+std::optional<Container::Space> spaceOf(const ImageListing& listing) {
+    return listing.container->space();
+}
+
+const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& path) {
     const FileStatus status = files.status(path);
     if (!status.isFile())
-        return std::nullopt;
-    return DiskImage::kindOf(path, status.size);
+        return nullptr;
+    return containerFormats::of(path, status.size);
 }
 
 bool entersAsFolder(const FileLayer& files, const QString& path) {
-    if (DiskImage::kindOfName(path))
-        return diskImageKind(files, path).has_value();
-    return isFolderLikeName(path) && files.status(path).isFile();
+    const ContainerFormat* format = containerFormatOf(files, path);
+    return format && format->folder;
 }

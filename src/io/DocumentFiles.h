@@ -1,7 +1,8 @@
 #pragma once
 
 #include "base/Expected.h"
-#include "disk/DiskImage.h"
+#include "disk/Container.h"
+#include "disk/ContainerFormats.h"
 #include "io/FileRefusal.h"
 #include "io/Location.h"
 
@@ -18,9 +19,6 @@ class FileLayer;
 
 // The most a reader takes from a file for a pane: one buffer of 32767 characters.
 constexpr qint64 kReadBufferSize = 32767;
-
-// The most of an archive or a PC64 file that is read whole: far more than any Commodore file.
-constexpr qint64 kLargestArchiveBytes = 16 << 20;
 
 // Writes the bytes and CR LF.
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
@@ -46,26 +44,29 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image);
 
-// The 26-byte header a write into a PC64 file starts with: the type its suffix's letter gives,
-// and the name of the file it replaces when that is a PC64 file of the type, else the file's
-// name without the suffix turned into PETSCII as a name in a disk image is. The refusal when
-// the type or the name cannot be written.
-Expected<QByteArray, FileRefusal> pc64HeaderFor(FileLayer& files, const Location& where);
-// The header of a PC64 file read so far, once it has its 26 bytes: empty when it is good, else
-// what is wrong with the file.
-QString pc64HeaderFault(const QString& path, const QByteArray& header);
+// A disk image or an archive read whole to read its files from, by places made with
+// Location::inListing(): its entries, or none when its directory is damaged, each read then
+// saying why, as a read of the image afresh would; the reason when it cannot be read at all.
+Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
+                                                                 const QString& image);
+
+// The header a write into a file that is the document of the one file it holds (a PC64 file)
+// starts with, by its format: for a PC64 file the type its suffix's letter gives, and the name
+// of the file it replaces when that is a PC64 file of the type, else the file's name without
+// the suffix turned into PETSCII as a name in a disk image is. The refusal when the type or the
+// name cannot be written.
+Expected<QByteArray, FileRefusal> documentHeaderFor(FileLayer& files, const Location& where);
+// The header of such a file read so far, once it has its format's header bytes: empty when it
+// is good, else what is wrong with the file.
+QString documentHeaderFault(const QString& path, const QByteArray& header);
 
 // The blocks of a disk image that a write can use, and what the disk's own free counts say of
-// the same tracks.
-struct ImageSpace {
-    int free = 0;
-    int counted = 0;
-};
-// Nothing for an archive: it has no free blocks.
-std::optional<ImageSpace> spaceOf(const ImageListing& listing);
+// the same tracks; nothing for an archive: it has no free blocks.
+std::optional<Container::Space> spaceOf(const ImageListing& listing);
 
-// Whether a path is a disk image: a regular file with an image's suffix and size.
-std::optional<DiskImage::Kind> diskImageKind(const FileLayer& files, const QString& path);
+// The format of a path that is a regular file with a container's suffix and, for a disk image,
+// its size; nothing for any other path.
+const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& path);
 // Whether the chooser enters a path as a folder of files: a disk image, or a regular file named
 // as a tape or Lynx archive (whose bytes say on entering whether it is one).
 bool entersAsFolder(const FileLayer& files, const QString& path);

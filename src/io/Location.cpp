@@ -1,24 +1,19 @@
 #include "io/Location.h"
 
+#include "disk/ContainerFormats.h"
 #include "io/FileLayer.h"
 
 #include <QDir>
 
-std::optional<DiskImage::Entry> ImageListing::entryNamed(const QString& listedName) const {
-    if (const DiskImage::Entry* entry = DiskImage::entryNamed(listedName, entries))
-        return *entry;
+std::optional<Container::Entry> ImageListing::entryNamed(const QString& listedName) const {
+    // The container's own lookup, which finds a listed name at once.
+    if (auto entry = container->find(listedName))
+        return std::move(*entry);
     return std::nullopt;
 }
 
 bool isFolderLikeName(const QString& path) {
-    if (DiskImage::kindOfName(path))
-        return true;
-    const auto kind = Container::kindOf(path);
-    return kind && *kind != Container::Kind::Pc64;
-}
-
-bool isPc64Name(const QString& path) {
-    return Container::kindOf(path) == Container::Kind::Pc64;
+    return containerFormats::namesFolder(path);
 }
 
 QString joinPath(const QString& folder, const QString& name) {
@@ -69,7 +64,7 @@ Location Location::ofPath(const QString& path, const FileLayer& files) {
             return inImage(image, composed.mid(slash + 1));
     }
     Location place = file(composed);
-    if (isPc64Name(composed.mid(slash + 1)))
+    if (containerFormats::namesSingleFile(composed.mid(slash + 1)))
         place.m_kind = Kind::Pc64File;
     return place;
 }

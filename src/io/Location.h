@@ -1,7 +1,6 @@
 #pragma once
 
 #include "disk/Container.h"
-#include "disk/DiskImage.h"
 
 #include <QList>
 #include <QString>
@@ -10,25 +9,20 @@
 
 class FileLayer;
 
-// A disk image, or a tape or Lynx archive, as it was read on one visit to it, with its listed
-// files: what the chooser lists and what a file picked from that list is read from. An
-// archive's entries carry its names, types and sizes in blocks of 254 bytes, as a disk would
-// hold them, and no track or sector.
+// A disk image or an archive as it was read on one visit to it, with its listed files: what the
+// chooser lists and what a file picked from that list is read from.
 struct ImageListing {
     QString image;
-    std::optional<DiskImage> disk;            // a disk image
-    std::shared_ptr<const Container> archive; // or an archive
-    QList<DiskImage::Entry> entries;
+    std::shared_ptr<const Container> container;
 
-    // The entry a listed name names, matched without regard to case as the image does.
-    std::optional<DiskImage::Entry> entryNamed(const QString& listedName) const;
+    const QList<Container::Entry>& entries() const { return container->entries(); }
+    // The entry a listed name names, matched without regard to case as the container does.
+    std::optional<Container::Entry> entryNamed(const QString& listedName) const;
 };
 
 // What the chooser and the command line enter as a folder of files, by the file's name (any
-// case): the disk images and the tape and Lynx archives.
+// case): the disk images and the tape and Lynx archives, as the table of formats says.
 bool isFolderLikeName(const QString& path);
-// A PC64 file by its name: ".p00" to ".r99". It holds one Commodore file.
-bool isPc64Name(const QString& path);
 
 // Where a document is: a file in a folder, an entry in a disk image or an archive (the image's
 // path and the name it is listed by, with the listed entry and the image as read when it came
@@ -62,8 +56,8 @@ public:
     const QString& path() const { return m_path; }
     // The name of the entry in the image, as listed.
     const QString& name() const { return m_name; }
-    // The entry as it was listed, with its track and sector, and the image it was listed from.
-    const std::optional<DiskImage::Entry>& entry() const { return m_entry; }
+    // The entry as it was listed, and the image it was listed from.
+    const std::optional<Container::Entry>& entry() const { return m_entry; }
     const std::shared_ptr<const ImageListing>& listing() const { return m_listing; }
 
     // The whole path, composed with '/': the file's, or the image's and the name.
@@ -75,7 +69,7 @@ private:
     Kind m_kind = Kind::Standard;
     QString m_path;
     QString m_name;
-    std::optional<DiskImage::Entry> m_entry;
+    std::optional<Container::Entry> m_entry;
     std::shared_ptr<const ImageListing> m_listing;
 };
 

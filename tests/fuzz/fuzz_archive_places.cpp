@@ -4,7 +4,7 @@
 // a PC64 file gives the bytes after its header, and a write into a Lynx archive that succeeds
 // reads back while one that fails leaves the file as it was.
 #include "FuzzCheck.h"
-#include "disk/Container.h"
+#include "disk/ContainerFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString path = dir.filePath(QString::fromLatin1(name));
         FUZZ_CHECK(put(path, bytes));
         const auto listing = listImage(files, path);
-        const auto model = Container::open(path, bytes);
+        const auto model = containerFormats::open(path, bytes);
         FUZZ_CHECK(bool(listing) == bool(model));
         if (listing) {
-            FUZZ_CHECK((*listing)->entries.size() == (*model)->entries().size());
-            for (const DiskImage::Entry& entry : (*listing)->entries) {
-                const Location where = isPc64Name(path)
+            FUZZ_CHECK((*listing)->entries().size() == (*model)->entries().size());
+            for (const Container::Entry& entry : (*listing)->entries()) {
+                const Location where = containerFormats::namesSingleFile(path)
                                            ? Location::ofPath(path, files)
                                            : Location::ofPath(path + "/" + entry.listedName, files);
                 const auto read = readDocumentStart(files, where, kLargestArchiveBytes);
@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(!read || read->bytes == *expected);
             }
         }
-        const Location target = isPc64Name(path) ? Location::ofPath(path, files)
-                                                 : Location::ofPath(path + "/new.seq", files);
+        const Location target = containerFormats::namesSingleFile(path)
+                                    ? Location::ofPath(path, files)
+                                    : Location::ofPath(path + "/new.seq", files);
         const auto written = writeFileExactly(files, target, "written");
         if (written) {
             const auto back = readDocumentStart(files, target);

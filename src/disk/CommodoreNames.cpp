@@ -1,0 +1,165 @@
+#include "disk/CommodoreNames.h"
+
+#include "convert/PetsciiRules.h"
+
+#include <QList>
+#include <cstdint>
+
+namespace commodoreNames {
+
+namespace {
+const char* typeSuffix(int type) {
+    switch (type) {
+    case Seq:
+        return "seq";
+    case Prg:
+        return "prg";
+    case Usr:
+        return "usr";
+    case Rel:
+        return "rel";
+    case Snapshot:
+        return "snapshot";
+    default:
+        return "del";
+    }
+}
+
+// The listed name with ~n before its type suffix.
+QString numbered(const QString& base, qsizetype dot, int n) {
+    return base.left(dot) + QLatin1Char('~') + QString::number(n) + base.mid(dot);
+}
+} // namespace
+
+QString listedNameOf(const QByteArray& name, int type) {
+    // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
+    // path separators, are written {$xx} with the original byte, so that the name stays one path
+    // part and says which byte it holds.
+    QString listed;
+    for (const char c : name) {
+        const std::uint8_t code = FromSEQCode(static_cast<std::uint8_t>(c));
+        if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
+            listed += QStringLiteral("{$%1}").arg(std::uint8_t(c), 2, 16, QLatin1Char('0'));
+        else
+            listed += QLatin1Char(char(code));
+    }
+    return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+}
+
+QString UniqueNames::take(const QString& base) {
+    QString key = base.toLower();
+    if (!m_taken.contains(key)) {
+        m_taken.insert(std::move(key));
+        return base;
+    }
+    // Every ~N below the one remembered for this base is taken already, and stays taken: the
+    // search goes on where the last one for the same base stopped. The candidates are made from
+    // the base in lower case, which is the lower case of those made from the base itself.
+    const qsizetype keyDot = key.lastIndexOf(QLatin1Char('.'));
+    int& next = m_next[key];
+    if (next == 0)
+        next = 2;
+    QString candidate;
+    do
+        candidate = numbered(key, keyDot, next++);
+    while (m_taken.contains(candidate));
+    m_taken.insert(std::move(candidate));
+    return numbered(base, base.lastIndexOf(QLatin1Char('.')), next - 1);
+}
+
+QString uniqueListedName(const QString& base, QSet<QString>& taken) {
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    QString listed = base;
+    for (int n = 2; taken.contains(listed.toLower()); ++n)
+        listed = numbered(base, dot, n);
+    taken.insert(listed.toLower());
+    return listed;
+}
+
+std::pair<QString, int> splitType(const QString& text) {
+    const QString lower = text.toLower();
+    for (int candidate : {Seq, Prg, Usr}) {
+        const QString suffix = QLatin1Char('.') + QLatin1String(typeSuffix(candidate));
+        if (lower.endsWith(suffix) && lower.size() > suffix.size())
+            return {text.chopped(suffix.size()), candidate};
+    }
+    return {text, Seq};
+}
+
+QString listedFormOf(const QString& asked) {
+    const QString lower = asked.toLower();
+    return splitType(lower).first == lower ? lower + QLatin1String(".seq") : lower;
+}
+
+bool namesListed(const QString& asked, const QString& listed) {
+    return listed.compare(asked, Qt::CaseInsensitive) == 0 ||
+           listed.compare(listedFormOf(asked), Qt::CaseInsensitive) == 0;
+}
+
+Expected<std::pair<QByteArray, int>, QString> nameAndTypeOf(const QString& text,
+                                                            const QString& holder) {
+    const auto [base, type] = splitType(text);
+    QByteArray name;
+    const QList<uint> characters = base.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const uint c = characters[i];
+        if (c == '{') {
+            // {$xx}: the byte xx, in either case, as the listing writes it.
+            const QString code = base.mid(i, 5);
+            bool hex =
+                code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
+            const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
+            if (!hex)
+                return unexpected(QStringLiteral("In a name in %1, { starts a byte written as "
+                                                 "{$xx}, such as {$a0}")
+                                      .arg(holder));
+            name.append(char(byte));
+            i += 4;
+        } else if (c == '/' || c == '\\') {
+            return unexpected(QStringLiteral("In a name in %1, %2 is written as {$%3}")
+                                  .arg(holder, QChar(c))
+                                  .arg(ToSEQCode(std::uint8_t(c)), 2, 16, QLatin1Char('0')));
+        } else if (c >= 32 && c < 127) {
+            name.append(char(ToSEQCode(std::uint8_t(c))));
+        } else {
+            const QString shown =
+                QChar::isPrint(c)
+                    ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)
+                    : QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
+            return unexpected(QStringLiteral("%1 has no PETSCII code").arg(shown));
+        }
+    }
+    if (const auto fits = nameFits(name, holder); !fits)
+        return unexpected(fits.error());
+    return std::make_pair(name, type);
+}
+
+Expected<void, QString> nameFits(const QByteArray& name, const QString& holder) {
+    if (name.size() > 16)
+        return unexpected(QStringLiteral("A name in %1 has at most 16 characters").arg(holder));
+    if (name.isEmpty())
+        return unexpected(QStringLiteral("A file in %1 needs a name").arg(holder));
+    // The padding would swallow it: the name would read back shorter and no longer name the file.
+    if (name.endsWith('\xa0'))
+        return unexpected(
+            QStringLiteral("A name in %1 cannot end in the code 160, its padding").arg(holder));
+    return {};
+}
+
+Expected<void, QString> fileNameFits(const QByteArray& name) {
+    if (name.isEmpty())
+        return unexpected(QStringLiteral("A Commodore file needs a name"));
+    if (name.size() > 16)
+        return unexpected(
+            QStringLiteral("A Commodore file name has at most 16 characters; this one has %1")
+                .arg(name.size()));
+    if (name.contains('\0') || name.contains('\r'))
+        return unexpected(QStringLiteral("A Commodore file name cannot hold the code %1")
+                              .arg(name.contains('\0') ? 0 : 13));
+    if (name.endsWith('\xa0'))
+        return unexpected(
+            QStringLiteral("A Commodore file name cannot end in the code 160, its padding"));
+    return {};
+}
+
+} // namespace commodoreNames

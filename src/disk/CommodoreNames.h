@@ -1,0 +1,78 @@
+#pragma once
+
+#include "base/Expected.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <utility>
+
+// How every container names its files for the user: a PETSCII name and a type as a listed name
+// ("<<<" for each byte, {$xx} for what cannot be a path part, the type as a suffix), ~2, ~3 for
+// names that would list alike, and back from what the user types to a PETSCII name and type.
+namespace commodoreNames {
+
+// The file types, as the low bits of a directory entry's type byte; Snapshot lists a tape's
+// memory snapshot.
+enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4, Snapshot = -1 };
+
+// The listed name of a directory name and type, before it is made unique.
+QString listedNameOf(const QByteArray& name, int type);
+
+// Makes the listed names of one container unique as they come, in directory order: of two that
+// would list alike (in any case), the later ones get ~2, ~3, ... before the type, the first of
+// those not yet taken. Each name costs about the same however many came before it.
+class UniqueNames {
+public:
+    QString take(const QString& base);
+
+private:
+    QSet<QString> m_taken;      // every name given, in lower case
+    QHash<QString, int> m_next; // by a base in lower case: the first ~N not yet tried for it
+};
+
+// The same over a set of names already taken (kept in lower case), trying ~2, ~3, ... in turn:
+// for a directory, whose entries are few.
+QString uniqueListedName(const QString& base, QSet<QString>& taken);
+
+// A name box's text without its type suffix, and the type that suffix sets.
+std::pair<QString, int> splitType(const QString& text);
+// A name as the user gives it, as the entry it names lists, in lower case: a name with no
+// ".seq", ".prg" or ".usr" suffix is the SEQ file's, as a write of that name makes one.
+QString listedFormOf(const QString& asked);
+// Whether a name as the user gives it names the entry listed so: the same letters in any case,
+// or its listed form.
+bool namesListed(const QString& asked, const QString& listed);
+
+// A name box's text as a PETSCII name and type, the inverse of listedNameOf(); the reasons name
+// the holder of the file, "a disk image" or what else takes the name.
+Expected<std::pair<QByteArray, int>, QString>
+nameAndTypeOf(const QString& text, const QString& holder = QStringLiteral("a disk image"));
+// A PETSCII name a directory entry can hold: 1 to 16 bytes, not ending in the padding.
+Expected<void, QString> nameFits(const QByteArray& name,
+                                 const QString& holder = QStringLiteral("a disk image"));
+// A name as a Commodore file in an archive may carry it: 1 to 16 bytes, with no 0 byte or CR,
+// and not ending in the $A0 padding byte.
+Expected<void, QString> fileNameFits(const QByteArray& name);
+
+// The entry of a listing that a name given by the user names: the first it namesListed(), else
+// the first whose PETSCII name and type are those nameAndTypeOf() gives it ("x{$a0}y" for the
+// file listed "x y.seq"). Every read and write of a name in a container looks it up so, so that
+// a name writes the entry it reads and reads back what was written under it.
+template <typename Entries>
+const typename Entries::value_type* entryNamed(const QString& asked, const Entries& entries) {
+    const QString form = listedFormOf(asked);
+    for (const auto& entry : entries)
+        if (entry.listedName.compare(asked, Qt::CaseInsensitive) == 0 ||
+            entry.listedName.compare(form, Qt::CaseInsensitive) == 0)
+            return &entry;
+    if (const auto named = nameAndTypeOf(asked)) {
+        for (const auto& entry : entries)
+            if (entry.name == named->first && entry.type == named->second)
+                return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace commodoreNames

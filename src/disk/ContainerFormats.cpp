@@ -1,0 +1,186 @@
+#include "disk/ContainerFormats.h"
+
+#include "disk/CommodoreNames.h"
+#include "disk/DiskImage.h"
+#include "disk/DiskImageContainer.h"
+#include "disk/LynxArchive.h"
+#include "disk/Pc64File.h"
+#include "disk/TapeArchive.h"
+
+#include <QFileInfo>
+
+namespace {
+static_assert(kLargestDiskImageBytes == DiskImage::kLargestBytes);
+
+template <typename Model>
+Expected<std::unique_ptr<Container>, QString>
+asContainer(Expected<std::unique_ptr<Model>, QString> made) {
+    if (!made)
+        return unexpected(made.error());
+    return std::unique_ptr<Container>(std::move(*made));
+}
+
+bool is(QStringView suffix, const char16_t* name) {
+    return suffix.compare(QStringView(name), Qt::CaseInsensitive) == 0;
+}
+
+// Whether a disk image of the kind its suffix names has this size.
+bool diskSize(QStringView suffix, qint64 size) {
+    return DiskImage::kindOf(QStringLiteral("x.") + suffix.toString(), size).has_value();
+}
+template <DiskImage::Kind kind>
+Expected<std::unique_ptr<Container>, QString> openDisk(QStringView, QByteArray bytes) {
+    return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
+}
+
+bool anySize(QStringView, qint64) {
+    return true;
+}
+
+Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
+    return asContainer(TapeArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openLynx(QStringView, QByteArray bytes) {
+    return asContainer(LynxArchive::fromBytes(std::move(bytes)));
+}
+
+bool namesPc64(QStringView suffix) {
+    return suffix.size() == 3 && Pc64File::typeOfSuffix(suffix.toString()).has_value();
+}
+Expected<std::unique_ptr<Container>, QString> openPc64(QStringView suffix, QByteArray bytes) {
+    return asContainer(
+        Pc64File::fromBytes(std::move(bytes), *Pc64File::typeOfSuffix(suffix.toString())));
+}
+
+// The suffix of a path's last part; empty when it has none.
+QStringView suffixOf(QStringView path) {
+    // Asked of every name in a folder: no allocation, only the text after the last dot.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
+        return {};
+    return path.mid(dot + 1);
+}
+// The type a PC64 file's suffix gives.
+int pc64Type(const QString& path) {
+    return Pc64File::typeOfSuffix(suffixOf(path).toString()).value_or(Container::Seq);
+}
+QString pc64HeaderFault(const QString& path, const QByteArray& header) {
+    const auto file = Pc64File::fromBytes(header, pc64Type(path));
+    if (!file)
+        return file.error();
+    return (*file)->entries().constFirst().refusal;
+}
+Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArray* old) {
+    const int type = pc64Type(path);
+    // The file it replaces keeps its Commodore name, as an entry written back does.
+    if (old && pc64HeaderFault(path, *old).isEmpty()) {
+        const auto file = Pc64File::fromBytes(*old, type);
+        if (auto header = Pc64File::build((*file)->entries().constFirst().name, type, {}))
+            return *header;
+    }
+    // The file's name without the suffix, as a name with no type suffix of its own: a ".prg"
+    // inside it is part of the name.
+    const QString base = QFileInfo(path).completeBaseName();
+    const auto named =
+        commodoreNames::nameAndTypeOf(base + QStringLiteral(".seq"), QStringLiteral("a PC64 file"));
+    if (!named)
+        return unexpected(named.error());
+    return Pc64File::build(named->first, type, {});
+}
+
+using DK = DiskImage::Kind;
+template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*namedBy)(QStringView)) {
+    return {.label = QString::fromUtf16(label),
+            .icon = ContainerIcon::Disk,
+            .folder = true,
+            .writesNew = true,
+            .replaces = true,
+            .largestBytes = DiskImage::kLargestBytes,
+            .exactSizes = true,
+            .namedBy = namedBy,
+            .sizeFits = diskSize,
+            .open = openDisk<kind>};
+}
+
+const QList<ContainerFormat> kFormats = {
+    diskImage<DK::D64>(u"D64 disk image", [](QStringView s) { return is(s, u"d64"); }),
+    diskImage<DK::D71>(u"D71 disk image", [](QStringView s) { return is(s, u"d71"); }),
+    diskImage<DK::D81>(u"D81 disk image", [](QStringView s) { return is(s, u"d81"); }),
+    diskImage<DK::D80>(u"D80 disk image", [](QStringView s) { return is(s, u"d80"); }),
+    diskImage<DK::D82>(u"D82 disk image", [](QStringView s) { return is(s, u"d82"); }),
+    {.label = QStringLiteral("T64 tape archive"),
+     .icon = ContainerIcon::Tape,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .exactSizes = false,
+     .namedBy = [](QStringView s) { return is(s, u"t64"); },
+     .sizeFits = anySize,
+     .open = openTape},
+    {.label = QStringLiteral("Lynx archive"),
+     .icon = ContainerIcon::Archive,
+     .folder = true,
+     .writesNew = true,
+     .replaces = true,
+     .largestBytes = kLargestArchiveBytes,
+     .exactSizes = false,
+     .namedBy = [](QStringView s) { return is(s, u"lnx"); },
+     .sizeFits = anySize,
+     .open = openLynx},
+    {.label = QStringLiteral("PC64 file"),
+     .icon = ContainerIcon::Archive,
+     .folder = false,
+     .writesNew = false,
+     .replaces = true,
+     .largestBytes = kLargestArchiveBytes,
+     .exactSizes = false,
+     .namedBy = namesPc64,
+     .sizeFits = anySize,
+     .open = openPc64,
+     .headerBytes = Pc64File::kHeaderBytes,
+     .headerFault = pc64HeaderFault,
+     .headerFor = pc64HeaderFor},
+};
+} // namespace
+
+namespace containerFormats {
+
+const QList<ContainerFormat>& all() {
+    return kFormats;
+}
+
+const ContainerFormat* named(const QString& path) {
+    const QStringView suffix = suffixOf(path);
+    if (suffix.isEmpty())
+        return nullptr;
+    for (const ContainerFormat& format : kFormats)
+        if (format.namedBy(suffix))
+            return &format;
+    return nullptr;
+}
+
+const ContainerFormat* of(const QString& path, qint64 size) {
+    const ContainerFormat* format = named(path);
+    return format && format->sizeFits(suffixOf(path), size) ? format : nullptr;
+}
+
+bool namesFolder(const QString& path) {
+    const ContainerFormat* format = named(path);
+    return format && format->folder;
+}
+
+bool namesSingleFile(const QString& path) {
+    const ContainerFormat* format = named(path);
+    return format && !format->folder;
+}
+
+Expected<std::unique_ptr<Container>, QString> open(const QString& path, QByteArray bytes) {
+    const ContainerFormat* format = named(path);
+    if (!format)
+        return unexpected(QStringLiteral("It is not a disk image"));
+    return format->open(suffixOf(path), std::move(bytes));
+}
+
+} // namespace containerFormats

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/Expected.h"
+#include "disk/Container.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+// The one table of container formats: for each kind, the suffixes that name it, how its bytes
+// are recognised, what it allows, how the chooser shows it and what it is called. Every caller
+// asks the table; none tests a suffix or a kind itself, so a new kind is its model's file and one
+// row in ContainerFormats.cpp.
+
+// The most of an archive or a PC64 file that is read whole: far more than any Commodore file.
+constexpr qint64 kLargestArchiveBytes = 16 << 20;
+
+// The largest disk image there is, a D82: no file written into a container is larger.
+constexpr qint64 kLargestDiskImageBytes = 1066496;
+
+// The picture the chooser shows a kind by.
+enum class ContainerIcon { Disk, Tape, Archive };
+
+struct ContainerFormat {
+    QString label; // what it is, as a user calls it: "D64 disk image", "Lynx archive"
+    ContainerIcon icon;
+    // Whether it is entered as a folder of files; a kind that holds one file (a PC64 file) is
+    // that file's document itself.
+    bool folder;
+    bool writesNew;      // it takes a file of a new name
+    bool replaces;       // it takes a file in place of one of the same name
+    qint64 largestBytes; // the most of such a file that is read
+    // Whether its files have exact sizes, so that a larger one is refused by its size as any
+    // other that is none of them; else a larger one is refused as too large to read.
+    bool exactSizes;
+    // Whether a suffix (after the last dot, any case) names this kind.
+    bool (*namedBy)(QStringView suffix);
+    // Whether a file of this kind's name and this size can be one: a disk image has exact sizes;
+    // the other kinds say what they are by their bytes when opened.
+    bool (*sizeFits)(QStringView suffix, qint64 size);
+    // The model of the bytes, which checks their size or signature; the reason they are not one.
+    Expected<std::unique_ptr<Container>, QString> (*open)(QStringView suffix, QByteArray bytes);
+
+    // For a kind that is the document of the one file it holds: the bytes before that file;
+    // what is wrong with them, empty when nothing is, for a file of that path; and those a write
+    // to that path puts there, given the old file's first headerBytes when there is one, which
+    // keep its Commodore name when they are good.
+    qint64 headerBytes = 0;
+    QString (*headerFault)(const QString& path, const QByteArray& header) = nullptr;
+    Expected<QByteArray, QString> (*headerFor)(const QString& path,
+                                               const QByteArray* old) = nullptr;
+};
+
+namespace containerFormats {
+// Every row, disk images first.
+const QList<ContainerFormat>& all();
+// The kind a path's last part names by its suffix, any case; nothing for other names.
+const ContainerFormat* named(const QString& path);
+// The kind a file of this name and size is: named so and of a size the kind has.
+const ContainerFormat* of(const QString& path, qint64 size);
+// Whether a path's name is of a kind entered as a folder of files, whatever its size.
+bool namesFolder(const QString& path);
+// Whether a path's name is of a kind that holds one file and is that file's document.
+bool namesSingleFile(const QString& path);
+// The model of a file's bytes by the kind its name gives; the reason when the name is of no
+// kind or the bytes are not of it.
+Expected<std::unique_ptr<Container>, QString> open(const QString& path, QByteArray bytes);
+} // namespace containerFormats

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "disk/Container.h"
+#include "disk/DiskImage.h"
+
+#include <memory>
+
+// A disk image behind the container interface: its directory's files as entries, each read by
+// its chain, written as the drive writes, checked by the BAM and every chain, with the blocks a
+// write can use. A directory that cannot be listed is the listing's fault, so that a write still
+// says what the disk's check finds.
+class DiskImageContainer : public Container {
+public:
+    static Expected<std::unique_ptr<DiskImageContainer>, QString> fromBytes(QByteArray bytes,
+                                                                            DiskImage::Kind kind);
+
+    QString kindName() const override { return QStringLiteral("disk image"); }
+    const DiskImage& disk() const { return m_disk; }
+    // The directory entry of a listed entry, with its track and sector.
+    const DiskImage::Entry& directoryEntry(const Entry& entry) const {
+        return m_files.at(entry.index);
+    }
+
+    Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
+    Expected<void, QString> writeNamed(const QString& listedName, QByteArrayView data) override;
+    Expected<void, QString> check() const override { return m_disk.check(); }
+    std::optional<Space> space() const override {
+        return Space{m_disk.freeBlocks(), m_disk.storedFreeBlocks()};
+    }
+
+protected:
+    Expected<QByteArray, QString> readable(const Entry& entry) const override;
+
+private:
+    explicit DiskImageContainer(DiskImage disk);
+    // Lists the disk's directory anew, after it is read or written.
+    void list();
+
+    DiskImage m_disk;
+    QList<DiskImage::Entry> m_files; // by entry index
+};

@@ -1,0 +1,311 @@
+// Every kind of the table of formats through the one container interface: recognised by its
+// name and size, listed, read, written or refused as its row says, and checked; the ~N names of
+// many alike entries, as the old one-at-a-time search gave them; and a command given many names
+// in one image, which reads the image once.
+#include "Cc1541.h"
+#include "TapeLayout.h"
+#include "TestFiles.h"
+#include "commandline/CommandOptions.h"
+#include "commandline/CommandRun.h"
+#include "disk/CommodoreNames.h"
+#include "disk/ContainerFormats.h"
+#include "disk/LynxArchive.h"
+#include "disk/Pc64File.h"
+#include "io/DocumentFiles.h"
+#include "io/FileLayer.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A blank D80 (77 tracks) or D82 (154) as the 8050 formats it: the header at 39/0, the BAM
+// sectors 38/0, 38/3 (38/6, 38/9) of 50 tracks each, the last linking to the directory at 39/1.
+QByteArray blankPetDisk(int tracks) {
+    const auto sectors = [](int t) {
+        t = t > 77 ? t - 77 : t;
+        return t <= 39 ? 29 : t <= 53 ? 27 : t <= 64 ? 25 : 23;
+    };
+    const auto offset = [&](int track, int sector) {
+        qsizetype at = 0;
+        for (int t = 1; t < track; ++t)
+            at += sectors(t) * 256;
+        return at + sector * 256;
+    };
+    QByteArray bytes(tracks == 77 ? 533248 : 1066496, '\0');
+    char* header = bytes.data() + offset(39, 0);
+    header[0] = 38;
+    header[2] = 'C';
+    std::fill(header + 6, header + 0x1d, char(0xA0));
+    std::copy_n("PET DISK", 8, header + 6);
+    const int bamSectors = (tracks + 49) / 50;
+    for (int i = 0; i < bamSectors; ++i) {
+        char* bam = bytes.data() + offset(38, 3 * i);
+        const bool last = i + 1 == bamSectors;
+        bam[0] = char(last ? 39 : 38);
+        bam[1] = char(last ? 1 : 3 * (i + 1));
+        bam[2] = 'C';
+        bam[4] = char(1 + 50 * i);
+        bam[5] = char(std::min(51 + 50 * i, tracks + 1));
+    }
+    const auto countAt = [&](int t) {
+        return offset(38, 3 * ((t - 1) / 50)) + 6 + 5 * ((t - 1) % 50);
+    };
+    for (int t = 1; t <= tracks; ++t) {
+        bytes[countAt(t)] = char(sectors(t));
+        for (int s = 0; s < sectors(t); ++s)
+            bytes[countAt(t) + 1 + s / 8] = char(bytes[countAt(t) + 1 + s / 8] | (1 << (s % 8)));
+    }
+    const auto use = [&](int t, int s) {
+        char& bits = bytes[countAt(t) + 1 + s / 8];
+        bits = char(bits & ~(1 << (s % 8)));
+        --bytes[countAt(t)];
+    };
+    use(39, 0);
+    for (int i = 0; i < bamSectors; ++i)
+        use(38, 3 * i);
+    use(39, 1);
+    bytes[offset(39, 1) + 1] = char(0xFF);
+    return bytes;
+}
+
+// The standard output of a step, caught in a file while it runs.
+template <typename Step> QByteArray standardOutputOf(const QString& file, Step step) {
+    const int saved = dup(STDOUT_FILENO);
+    const int caught = open(qPrintable(file), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(caught, STDOUT_FILENO);
+    close(caught);
+    step();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    return readFile(file);
+}
+
+// A file layer that counts the opens for reading of each file, by its absolute path.
+class CountingFileLayer : public FileLayer {
+public:
+    QHash<QString, int> opened;
+    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
+        ++opened[QFileInfo(path).absoluteFilePath()];
+        return FileLayer::openBinary(path, missing);
+    }
+};
+
+} // namespace
+
+class ContainerFormatsTest : public QObject {
+    Q_OBJECT
+    TestTree tree;
+
+private slots:
+    void init() { tree.renew(); }
+    void cleanup() { tree.reset(); }
+
+    // Each row's kind, made by cc1541 or from its layout with one SEQ file "hello" in it (a
+    // PC64 file holds one file; a blank PET disk none), through the interface alone.
+    void everyKindAsItsRowSays() {
+        const QByteArray hello = "hello, world\r";
+        writeFile(tree.at("hello"), hello);
+        for (const char* disk : {"disk.d64", "disk.d71", "disk.d81"})
+            CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", disk});
+        auto lynx = LynxArchive::empty();
+        QVERIFY(lynx->write("HELLO", Container::Seq, hello));
+        const struct {
+            QString file;
+            QByteArray bytes;
+            bool holdsHello;
+        } samples[] = {
+            {"disk.d64", readFile(tree.at("disk.d64")), true},
+            {"disk.d71", readFile(tree.at("disk.d71")), true},
+            {"DISK.D81", readFile(tree.at("disk.d81")), true},
+            {"disk.d80", blankPetDisk(77), false},
+            {"disk.d82", blankPetDisk(154), false},
+            {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
+            {"arc.lnx", lynx->bytes(), true},
+            {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},
+        };
+        QCOMPARE(std::size(samples), size_t(containerFormats::all().size()));
+        QSet<const ContainerFormat*> seen;
+        for (const auto& sample : samples) {
+            const QString what = sample.file;
+            const ContainerFormat* format = containerFormats::of(sample.file, sample.bytes.size());
+            QVERIFY2(format, qPrintable(what));
+            seen.insert(format);
+            QVERIFY2(format == containerFormats::named(sample.file), qPrintable(what));
+            // A disk image is one only at its sizes; the others say so by their bytes.
+            QCOMPARE(containerFormats::of(sample.file, sample.bytes.size() + 1) != nullptr,
+                     !format->exactSizes);
+            QCOMPARE(containerFormats::namesFolder(sample.file), format->folder);
+            // Bytes of the size that are none of the kind: an archive is refused by its
+            // signature; a disk image is one by its size, and says what is wrong with it.
+            const auto junk =
+                containerFormats::open(sample.file, QByteArray(sample.bytes.size(), '\x55'));
+            QCOMPARE(junk.ok(), format->exactSizes);
+            if (junk)
+                QVERIFY(!(*junk)->listingFault().isEmpty() && !(*junk)->check());
+            auto opened = containerFormats::open(sample.file, sample.bytes);
+            QVERIFY2(opened, qPrintable(what + ": " + (opened ? QString() : opened.error())));
+            Container& container = **opened;
+            QVERIFY2(container.check(), qPrintable(what));
+            QVERIFY(container.listingFault().isEmpty());
+            QCOMPARE(container.entries().size(), sample.holdsHello ? 1 : 0);
+            if (sample.holdsHello) {
+                const auto entry = container.find("HELLO.seq");
+                QVERIFY2(entry, qPrintable(what));
+                QCOMPARE(entry->listedName, QString("hello.seq"));
+                QCOMPARE(entry->blocks, 1);
+                QCOMPARE(*container.read(*entry), hello);
+            }
+            // The row and the model agree on what the kind takes.
+            const bool writes = format->writesNew || format->replaces;
+            QCOMPARE(container.writeRefusal().isEmpty(), writes);
+            // "hello.seq" replaces the file held, or is new on a blank disk; "new.seq" is a
+            // new file, or the one file a PC64 file holds.
+            const QByteArray before = container.bytes();
+            const auto replaced = container.writeNamed("hello.seq", "again");
+            QVERIFY2(replaced.ok() == writes, qPrintable(what));
+            const auto added = container.writeNamed("new.seq", "new");
+            QVERIFY2(added.ok() == writes, qPrintable(what));
+            if (!writes) {
+                QCOMPARE(replaced.error(), container.writeRefusal());
+                QCOMPARE(container.bytes(), before);
+                continue;
+            }
+            // What was written reads back from the bytes the write gave.
+            auto again = containerFormats::open(sample.file, container.bytes());
+            QVERIFY2(again, qPrintable(what));
+            const Container& written = **again;
+            QVERIFY2(written.check(), qPrintable(what));
+            QCOMPARE(written.entries().size(), format->writesNew ? 2 : 1);
+            QCOMPARE(*written.read(*written.find("new")), QByteArray("new"));
+            if (format->writesNew)
+                QCOMPARE(*written.read(*written.find("hello")), QByteArray("again"));
+            // A kind that is its one file's document: that file is written and read through the
+            // document layer, behind the header its row makes, and the model reads it so.
+            if (!format->folder) {
+                FileLayer layer;
+                const Location place = Location::ofPath(tree.at(sample.file), layer);
+                QVERIFY(place.isPc64File());
+                QVERIFY(writeFileExactly(layer, place, "document"));
+                const auto back = readDocumentStart(layer, place);
+                QVERIFY(back);
+                QCOMPARE(back->bytes, QByteArray("document"));
+                QCOMPARE(back->length, 8);
+                const QByteArray file = readFile(tree.at(sample.file));
+                QCOMPARE(file.size(), format->headerBytes + 8);
+                QCOMPARE(format->headerFault(sample.file, file.left(format->headerBytes)),
+                         QString());
+                const auto model = containerFormats::open(sample.file, file);
+                QVERIFY(model);
+                QCOMPARE(*(*model)->read((*model)->entries().constFirst()), QByteArray("document"));
+                // The name comes from the file's name when there was no good header before it.
+                QCOMPARE((*model)->entries().constFirst().listedName, QString("hello.seq"));
+            }
+        }
+        QCOMPARE(seen.size(), containerFormats::all().size());
+        QVERIFY(!containerFormats::named("disk.d64/hello"));
+        QVERIFY(!containerFormats::named("d64"));
+        QVERIFY(!containerFormats::open("notes.txt", "x"));
+    }
+
+    // The ~N names as the one-at-a-time search gives them, on random runs of names that list
+    // alike, in any case, among real names of the ~N form themselves.
+    void alikeNamesNumberedAsOneAtATime() {
+        QRandomGenerator random(20261225);
+        const QStringList pool = {"a.seq", "A.SEQ", "a~2.seq",  "a~3.seq", "A~2~2.seq",
+                                  "a.prg", "b.seq", "a~10.seq", "a~2.SEQ", "b~2.seq"};
+        for (int run = 0; run < 200; ++run) {
+            commodoreNames::UniqueNames names;
+            QSet<QString> taken;
+            const int count = random.bounded(1, 60);
+            for (int i = 0; i < count; ++i) {
+                const QString base = pool[random.bounded(int(pool.size()))];
+                QCOMPARE(names.take(base), commodoreNames::uniqueListedName(base, taken));
+            }
+        }
+    }
+
+    // An archive of 16,000 files of one name lists each with its own ~N, and one of them reads
+    // by that name, through the place the command line and the chooser use.
+    void manyAlikeNamesListAndRead() {
+        QList<TapeFile> files;
+        constexpr int kFiles = 16000;
+        for (int i = 0; i < kFiles; ++i)
+            files.append({1, 0x81, "SAME", QByteArray::number(i)});
+        // A real name that the numbering reaches: it keeps its name, and the numbering steps on.
+        files[1].name = "SAME~3";
+        const QString path = tree.at("many.t64");
+        QVERIFY(writeFile(path, tape(files, kFiles, kFiles)));
+        FileLayer layer;
+        const auto listing = listImage(layer, path);
+        QVERIFY2(listing, qPrintable(listing ? QString() : listing.error()));
+        const QList<Container::Entry>& entries = (*listing)->entries();
+        QCOMPARE(entries.size(), kFiles);
+        QCOMPARE(entries[0].listedName, QString("same.seq"));
+        QCOMPARE(entries[1].listedName, QString("same~3.seq"));
+        QCOMPARE(entries[2].listedName, QString("same~2.seq"));
+        QCOMPARE(entries[3].listedName, QString("same~4.seq"));
+        QCOMPARE(entries.last().listedName, QString("same~%1.seq").arg(kFiles));
+        QSet<QString> unique;
+        for (const Container::Entry& entry : entries)
+            unique.insert(entry.listedName.toLower());
+        QCOMPARE(unique.size(), kFiles);
+        // The container finds a name at once as the search through every entry finds it: by
+        // its listed name in any case, by its listed form, else by the PETSCII name it gives.
+        for (const QString asked : {"same", "SAME.SEQ", "same~3", "Same~2.seq", "same~16000",
+                                    "same~16001", "same.prg", "{$53}ame~3", "same~3.seq~2"}) {
+            const Container::Entry* searched = commodoreNames::entryNamed(asked, entries);
+            const auto found = (*listing)->container->find(asked);
+            QCOMPARE(found ? found->index : -1, searched ? searched->index : -1);
+        }
+        const auto read =
+            readDocumentStart(layer, Location::ofPath(path + "/SAME~15999.SEQ", layer));
+        QVERIFY(read);
+        QCOMPARE(read->bytes, QByteArray::number(15998));
+    }
+
+    // A command given many names in one image reads the image once, whatever their number, and
+    // writes every one of them.
+    void manyNamesInOneImageReadItOnce() {
+        QStringList arguments;
+        QStringList names;
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i);
+            writeFile(tree.at(name), QByteArray("file ") + name.toLatin1());
+            arguments << "-T"
+                      << "SEQ"
+                      << "-f" << name << "-w" << name;
+            names << name;
+        }
+        CC1541(tree.path(), arguments << "disk.d81");
+        QVERIFY(QDir().mkpath(tree.at("out")));
+        QStringList command = {"--copy", "-d", tree.at("out")};
+        for (const QString& name : names)
+            command << tree.at("disk.d81/" + name);
+        const ParsedCommand parsed = parseCommandLine(command);
+        QVERIFY2(parsed.request, qPrintable(parsed.usageError));
+        CountingFileLayer layer;
+        QCOMPARE(runCommand(*parsed.request, layer), 0);
+        QCOMPARE(layer.opened.value(QFileInfo(tree.at("disk.d81")).absoluteFilePath()), 1);
+        for (const QString& name : names)
+            QCOMPARE(readFile(tree.at("out/" + name)), QByteArray("file ") + name.toLatin1());
+
+        // --list reads it once too, and lists what cc1541 wrote.
+        CountingFileLayer listing;
+        const ParsedCommand list = parseCommandLine({"--list", tree.at("disk.d81")});
+        QVERIFY(list.request);
+        const QByteArray listed = standardOutputOf(
+            tree.at("listed"), [&] { QCOMPARE(runCommand(*list.request, listing), 0); });
+        QCOMPARE(listing.opened.value(QFileInfo(tree.at("disk.d81")).absoluteFilePath()), 1);
+        QVERIFY2(listed.startsWith("1 f0.seq\n1 f1.seq\n"), listed.constData());
+        QCOMPARE(listed.count('\n'), 41);
+    }
+};
+
+QTEST_GUILESS_MAIN(ContainerFormatsTest)
+#include "tst_container_formats.moc"
