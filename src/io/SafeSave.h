@@ -15,9 +15,11 @@
 // leave the other names with the old text) and a writable file in a folder that cannot take a
 // new file. In place, the bytes wait until commit, in memory up to kHeldInMemory and beyond that
 // in an unlinked temporary file in the system's temporary folder, so that memory stays flat
-// whatever the size. At commit the space for them is reserved in the target before the old
-// content is touched, so a full disk still leaves the file as it was; an I/O error in the middle
-// of the copy can leave it partly written.
+// whatever the size. At commit the old bytes are kept the same way, the space for the new ones is
+// reserved without changing the file's size, and a failure after the first change (a write, a
+// read of the spilled bytes, the truncation, the sync) puts the old bytes and size back. Only
+// a failure of that putting back too, or a target that may be written but not read, can leave
+// it partly written, and the error says so.
 //
 // A symbolic link is followed to the file it names. A target that exists and is not a regular
 // file, or has no write permission bit, is refused whoever runs the program.
@@ -44,6 +46,7 @@ private:
     // Notes the failure, which every later step repeats, and gives it.
     Unexpected<QString> fail(int error);
     Unexpected<QString> fail(const QString& reason);
+    QString spillFailure(int error) const;
     Unexpected<QString> spillFailed(int error);
     // 0, or the error number of the refusal.
     int openTemporary();
@@ -52,17 +55,27 @@ private:
     Expected<void, QString> commitInPlace();
     Expected<void, QString> holdInPlace(QByteArrayView bytes);
     Expected<void, QString> openSpill();
-    // 0, or the error number of the failing read or write.
-    int copySpillIntoTarget();
+    // An unnamed file in the system's temporary folder, open for reading and writing.
+    Expected<void, QString> openTemporaryFolderFile(int& fd);
+    // 0, the error number of a failing read, or minus that of a failing write.
+    static int copyBetween(int from, int to, long long count);
+    // Holds the in-place target's old bytes, in memory or in a temporary file.
+    Expected<void, QString> keepOldBytes();
+    // Puts the old bytes back after a failure that changed the target; the failure, said with
+    // what is left when that fails too.
+    Unexpected<QString> restoreAfter(const QString& reason);
 
     QByteArray m_targetName; // the file written, links followed, in the file system's encoding
     QByteArray m_temporaryName;
     QByteArray m_held; // the bytes of an in-place write, until commit or until they spill
+    QByteArray m_old;  // the old bytes of an in-place target, while its new ones go in
     QString m_spillFolder;
     QString m_error; // the failure every step after it repeats
     int m_fd = -1;
-    int m_spill = -1; // the unlinked temporary file of a large in-place write
+    int m_spill = -1;   // the unlinked temporary file of a large in-place write
+    int m_oldCopy = -1; // the old bytes of an in-place target too large to hold in memory
     long long m_spilled = 0;
+    bool m_readable = false; // the in-place target is open for reading too
     bool m_exists = false;
     bool m_inPlace = false;
     bool m_failed = false;
