@@ -1,9 +1,11 @@
 #include "io/SafeSave.h"
 
+#include "io/StaleTemporaries.h"
 #include "io/SystemError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -136,14 +138,46 @@ Expected<void, QString> SafeSave::open(const QString& path) {
 int SafeSave::openTemporary() {
     const qsizetype slash = m_targetName.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : m_targetName.left(slash + 1);
+    removeStaleTemporaries(folder);
+    m_inPlace = false;
+    // A file with no name leaves nothing behind when the program is killed; it gets a name only
+    // for the moment before the rename. It is named through /proc, where there is one.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      0600);
+        if (m_fd >= 0) {
+            m_temporaryFolder = folder;
+            return 0;
+        }
+        // The kernel or the file system has no such files: a named one instead.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
     // A short name of its own, so that a target name near the length limit still has room.
-    QByteArray name = folder + ".textconvert-XXXXXX";
+    QByteArray name = folder + temporaryNamePrefix() + "XXXXXX";
     m_fd = mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
         return errno;
     m_temporaryName = name;
-    m_inPlace = false;
     return 0;
+}
+
+int SafeSave::nameTemporary() {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = m_temporaryFolder + temporaryNamePrefix();
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            m_temporaryName = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 Expected<void, QString> SafeSave::holdInPlace(QByteArrayView bytes) {
@@ -178,7 +212,7 @@ Expected<void, QString> SafeSave::openTemporaryFolderFile(int& fd) {
     // no such files, a named one is unlinked at once.
     fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
-        QByteArray name = folder + "/.textconvert-XXXXXX";
+        QByteArray name = folder + '/' + temporaryNamePrefix() + "XXXXXX";
         fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
             return spillFailed(errno);
@@ -241,13 +275,27 @@ Expected<void, QString> SafeSave::commit() {
 }
 
 Expected<void, QString> SafeSave::commitTemporary() {
-    if (fchmod(m_fd, m_mode) != 0)
-        return fail(errno);
     // Keeping another user's file theirs is possible only for root; others keep what they get.
+    // The owner goes first: a change of owner clears the set-ID bits the mode then sets.
     if (m_exists && fchown(m_fd, m_owner, m_group) != 0 && errno != EPERM)
+        return fail(errno);
+    if (m_exists && (m_mode & (S_ISUID | S_ISGID)) != 0) {
+        // Set-ID bits are only kept with the owner and group they were given for.
+        struct stat made;
+        if (fstat(m_fd, &made) != 0)
+            return fail(errno);
+        if (made.st_uid != m_owner || made.st_gid != m_group)
+            return fail(QStringLiteral(
+                "It is a set-user-ID or set-group-ID file, and its replacement could not keep its "
+                "owner and group, so it would lose that bit"));
+    }
+    if (fchmod(m_fd, m_mode) != 0)
         return fail(errno);
     if (fdatasync(m_fd) != 0)
         return fail(errno);
+    if (m_temporaryName.isEmpty())
+        if (const int error = nameTemporary(); error != 0)
+            return fail(error);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -50,6 +50,9 @@ private:
     Unexpected<QString> spillFailed(int error);
     // 0, or the error number of the refusal.
     int openTemporary();
+    // Gives the unnamed temporary file a name beside the target, for the rename; 0 or the
+    // error number.
+    int nameTemporary();
     Expected<void, QString> openInPlace();
     Expected<void, QString> commitTemporary();
     Expected<void, QString> commitInPlace();
@@ -65,8 +68,9 @@ private:
     // what is left when that fails too.
     Unexpected<QString> restoreAfter(const QString& reason);
 
-    QByteArray m_targetName; // the file written, links followed, in the file system's encoding
-    QByteArray m_temporaryName;
+    QByteArray m_targetName;      // the file written, links followed, in the file system's encoding
+    QByteArray m_temporaryName;   // empty while the temporary file has no name
+    QByteArray m_temporaryFolder; // where an unnamed temporary file is named
     QByteArray m_held; // the bytes of an in-place write, until commit or until they spill
     QByteArray m_old;  // the old bytes of an in-place target, while its new ones go in
     QString m_spillFolder;

@@ -10,6 +10,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 // A run of the program (or of the save driver) with the fault injector preloaded, watching the
 // files under one folder: its status, standard error, the calls it made there and whether the
@@ -20,6 +26,7 @@ struct FaultRun {
     QByteArray err;
     QMap<QString, long> counts;
     QString fired; // "CALL N ERRNO" when the fault fired
+    qint64 pid = 0;
 };
 
 // What the injector is told: the call to fail (empty: only count), which one, and how.
@@ -56,6 +63,7 @@ inline FaultRun runWithFault(const QString& program, const QStringList& argument
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
     FaultRun run;
+    run.pid = process.processId();
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -77,6 +85,29 @@ inline FaultRun runWithFault(const QString& program, const QStringList& argument
         }
     }
     return run;
+}
+
+// The sum of a run's counted calls.
+inline long allCalls(const FaultRun& run) {
+    long sum = 0;
+    for (const long count : run.counts)
+        sum += count;
+    return sum;
+}
+
+// Runs the work for each index from 0 to count on a few threads.
+template <typename Work> void inParallel(qsizetype count, const Work& work) {
+    std::atomic<qsizetype> next{0};
+    auto worker = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            work(i);
+    };
+    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back(worker);
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 // Every file under a folder, by its path from there.

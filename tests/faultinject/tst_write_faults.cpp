@@ -11,6 +11,7 @@
 #include "disk/LynxArchive.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -382,24 +383,15 @@ private slots:
                     faults.append({call, nth, error});
         QVERIFY(!faults.isEmpty());
 
-        std::atomic<qsizetype> next{0};
         std::mutex found;
         QStringList failures;
-        auto work = [&] {
-            for (qsizetype i = next++; i < faults.size(); i = next++) {
-                const QString wrong = check(path, *clean, faults[i]);
-                if (!wrong.isEmpty()) {
-                    const std::lock_guard lock(found);
-                    failures << wrong;
-                }
+        inParallel(faults.size(), [&](qsizetype i) {
+            const QString wrong = check(path, *clean, faults[i]);
+            if (!wrong.isEmpty()) {
+                const std::lock_guard lock(found);
+                failures << wrong;
             }
-        };
-        const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < workers; ++i)
-            threads.emplace_back(work);
-        for (std::thread& thread : threads)
-            thread.join();
+        });
         failures.sort();
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 faulty runs went wrong:\n")
                                                     .arg(failures.size())
@@ -409,6 +401,122 @@ private slots:
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             seen << it.key() + ' ' + QString::number(it.value());
         qInfo("%lld faulty runs over %s", qlonglong(faults.size()), qPrintable(seen.join(", ")));
+    }
+
+    // Writers into each container kind killed at a random moment: before the Nth of the calls
+    // a clean write makes on its files, N drawn from a seeded generator (TEXTCONVERT_SEED
+    // replays a run). The container is old or new and lists; a temporary the killed writer had
+    // just named is the only thing beside it, and the next writer removes it.
+    void killedWriters_data() {
+        QTest::addColumn<QString>("container");
+        for (const char* kind :
+             {"disk.d64", "disk.d71", "disk.d81", "disk.d80", "disk.d82", "pack.lnx", "note.s00"})
+            QTest::newRow(kind) << kind;
+    }
+
+    void killedWriters() {
+        QFETCH(QString, container);
+        const QMap<QString, QByteArray> material{
+            {"disk.d64", m_material.d64}, {"disk.d71", m_material.d71},
+            {"disk.d81", m_material.d81}, {"disk.d80", m_material.d80},
+            {"disk.d82", m_material.d82}, {"pack.lnx", m_material.lynx},
+            {"note.s00", m_material.pc64}};
+        const Fixture fixture{{{"in.txt", textOf(3000)}, {container, material[container]}}, {}};
+        const bool pc64 = container.endsWith(".s00");
+        const QString out = pc64 ? "@" + container : "@" + container + "/new.seq";
+        const QStringList write{"--to-petscii", "@in.txt", "-o", out};
+
+        const QString cleanFolder = newFolder();
+        QVERIFY(makeFixture(cleanFolder, fixture));
+        const FaultRun clean = runWithFault(TEXTCONVERT_BIN, placed(write, cleanFolder),
+                                            cleanFolder, cleanFolder + ".log", {});
+        QCOMPARE(clean.status, 0);
+        const QByteArray oldBytes = material[container];
+        const QByteArray newBytes = readFile(cleanFolder + '/' + container);
+        QVERIFY(newBytes != oldBytes);
+        const long calls = allCalls(clean);
+        QVERIFY2(calls > 0, "the injector saw no call of the write");
+
+        const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
+                                 : 20261225u;
+        QRandomGenerator random(seed + quint32(qHash(container)));
+        constexpr int kTrials = 100;
+        QList<long> moments;
+        for (int i = 0; i < kTrials; ++i)
+            moments << 1 + long(random.bounded(quint32(calls)));
+
+        std::mutex found;
+        QStringList failures;
+        std::atomic<int> leftBehind{0};
+        inParallel(kTrials, [&](qsizetype i) {
+            const QString folder = newFolder();
+            QStringList wrong;
+            if (!makeFixture(folder, fixture)) {
+                wrong << "the fixture cannot be made";
+            } else {
+                const FaultRun killed = runWithFault(TEXTCONVERT_BIN, placed(write, folder), folder,
+                                                     folder + ".log", {"any", moments[i], 0, true});
+                if (!killed.crashed)
+                    wrong << "not killed (status " + QString::number(killed.status) + ")";
+                const QByteArray now = readFile(folder + '/' + container);
+                if (now != oldBytes && now != newBytes)
+                    wrong << "torn: " + describe(now);
+                QProcess list;
+                list.start(TEXTCONVERT_BIN, {"--list", folder + '/' + container});
+                if (!list.waitForFinished() || list.exitCode() != 0)
+                    wrong << "does not list: " +
+                                 QString::fromLocal8Bit(list.readAllStandardError());
+                const QString ours = ".textconvert-" + QString::number(killed.pid) + '-';
+                for (const QString& name : filesUnder(folder))
+                    if (!fixture.files.contains(name)) {
+                        if (name.startsWith(ours))
+                            ++leftBehind;
+                        else
+                            wrong << "beside it: " + name;
+                    }
+                // The next writer, into the same folder, leaves nothing beside it.
+                const QStringList next{"--to-petscii", "@in.txt", "-o",
+                                       pc64 ? out : "@" + container + "/next.seq"};
+                const FaultRun after = runWithFault(TEXTCONVERT_BIN, placed(next, folder), folder,
+                                                    folder + ".log", {});
+                if (after.status != 0)
+                    wrong << "the next write failed: " + QString::fromLocal8Bit(after.err);
+                for (const QString& name : filesUnder(folder))
+                    if (!fixture.files.contains(name))
+                        wrong << "beside it after the next write: " + name;
+            }
+            if (wrong.isEmpty()) {
+                QDir(folder).removeRecursively();
+                QFile::remove(folder + ".log");
+                return;
+            }
+            const std::lock_guard lock(found);
+            failures << QStringLiteral("killed before call %1 of %2: %3")
+                            .arg(moments[i])
+                            .arg(calls)
+                            .arg(wrong.join("; "));
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) +
+                                                failures.mid(0, 40).join('\n')));
+        qInfo("seed %u, %d trials over %ld calls, %d left a named temporary the next writer "
+              "removed",
+              seed, kTrials, calls, leftBehind.load());
+    }
+
+    // Where the file system has no unnamed files, the temporary is named from the start, and
+    // is still gone after the write.
+    void namedTemporaries() {
+        const QString folder = newFolder();
+        QVERIFY(makeFixture(folder, {{{"in.txt", "text\n"}, {"out.seq", kOld}}, {}}));
+        const FaultRun run = runWithFault(
+            TEXTCONVERT_BIN, placed({"--to-petscii", "@in.txt", "-o", "@out.seq"}, folder), folder,
+            folder + ".log", {"create", 1, EOPNOTSUPP});
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY(!run.fired.isEmpty());
+        QCOMPARE(run.counts.value("mkostemp"), 1L);
+        QCOMPARE(readFile(folder + "/out.seq"), QByteArray("TEXT\n"));
+        QCOMPARE(filesUnder(folder), QSet<QString>({"in.txt", "out.seq"}));
     }
 };
 
