@@ -224,11 +224,24 @@ QByteArray blankPetDisk(bool d82) {
     return bytes;
 }
 
+// A file's bytes, or none when there is no file.
+struct Content {
+    bool exists = false;
+    QByteArray bytes;
+    bool operator==(const Content& other) const {
+        return exists == other.exists && bytes == other.bytes;
+    }
+};
+
 QString describe(const QByteArray& bytes) {
     return QStringLiteral("%1 bytes, %2")
         .arg(bytes.size())
         .arg(QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(8)));
+}
+
+QString describe(const Content& content) {
+    return content.exists ? describe(content.bytes) : QStringLiteral("none");
 }
 
 } // namespace
@@ -248,15 +261,15 @@ class tst_write_faults : public QObject {
 
     // The clean run of a path: what it leaves, and the calls it makes.
     struct Clean {
-        QMap<QString, std::optional<QByteArray>> before, after;
+        QMap<QString, Content> before, after;
         QSet<QString> files; // every file there may be after a run: the old ones and the new
         FaultRun run;
     };
 
-    static std::optional<QByteArray> contentOf(const QString& path) {
+    static Content contentOf(const QString& path) {
         if (!QFileInfo::exists(path))
-            return std::nullopt;
-        return readFile(path);
+            return {};
+        return {true, readFile(path)};
     }
 
     std::optional<Clean> cleanRun(const WritePath& path, QString& why) {
@@ -303,9 +316,9 @@ class tst_write_faults : public QObject {
             const auto now = contentOf(folder + '/' + target);
             allNew = allNew && now == clean.after[target];
             if (now != clean.before[target] && now != clean.after[target])
-                wrong << target + " is torn: " + (now ? describe(*now) : "gone") + ", old " +
-                             (clean.before[target] ? describe(*clean.before[target]) : "none") +
-                             ", new " + describe(*clean.after[target]);
+                wrong << target + " is torn: " + describe(now) + ", old " +
+                             describe(clean.before[target]) + ", new " +
+                             describe(clean.after[target]);
         }
         if (run.status == 0 && !allNew)
             wrong << "exit status 0, and the new file did not land";
