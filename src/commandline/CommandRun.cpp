@@ -12,6 +12,7 @@
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
+#include "io/SaveBatch.h"
 #include "render/ScreenPicture.h"
 
 #include <QFileInfo>
@@ -262,6 +263,7 @@ private:
         // The outputs written so far, by the place they name: the input each came from, and
         // the output as written.
         QHash<QString, std::pair<QString, QString>> written;
+        SaveBatch batch;
         for (const QString& input : m_request.files) {
             const QString output = joinPath(m_request.directory, outputNameOf(input));
             if (namesAnInput(output)) {
@@ -278,10 +280,14 @@ private:
                 continue;
             }
             // A file that cannot be converted leaves no output, or the old one as it was.
-            const auto sink = OutputSink::to(m_files, output);
+            const auto sink = OutputSink::to(m_files, output, &batch);
             if (convertInto(input, *sink) && failIf(sink->finish()))
                 written.insert(place, {input, output});
         }
+        // Every file is whole beside its target; one sync makes them last, then they replace
+        // their targets.
+        for (const FileRefusal& refusal : batch.commitAll())
+            fail(refusal);
     }
 
     // What an output path names, the same for two paths that name one file: the folder's real

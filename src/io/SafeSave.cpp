@@ -268,13 +268,42 @@ Expected<void, QString> SafeSave::commit() {
         cancel();
         return unexpected(m_error);
     }
-    auto done = m_inPlace ? commitInPlace() : commitTemporary();
+    auto done = m_inPlace ? commitInPlace() : commitTemporary(Sync::Now);
+    if (done && !m_inPlace)
+        done = renameOverTarget();
     if (!done)
         cancel();
     return done;
 }
 
-Expected<void, QString> SafeSave::commitTemporary() {
+Expected<void, QString> SafeSave::prepare() {
+    if (m_fd < 0 || m_failed) {
+        cancel();
+        return unexpected(m_error);
+    }
+    auto done = m_inPlace ? commitInPlace() : commitTemporary(Sync::Later);
+    if (!done)
+        cancel();
+    return done;
+}
+
+Expected<void, QString> SafeSave::finishPrepared() {
+    if (m_failed)
+        return unexpected(m_error);
+    if (m_temporaryName.isEmpty())
+        return {}; // written in place, and synced then
+    auto done = renameOverTarget();
+    if (!done)
+        cancel();
+    return done;
+}
+
+QByteArray SafeSave::folderOfTarget() const {
+    const qsizetype slash = m_targetName.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : m_targetName.left(slash + 1);
+}
+
+Expected<void, QString> SafeSave::commitTemporary(Sync sync) {
     // Keeping another user's file theirs is possible only for root; others keep what they get.
     // The owner goes first: a change of owner clears the set-ID bits the mode then sets.
     if (m_exists && fchown(m_fd, m_owner, m_group) != 0 && errno != EPERM)
@@ -291,7 +320,7 @@ Expected<void, QString> SafeSave::commitTemporary() {
     }
     if (fchmod(m_fd, m_mode) != 0)
         return fail(errno);
-    if (fdatasync(m_fd) != 0)
+    if (sync == Sync::Now && fdatasync(m_fd) != 0)
         return fail(errno);
     if (m_temporaryName.isEmpty())
         if (const int error = nameTemporary(); error != 0)
@@ -300,6 +329,10 @@ Expected<void, QString> SafeSave::commitTemporary() {
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(errno);
+    return {};
+}
+
+Expected<void, QString> SafeSave::renameOverTarget() {
     if (rename(m_temporaryName.constData(), m_targetName.constData()) != 0)
         return fail(errno);
     m_temporaryName.clear();

@@ -39,6 +39,15 @@ public:
     // Drops what was written; the old file stays.
     void cancel();
 
+    // The commit in two steps, for many files synced at once (see SaveBatch): prepare() makes
+    // the new file whole beside the target, without syncing it (a file written in place is
+    // committed and synced here), and finishPrepared() renames it over the target once its data
+    // is synced.
+    Expected<void, QString> prepare();
+    Expected<void, QString> finishPrepared();
+    // The folder the target is in, to sync once the new file is renamed there.
+    QByteArray folderOfTarget() const;
+
     // What an in-place write keeps in memory before it moves its bytes to a temporary file.
     static constexpr qsizetype kHeldInMemory = 4 << 20;
 
@@ -54,7 +63,9 @@ private:
     // error number.
     int nameTemporary();
     Expected<void, QString> openInPlace();
-    Expected<void, QString> commitTemporary();
+    enum class Sync { Now, Later };
+    Expected<void, QString> commitTemporary(Sync sync);
+    Expected<void, QString> renameOverTarget();
     Expected<void, QString> commitInPlace();
     Expected<void, QString> holdInPlace(QByteArrayView bytes);
     Expected<void, QString> openSpill();

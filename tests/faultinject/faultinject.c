@@ -37,6 +37,7 @@ enum Call {
     cPread,
     cFsync,
     cFdatasync,
+    cSyncfs,
     cFtruncate,
     cFallocate,
     cRename,
@@ -51,9 +52,9 @@ enum Call {
     cCount
 };
 static const char* const kCalls[cCount] = {
-    "write",     "writev",    "pwrite",    "read",   "pread",    "fsync",
-    "fdatasync", "ftruncate", "fallocate", "rename", "renameat", "link",
-    "linkat",    "fchmod",    "fchown",    "close",  "create",   "mkostemp"};
+    "write",  "writev",    "pwrite",    "read",   "pread",    "fsync", "fdatasync",
+    "syncfs", "ftruncate", "fallocate", "rename", "renameat", "link",  "linkat",
+    "fchmod", "fchown",    "close",     "create", "mkostemp"};
 
 static char g_dir[4096];
 static size_t g_dirLength;
@@ -210,6 +211,7 @@ FD_CALL(__pread64_chk, cPread, ssize_t, (int fd, void* data, size_t size, off64_
         (fd, data, size, at, room), fd)
 FD_CALL(fsync, cFsync, int, (int fd), (fd), fd)
 FD_CALL(fdatasync, cFdatasync, int, (int fd), (fd), fd)
+FD_CALL(syncfs, cSyncfs, int, (int fd), (fd), fd)
 FD_CALL(ftruncate, cFtruncate, int, (int fd, off_t size), (fd, size), fd)
 FD_CALL(ftruncate64, cFtruncate, int, (int fd, off64_t size), (fd, size), fd)
 FD_CALL(fallocate, cFallocate, int, (int fd, int mode, off_t at, off_t size), (fd, mode, at, size),

@@ -108,6 +108,14 @@ QList<WritePath> writePaths(const Material& m) {
          with(with(with(text, "b.txt", "second\n"), "out/b.seq", kOld), "out/.keep", ""),
          {"--to-petscii", "@in.txt", "@b.txt", "-d", "@out"},
          {"out/in.seq", "out/b.seq"}},
+        {"-d with a hard-linked output",
+         [&] {
+             Fixture f = with(with(text, "b.txt", "second\n"), "out/b.seq", kOld);
+             f.links.append(std::pair<QString, QString>("out/twin.seq", "out/b.seq"));
+             return f;
+         }(),
+         {"--to-petscii", "@in.txt", "@b.txt", "-d", "@out"},
+         {"out/in.seq", "out/b.seq", "out/twin.seq"}},
         image("disk.d64", m.d64),
         image("disk.d71", m.d71),
         image("disk.d81", m.d81),
@@ -168,10 +176,10 @@ QString programOf(const WritePath& path) {
 
 // The calls of a write that the sweep fails. Reads count: a write that reads its input or the
 // image it replaces must fail whole when a read does.
-const QStringList kSwept = {"write",    "writev",    "pwrite",    "read",      "pread",
-                            "fsync",    "fdatasync", "ftruncate", "fallocate", "rename",
-                            "renameat", "link",      "linkat",    "fchmod",    "fchown",
-                            "close",    "create",    "mkostemp"};
+const QStringList kSwept = {"write",  "writev",    "pwrite", "read",      "pread",
+                            "fsync",  "fdatasync", "syncfs", "ftruncate", "fallocate",
+                            "rename", "renameat",  "link",   "linkat",    "fchmod",
+                            "fchown", "close",     "create", "mkostemp"};
 
 // A blank PET disk: the header at 39/0, the BAM sectors from 38/0 three apart, each for 50
 // tracks, and an empty directory at 39/1.
