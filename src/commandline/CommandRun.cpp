@@ -102,7 +102,8 @@ std::optional<DiskFile> diskFileOf(const FileLayer& files, const QString& path) 
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
-    return DiskFile{path, *identity, where.inDiskImage() ? where.name().toLower() : QString()};
+    return DiskFile{path, *identity,
+                    where.inDiskImage() ? DiskImage::listedFormOf(where.name()) : QString()};
 }
 
 bool isStandardOutput(const QString& output) {

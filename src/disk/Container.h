@@ -62,9 +62,11 @@ public:
     // snapshot.
     enum { Snapshot = -1 };
     static QString listedNameOf(const QByteArray& name, int type);
-    // A name as a Commodore file may carry it: 1 to 16 bytes, with no 0 byte or CR, and not
-    // ending in the $A0 padding byte; the reason otherwise.
-    static Expected<void, QString> nameFits(const QByteArray& name);
+    // A name as a Commodore file may carry it: 1 to 16 bytes, without the one code the format
+    // cannot hold (said with the reason given), and not ending in the $A0 padding byte; the
+    // reason otherwise.
+    static Expected<void, QString> nameFits(const QByteArray& name, char cannotHold,
+                                            const QString& because);
 
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}

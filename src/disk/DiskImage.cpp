@@ -121,9 +121,13 @@ Expected<DiskImage, QString> DiskImage::fromBytes(QByteArray bytes, Kind kind) {
     for (const ImageSize& known : kImageSizes)
         if (known.kind == kind && known.bytes == bytes.size())
             return DiskImage(std::move(bytes), kind, known.tracks);
-    return unexpected(QStringLiteral("It is not a disk image: no %1 has %2 bytes")
-                          .arg(kindName(kind))
-                          .arg(bytes.size()));
+    return unexpected(sizeFault(kind, bytes.size()));
+}
+
+QString DiskImage::sizeFault(Kind kind, qint64 size) {
+    return QStringLiteral("It is not a disk image: no %1 has %2 bytes")
+        .arg(kindName(kind))
+        .arg(size);
 }
 
 DiskImage::DiskImage(QByteArray bytes, Kind kind, int tracks)

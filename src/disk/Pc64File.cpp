@@ -66,7 +66,9 @@ void Pc64File::list() {
 
 Expected<QByteArray, QString> Pc64File::build(const QByteArray& name, int type,
                                               QByteArrayView data) {
-    if (auto fits = nameFits(name); !fits)
+    if (auto fits =
+            nameFits(name, '\0', QStringLiteral("it pads the name in a PC64 file's header"));
+        !fits)
         return unexpected(fits.error());
     if (type != Seq && type != Prg && type != Usr)
         return unexpected(

@@ -42,9 +42,12 @@ Expected<void, FileRefusal> writeWhole(FileLayer& files, const QString& path,
 
 Expected<DiskImage, QString> readImage(FileLayer& files, const QString& image,
                                        DiskImage::Kind kind) {
-    auto bytes = readStart(files, image, DiskImage::kLargestBytes);
+    // One byte past the largest image tells a file too large for any, said with its own size.
+    auto bytes = readStart(files, image, DiskImage::kLargestBytes + 1);
     if (!bytes)
         return unexpected(bytes.error());
+    if (bytes->size() > DiskImage::kLargestBytes)
+        return unexpected(DiskImage::sizeFault(kind, files.status(image).size));
     auto disk = DiskImage::fromBytes(std::move(*bytes), kind);
     if (!disk)
         return unexpected(disk.error());
