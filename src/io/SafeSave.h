@@ -9,7 +9,11 @@
 // Writes a file so that it either holds every byte written and is committed, or stays exactly as
 // it was: same bytes, mode, owner and links. The new content goes to a temporary file beside the
 // target, which replaces it only after every write, the flush and the sync succeeded; the old
-// file's mode and, where the process may set them, its owner and group carry over.
+// file's mode and, where the process may set them, its owner and group carry over (set-ID bits
+// only with them: a set-ID file whose owner cannot be kept is refused). The temporary file has
+// no name until just before the rename where the file system allows that; otherwise, and for
+// that moment, it is named with the writer's process number, so that the next writer into the
+// folder removes it once that process is gone (see StaleTemporaries.h).
 //
 // Two cases are written in place instead: a file with more than one hard link (a rename would
 // leave the other names with the old text) and a writable file in a folder that cannot take a
