@@ -149,6 +149,32 @@ QList<Refusal> refusals() {
          },
          {"fchown", 1, EPERM},
          {}},
+        {"a temporary of a writer that is gone is removed, a running one's kept",
+         [](const QString& folder) {
+             QProcess gone;
+             gone.start("true");
+             const QString dead = QString::number(gone.processId());
+             if (!gone.waitForFinished() || dead == "0")
+                 return false;
+             return writeFile(folder + "/in.txt", "text") &&
+                    writeFile(folder + "/.textconvert-" + dead + "-abcdef", "dead") &&
+                    writeFile(folder + "/.textconvert-" + QString::number(getpid()) + "-abcdef",
+                              "running") &&
+                    writeFile(folder + "/.textconvert-Ab3dEf", "of no known writer");
+         },
+         {"--copy", "@/in.txt", "-o", "@/out.seq"},
+         0,
+         "",
+         [](const QString& folder) {
+             const QSet<QString> expected{"in.txt", "out.seq",
+                                          ".textconvert-" + QString::number(getpid()) + "-abcdef",
+                                          ".textconvert-Ab3dEf"};
+             return filesUnder(folder) == expected
+                        ? QString()
+                        : "left " + QStringList(filesUnder(folder).values()).join(' ');
+         },
+         {},
+         {}},
         {"--help into a full disk fails",
          [](const QString&) { return true; },
          {"--help"},
