@@ -139,13 +139,13 @@ private slots:
             QVERIFY2(format == containerFormats::named(sample.file), qPrintable(what));
             // A disk image is one only at its sizes; the others say so by their bytes.
             QCOMPARE(containerFormats::of(sample.file, sample.bytes.size() + 1) != nullptr,
-                     !format->exactSizes);
+                     !format->sizeFault);
             QCOMPARE(containerFormats::namesFolder(sample.file), format->folder);
             // Bytes of the size that are none of the kind: an archive is refused by its
             // signature; a disk image is one by its size, and says what is wrong with it.
             const auto junk =
                 containerFormats::open(sample.file, QByteArray(sample.bytes.size(), '\x55'));
-            QCOMPARE(junk.ok(), format->exactSizes);
+            QCOMPARE(junk.ok(), format->sizeFault != nullptr);
             if (junk)
                 QVERIFY(!(*junk)->listingFault().isEmpty() && !(*junk)->check());
             auto opened = containerFormats::open(sample.file, sample.bytes);

@@ -26,6 +26,15 @@ void keepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& 
         say(STDERR_FILENO, QStringLiteral("textconvert: %1\n").arg(message));
 }
 
+// Writes the text to standard output; the exit status, 1 with the reason when it was not taken.
+int shown(const QString& text) {
+    if (auto written = writeAllTo(STDOUT_FILENO, text.toLocal8Bit()); !written) {
+        reportFailure(QStringLiteral("standard output"), written.error());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<QStringList> windowFilesOf(const QStringList& arguments) {
@@ -83,11 +92,9 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     }
     switch (asked) {
     case Asked::Help:
-        say(STDOUT_FILENO, commandLineHelp());
-        return 0;
+        return shown(commandLineHelp());
     case Asked::Version:
-        say(STDOUT_FILENO, QStringLiteral("textconvert %1\n").arg(TEXTCONVERT_VERSION));
-        return 0;
+        return shown(QStringLiteral("textconvert %1\n").arg(TEXTCONVERT_VERSION));
     case Asked::Command:
         break;
     }

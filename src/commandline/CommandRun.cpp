@@ -12,6 +12,7 @@
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
+#include "io/SaveBatch.h"
 #include "render/ScreenPicture.h"
 
 #include <QFileInfo>
@@ -100,7 +101,8 @@ std::optional<DiskFile> diskFileOf(const QString& path, const Location& where) {
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
-    return DiskFile{path, *identity, where.inDiskImage() ? where.name().toLower() : QString()};
+    return DiskFile{path, *identity,
+                    where.inDiskImage() ? commodoreNames::listedFormOf(where.name()) : QString()};
 }
 
 bool isStandardOutput(const QString& output) {
@@ -262,6 +264,7 @@ private:
         // The outputs written so far, by the place they name: the input each came from, and
         // the output as written.
         QHash<QString, std::pair<QString, QString>> written;
+        SaveBatch batch;
         for (const QString& input : m_request.files) {
             const QString output = joinPath(m_request.directory, outputNameOf(input));
             if (namesAnInput(output)) {
@@ -278,10 +281,14 @@ private:
                 continue;
             }
             // A file that cannot be converted leaves no output, or the old one as it was.
-            const auto sink = outputTo(output);
+            const auto sink = outputTo(output, &batch);
             if (convertInto(input, *sink) && failIf(sink->finish()))
                 written.insert(place, {input, output});
         }
+        // Every file is whole beside its target; one sync makes them last, then they replace
+        // their targets.
+        for (const FileRefusal& refusal : batch.commitAll())
+            fail(refusal);
     }
 
     // What an output path names, the same for two paths that name one file: the folder's real
@@ -410,10 +417,10 @@ private:
             return FileRefusal{where.path(), opened->fault};
         return readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
     }
-    std::unique_ptr<OutputSink> outputTo(const QString& path) {
+    std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr) {
         if (isStandardOutput(path))
             return OutputSink::to(m_files, path);
-        return OutputSink::to(m_files, path, placeOf(path));
+        return OutputSink::to(m_files, path, placeOf(path), batch);
     }
 
     const CommandRequest& m_request;

@@ -85,7 +85,8 @@ private:
 // A plain file, written as it comes through a handle of the file layer's safe save.
 class SafeFile : public OutputSink {
 public:
-    SafeFile(FileLayer& files, const QString& path) : m_path(path) {
+    SafeFile(FileLayer& files, const QString& path, SaveBatch* batch)
+        : m_path(path), m_batch(batch) {
         auto opened = files.openForOutput(path);
         if (opened)
             m_output.emplace(std::move(*opened));
@@ -101,7 +102,9 @@ public:
     }
     std::optional<FileRefusal> finish() override {
         if (!m_refusal)
-            if (auto committed = m_output->commit(); !committed)
+            if (auto committed =
+                    m_batch ? m_output->commitInto(*m_batch, m_path) : m_output->commit();
+                !committed)
                 m_refusal = FileRefusal{m_path, committed.error()};
         m_output.reset();
         return m_refusal;
@@ -118,6 +121,7 @@ private:
         m_output.reset();
     }
     QString m_path;
+    SaveBatch* m_batch = nullptr;
     std::optional<FileLayer::Output> m_output;
     std::optional<FileRefusal> m_refusal;
 };
@@ -164,14 +168,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path) {
+std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path,
+                                           SaveBatch* batch) {
     if (path.isEmpty() || path == QLatin1String("-"))
         return std::make_unique<Stream>();
-    return to(files, path, Location::ofPath(path, files));
+    return to(files, path, Location::ofPath(path, files), batch);
 }
 
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path,
-                                           const Location& where) {
+                                           const Location& where, SaveBatch* batch) {
     if (where.kind() == Location::Kind::Standard)
         return std::make_unique<Stream>();
     if (where.inDiskImage())
@@ -188,7 +193,7 @@ std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path
     if (isStreamNode(path))
         sink = std::make_unique<Stream>(path);
     else
-        sink = std::make_unique<SafeFile>(files, path);
+        sink = std::make_unique<SafeFile>(files, path, batch);
     if (header)
         sink->write(*header);
     return sink;

@@ -10,6 +10,7 @@
 #include <optional>
 
 class FileLayer;
+class SaveBatch;
 
 // Where a command's output goes: standard output, a pipe or a device, a file through the safe
 // save, a PC64 file (its header, then the output), or a file in a disk image or an archive. Nothing
@@ -27,11 +28,13 @@ public:
     virtual std::optional<FileRefusal> drop() { return std::nullopt; }
 
     // "-" or an empty path is standard output. A path that names a pipe or a character device
-    // is written straight to: there is no old content to keep.
-    static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path);
+    // is written straight to: there is no old content to keep. With a batch, a plain file's
+    // finish() makes it whole beside its target and the batch commits it with the others.
+    static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
+                                          SaveBatch* batch = nullptr);
     // The same for a path whose place is made already.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
-                                          const Location& where);
+                                          const Location& where, SaveBatch* batch = nullptr);
     // Takes every write and keeps nothing.
     static std::unique_ptr<OutputSink> discarding();
 };

@@ -146,16 +146,17 @@ Expected<void, QString> nameFits(const QByteArray& name, const QString& holder) 
     return {};
 }
 
-Expected<void, QString> fileNameFits(const QByteArray& name) {
+Expected<void, QString> fileNameFits(const QByteArray& name, char cannotHold,
+                                     const QString& because) {
     if (name.isEmpty())
         return unexpected(QStringLiteral("A Commodore file needs a name"));
     if (name.size() > 16)
         return unexpected(
             QStringLiteral("A Commodore file name has at most 16 characters; this one has %1")
                 .arg(name.size()));
-    if (name.contains('\0') || name.contains('\r'))
-        return unexpected(QStringLiteral("A Commodore file name cannot hold the code %1")
-                              .arg(name.contains('\0') ? 0 : 13));
+    if (name.contains(cannotHold))
+        return unexpected(QStringLiteral("A Commodore file name here cannot hold the code %1: %2")
+                              .arg(QString::number(quint8(cannotHold)), because));
     if (name.endsWith('\xa0'))
         return unexpected(
             QStringLiteral("A Commodore file name cannot end in the code 160, its padding"));

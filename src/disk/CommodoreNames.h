@@ -52,9 +52,11 @@ nameAndTypeOf(const QString& text, const QString& holder = QStringLiteral("a dis
 // A PETSCII name a directory entry can hold: 1 to 16 bytes, not ending in the padding.
 Expected<void, QString> nameFits(const QByteArray& name,
                                  const QString& holder = QStringLiteral("a disk image"));
-// A name as a Commodore file in an archive may carry it: 1 to 16 bytes, with no 0 byte or CR,
-// and not ending in the $A0 padding byte.
-Expected<void, QString> fileNameFits(const QByteArray& name);
+// A name as a Commodore file in an archive may carry it: 1 to 16 bytes, without the one code the
+// archive's format cannot hold (said with the reason given), and not ending in the $A0 padding
+// byte.
+Expected<void, QString> fileNameFits(const QByteArray& name, char cannotHold,
+                                     const QString& because);
 
 // The entry of a listing that a name given by the user names: the first it namesListed(), else
 // the first whose PETSCII name and type are those nameAndTypeOf() gives it ("x{$a0}y" for the

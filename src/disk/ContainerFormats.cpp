@@ -33,6 +33,10 @@ Expected<std::unique_ptr<Container>, QString> openDisk(QStringView, QByteArray b
     return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
 }
 
+template <DiskImage::Kind kind> QString diskSizeFault(qint64 size) {
+    return DiskImage::sizeFault(kind, size);
+}
+
 bool anySize(QStringView, qint64) {
     return true;
 }
@@ -97,10 +101,10 @@ template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*named
             .writesNew = true,
             .replaces = true,
             .largestBytes = DiskImage::kLargestBytes,
-            .exactSizes = true,
             .namedBy = namedBy,
             .sizeFits = diskSize,
-            .open = openDisk<kind>};
+            .open = openDisk<kind>,
+            .sizeFault = diskSizeFault<kind>};
 }
 
 const QList<ContainerFormat> kFormats = {
@@ -115,7 +119,6 @@ const QList<ContainerFormat> kFormats = {
      .writesNew = false,
      .replaces = false,
      .largestBytes = kLargestArchiveBytes,
-     .exactSizes = false,
      .namedBy = [](QStringView s) { return is(s, u"t64"); },
      .sizeFits = anySize,
      .open = openTape},
@@ -125,7 +128,6 @@ const QList<ContainerFormat> kFormats = {
      .writesNew = true,
      .replaces = true,
      .largestBytes = kLargestArchiveBytes,
-     .exactSizes = false,
      .namedBy = [](QStringView s) { return is(s, u"lnx"); },
      .sizeFits = anySize,
      .open = openLynx},
@@ -135,7 +137,6 @@ const QList<ContainerFormat> kFormats = {
      .writesNew = false,
      .replaces = true,
      .largestBytes = kLargestArchiveBytes,
-     .exactSizes = false,
      .namedBy = namesPc64,
      .sizeFits = anySize,
      .open = openPc64,

@@ -31,9 +31,6 @@ struct ContainerFormat {
     bool writesNew;      // it takes a file of a new name
     bool replaces;       // it takes a file in place of one of the same name
     qint64 largestBytes; // the most of such a file that is read
-    // Whether its files have exact sizes, so that a larger one is refused by its size as any
-    // other that is none of them; else a larger one is refused as too large to read.
-    bool exactSizes;
     // Whether a suffix (after the last dot, any case) names this kind.
     bool (*namedBy)(QStringView suffix);
     // Whether a file of this kind's name and this size can be one: a disk image has exact sizes;
@@ -41,6 +38,9 @@ struct ContainerFormat {
     bool (*sizeFits)(QStringView suffix, qint64 size);
     // The model of the bytes, which checks their size or signature; the reason they are not one.
     Expected<std::unique_ptr<Container>, QString> (*open)(QStringView suffix, QByteArray bytes);
+    // For a kind of exact sizes: what is said of a file of a size it does not have, a larger
+    // one included; a kind without refuses a larger one as too large to read.
+    QString (*sizeFault)(qint64 size) = nullptr;
 
     // For a kind that is the document of the one file it holds: the bytes before that file;
     // what is wrong with them, empty when nothing is, for a file of that path; and those a write

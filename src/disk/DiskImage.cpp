@@ -35,9 +35,13 @@ std::optional<DiskImage::Kind> DiskImage::kindOfName(const QString& path) {
 Expected<DiskImage, QString> DiskImage::fromBytes(QByteArray bytes, Kind kind) {
     if (const auto geometry = DriveGeometry::of(kind, bytes.size()))
         return DiskImage(std::move(bytes), *geometry);
-    return unexpected(QStringLiteral("It is not a disk image: no %1 has %2 bytes")
-                          .arg(DriveGeometry::nameOf(kind))
-                          .arg(bytes.size()));
+    return unexpected(sizeFault(kind, bytes.size()));
+}
+
+QString DiskImage::sizeFault(Kind kind, qint64 size) {
+    return QStringLiteral("It is not a disk image: no %1 has %2 bytes")
+        .arg(DriveGeometry::nameOf(kind))
+        .arg(size);
 }
 
 DiskImage::DiskImage(QByteArray bytes, const DriveGeometry& geometry)

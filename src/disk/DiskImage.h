@@ -58,6 +58,8 @@ public:
     static std::optional<Kind> kindOfName(const QString& path);
     // Takes the image's bytes; the reason when the size fits no kind.
     static Expected<DiskImage, QString> fromBytes(QByteArray bytes, Kind kind);
+    // Why a file of that size is no image of the kind, for one too large to be read whole.
+    static QString sizeFault(Kind kind, qint64 size);
 
     const QByteArray& bytes() const { return m_bytes; }
 

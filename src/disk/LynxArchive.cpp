@@ -261,7 +261,9 @@ QByteArray LynxArchive::rebuilt(const QList<QByteArray>& blocks, const QList<Sto
 }
 
 Expected<void, QString> LynxArchive::write(const QByteArray& name, int type, QByteArrayView data) {
-    if (auto fits = commodoreNames::fileNameFits(name); !fits)
+    if (auto fits = commodoreNames::fileNameFits(
+            name, '\r', QStringLiteral("it ends a name in a Lynx archive's directory"));
+        !fits)
         return fits;
     if (type != Seq && type != Prg && type != Usr)
         return unexpected(

@@ -68,7 +68,9 @@ void Pc64File::list() {
 
 Expected<QByteArray, QString> Pc64File::build(const QByteArray& name, int type,
                                               QByteArrayView data) {
-    if (auto fits = commodoreNames::fileNameFits(name); !fits)
+    if (auto fits = commodoreNames::fileNameFits(
+            name, '\0', QStringLiteral("it pads the name in a PC64 file's header"));
+        !fits)
         return unexpected(fits.error());
     if (type != Seq && type != Prg && type != Usr)
         return unexpected(

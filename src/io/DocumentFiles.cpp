@@ -40,16 +40,16 @@ Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, co
     const ContainerFormat* format = containerFormats::named(path);
     if (!format)
         return unexpected(QStringLiteral("It is not a disk image"));
+    // One byte past the largest tells a file too large for the kind, said with its own size.
     auto bytes = readStart(files, path, format->largestBytes + 1);
     if (!bytes)
         return unexpected(bytes.error());
     if (bytes->size() > format->largestBytes) {
-        // A kind of exact sizes says that the size is none of them.
-        if (!format->exactSizes)
-            return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of "
-                                             "an archive")
-                                  .arg(format->largestBytes >> 20));
-        bytes->truncate(format->largestBytes);
+        if (format->sizeFault)
+            return unexpected(format->sizeFault(files.status(path).size));
+        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
+                                         "archive")
+                              .arg(format->largestBytes >> 20));
     }
     return containerFormats::open(path, std::move(*bytes));
 }

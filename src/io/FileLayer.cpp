@@ -1,6 +1,7 @@
 #include "io/FileLayer.h"
 
 #include "io/SafeSave.h"
+#include "io/SaveBatch.h"
 #include "io/SystemError.h"
 
 #include <QDirIterator>
@@ -110,6 +111,16 @@ Expected<void, QString> FileLayer::Output::commit() {
         m_save->cancel();
     release();
     return committed;
+}
+
+Expected<void, QString> FileLayer::Output::commitInto(SaveBatch& batch, const QString& path) {
+    if (!m_layer)
+        return unexpected(kNotOpen);
+    auto prepared = m_save->prepare();
+    if (prepared)
+        batch.add(path, std::move(m_save));
+    release();
+    return prepared;
 }
 
 FileLayer::FileLayer() = default;

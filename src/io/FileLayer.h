@@ -10,6 +10,7 @@
 
 class QFile;
 class SafeSave;
+class SaveBatch;
 
 // What the file system says of a path, links followed.
 struct FileStatus {
@@ -66,6 +67,9 @@ public:
         ~Output();
         Expected<void, QString> write(QByteArrayView bytes);
         Expected<void, QString> commit();
+        // Makes the file whole beside its target and hands it to the batch, which commits it
+        // with the others; the handle is done either way.
+        Expected<void, QString> commitInto(SaveBatch& batch, const QString& path);
         SafeSave& save() { return *m_save; }
 
     private:

@@ -1,11 +1,14 @@
 #include "io/SafeSave.h"
 
+#include "io/StaleTemporaries.h"
 #include "io/SystemError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,10 +80,14 @@ Unexpected<QString> SafeSave::fail(const QString& reason) {
     return unexpected(reason);
 }
 
-Unexpected<QString> SafeSave::spillFailed(int error) {
+QString SafeSave::spillFailure(int error) const {
     // Said as such: the target's own disk may well have room.
-    return fail(QStringLiteral("%1 (in the temporary folder %2)")
-                    .arg(systemErrorText(error), m_spillFolder));
+    return QStringLiteral("%1 (in the temporary folder %2)")
+        .arg(systemErrorText(error), m_spillFolder);
+}
+
+Unexpected<QString> SafeSave::spillFailed(int error) {
+    return fail(spillFailure(error));
 }
 
 Expected<void, QString> SafeSave::open(const QString& path) {
@@ -131,14 +138,46 @@ Expected<void, QString> SafeSave::open(const QString& path) {
 int SafeSave::openTemporary() {
     const qsizetype slash = m_targetName.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : m_targetName.left(slash + 1);
+    removeStaleTemporaries(folder);
+    m_inPlace = false;
+    // A file with no name leaves nothing behind when the program is killed; it gets a name only
+    // for the moment before the rename. It is named through /proc, where there is one.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      0600);
+        if (m_fd >= 0) {
+            m_temporaryFolder = folder;
+            return 0;
+        }
+        // The kernel or the file system has no such files: a named one instead.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
     // A short name of its own, so that a target name near the length limit still has room.
-    QByteArray name = folder + ".textconvert-XXXXXX";
+    QByteArray name = folder + temporaryNamePrefix() + "XXXXXX";
     m_fd = mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
         return errno;
     m_temporaryName = name;
-    m_inPlace = false;
     return 0;
+}
+
+int SafeSave::nameTemporary() {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = m_temporaryFolder + temporaryNamePrefix();
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            m_temporaryName = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 Expected<void, QString> SafeSave::holdInPlace(QByteArrayView bytes) {
@@ -162,33 +201,37 @@ Expected<void, QString> SafeSave::holdInPlace(QByteArrayView bytes) {
 }
 
 Expected<void, QString> SafeSave::openSpill() {
+    m_spilled = 0;
+    return openTemporaryFolderFile(m_spill);
+}
+
+Expected<void, QString> SafeSave::openTemporaryFolderFile(int& fd) {
     m_spillFolder = QDir::tempPath();
     const QByteArray folder = QFile::encodeName(m_spillFolder);
     // A file with no name is gone by itself however the program ends; where the file system has
     // no such files, a named one is unlinked at once.
-    m_spill = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (m_spill < 0) {
-        QByteArray name = folder + "/.textconvert-XXXXXX";
-        m_spill = mkostemp(name.data(), O_CLOEXEC);
-        if (m_spill < 0)
+    fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        QByteArray name = folder + '/' + temporaryNamePrefix() + "XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
             return spillFailed(errno);
         unlink(name.constData());
     }
-    m_spilled = 0;
     return {};
 }
 
-int SafeSave::copySpillIntoTarget() {
+int SafeSave::copyBetween(int from, int to, long long count) {
     QByteArray block(1 << 20, Qt::Uninitialized);
     int error = 0;
-    for (off_t at = 0; at < off_t(m_spilled);) {
-        const ssize_t got = pread(m_spill, block.data(), size_t(block.size()), at);
+    for (off_t at = 0; at < off_t(count);) {
+        const ssize_t got = pread(from, block.data(), size_t(block.size()), at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return got < 0 ? errno : EIO;
-        if (!writeAll(m_fd, block.constData(), got, at, true, error))
-            return error;
+        if (!writeAll(to, block.constData(), got, at, true, error))
+            return -error;
         at += got;
     }
     return 0;
@@ -197,7 +240,12 @@ int SafeSave::copySpillIntoTarget() {
 Expected<void, QString> SafeSave::openInPlace() {
     // Opened now, so that a refusal is reported before anything is written; nothing is
     // truncated until commit.
-    m_fd = ::open(m_targetName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Read too, to keep the old text until the new one is on the disk; a file that may only be
+    // written is written without that.
+    m_fd = ::open(m_targetName.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    m_readable = m_fd >= 0;
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = ::open(m_targetName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
         return fail(errno);
     m_inPlace = true;
@@ -220,24 +268,71 @@ Expected<void, QString> SafeSave::commit() {
         cancel();
         return unexpected(m_error);
     }
-    auto done = m_inPlace ? commitInPlace() : commitTemporary();
+    auto done = m_inPlace ? commitInPlace() : commitTemporary(Sync::Now);
+    if (done && !m_inPlace)
+        done = renameOverTarget();
     if (!done)
         cancel();
     return done;
 }
 
-Expected<void, QString> SafeSave::commitTemporary() {
-    if (fchmod(m_fd, m_mode) != 0)
-        return fail(errno);
+Expected<void, QString> SafeSave::prepare() {
+    if (m_fd < 0 || m_failed) {
+        cancel();
+        return unexpected(m_error);
+    }
+    auto done = m_inPlace ? commitInPlace() : commitTemporary(Sync::Later);
+    if (!done)
+        cancel();
+    return done;
+}
+
+Expected<void, QString> SafeSave::finishPrepared() {
+    if (m_failed)
+        return unexpected(m_error);
+    if (m_temporaryName.isEmpty())
+        return {}; // written in place, and synced then
+    auto done = renameOverTarget();
+    if (!done)
+        cancel();
+    return done;
+}
+
+QByteArray SafeSave::folderOfTarget() const {
+    const qsizetype slash = m_targetName.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : m_targetName.left(slash + 1);
+}
+
+Expected<void, QString> SafeSave::commitTemporary(Sync sync) {
     // Keeping another user's file theirs is possible only for root; others keep what they get.
+    // The owner goes first: a change of owner clears the set-ID bits the mode then sets.
     if (m_exists && fchown(m_fd, m_owner, m_group) != 0 && errno != EPERM)
         return fail(errno);
-    if (fdatasync(m_fd) != 0)
+    if (m_exists && (m_mode & (S_ISUID | S_ISGID)) != 0) {
+        // Set-ID bits are only kept with the owner and group they were given for.
+        struct stat made;
+        if (fstat(m_fd, &made) != 0)
+            return fail(errno);
+        if (made.st_uid != m_owner || made.st_gid != m_group)
+            return fail(QStringLiteral(
+                "It is a set-user-ID or set-group-ID file, and its replacement could not keep its "
+                "owner and group, so it would lose that bit"));
+    }
+    if (fchmod(m_fd, m_mode) != 0)
         return fail(errno);
+    if (sync == Sync::Now && fdatasync(m_fd) != 0)
+        return fail(errno);
+    if (m_temporaryName.isEmpty())
+        if (const int error = nameTemporary(); error != 0)
+            return fail(error);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(errno);
+    return {};
+}
+
+Expected<void, QString> SafeSave::renameOverTarget() {
     if (rename(m_temporaryName.constData(), m_targetName.constData()) != 0)
         return fail(errno);
     m_temporaryName.clear();
@@ -247,27 +342,85 @@ Expected<void, QString> SafeSave::commitTemporary() {
 Expected<void, QString> SafeSave::commitInPlace() {
     const bool spilled = m_spill >= 0;
     const off_t size = spilled ? off_t(m_spilled) : off_t(m_held.size());
-    // Reserving the space first turns a full disk into a refusal before any old byte changes.
+    // The old bytes are kept first, so that a failure after the first change puts them back.
+    if (auto kept = keepOldBytes(); !kept)
+        return kept;
+    // Reserving the space turns a full disk into a refusal before any old byte changes; the
+    // reservation keeps the file's size, so a refused one leaves it as it was.
     if (size > m_oldSize) {
-        const int reserved = posix_fallocate(m_fd, 0, size);
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
-            return fail(reserved);
+        if (fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+            const int error = errno;
+            if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
+                // Gives back what a partial reservation took beyond the end.
+                static_cast<void>(ftruncate(m_fd, m_oldSize));
+                return fail(error);
+            }
+        }
     }
     int error = 0;
     if (spilled) {
-        if (const int copyError = copySpillIntoTarget(); copyError != 0)
-            return fail(copyError);
+        if (const int copyError = copyBetween(m_spill, m_fd, m_spilled); copyError > 0)
+            return restoreAfter(spillFailure(copyError));
+        else if (copyError < 0)
+            return restoreAfter(systemErrorText(-copyError));
     } else if (!writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error)) {
-        return fail(error);
+        return restoreAfter(systemErrorText(error));
     }
     if (ftruncate(m_fd, size) != 0 || fdatasync(m_fd) != 0)
-        return fail(errno);
+        return restoreAfter(systemErrorText(errno));
     const int fd = m_fd;
     m_fd = -1;
     cancel();
+    // The data is on the disk; a close that fails now has nothing left to lose.
     if (::close(fd) != 0)
         return fail(errno);
     return {};
+}
+
+Expected<void, QString> SafeSave::keepOldBytes() {
+    if (!m_readable)
+        return {};
+    struct stat info;
+    if (fstat(m_fd, &info) != 0)
+        return fail(errno);
+    m_oldSize = info.st_size;
+    if (m_oldSize <= kHeldInMemory) {
+        m_old = QByteArray(qsizetype(m_oldSize), Qt::Uninitialized);
+        for (off_t at = 0; at < off_t(m_oldSize);) {
+            const ssize_t got = pread(m_fd, m_old.data() + at, size_t(m_oldSize - at), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return fail(got < 0 ? errno : EIO);
+            at += got;
+        }
+        return {};
+    }
+    if (auto opened = openTemporaryFolderFile(m_oldCopy); !opened)
+        return opened;
+    if (const int error = copyBetween(m_fd, m_oldCopy, m_oldSize); error != 0)
+        return error < 0 ? spillFailed(-error) : fail(error);
+    return {};
+}
+
+Unexpected<QString> SafeSave::restoreAfter(const QString& reason) {
+    if (!m_readable)
+        return fail(reason + QStringLiteral(" (the file was written in part: it cannot be read, "
+                                            "so its old text was not kept)"));
+    int error = 0;
+    if (ftruncate(m_fd, m_oldSize) != 0)
+        error = errno;
+    else if (m_oldCopy >= 0)
+        error = std::abs(copyBetween(m_oldCopy, m_fd, m_oldSize));
+    else
+        writeAll(m_fd, m_old.constData(), m_old.size(), 0, true, error);
+    if (error == 0 && fdatasync(m_fd) != 0)
+        error = errno;
+    if (error == 0)
+        return fail(reason);
+    return fail(QStringLiteral("%1 (the file was written in part, and putting its old text back "
+                               "failed too: %2)")
+                    .arg(reason, systemErrorText(error)));
 }
 
 void SafeSave::cancel() {
@@ -283,6 +436,11 @@ void SafeSave::cancel() {
         ::close(m_spill);
         m_spill = -1;
     }
+    if (m_oldCopy >= 0) {
+        ::close(m_oldCopy);
+        m_oldCopy = -1;
+    }
     m_spilled = 0;
     m_held = QByteArray();
+    m_old = QByteArray();
 }

@@ -9,15 +9,21 @@
 // Writes a file so that it either holds every byte written and is committed, or stays exactly as
 // it was: same bytes, mode, owner and links. The new content goes to a temporary file beside the
 // target, which replaces it only after every write, the flush and the sync succeeded; the old
-// file's mode and, where the process may set them, its owner and group carry over.
+// file's mode and, where the process may set them, its owner and group carry over (set-ID bits
+// only with them: a set-ID file whose owner cannot be kept is refused). The temporary file has
+// no name until just before the rename where the file system allows that; otherwise, and for
+// that moment, it is named with the writer's process number, so that the next writer into the
+// folder removes it once that process is gone (see StaleTemporaries.h).
 //
 // Two cases are written in place instead: a file with more than one hard link (a rename would
 // leave the other names with the old text) and a writable file in a folder that cannot take a
 // new file. In place, the bytes wait until commit, in memory up to kHeldInMemory and beyond that
 // in an unlinked temporary file in the system's temporary folder, so that memory stays flat
-// whatever the size. At commit the space for them is reserved in the target before the old
-// content is touched, so a full disk still leaves the file as it was; an I/O error in the middle
-// of the copy can leave it partly written.
+// whatever the size. At commit the old bytes are kept the same way, the space for the new ones is
+// reserved without changing the file's size, and a failure after the first change (a write, a
+// read of the spilled bytes, the truncation, the sync) puts the old bytes and size back. Only
+// a failure of that putting back too, or a target that may be written but not read, can leave
+// it partly written, and the error says so.
 //
 // A symbolic link is followed to the file it names. A target that exists and is not a regular
 // file, or has no write permission bit, is refused whoever runs the program.
@@ -37,6 +43,15 @@ public:
     // Drops what was written; the old file stays.
     void cancel();
 
+    // The commit in two steps, for many files synced at once (see SaveBatch): prepare() makes
+    // the new file whole beside the target, without syncing it (a file written in place is
+    // committed and synced here), and finishPrepared() renames it over the target once its data
+    // is synced.
+    Expected<void, QString> prepare();
+    Expected<void, QString> finishPrepared();
+    // The folder the target is in, to sync once the new file is renamed there.
+    QByteArray folderOfTarget() const;
+
     // What an in-place write keeps in memory before it moves its bytes to a temporary file.
     static constexpr qsizetype kHeldInMemory = 4 << 20;
 
@@ -44,25 +59,42 @@ private:
     // Notes the failure, which every later step repeats, and gives it.
     Unexpected<QString> fail(int error);
     Unexpected<QString> fail(const QString& reason);
+    QString spillFailure(int error) const;
     Unexpected<QString> spillFailed(int error);
     // 0, or the error number of the refusal.
     int openTemporary();
+    // Gives the unnamed temporary file a name beside the target, for the rename; 0 or the
+    // error number.
+    int nameTemporary();
     Expected<void, QString> openInPlace();
-    Expected<void, QString> commitTemporary();
+    enum class Sync { Now, Later };
+    Expected<void, QString> commitTemporary(Sync sync);
+    Expected<void, QString> renameOverTarget();
     Expected<void, QString> commitInPlace();
     Expected<void, QString> holdInPlace(QByteArrayView bytes);
     Expected<void, QString> openSpill();
-    // 0, or the error number of the failing read or write.
-    int copySpillIntoTarget();
+    // An unnamed file in the system's temporary folder, open for reading and writing.
+    Expected<void, QString> openTemporaryFolderFile(int& fd);
+    // 0, the error number of a failing read, or minus that of a failing write.
+    static int copyBetween(int from, int to, long long count);
+    // Holds the in-place target's old bytes, in memory or in a temporary file.
+    Expected<void, QString> keepOldBytes();
+    // Puts the old bytes back after a failure that changed the target; the failure, said with
+    // what is left when that fails too.
+    Unexpected<QString> restoreAfter(const QString& reason);
 
-    QByteArray m_targetName; // the file written, links followed, in the file system's encoding
-    QByteArray m_temporaryName;
+    QByteArray m_targetName;      // the file written, links followed, in the file system's encoding
+    QByteArray m_temporaryName;   // empty while the temporary file has no name
+    QByteArray m_temporaryFolder; // where an unnamed temporary file is named
     QByteArray m_held; // the bytes of an in-place write, until commit or until they spill
+    QByteArray m_old;  // the old bytes of an in-place target, while its new ones go in
     QString m_spillFolder;
     QString m_error; // the failure every step after it repeats
     int m_fd = -1;
-    int m_spill = -1; // the unlinked temporary file of a large in-place write
+    int m_spill = -1;   // the unlinked temporary file of a large in-place write
+    int m_oldCopy = -1; // the old bytes of an in-place target too large to hold in memory
     long long m_spilled = 0;
+    bool m_readable = false; // the in-place target is open for reading too
     bool m_exists = false;
     bool m_inPlace = false;
     bool m_failed = false;

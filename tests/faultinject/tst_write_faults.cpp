@@ -1,0 +1,545 @@
+// Every write path of the program under every fault: for each path in the table below, a clean
+// run counts the system calls it makes on its files, then every one of them, the 1st to the
+// last of each kind, is failed in a run of its own with EIO and with ENOSPC. After each run the
+// target is byte for byte the old file or the whole new one, a run that did not land the new
+// one exits non-zero naming the failure, and no temporary file is left.
+//
+// A new write path is added to the table in writePaths(), and nowhere else.
+#include "FaultRun.h"
+#include "TestFiles.h"
+
+#include "disk/LynxArchive.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The files a path starts from, by name, and the hard links among them (a name and the name it
+// is linked to).
+struct Fixture {
+    QMap<QString, QByteArray> files;
+    QList<std::pair<QString, QString>> links;
+};
+
+struct WritePath {
+    QString name;
+    Fixture fixture;
+    // The program's arguments; "@x" is the file x in the run's folder.
+    QStringList arguments;
+    // The files that must each be old or new after every run.
+    QStringList targets;
+    bool driver = false; // the windows' save through the document service, not the program
+};
+
+// What the fixtures are built from, made once.
+struct Material {
+    QByteArray d64, d71, d81, d80, d82, lynx, pc64;
+};
+
+QByteArray textOf(qsizetype size) {
+    QByteArray text;
+    text.reserve(size + 64);
+    for (int line = 0; text.size() < size; ++line)
+        text += "Line " + QByteArray::number(line) + " of the quick brown fox.\r\n";
+    text.truncate(size);
+    return text;
+}
+
+const QByteArray kOld = "old text, kept unless the new one lands whole\n";
+
+QList<WritePath> writePaths(const Material& m) {
+    const QByteArray small = textOf(3000);
+    const QByteArray big = textOf(6 << 20); // spills an in-place write to the temporary folder
+    const Fixture text{{{"in.txt", small}}, {}};
+    auto with = [](Fixture f, const QString& name, const QByteArray& bytes) {
+        f.files[name] = bytes;
+        return f;
+    };
+    auto image = [&](const QString& file, const QByteArray& bytes) {
+        return WritePath{file + " image",
+                         with(text, file, bytes),
+                         {"--to-petscii", "@in.txt", "-o", "@" + file + "/new.seq"},
+                         {file}};
+    };
+    Fixture linked = with(text, "out.seq", kOld);
+    linked.links.append(std::pair<QString, QString>("other.seq", "out.seq"));
+    Fixture linkedBig = with(with(text, "big.txt", big), "out.seq", "four");
+    linkedBig.links.append(std::pair<QString, QString>("other.seq", "out.seq"));
+    return {
+        {"-o a new file", text, {"--to-petscii", "@in.txt", "-o", "@out.seq"}, {"out.seq"}},
+        {"-o over a file",
+         with(text, "out.seq", kOld),
+         {"--to-petscii", "@in.txt", "-o", "@out.seq"},
+         {"out.seq"}},
+        {"-o onto a hard-linked file",
+         linked,
+         {"--to-petscii", "@in.txt", "-o", "@out.seq"},
+         {"out.seq", "other.seq"}},
+        {"-o onto a hard-linked file, spilled",
+         linkedBig,
+         {"--to-petscii", "@big.txt", "-o", "@out.seq"},
+         {"out.seq", "other.seq"}},
+        {"-o a hard-linked large file with a small one",
+         [&] {
+             Fixture f = with(text, "out.seq", big);
+             f.links.append(std::pair<QString, QString>("other.seq", "out.seq"));
+             return f;
+         }(),
+         {"--to-petscii", "@in.txt", "-o", "@out.seq"},
+         {"out.seq", "other.seq"}},
+        {"several inputs joined",
+         with(with(text, "b.txt", "second\n"), "out.seq", kOld),
+         {"--to-petscii", "@in.txt", "@b.txt", "-o", "@out.seq"},
+         {"out.seq"}},
+        {"-d",
+         with(with(with(text, "b.txt", "second\n"), "out/b.seq", kOld), "out/.keep", ""),
+         {"--to-petscii", "@in.txt", "@b.txt", "-d", "@out"},
+         {"out/in.seq", "out/b.seq"}},
+        {"-d with a hard-linked output",
+         [&] {
+             Fixture f = with(with(text, "b.txt", "second\n"), "out/b.seq", kOld);
+             f.links.append(std::pair<QString, QString>("out/twin.seq", "out/b.seq"));
+             return f;
+         }(),
+         {"--to-petscii", "@in.txt", "@b.txt", "-d", "@out"},
+         {"out/in.seq", "out/b.seq", "out/twin.seq"}},
+        image("disk.d64", m.d64),
+        image("disk.d71", m.d71),
+        image("disk.d81", m.d81),
+        image("disk.d80", m.d80),
+        image("disk.d82", m.d82),
+        image("pack.lnx", m.lynx),
+        {"a PC64 file",
+         with(text, "note.s00", m.pc64),
+         {"--to-petscii", "@in.txt", "-o", "@note.s00"},
+         {"note.s00"}},
+        {"--make-basic",
+         with(with(text, "prog.bas", "10 print\"hello\"\n20 goto 10\n"), "prog.prg", kOld),
+         {"--make-basic", "@prog.bas", "-o", "@prog.prg"},
+         {"prog.prg"}},
+        {"--png",
+         with(with(text, "in.seq", "\x93\x05hello\r"), "shot.png", kOld),
+         {"--screen", "@in.seq", "--png", "@shot.png"},
+         {"shot.png"}},
+        {"the windows' save over a file",
+         with(text, "note.txt", kOld),
+         {"@note.txt", "@in.txt"},
+         {"note.txt"},
+         true},
+        {"the windows' save into an image",
+         with(text, "disk.d64", m.d64),
+         {"@disk.d64/note.seq", "@in.txt"},
+         {"disk.d64"},
+         true},
+    };
+}
+
+bool makeFixture(const QString& folder, const Fixture& fixture) {
+    QDir here(folder);
+    if (!here.mkpath("tmp"))
+        return false;
+    for (auto it = fixture.files.cbegin(); it != fixture.files.cend(); ++it) {
+        const QString path = here.filePath(it.key());
+        if (!here.mkpath(QFileInfo(path).path()) || !writeFile(path, it.value()))
+            return false;
+    }
+    for (const auto& [name, to] : fixture.links)
+        if (::link(QFile::encodeName(here.filePath(to)).constData(),
+                   QFile::encodeName(here.filePath(name)).constData()) != 0)
+            return false;
+    return true;
+}
+
+QStringList placed(const QStringList& arguments, const QString& folder) {
+    QStringList out;
+    for (const QString& word : arguments)
+        out << (word.startsWith('@') ? folder + '/' + word.mid(1) : word);
+    return out;
+}
+
+QString programOf(const WritePath& path) {
+    return path.driver ? QStringLiteral(TEXTCONVERT_SAVE_DRIVER) : QStringLiteral(TEXTCONVERT_BIN);
+}
+
+// The calls of a write that the sweep fails. Reads count: a write that reads its input or the
+// image it replaces must fail whole when a read does.
+const QStringList kSwept = {"write",  "writev",    "pwrite", "read",      "pread",
+                            "fsync",  "fdatasync", "syncfs", "ftruncate", "fallocate",
+                            "rename", "renameat",  "link",   "linkat",    "fchmod",
+                            "fchown", "close",     "create", "mkostemp"};
+
+// A blank PET disk: the header at 39/0, the BAM sectors from 38/0 three apart, each for 50
+// tracks, and an empty directory at 39/1.
+QByteArray blankPetDisk(bool d82) {
+    const int tracks = d82 ? 154 : 77;
+    auto sectors = [](int t) {
+        t = t > 77 ? t - 77 : t;
+        return t <= 39 ? 29 : t <= 53 ? 27 : t <= 64 ? 25 : 23;
+    };
+    auto offset = [&](int track, int sector) {
+        qsizetype at = 0;
+        for (int t = 1; t < track; ++t)
+            at += sectors(t) * 256;
+        return at + sector * 256;
+    };
+    QByteArray bytes(d82 ? 1066496 : 533248, '\0');
+    const int bamSectors = (tracks + 49) / 50;
+    auto countAt = [&](int t) { return offset(38, 3 * ((t - 1) / 50)) + 6 + 5 * ((t - 1) % 50); };
+    auto use = [&](int t, int s) {
+        bytes[countAt(t) + 1 + s / 8] = char(bytes[countAt(t) + 1 + s / 8] & ~(1 << (s % 8)));
+        --bytes[countAt(t)];
+    };
+    char* header = bytes.data() + offset(39, 0);
+    header[0] = 38;
+    header[2] = 'C';
+    std::fill(header + 6, header + 0x17, char(0xA0));
+    std::copy_n("PET DISK", 8, header + 6);
+    std::copy_n("01\xa0"
+                "2C",
+                5, header + 0x18);
+    for (int i = 0; i < bamSectors; ++i) {
+        char* bam = bytes.data() + offset(38, 3 * i);
+        const bool last = i + 1 == bamSectors;
+        bam[0] = char(last ? 39 : 38);
+        bam[1] = char(last ? 1 : 3 * (i + 1));
+        bam[2] = 'C';
+        bam[4] = char(1 + 50 * i);
+        bam[5] = char(std::min(51 + 50 * i, tracks + 1));
+    }
+    for (int t = 1; t <= tracks; ++t) {
+        bytes[countAt(t)] = char(sectors(t));
+        for (int s = 0; s < sectors(t); ++s)
+            bytes[countAt(t) + 1 + s / 8] = char(bytes[countAt(t) + 1 + s / 8] | (1 << (s % 8)));
+    }
+    use(39, 0);
+    for (int i = 0; i < bamSectors; ++i)
+        use(38, 3 * i);
+    use(39, 1);
+    bytes[offset(39, 1) + 1] = char(0xFF);
+    return bytes;
+}
+
+// A file's bytes, or none when there is no file.
+struct Content {
+    bool exists = false;
+    QByteArray bytes;
+    bool operator==(const Content& other) const {
+        return exists == other.exists && bytes == other.bytes;
+    }
+};
+
+QString describe(const QByteArray& bytes) {
+    return QStringLiteral("%1 bytes, %2")
+        .arg(bytes.size())
+        .arg(QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(8)));
+}
+
+QString describe(const Content& content) {
+    return content.exists ? describe(content.bytes) : QStringLiteral("none");
+}
+
+} // namespace
+
+class tst_write_faults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_base;
+    Material m_material;
+    std::atomic<int> m_next{0};
+
+    QString newFolder() {
+        const QString folder = m_base.path() + "/run" + QString::number(m_next++);
+        QDir().mkpath(folder);
+        return QFileInfo(folder).canonicalFilePath();
+    }
+
+    // The clean run of a path: what it leaves, and the calls it makes.
+    struct Clean {
+        QMap<QString, Content> before, after;
+        QSet<QString> files; // every file there may be after a run: the old ones and the new
+        FaultRun run;
+    };
+
+    static Content contentOf(const QString& path) {
+        if (!QFileInfo::exists(path))
+            return {};
+        return {true, readFile(path)};
+    }
+
+    std::optional<Clean> cleanRun(const WritePath& path, QString& why) {
+        const QString folder = newFolder();
+        if (!makeFixture(folder, path.fixture)) {
+            why = "the fixture cannot be made";
+            return std::nullopt;
+        }
+        Clean clean;
+        for (const QString& target : path.targets)
+            clean.before[target] = contentOf(folder + '/' + target);
+        clean.files = filesUnder(folder);
+        clean.run = runWithFault(programOf(path), placed(path.arguments, folder), folder,
+                                 folder + ".log", {});
+        if (clean.run.status != 0) {
+            why = "the clean run failed: " + QString::fromLocal8Bit(clean.run.err);
+            return std::nullopt;
+        }
+        for (const QString& target : path.targets) {
+            clean.after[target] = contentOf(folder + '/' + target);
+            if (clean.after[target] == clean.before[target]) {
+                why = target + " is the same after the clean run";
+                return std::nullopt;
+            }
+        }
+        clean.files += filesUnder(folder);
+        return clean;
+    }
+
+    // What is wrong after one faulty run, or nothing.
+    QString check(const WritePath& path, const Clean& clean, const Fault& fault) {
+        const QString folder = newFolder();
+        if (!makeFixture(folder, path.fixture))
+            return "the fixture cannot be made";
+        const FaultRun run = runWithFault(programOf(path), placed(path.arguments, folder), folder,
+                                          folder + ".log", fault);
+        QStringList wrong;
+        if (run.fired.isEmpty())
+            wrong << "the fault never fired";
+        if (run.crashed)
+            wrong << "the program crashed: " + QString::fromLocal8Bit(run.err);
+        bool allNew = true;
+        for (const QString& target : path.targets) {
+            const auto now = contentOf(folder + '/' + target);
+            allNew = allNew && now == clean.after[target];
+            if (now != clean.before[target] && now != clean.after[target])
+                wrong << target + " is torn: " + describe(now) + ", old " +
+                             describe(clean.before[target]) + ", new " +
+                             describe(clean.after[target]);
+        }
+        if (run.status == 0 && !allNew)
+            wrong << "exit status 0, and the new file did not land";
+        const QString said = QString::fromLocal8Bit(std::strerror(fault.error));
+        if (run.status != 0 && !QString::fromLocal8Bit(run.err).contains(said))
+            wrong << "exit status " + QString::number(run.status) + " without \"" + said +
+                         "\": " + QString::fromLocal8Bit(run.err).trimmed();
+        for (const QString& left : filesUnder(folder))
+            if (!clean.files.contains(left))
+                wrong << "left behind: " + left;
+        if (wrong.isEmpty()) {
+            QDir(folder).removeRecursively();
+            QFile::remove(folder + ".log");
+            return {};
+        }
+        return QStringLiteral("%1 #%2 with %3: %4")
+            .arg(fault.call)
+            .arg(fault.nth)
+            .arg(fault.error == EIO ? "EIO" : "ENOSPC", wrong.join("; "));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_base.isValid());
+        const QString tools = m_base.path() + "/material";
+        QVERIFY(QDir().mkpath(tools));
+        QVERIFY(writeFile(tools + "/old.seq", "an old file in the image\r"));
+        // The images are made by cc1541, an outside tool; the sweep cannot go without them.
+        for (const char* kind : {"d64", "d71", "d81"}) {
+            QProcess cc1541;
+            cc1541.setWorkingDirectory(tools);
+            cc1541.start("cc1541", {"-n", "faults", "-T", "SEQ", "-f", "old", "-w", "old.seq",
+                                    QStringLiteral("disk.") + kind});
+            QVERIFY2(cc1541.waitForStarted(), "cc1541 is needed to make the sweep's images");
+            QVERIFY(cc1541.waitForFinished() && cc1541.exitCode() == 0);
+        }
+        m_material.d64 = readFile(tools + "/disk.d64");
+        m_material.d71 = readFile(tools + "/disk.d71");
+        m_material.d81 = readFile(tools + "/disk.d81");
+        m_material.d80 = blankPetDisk(false);
+        m_material.d82 = blankPetDisk(true);
+        m_material.lynx = LynxArchive::empty()->bytes();
+        // The archive and the PC64 file get an old file of their own from the program.
+        QVERIFY(writeFile(tools + "/pack.lnx", m_material.lynx));
+        for (const QString& out : {tools + "/pack.lnx/old.seq", tools + "/note.s00"}) {
+            QProcess program;
+            program.start(TEXTCONVERT_BIN, {"--copy", tools + "/old.seq", "-o", out});
+            QVERIFY(program.waitForFinished() && program.exitCode() == 0);
+        }
+        m_material.lynx = readFile(tools + "/pack.lnx");
+        m_material.pc64 = readFile(tools + "/note.s00");
+    }
+
+    void sweep_data() {
+        QTest::addColumn<int>("row");
+        const QList<WritePath> paths = writePaths(m_material);
+        for (int i = 0; i < paths.size(); ++i)
+            QTest::newRow(qPrintable(paths[i].name)) << i;
+    }
+
+    void sweep() {
+        QFETCH(int, row);
+        const WritePath path = writePaths(m_material)[row];
+        QString why;
+        const auto clean = cleanRun(path, why);
+        QVERIFY2(clean, qPrintable(why));
+        // A path whose writes the injector cannot see would pass without a test.
+        const auto& counts = clean->run.counts;
+        QVERIFY2(counts.value("write") + counts.value("pwrite") + counts.value("writev") > 0,
+                 "the injector saw no write of this path");
+        QList<Fault> faults;
+        for (const QString& call : kSwept)
+            for (long nth = 1; nth <= counts.value(call); ++nth)
+                for (const int error : {EIO, ENOSPC})
+                    faults.append({call, nth, error});
+        QVERIFY(!faults.isEmpty());
+
+        std::mutex found;
+        QStringList failures;
+        inParallel(faults.size(), [&](qsizetype i) {
+            const QString wrong = check(path, *clean, faults[i]);
+            if (!wrong.isEmpty()) {
+                const std::lock_guard lock(found);
+                failures << wrong;
+            }
+        });
+        failures.sort();
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 faulty runs went wrong:\n")
+                                                    .arg(failures.size())
+                                                    .arg(faults.size()) +
+                                                failures.mid(0, 40).join('\n')));
+        QStringList seen;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            seen << it.key() + ' ' + QString::number(it.value());
+        qInfo("%lld faulty runs over %s", qlonglong(faults.size()), qPrintable(seen.join(", ")));
+    }
+
+    // Writers into each container kind killed at a random moment: before the Nth of the calls
+    // a clean write makes on its files, N drawn from a seeded generator (TEXTCONVERT_SEED
+    // replays a run). The container is old or new and lists; a temporary the killed writer had
+    // just named is the only thing beside it, and the next writer removes it.
+    void killedWriters_data() {
+        QTest::addColumn<QString>("container");
+        for (const char* kind :
+             {"disk.d64", "disk.d71", "disk.d81", "disk.d80", "disk.d82", "pack.lnx", "note.s00"})
+            QTest::newRow(kind) << kind;
+    }
+
+    void killedWriters() {
+        QFETCH(QString, container);
+        const QMap<QString, QByteArray> material{
+            {"disk.d64", m_material.d64}, {"disk.d71", m_material.d71},
+            {"disk.d81", m_material.d81}, {"disk.d80", m_material.d80},
+            {"disk.d82", m_material.d82}, {"pack.lnx", m_material.lynx},
+            {"note.s00", m_material.pc64}};
+        const Fixture fixture{{{"in.txt", textOf(3000)}, {container, material[container]}}, {}};
+        const bool pc64 = container.endsWith(".s00");
+        const QString out = pc64 ? "@" + container : "@" + container + "/new.seq";
+        const QStringList write{"--to-petscii", "@in.txt", "-o", out};
+
+        const QString cleanFolder = newFolder();
+        QVERIFY(makeFixture(cleanFolder, fixture));
+        const FaultRun clean = runWithFault(TEXTCONVERT_BIN, placed(write, cleanFolder),
+                                            cleanFolder, cleanFolder + ".log", {});
+        QCOMPARE(clean.status, 0);
+        const QByteArray oldBytes = material[container];
+        const QByteArray newBytes = readFile(cleanFolder + '/' + container);
+        QVERIFY(newBytes != oldBytes);
+        const long calls = allCalls(clean);
+        QVERIFY2(calls > 0, "the injector saw no call of the write");
+
+        const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
+                                 : 20261225u;
+        QRandomGenerator random(seed + quint32(qHash(container)));
+        constexpr int kTrials = 100;
+        QList<long> moments;
+        for (int i = 0; i < kTrials; ++i)
+            moments << 1 + long(random.bounded(quint32(calls)));
+
+        std::mutex found;
+        QStringList failures;
+        std::atomic<int> leftBehind{0};
+        inParallel(kTrials, [&](qsizetype i) {
+            const QString folder = newFolder();
+            QStringList wrong;
+            if (!makeFixture(folder, fixture)) {
+                wrong << "the fixture cannot be made";
+            } else {
+                const FaultRun killed = runWithFault(TEXTCONVERT_BIN, placed(write, folder), folder,
+                                                     folder + ".log", {"any", moments[i], 0, true});
+                if (!killed.crashed)
+                    wrong << "not killed (status " + QString::number(killed.status) + ")";
+                const QByteArray now = readFile(folder + '/' + container);
+                if (now != oldBytes && now != newBytes)
+                    wrong << "torn: " + describe(now);
+                QProcess list;
+                list.start(TEXTCONVERT_BIN, {"--list", folder + '/' + container});
+                if (!list.waitForFinished() || list.exitCode() != 0)
+                    wrong << "does not list: " +
+                                 QString::fromLocal8Bit(list.readAllStandardError());
+                const QString ours = ".textconvert-" + QString::number(killed.pid) + '-';
+                for (const QString& name : filesUnder(folder))
+                    if (!fixture.files.contains(name)) {
+                        if (name.startsWith(ours))
+                            ++leftBehind;
+                        else
+                            wrong << "beside it: " + name;
+                    }
+                // The next writer, into the same folder, leaves nothing beside it.
+                const QStringList next{"--to-petscii", "@in.txt", "-o",
+                                       pc64 ? out : "@" + container + "/next.seq"};
+                const FaultRun after = runWithFault(TEXTCONVERT_BIN, placed(next, folder), folder,
+                                                    folder + ".log", {});
+                if (after.status != 0)
+                    wrong << "the next write failed: " + QString::fromLocal8Bit(after.err);
+                for (const QString& name : filesUnder(folder))
+                    if (!fixture.files.contains(name))
+                        wrong << "beside it after the next write: " + name;
+            }
+            if (wrong.isEmpty()) {
+                QDir(folder).removeRecursively();
+                QFile::remove(folder + ".log");
+                return;
+            }
+            const std::lock_guard lock(found);
+            failures << QStringLiteral("killed before call %1 of %2: %3")
+                            .arg(moments[i])
+                            .arg(calls)
+                            .arg(wrong.join("; "));
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) +
+                                                failures.mid(0, 40).join('\n')));
+        qInfo("seed %u, %d trials over %ld calls, %d left a named temporary the next writer "
+              "removed",
+              seed, kTrials, calls, leftBehind.load());
+    }
+
+    // Where the file system has no unnamed files, the temporary is named from the start, and
+    // is still gone after the write.
+    void namedTemporaries() {
+        const QString folder = newFolder();
+        QVERIFY(makeFixture(folder, {{{"in.txt", "text\n"}, {"out.seq", kOld}}, {}}));
+        const FaultRun run = runWithFault(
+            TEXTCONVERT_BIN, placed({"--to-petscii", "@in.txt", "-o", "@out.seq"}, folder), folder,
+            folder + ".log", {"create", 1, EOPNOTSUPP});
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY(!run.fired.isEmpty());
+        QCOMPARE(run.counts.value("mkostemp"), 1L);
+        QCOMPARE(readFile(folder + "/out.seq"), QByteArray("TEXT\n"));
+        QCOMPARE(filesUnder(folder), QSet<QString>({"in.txt", "out.seq"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_write_faults)
+#include "tst_write_faults.moc"
