@@ -138,12 +138,11 @@ Expected<Read, QString> read(QByteArrayView bytes, bool isPrg) {
     setReverse(false);
     if (!paragraph.runs.empty())
         document.pages.back().paragraphs.push_back(std::move(paragraph));
-    QString where =
-        mark < 0 ? QStringLiteral("it has no paragraph mark")
-                 : QStringLiteral("its paragraphs end at %1")
-                       .arg(screen ? braced(screencodes::petsciiOf(std::uint8_t(mark))) +
-                                         QStringLiteral(" (byte $%1)").arg(mark, 2, 16, QChar(u'0'))
-                                   : QStringLiteral("CR"));
+    QString where = mark < 0
+                        ? QStringLiteral("it has no paragraph mark")
+                        : QStringLiteral("its paragraphs end at %1")
+                              .arg(screen ? QStringLiteral("byte $%1").arg(mark, 2, 16, QChar(u'0'))
+                                          : QStringLiteral("CR"));
     result.assumption =
         QStringLiteral("read as %1%2; %3%4")
             .arg(document.kind,

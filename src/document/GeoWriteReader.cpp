@@ -60,6 +60,7 @@ public:
                 return finish();
             }
             readMarginsAndTabs(bytes, 0, m_ruler);
+            m_paragraph.ruler = m_ruler;
             at = kV1RulerBytes;
         }
         while (at < bytes.size()) {
