@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(first.runs[1].picture, 0);
         QCOMPARE(first.ruler.leftMargin, 16);
         QCOMPARE(first.ruler.rightMargin, 400);
-        QCOMPARE(first.ruler.tabStops, std::vector<int>{100});
+        QCOMPARE(first.ruler.tabStops, QList<int>{100});
         QCOMPARE(first.ruler.alignment, v1 ? Alignment::Left : Alignment::Centre);
         QCOMPARE(first.ruler.firstLineIndent, v1 ? 0 : 32);
         QCOMPARE(first.ruler.spacingTenths, v1 ? 10 : 15);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,7 @@ struct Ruler {
     int rightMargin = 0;
     int firstLineIndent = 0;
     int spacingTenths = 10; // line spacing: 10 single, 15 one and a half, 20 double
-    std::vector<int> tabStops;
+    QList<int> tabStops;    // shared between the paragraphs of one ruler
     bool operator==(const Ruler&) const = default;
 };
 

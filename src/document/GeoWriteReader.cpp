@@ -54,6 +54,8 @@ public:
 
     TextRecord read(QByteArrayView bytes, GeoWriteVersion version, bool firstOfPage) {
         qsizetype at = 0;
+        m_result.paragraphs.reserve(std::count(bytes.begin(), bytes.end(), char(kEndOfParagraph)) +
+                                    1);
         if (version == GeoWriteVersion::V1 && firstOfPage) {
             if (bytes.size() < kV1RulerBytes) {
                 note(QStringLiteral("its ruler is cut short"));
@@ -97,11 +99,17 @@ public:
                 break;
             }
             default:
-                if (code >= 0x20 && code < 0x7F)
-                    append(QChar(code));
-                else
+                if (isText(code)) {
+                    // A stretch of text goes in at once.
+                    qsizetype end = at + 1;
+                    while (end < bytes.size() && isText(std::uint8_t(bytes[end])))
+                        ++end;
+                    append(QLatin1StringView(bytes.data() + at, end - at));
+                    at = end;
+                } else {
                     ++m_unknown;
-                ++at;
+                    ++at;
+                }
             }
         }
         return finish();
@@ -141,8 +149,12 @@ private:
         }
     }
 
-    void append(QChar c) {
+    static bool isText(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
+
+    template <typename Text> void append(Text c) {
         std::vector<Run>& runs = m_paragraph.runs;
+        if (runs.capacity() == 0)
+            runs.reserve(4);
         if (runs.empty() || runs.back().picture >= 0 || runs.back().style != m_style ||
             runs.back().font != m_font || runs.back().pointSize != m_size) {
             Run run;
@@ -261,8 +273,13 @@ Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
         *paragraphs = std::move(text.paragraphs);
         document.dropped << text.dropped;
     }
-    if (german == GermanLetters::Yes ||
-        (german == GermanLetters::Automatic && looksGerman(documentText(document))))
+    // Whether the positions are German letters, told from the records' own bytes.
+    GermanSigns signs;
+    if (german == GermanLetters::Automatic)
+        for (int n = 0; n <= kFooterRecord; ++n)
+            if (file.hasData(n))
+                signs += germanSignsOf(QByteArrayView(file.records[n].bytes));
+    if (german == GermanLetters::Yes || (german == GermanLetters::Automatic && signs.looksGerman()))
         applyGermanLetters(document);
     return document;
 }

@@ -5,9 +5,6 @@ namespace {
 constexpr char16_t kPositions[] = u"@[\\]{|}~";
 constexpr char16_t kLetters[] = u"\u00A7\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF";
 
-bool isPosition(QChar c) {
-    return c.unicode() < 128 && QStringView(kPositions).contains(c);
-}
 bool isLowerPosition(QChar c) {
     return c == u'{' || c == u'|' || c == u'}' || c == u'~';
 }
@@ -30,24 +27,54 @@ void appendText(QString& text, const std::vector<Paragraph>& paragraphs) {
 
 } // namespace
 
-bool looksGerman(const QString& text) {
-    int inWords = 0, elsewhere = 0;
+namespace {
+
+bool isPosition(char16_t c) {
+    return c == u'@' || c == u'[' || c == u'\\' || c == u']' || c == u'{' || c == u'|' ||
+           c == u'}' || c == u'~';
+}
+
+char16_t codeOf(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+char16_t codeOf(QByteArrayView text, qsizetype i) {
+    return std::uint8_t(text[i]);
+}
+
+template <typename View> GermanSigns countSigns(View text) {
+    GermanSigns signs;
+    const auto at = [&](qsizetype i) -> char16_t {
+        return i >= 0 && i < text.size() ? codeOf(text, i) : u' ';
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const char16_t c = codeOf(text, i);
         if (!isPosition(c))
             continue;
-        const QChar before = i > 0 ? text[i - 1] : QChar(u' ');
-        const QChar after = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
+        const QChar before(at(i - 1)), after(at(i + 1));
         const bool letterBefore = isAsciiLetter(before);
         const bool letterAfter = isAsciiLetter(after);
         const bool wordBefore = letterBefore || isLowerPosition(before);
         const bool wordAfter = letterAfter || isLowerPosition(after);
-        const bool inWord =
-            isLowerPosition(c) && ((wordBefore && wordAfter && (letterBefore || letterAfter)) ||
-                                   (c == u'~' && letterBefore));
-        ++(inWord ? inWords : elsewhere);
+        const bool inWord = isLowerPosition(QChar(c)) &&
+                            ((wordBefore && wordAfter && (letterBefore || letterAfter)) ||
+                             (c == u'~' && letterBefore));
+        ++(inWord ? signs.inWords : signs.elsewhere);
     }
-    return inWords > elsewhere;
+    return signs;
+}
+
+} // namespace
+
+GermanSigns germanSignsOf(QStringView text) {
+    return countSigns(text);
+}
+
+GermanSigns germanSignsOf(QByteArrayView text) {
+    return countSigns(text);
+}
+
+bool looksGerman(const QString& text) {
+    return germanSignsOf(QStringView(text)).looksGerman();
 }
 
 QString germanLettersOf(const QString& text) {

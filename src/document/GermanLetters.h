@@ -13,6 +13,20 @@ enum class GermanLetters { Automatic, Yes, No };
 // signs stand elsewhere.
 bool looksGerman(const QString& text);
 
+// The same count in parts: how many of the signs stand inside words and how many elsewhere.
+struct GermanSigns {
+    qsizetype inWords = 0, elsewhere = 0;
+    GermanSigns& operator+=(const GermanSigns& more) {
+        inWords += more.inWords;
+        elsewhere += more.elsewhere;
+        return *this;
+    }
+    bool looksGerman() const { return inWords > elsewhere; }
+};
+GermanSigns germanSignsOf(QStringView text);
+// Of ASCII text as a document stores it, its other bytes taken as no letters.
+GermanSigns germanSignsOf(QByteArrayView text);
+
 // The eight positions as the German letters.
 QString germanLettersOf(const QString& text);
 
