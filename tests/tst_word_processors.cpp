@@ -7,6 +7,7 @@
 #include "disk/GeosFile.h"
 #include "document/DocumentKind.h"
 #include "document/DocumentOutput.h"
+#include "document/EasyScript.h"
 #include "document/GenericReader.h"
 #include "document/GeoWriteReader.h"
 #include "document/MadeDocument.h"
@@ -585,6 +586,30 @@ private slots:
             read.error().startsWith("This file is text neither in screen codes nor in PETSCII"),
             qPrintable(read.error()));
         QVERIFY(!generic::read(QByteArray(), false).ok());
+    }
+
+    void easyScriptFormatLinesInEitherForm_data() {
+        QTest::addColumn<QByteArray>("file");
+        // *lm10:rm70, "Dear Sir," and "see you", in each form.
+        QTest::newRow("screen codes")
+            << bytes({0xAA, 0x0C, 0x0D, 0x31, 0x30, 0x3A, 0x12, 0x0D, 0x37, 0x30,
+                      0xA0, 0x44, 0x05, 0x01, 0x12, 0x20, 0x53, 0x09, 0x12, 0x2C,
+                      0xA0, 0x13, 0x05, 0x05, 0x20, 0x19, 0x0F, 0x15, 0xA0});
+        QTest::newRow("PETSCII") << bytes({0x12, 0x2A, 0x4C, 0x4D, 0x31, 0x30, 0x3A, 0x52,
+                                           0x4D, 0x37, 0x30, 0x92, 0x0D, 0xC4, 0x45, 0x41,
+                                           0x52, 0x20, 0xD3, 0x49, 0x52, 0x2C, 0x0D, 0x53,
+                                           0x45, 0x45, 0x20, 0x59, 0x4F, 0x55, 0x0D});
+    }
+    void easyScriptFormatLinesInEitherForm() {
+        QFETCH(QByteArray, file);
+        QCOMPARE(documentKindOf(bytes({0x01, 0x10}) + file), DocumentKind::EasyScript);
+        const auto read = easyscript::read(bytes({0x01, 0x10}) + file, true);
+        QVERIFY(read.ok());
+        QCOMPARE(textOf(read->document), QByteArray("*lm10:rm70\nDear Sir,\nsee you\n"));
+        QVERIFY(read->document.pages[0].paragraphs[0].formatLine);
+        QVERIFY(
+            read->assumption.endsWith("lines that start with a reverse * are its format lines"));
+        QVERIFY(!easyscript::looksLike(bytes({0x01, 0x10, 0x2A, 0x0C, 0x0D, 0x0D}), true));
     }
 
     void detectionNamesTheDocument() {

@@ -1,6 +1,7 @@
 #include "document/DocumentKind.h"
 
 #include "disk/CvtFile.h"
+#include "document/EasyScript.h"
 #include "document/GeoWriteReader.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
@@ -44,6 +45,10 @@ DocumentKind documentKindOf(QByteArrayView bytes, const GeosFile* geos) {
     }
     if (speedscript::looksLike(bytes))
         return DocumentKind::SpeedScript;
+    // Easy Script's layout is known only by its format lines, of screen codes or PETSCII.
+    if ((easyscript::looksLike(bytes, false) || easyscript::looksLike(bytes, true)) &&
+        generic::read(bytes, true).ok())
+        return DocumentKind::EasyScript;
     return DocumentKind::None;
 }
 
@@ -64,7 +69,9 @@ QString documentKindName(DocumentKind kind) {
     case DocumentKind::WordWriter4:
         return QStringLiteral("a Word Writer 4 or later document");
     case DocumentKind::WordWriter5:
+        return QStringLiteral("a Word Writer 5 document");
+    case DocumentKind::EasyScript:
         break;
     }
-    return QStringLiteral("a Word Writer 5 document");
+    return QStringLiteral("an Easy Script document");
 }

@@ -16,6 +16,7 @@ enum class DocumentKind {
     WordWriter3,
     WordWriter4,
     WordWriter5,
+    EasyScript,
 };
 
 // The kind of a file's bytes; for a GEOS file give its GeosFile too (a CVT's bytes are read
