@@ -312,8 +312,11 @@ private slots:
         QVERIFY(read.ok());
         QCOMPARE(read->file.records[0], file.records[0]);
         QCOMPARE(read->file.record(1), file.record(1).left(5));
-        QCOMPARE(read->dropped.size(), 4); // pages 2, header, footer, picture
+        QCOMPARE(read->dropped.size(), 4);
         QVERIFY(read->dropped[0].startsWith("Record 1 is cut short (5 of"));
+        QCOMPARE(read->dropped.mid(1), (QStringList{"Record 61 is missing (36 bytes).",
+                                                    "Record 62 is missing (36 bytes).",
+                                                    "Record 64 is missing (14 bytes)."}));
         QCOMPARE(cvt::read(whole.left(300))->dropped,
                  QStringList{"The info block is cut short (46 of 254 bytes)."});
     }

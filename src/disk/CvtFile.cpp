@@ -69,7 +69,9 @@ Expected<Read, QString> read(QByteArrayView bytes) {
         const qsizetype available = std::max<qsizetype>(0, bytes.size() - at);
         slot.bytes =
             sliceOf(bytes, std::min(at, bytes.size()), std::min(length, available)).toByteArray();
-        if (available < length)
+        if (available == 0 && length > 0)
+            result.dropped << QStringLiteral("Record %1 is missing (%2 bytes).").arg(n).arg(length);
+        else if (available < length)
             result.dropped << QStringLiteral("Record %1 is cut short (%2 of %3 bytes).")
                                   .arg(n)
                                   .arg(slot.bytes.size())
