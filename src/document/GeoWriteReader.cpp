@@ -1,20 +1,13 @@
 #include "document/GeoWriteReader.h"
 
+#include "document/ByteSlice.h"
 #include "document/PhotoScrap.h"
 
-#include <map>
-
 #include <algorithm>
+#include <map>
 
 namespace geowrite {
 namespace {
-
-// The part of `bytes` from `at`, at most `count` bytes, cut at the end.
-QByteArrayView sliceOf(QByteArrayView bytes, qsizetype at, qsizetype count = -1) {
-    at = std::clamp<qsizetype>(at, 0, bytes.size());
-    const qsizetype left = bytes.size() - at;
-    return bytes.sliced(at, count < 0 ? left : std::min(count, left));
-}
 
 constexpr int kV1RulerBytes = 20;
 constexpr int kRulerBytes = 27;
@@ -277,7 +270,7 @@ Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
     GermanSigns signs;
     if (german == GermanLetters::Automatic)
         for (int n = 0; n <= kFooterRecord; ++n)
-            if (file.hasData(n))
+            if (file.hasData(n) && (n < int(document.pages.size()) || n >= kHeaderRecord))
                 signs += germanSignsOf(QByteArrayView(file.records[n].bytes));
     if (german == GermanLetters::Yes || (german == GermanLetters::Automatic && signs.looksGerman()))
         applyGermanLetters(document);

@@ -1,15 +1,10 @@
 #include "document/PhotoScrap.h"
 
+#include "document/ByteSlice.h"
+
 #include <algorithm>
 
 namespace {
-
-// The part of `bytes` from `at`, at most `count` bytes, cut at the end.
-QByteArrayView sliceOf(QByteArrayView bytes, qsizetype at, qsizetype count = -1) {
-    at = std::clamp<qsizetype>(at, 0, bytes.size());
-    const qsizetype left = bytes.size() - at;
-    return bytes.sliced(at, count < 0 ? left : std::min(count, left));
-}
 
 constexpr int kHeaderBytes = 3;
 constexpr int kDefaultColor = 0x01; // black on white
