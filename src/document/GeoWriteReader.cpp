@@ -4,6 +4,7 @@
 #include "document/PhotoScrap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace geowrite {
@@ -22,6 +23,27 @@ enum Code : std::uint8_t {
     kRulerEscape = 0x11,
     kFontEscape = 0x17,
 };
+
+bool isText(std::uint8_t code) {
+    return code >= 0x20 && code < 0x7F;
+}
+
+// How many bytes from `p` on are text ($20-$7E), eight at a time while they are.
+qsizetype textStretch(const char* p, qsizetype size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHighs;          // a byte under $20
+        const std::uint64_t above = ((x + kOnes * (127 - 0x7E)) | x) & kHighs; // over $7E
+        if (below | above)
+            break;
+    }
+    while (i < size && isText(std::uint8_t(p[i])))
+        ++i;
+    return i;
+}
 
 int word(QByteArrayView bytes, qsizetype at) {
     return std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8;
@@ -94,9 +116,7 @@ public:
             default:
                 if (isText(code)) {
                     // A stretch of text goes in at once.
-                    qsizetype end = at + 1;
-                    while (end < bytes.size() && isText(std::uint8_t(bytes[end])))
-                        ++end;
+                    const qsizetype end = at + textStretch(bytes.data() + at, bytes.size() - at);
                     append(QLatin1StringView(bytes.data() + at, end - at));
                     at = end;
                 } else {
@@ -141,8 +161,6 @@ private:
         }
         }
     }
-
-    static bool isText(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
 
     template <typename Text> void append(Text c) {
         std::vector<Run>& runs = m_paragraph.runs;

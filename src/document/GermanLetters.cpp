@@ -1,5 +1,7 @@
 #include "document/GermanLetters.h"
 
+#include <array>
+
 namespace {
 
 constexpr char16_t kPositions[] = u"@[\\]{|}~";
@@ -29,9 +31,16 @@ void appendText(QString& text, const std::vector<Paragraph>& paragraphs) {
 
 namespace {
 
+// The eight positions, by code, for a scan that passes over most bytes at one look each.
+constexpr auto kIsPosition = [] {
+    std::array<bool, 128> table{};
+    for (char c : {'@', '[', '\\', ']', '{', '|', '}', '~'})
+        table[std::size_t(c)] = true;
+    return table;
+}();
+
 bool isPosition(char16_t c) {
-    return c == u'@' || c == u'[' || c == u'\\' || c == u']' || c == u'{' || c == u'|' ||
-           c == u'}' || c == u'~';
+    return c < 128 && kIsPosition[c];
 }
 
 char16_t codeOf(QStringView text, qsizetype i) {
