@@ -556,6 +556,10 @@ private slots:
             << screen << false << "Hello {CBM-*}orld\n{rvon}@{rvof}a\nbye\n"
             << "read as screen-code text; its paragraphs end at byte $a0, and its format codes "
                "are shown as {names}";
+        QTest::newRow("screen codes, lines ending in the arrow")
+            << bytes({0x08, 0x09, 0x1F, 0x2A, 0x04, 0x05, 0x1F, 0x0F, 0x0B, 0x1F}) << false
+            << "hi\n*de\nok\n"
+            << "read as screen-code text; its paragraphs end at byte $1f";
         const QByteArray petscii =
             bytes({0xC8, 0x45, 0x4C, 0x4C, 0x4F, 0x0D, 0x57, 0x4F, 0x52, 0x4C, 0x44, 0x93, 0x0D});
         QTest::newRow("PETSCII") << petscii << false << "Hello\nworld{clr}\n"

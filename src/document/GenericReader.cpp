@@ -9,6 +9,7 @@ namespace generic {
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kArrow = 0x1F; // ← in screen codes
 constexpr std::uint8_t kReverseOn = 0x12, kReverseOff = 0x92;
 
 bool isPetsciiText(std::uint8_t c) {
@@ -82,12 +83,13 @@ Expected<Read, QString> read(QByteArrayView bytes, bool isPrg) {
             QStringLiteral("This file is text neither in screen codes nor in PETSCII: only %1% "
                            "of its bytes read as letters, digits or signs.")
                 .arg(readable * 100 / text.size()));
-    // The paragraph mark: CR for PETSCII; for screen codes the commonest byte that is no text.
+    // The paragraph mark: CR for PETSCII; for screen codes the commonest byte that is no text,
+    // or the arrow ← that several of them show at a line's end.
     int mark = kCr;
     if (screen) {
         mark = -1;
         for (int c = 0; c < 256; ++c)
-            if (!isScreenText(std::uint8_t(c)) && counts[c] > 0 &&
+            if ((!isScreenText(std::uint8_t(c)) || c == kArrow) && counts[c] > 0 &&
                 (mark < 0 || counts[c] > counts[mark]))
                 mark = c;
     }
