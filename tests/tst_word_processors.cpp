@@ -7,6 +7,7 @@
 #include "disk/GeosFile.h"
 #include "document/DocumentKind.h"
 #include "document/DocumentOutput.h"
+#include "document/DocumentReading.h"
 #include "document/EasyScript.h"
 #include "document/GenericReader.h"
 #include "document/GeoWriteReader.h"
@@ -640,6 +641,15 @@ private slots:
                                 '\0' + wwText),
                  DocumentKind::WordWriter5);
         QCOMPARE(documentKindOf("HELLO\rWORLD\r"), DocumentKind::None);
+        // The reader the kind names, the generic one saying what it assumed.
+        const QByteArray cvtBytes = cvt::build(v20);
+        const auto geoWrite = readDocumentAs(documentKindOf(cvtBytes), cvtBytes);
+        QVERIFY(geoWrite.ok() && geoWrite->assumption.isEmpty());
+        QCOMPARE(geoWrite->document.kind, QString("geoWrite V2.0 document"));
+        const auto unknown = readDocumentAs(DocumentKind::None, "HELLO\rWORLD\r");
+        QCOMPARE(textOf(unknown->document), QByteArray("hello\nworld\n"));
+        QCOMPARE(unknown->assumption, QString("read as PETSCII text; its paragraphs end at CR"));
+        QVERIFY(!readDocumentAs(DocumentKind::GeoWriteV20, "not a CVT").ok());
         QCOMPARE(documentKindOf(QByteArray(200, '\x90')), DocumentKind::None);
     }
 };
