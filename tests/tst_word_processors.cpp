@@ -344,7 +344,8 @@ private slots:
               "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
               "line-height:1.5\">PAGE</p>\n</header>",
               "<p style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\"><i><u>A\tB</u></i><img alt=\"picture 1\" width=\"8\" "
+              "line-height:1.5\"><span style=\"font-size:1.33em\"><i><u>A\tB</u></i></span><img "
+              "alt=\"picture 1\" width=\"8\" "
               "height=\"8\" src=\"data:image/png;base64,iVBOR",
               "<b>m</b><span class=\"outline\">i</span><span class=\"reverse\">g</span>"
               "<sup>e</sup><sub>c</sub></p>\n<hr class=\"page-break\">",

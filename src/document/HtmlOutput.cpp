@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr int kSystemPoints = 9;
+
 struct Tag {
     std::uint8_t style;
     const char* open;
@@ -69,6 +71,12 @@ public:
                     opened += QLatin1String(tag.open);
                     closed.prepend(QLatin1String(tag.close));
                 }
+            // Sizes against geoWrite's 9-point system font, which the page's own font stands for.
+            if (run.pointSize > 0 && run.pointSize != kSystemPoints) {
+                opened.prepend(QStringLiteral("<span style=\"font-size:%1em\">")
+                                   .arg(double(run.pointSize) / kSystemPoints, 0, 'g', 3));
+                closed += QStringLiteral("</span>");
+            }
             m_html += opened + run.text.toHtmlEscaped() + closed;
         }
         m_html += QStringLiteral("</p>\n");
