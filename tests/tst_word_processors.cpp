@@ -130,6 +130,9 @@ private slots:
             QVERIFY2(read->dropped.isEmpty(), qPrintable(name + read->dropped.join(' ')));
             QVERIFY2(cvt::build(read->file) == bytes, qPrintable(name));
             QCOMPARE(read->file.blocksOwned(), read->file.blocks());
+            QVERIFY2(read->file.className().contains(" V"), qPrintable(name));
+            QCOMPARE(documentKindOf(bytes) != DocumentKind::None,
+                     read->file.className().startsWith("Write Image"));
             if (!read->file.className().startsWith("Write Image"))
                 continue;
             ++documents;
