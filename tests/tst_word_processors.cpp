@@ -305,6 +305,22 @@ private slots:
         QCOMPARE(read->pages.at(0).paragraphs.at(0).text(), shown);
     }
 
+    // The count over a record's bytes, which skips eight bytes at a time, agrees with the
+    // count over the text wherever the signs fall.
+    void germanSignsCountTheSameInBytesAndText() {
+        for (const QByteArray& words :
+             {QByteArray("f}r k|nnen Gr|~e"), QByteArray("a[i] x{y} @ da~"), QByteArray("~")}) {
+            for (int shift = 0; shift < 17; ++shift) {
+                const QByteArray text = QByteArray(shift, 'x') + words + QByteArray(9, ' ');
+                const GermanSigns fromBytes = germanSignsOf(QByteArrayView(text));
+                const GermanSigns fromText = germanSignsOf(QStringView(QString::fromLatin1(text)));
+                QCOMPARE(fromBytes.inWords, fromText.inWords);
+                QCOMPARE(fromBytes.elsewhere, fromText.elsewhere);
+                QVERIFY(fromBytes.inWords + fromBytes.elsewhere > 0);
+            }
+        }
+    }
+
     void cvtRefusesOrKeepsWhatReads() {
         QVERIFY(!cvt::read(QByteArray(600, 'x')).ok());
         GeosFile file = geoWriteDocument("Write Image V2.0");

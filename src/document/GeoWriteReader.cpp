@@ -45,6 +45,18 @@ qsizetype textStretch(const char* p, qsizetype size) {
     return i;
 }
 
+// How many paragraph ends the record holds, at most: its bytes $0D, found by memchr.
+qsizetype paragraphEnds(QByteArrayView bytes) {
+    qsizetype count = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, 0x0D, std::size_t(end - p))))) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
 int word(QByteArrayView bytes, qsizetype at) {
     return std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8;
 }
@@ -69,8 +81,7 @@ public:
 
     TextRecord read(QByteArrayView bytes, GeoWriteVersion version, bool firstOfPage) {
         qsizetype at = 0;
-        m_result.paragraphs.reserve(std::count(bytes.begin(), bytes.end(), char(kEndOfParagraph)) +
-                                    1);
+        m_result.paragraphs.reserve(paragraphEnds(bytes) + 1);
         if (version == GeoWriteVersion::V1 && firstOfPage) {
             if (bytes.size() < kV1RulerBytes) {
                 note(QStringLiteral("its ruler is cut short"));

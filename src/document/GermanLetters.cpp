@@ -1,6 +1,7 @@
 #include "document/GermanLetters.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -50,12 +51,37 @@ char16_t codeOf(QByteArrayView text, qsizetype i) {
     return std::uint8_t(text[i]);
 }
 
+// From `i` on, the first place where eight bytes may hold one of the positions; the bytes
+// before it hold none. With bit 5 cleared the positions fall on $40 and $5B-$5E.
+qsizetype skipToPosition(QByteArrayView text, qsizetype i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const std::uint64_t y = x & (kOnes * 0xDF) & (kOnes * 0x7F);
+        const std::uint64_t at = y ^ (kOnes * 0x40);
+        const std::uint64_t isAt = (at - kOnes) & ~at & kHighs;
+        const std::uint64_t between =
+            (kOnes * (127 + 0x5F) - y) & ~y & (y + kOnes * (127 - 0x5A)) & kHighs;
+        if (isAt | between)
+            return i;
+    }
+    return i;
+}
+qsizetype skipToPosition(QStringView, qsizetype i) {
+    return i;
+}
+
 template <typename View> GermanSigns countSigns(View text) {
     GermanSigns signs;
     const auto at = [&](qsizetype i) -> char16_t {
         return i >= 0 && i < text.size() ? codeOf(text, i) : u' ';
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i % 8 == 0)
+            i = skipToPosition(text, i);
+        if (i >= text.size())
+            break;
         const char16_t c = codeOf(text, i);
         if (!isPosition(c))
             continue;
