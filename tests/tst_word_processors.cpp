@@ -228,6 +228,8 @@ private slots:
         QTest::newRow("a pattern inside a pattern")
             << bytes({1, 1, 0, 0xDE, 0x01, 0xDC, 0x01}) << bytes({0}) << bytes({0x01}) << true;
         QTest::newRow("no size") << bytes({1}) << QByteArray() << QByteArray() << true;
+        QTest::newRow("larger than any picture")
+            << bytes({255, 0xFF, 0xFF, 0x7F, 0}) << QByteArray() << QByteArray() << true;
     }
     void photoScrapsDecodeAndTellDamage() {
         QFETCH(QByteArray, scrap);

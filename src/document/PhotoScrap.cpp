@@ -8,8 +8,9 @@ namespace {
 
 constexpr int kHeaderBytes = 3;
 constexpr int kDefaultColor = 0x01; // black on white
-// Far above any screen's worth (geoWrite's largest picture: 80 cards by 144 lines).
-constexpr qsizetype kLargestBitmap = 1 << 18;
+// Nearly three times geoWrite's largest picture (80 cards by 144 lines) and four times a whole
+// screen's: more is no photo scrap.
+constexpr qsizetype kLargestBitmap = 1 << 15;
 
 // Decodes count bytes of the first two forms from in[at, end) until `out` holds `needed`
 // bytes; false when the data ended inside a form or held a form it may not.
