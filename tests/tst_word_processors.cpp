@@ -211,6 +211,21 @@ private slots:
                  (QStringList{"1 picture", "the header and footer"}));
     }
 
+    // The runs view the record's characters: a copy outlives the document it came from, and a
+    // run changed owns its own text.
+    void readRunsOutliveTheirDocument() {
+        std::optional<Document> copy;
+        {
+            const auto read = geowrite::read(geoWriteDocument("Write Image V2.0"));
+            copy = *read;
+        }
+        QCOMPARE(textOf(*copy), QByteArray("A\tB\nmigec\n\f\nEnd\n"));
+        Document changed = *copy;
+        changed.pages[0].paragraphs[0].runs[0].text[0] = u'Z';
+        QCOMPARE(copy->pages[0].paragraphs[0].runs[0].text, QString("A\tB"));
+        QCOMPARE(changed.pages[0].paragraphs[0].runs[0].text, QString("Z\tB"));
+    }
+
     void photoScrapsDecodeAndTellDamage_data() {
         QTest::addColumn<QByteArray>("scrap");
         QTest::addColumn<QByteArray>("bitmap");

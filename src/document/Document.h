@@ -86,5 +86,8 @@ struct Document {
     std::vector<Picture> pictures;
     // What was damaged or dropped while reading, one sentence each.
     QStringList dropped;
+    // Characters that runs may view rather than own (a reader's whole record at once), kept
+    // as long as the document; a run changed by its user owns its text from then on.
+    std::vector<QString> texts;
     bool operator==(const Document&) const = default;
 };

@@ -79,7 +79,11 @@ public:
     TextReader(const std::function<int(int)>& pictureOf, const QString& where)
         : m_pictureOf(pictureOf), m_where(where) {}
 
-    TextRecord read(QByteArrayView bytes, GeoWriteVersion version, bool firstOfPage) {
+    TextRecord read(QByteArrayView bytes, GeoWriteVersion version, bool firstOfPage, bool german) {
+        // The record's bytes as characters, once; the runs are views into it.
+        m_result.text = QString::fromLatin1(bytes.data(), bytes.size());
+        if (german)
+            m_result.text = germanLettersOf(m_result.text);
         qsizetype at = 0;
         m_result.paragraphs.reserve(paragraphEnds(bytes) + 1);
         if (version == GeoWriteVersion::V1 && firstOfPage) {
@@ -104,7 +108,7 @@ public:
                 ++at;
                 break;
             case kTab:
-                append(u'\t');
+                append(at, 1);
                 ++at;
                 break;
             case kRulerEscape:
@@ -128,7 +132,7 @@ public:
                 if (isText(code)) {
                     // A stretch of text goes in at once.
                     const qsizetype end = at + textStretch(bytes.data() + at, bytes.size() - at);
-                    append(QLatin1StringView(bytes.data() + at, end - at));
+                    append(at, end - at);
                     at = end;
                 } else {
                     ++m_unknown;
@@ -173,19 +177,21 @@ private:
         }
     }
 
-    template <typename Text> void append(Text c) {
+    // The characters [at, at + length) of the record to the paragraph: a run of their style
+    // that ends where they start grows over them, else a new run views them.
+    void append(qsizetype at, qsizetype length) {
         std::vector<Run>& runs = m_paragraph.runs;
+        const QChar* start = m_result.text.constData() + at;
+        if (!runs.empty() && runs.back().picture < 0 && runs.back().style == m_style &&
+            runs.back().font == m_font && runs.back().pointSize == m_size &&
+            runs.back().text.constData() + runs.back().text.size() == start) {
+            QString& text = runs.back().text;
+            text = QString::fromRawData(text.constData(), text.size() + length);
+            return;
+        }
         if (runs.capacity() == 0)
             runs.reserve(4);
-        if (runs.empty() || runs.back().picture >= 0 || runs.back().style != m_style ||
-            runs.back().font != m_font || runs.back().pointSize != m_size) {
-            Run run;
-            run.style = m_style;
-            run.font = m_font;
-            run.pointSize = m_size;
-            runs.push_back(run);
-        }
-        runs.back().text += c;
+        runs.push_back(Run{QString::fromRawData(start, length), m_style, m_font, m_size});
     }
 
     void endParagraph() {
@@ -247,8 +253,9 @@ QString versionName(GeoWriteVersion version) {
 }
 
 TextRecord readTextRecord(QByteArrayView record, GeoWriteVersion version, bool firstOfPage,
-                          const std::function<int(int)>& pictureOf, const QString& where) {
-    return TextReader(pictureOf, where).read(record, version, firstOfPage);
+                          const std::function<int(int)>& pictureOf, const QString& where,
+                          bool german) {
+    return TextReader(pictureOf, where).read(record, version, firstOfPage, german);
 }
 
 Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
@@ -278,10 +285,22 @@ Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
         return pictureIndex[record] = int(document.pictures.size() - 1);
     };
     const std::function<int(int)> pictures = pictureOf;
-    for (int n = 0; n < kPageRecords && file.hasData(n) && !file.record(n).isEmpty(); ++n) {
+    int pages = 0;
+    while (pages < kPageRecords && file.hasData(pages) && !file.record(pages).isEmpty())
+        ++pages;
+    // Whether the positions are German letters, told from the records' own bytes.
+    GermanSigns signs;
+    if (german == GermanLetters::Automatic)
+        for (int n = 0; n <= kFooterRecord; ++n)
+            if (file.hasData(n) && (n < pages || n >= kHeaderRecord))
+                signs += germanSignsOf(QByteArrayView(file.records[n].bytes));
+    const bool germanLetters =
+        german == GermanLetters::Yes || (german == GermanLetters::Automatic && signs.looksGerman());
+    for (int n = 0; n < pages; ++n) {
         TextRecord page = readTextRecord(file.record(n), *version, true, pictures,
-                                         QStringLiteral("Page %1").arg(n + 1));
+                                         QStringLiteral("Page %1").arg(n + 1), germanLetters);
         document.pages.push_back(Page{std::move(page.paragraphs)});
+        document.texts.push_back(std::move(page.text));
         document.dropped << page.dropped;
     }
     for (const auto& [record, paragraphs, name] :
@@ -290,19 +309,12 @@ Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
         if (!file.hasData(record))
             continue;
         // A header or footer starts with a ruler escape in every version.
-        TextRecord text =
-            readTextRecord(file.record(record), GeoWriteVersion::V20, false, pictures, name);
+        TextRecord text = readTextRecord(file.record(record), GeoWriteVersion::V20, false, pictures,
+                                         name, germanLetters);
         *paragraphs = std::move(text.paragraphs);
+        document.texts.push_back(std::move(text.text));
         document.dropped << text.dropped;
     }
-    // Whether the positions are German letters, told from the records' own bytes.
-    GermanSigns signs;
-    if (german == GermanLetters::Automatic)
-        for (int n = 0; n <= kFooterRecord; ++n)
-            if (file.hasData(n) && (n < int(document.pages.size()) || n >= kHeaderRecord))
-                signs += germanSignsOf(QByteArrayView(file.records[n].bytes));
-    if (german == GermanLetters::Yes || (german == GermanLetters::Automatic && signs.looksGerman()))
-        applyGermanLetters(document);
     return document;
 }
 

@@ -27,17 +27,21 @@ constexpr int kFirstPictureRecord = 64;
 std::optional<GeoWriteVersion> versionOf(const GeosFile& file);
 QString versionName(GeoWriteVersion version); // "V2.0"
 
-// What reading one text record found.
+// What reading one text record found. The runs' texts view `text`, the record's characters,
+// which must be kept while they are used.
 struct TextRecord {
+    QString text;
     std::vector<Paragraph> paragraphs;
     bool endsInPageBreak = false;
     QStringList dropped;
 };
 
 // Reads one page, header or footer record. `pictureOf` gives a picture record's index into the
-// document's pictures, or -1 when it has none; `where` names the record in what was dropped.
+// document's pictures, or -1 when it has none; `where` names the record in what was dropped;
+// `german`: the positions @ [ \ ] { | } ~ are German letters.
 TextRecord readTextRecord(QByteArrayView record, GeoWriteVersion version, bool firstOfPage,
-                          const std::function<int(int)>& pictureOf, const QString& where);
+                          const std::function<int(int)>& pictureOf, const QString& where,
+                          bool german = false);
 
 // The whole document; refused when the file is no geoWrite document. A damaged record is
 // read as far as it goes, with a note in Document::dropped.

@@ -15,23 +15,6 @@ bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-void convertParagraphs(std::vector<Paragraph>& paragraphs) {
-    for (Paragraph& paragraph : paragraphs)
-        for (Run& run : paragraph.runs)
-            run.text = germanLettersOf(run.text);
-}
-
-void appendText(QString& text, const std::vector<Paragraph>& paragraphs) {
-    for (const Paragraph& paragraph : paragraphs) {
-        text += paragraph.text();
-        text += u'\n';
-    }
-}
-
-} // namespace
-
-namespace {
-
 // The eight positions, by code, for a scan that passes over most bytes at one look each.
 constexpr auto kIsPosition = [] {
     std::array<bool, 128> table{};
@@ -120,20 +103,4 @@ QString germanLettersOf(const QString& text) {
             c = QChar(kLetters[at]);
     }
     return converted;
-}
-
-void applyGermanLetters(Document& document) {
-    for (Page& page : document.pages)
-        convertParagraphs(page.paragraphs);
-    convertParagraphs(document.header);
-    convertParagraphs(document.footer);
-}
-
-QString documentText(const Document& document) {
-    QString text;
-    appendText(text, document.header);
-    for (const Page& page : document.pages)
-        appendText(text, page.paragraphs);
-    appendText(text, document.footer);
-    return text;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/Document.h"
-
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // German GEOS fonts put § Ä Ö Ü ä ö ü ß at @ [ \ ] { | } ~. Whether a document means them is a
 // choice, made by the user or read from the text.
@@ -29,9 +29,3 @@ GermanSigns germanSignsOf(QByteArrayView text);
 
 // The eight positions as the German letters.
 QString germanLettersOf(const QString& text);
-
-// Every run of the document, its header and footer given the German letters.
-void applyGermanLetters(Document& document);
-
-// The document's own words as one text, for telling whether it is German.
-QString documentText(const Document& document);

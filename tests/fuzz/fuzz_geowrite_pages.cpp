@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray record(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
     const geowrite::TextRecord text = geowrite::readTextRecord(
         record, version, data[0] & 4, [](int picture) { return picture == 64 ? 0 : -1; },
-        QStringLiteral("Page 1"));
+        QStringLiteral("Page 1"), data[0] & 8);
     Document document;
     document.pages.push_back(Page{text.paragraphs});
     document.pictures.push_back(Picture{8, 1, QByteArray(1, '\x81'), QByteArray(1, '\x10')});
