@@ -1,5 +1,7 @@
-// Reading a 60-page geoWrite document into the page model, and its text out, beside the "<<<"
-// rule on the same bytes taken as one SEQ file's worth. Best of 9, no window.
+// Reading a 60-page geoWrite document into the page model (with the German letters fixed and
+// told from the text), and its plain text out, beside the "<<<" rule on the same bytes taken
+// as one SEQ file's worth: the whole-text function and the stream rule with LF line ends, as a
+// SEQ file is read. Best of 9, no window.
 #include "BenchSupport.h"
 #include "convert/PetsciiRules.h"
 #include "convert/StreamRules.h"
