@@ -1,0 +1,157 @@
+#include "document/GenericReader.h"
+
+#include "convert/NamedCodes.h"
+#include "document/ScreenCodes.h"
+
+#include <array>
+
+namespace generic {
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kArrow = 0x1F; // ← in screen codes
+constexpr std::uint8_t kReverseOn = 0x12, kReverseOff = 0x92;
+
+bool isPetsciiText(std::uint8_t c) {
+    return (c >= 0x20 && c <= 0x5D) || (c >= 0xC1 && c <= 0xDA);
+}
+bool isPetsciiLetter(std::uint8_t c) {
+    return (c >= 0x41 && c <= 0x5A) || (c >= 0xC1 && c <= 0xDA);
+}
+bool isScreenText(std::uint8_t c) {
+    return c < 0x80 && !screencodes::textOf(c).isNull();
+}
+bool isScreenLetter(std::uint8_t c) {
+    return (c >= 0x01 && c <= 0x1A) || (c >= 0x41 && c <= 0x5A);
+}
+
+// PETSCII text in the lower/upper-case set: $41-$5A lower case, $C1-$DA and $61-$7A capitals.
+QChar petsciiTextOf(std::uint8_t c) {
+    if (c >= 0x41 && c <= 0x5A)
+        return QChar(char16_t(c + 0x20));
+    if (c >= 0xC1 && c <= 0xDA)
+        return QChar(char16_t(c - 0x80));
+    if (c >= 0x20 && c <= 0x40)
+        return QChar(char16_t(c));
+    switch (c) {
+    case 0x5B:
+        return QChar(u'[');
+    case 0x5C:
+        return QChar(u'\u00A3');
+    case 0x5D:
+        return QChar(u']');
+    default:
+        return QChar();
+    }
+}
+
+QString braced(std::uint8_t petscii) {
+    return QString::fromLatin1(namedSpellingOf(petscii));
+}
+
+} // namespace
+
+Expected<Read, QString> read(QByteArrayView bytes, bool isPrg) {
+    const QByteArrayView text = isPrg && bytes.size() >= 2 ? bytes.sliced(2) : bytes;
+    if (text.isEmpty())
+        return unexpected(QStringLiteral("This file holds no text."));
+    qsizetype screenText = 0, screenLetters = 0, petsciiText = 0, petsciiLetters = 0, crs = 0;
+    std::array<qsizetype, 256> counts{};
+    for (const char byte : text) {
+        const std::uint8_t c = std::uint8_t(byte);
+        ++counts[c];
+        screenText += isScreenText(c);
+        screenLetters += isScreenLetter(c);
+        petsciiText += isPetsciiText(c) || c == kCr;
+        petsciiLetters += isPetsciiLetter(c);
+        crs += c == kCr;
+    }
+    // Screen-code text has many bytes $01-$1A (lower-case letters) and few CRs; PETSCII text
+    // has its lower-case letters at $41-$5A and CRs ending its lines.
+    const qsizetype lowerScreen = [&] {
+        qsizetype n = 0;
+        for (int c = 0x01; c <= 0x1A; ++c)
+            n += counts[c];
+        return n;
+    }();
+    const bool screen =
+        lowerScreen > petsciiLetters - lowerScreen && screenText >= petsciiText - crs;
+    const qsizetype readable = screen ? screenText : petsciiText;
+    const qsizetype letters = screen ? screenLetters : petsciiLetters;
+    if (readable * 10 < text.size() * 6 || letters * 10 < text.size() * 3)
+        return unexpected(
+            QStringLiteral("This file is text neither in screen codes nor in PETSCII: only %1% "
+                           "of its bytes read as letters, digits or signs.")
+                .arg(readable * 100 / text.size()));
+    // The paragraph mark: CR for PETSCII; for screen codes the commonest byte that is no text,
+    // or the arrow ← that several of them show at a line's end.
+    int mark = kCr;
+    if (screen) {
+        mark = -1;
+        for (int c = 0; c < 256; ++c)
+            if ((!isScreenText(std::uint8_t(c)) || c == kArrow) && counts[c] > 0 &&
+                (mark < 0 || counts[c] > counts[mark]))
+                mark = c;
+    }
+    Read result;
+    Document& document = result.document;
+    document.kind = screen ? QStringLiteral("screen-code text") : QStringLiteral("PETSCII text");
+    document.pages.emplace_back();
+    Paragraph paragraph;
+    bool reversed = false;
+    int commands = 0;
+    const auto append = [&](const QString& piece) {
+        if (paragraph.runs.empty())
+            paragraph.runs.emplace_back();
+        paragraph.runs.back().text += piece;
+    };
+    const auto setReverse = [&](bool on) {
+        if (on != reversed)
+            append(braced(on ? kReverseOn : kReverseOff));
+        reversed = on;
+    };
+    for (const char byte : text) {
+        const std::uint8_t c = std::uint8_t(byte);
+        if (c == mark) {
+            setReverse(false);
+            document.pages.back().paragraphs.push_back(std::move(paragraph));
+            paragraph = Paragraph();
+            continue;
+        }
+        if (screen) {
+            setReverse(c & 0x80);
+            const QChar shown = screencodes::textOf(c);
+            if (shown.isNull()) {
+                ++commands;
+                append(braced(screencodes::petsciiOf(c)));
+            } else {
+                append(shown);
+            }
+        } else {
+            const QChar shown = petsciiTextOf(c);
+            if (shown.isNull()) {
+                ++commands;
+                append(braced(c));
+            } else {
+                append(shown);
+            }
+        }
+    }
+    setReverse(false);
+    if (!paragraph.runs.empty())
+        document.pages.back().paragraphs.push_back(std::move(paragraph));
+    QString where = mark < 0
+                        ? QStringLiteral("it has no paragraph mark")
+                        : QStringLiteral("its paragraphs end at %1")
+                              .arg(screen ? QStringLiteral("byte $%1").arg(mark, 2, 16, QChar(u'0'))
+                                          : QStringLiteral("CR"));
+    result.assumption =
+        QStringLiteral("read as %1%2; %3%4")
+            .arg(document.kind,
+                 isPrg ? QStringLiteral(" after a program's load address") : QString(), where,
+                 commands ? QStringLiteral(", and its format codes are shown as {names}")
+                          : QString());
+    return result;
+}
+
+} // namespace generic

@@ -1,0 +1,42 @@
+#include "document/MadeDocument.h"
+#include "document/MarkedText.h"
+#include "document/ScreenCodes.h"
+#include "document/SpeedScript.h"
+
+namespace {
+constexpr std::uint8_t kUnderlineToggle = 0x15 | 0x80; // a reverse u
+constexpr std::uint8_t kNextPage = 0x0E | 0x80;        // a reverse n
+} // namespace
+
+Expected<QByteArray, MakeRefusal> makeSpeedScript(const QString& text, const MakeOptions& options) {
+    QByteArray prg;
+    prg.append(char(options.loadAddress & 0xFF)).append(char(options.loadAddress >> 8 & 0xFF));
+    bool underline = false;
+    for (const MarkedChar& c : markedCharsOf(text, options.markdown)) {
+        if (c.kind == MarkedChar::EndOfParagraph) {
+            prg += char(speedscript::kReturnMark);
+            continue;
+        }
+        if (c.kind == MarkedChar::PageBreak) {
+            prg.append(char(kNextPage)).append(char(speedscript::kReturnMark));
+            continue;
+        }
+        if (bool(c.style & kUnderline) != underline) {
+            underline = !underline;
+            prg += char(kUnderlineToggle);
+        }
+        int code = c.c == u'\u2190' ? -1 : screencodes::codeOf(QChar(c.c));
+        if (code < 0) {
+            const int replacement = options.replacement && *options.replacement != u'\u2190'
+                                        ? screencodes::codeOf(*options.replacement)
+                                        : -1;
+            if (replacement < 0)
+                return unexpected(MakeRefusal{c.line, c.column, cannotHold("SpeedScript", c.c)});
+            code = replacement;
+        }
+        prg += char(code);
+    }
+    if (underline)
+        prg += char(kUnderlineToggle);
+    return prg;
+}

@@ -1,0 +1,695 @@
+// Word-processor documents as pure models: GEOS files and their CVT form, the readers, the
+// outputs and the made documents.
+#include "Cbmconvert.h"
+#include "TestFiles.h"
+#include "convert/C64Colors.h"
+#include "disk/CvtFile.h"
+#include "disk/GeosFile.h"
+#include "document/DocumentKind.h"
+#include "document/DocumentOutput.h"
+#include "document/DocumentReading.h"
+#include "document/EasyScript.h"
+#include "document/GenericReader.h"
+#include "document/GeoWriteReader.h"
+#include "document/MadeDocument.h"
+#include "document/PhotoScrap.h"
+#include "document/SpeedScript.h"
+#include "document/WordWriter.h"
+#include "render/PalettePng.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every file cbmconvert extracts from an image, by its name on the PC.
+std::map<QString, QByteArray> extracted(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files[name] = readFile(QDir(folder).filePath(name));
+    return files;
+}
+
+// Blanks and TABs run together as one blank, and the line's ends trimmed.
+QString oneBlank(QString line) {
+    static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
+    return line.replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray word(int value) {
+    return bytes({value & 0xFF, value >> 8 & 0xFF});
+}
+
+// A ruler escape: margins, tab stops (unused ones at the right margin), indent, justification.
+QByteArray rulerEscape(int left, int right, std::vector<int> tabs, int indent, int justification) {
+    QByteArray ruler = "\x11" + word(left) + word(right);
+    tabs.resize(8, right);
+    for (int tab : tabs)
+        ruler += word(tab);
+    return ruler + word(indent) + bytes({justification, 0xAA, 0xBB, 0xCC});
+}
+
+QByteArray fontEscape(int font, int size, int style) {
+    return "\x17" + word(font << 6 | size) + char(style);
+}
+
+// A photo scrap of one card, 8 lines, using every count form; its last run crosses from the
+// bitmap into the colour byte.
+const QByteArray kScrap =
+    bytes({1, 8, 0, 0x03, 0xFF, 0x82, 0x81, 0x42, 0xDE, 0x02, 0x01, 0x18, 0x02, 0x3C});
+const QByteArray kScrapBitmap = bytes({0xFF, 0xFF, 0xFF, 0x81, 0x42, 0x18, 0x18, 0x3C});
+
+// A geoWrite document of the class's version: two pages, header and footer, a picture.
+GeosFile geoWriteDocument(const QByteArray& className) {
+    const bool v1 = className.contains("V1.");
+    GeosFile file;
+    file.setCbmType(0x83);
+    file.setStructure(GeosFile::Vlir);
+    file.setGeosType(7);
+    file.setName("LETTER");
+    file.setInfoBytes(GeosFile::kClassAt, className);
+    for (GeosFile::Record& slot : file.records)
+        slot.state = GeosFile::Record::State::Empty;
+    // V1.x: the ruler bare, its first 20 bytes; V2.x: the escape, centred, 1.5 lines, a flag.
+    const QByteArray ruler = rulerEscape(16, 400, {100 | 0x8000}, 32, 0x15);
+    QByteArray page0 = (v1 ? ruler.mid(1, 20) : ruler) + fontEscape(2, 12, 0x90) + "A\tB" +
+                       fontEscape(0, 9, 0) + bytes({0x10, 1, 8, 0, 64}) + "\r";
+    for (int style : {0x40, 0x08, 0x20, 0x04, 0x02})
+        page0 += fontEscape(0, 9, style) + char('a' + style % 26);
+    page0 += "\r\x0c";
+    const QByteArray page1 = (v1 ? ruler.mid(1, 20) : ruler) + fontEscape(0, 9, 0) + "End\r";
+    const QByteArray header = ruler + fontEscape(0, 9, 0) + "PAGE" + '\0';
+    file.records[0] = {GeosFile::Record::State::Data, page0};
+    file.records[1] = {GeosFile::Record::State::Data, page1 + (v1 ? "" : QByteArray(1, '\0'))};
+    file.records[61] = {GeosFile::Record::State::Data, header};
+    file.records[62] = {GeosFile::Record::State::Data, header};
+    file.records[64] = {GeosFile::Record::State::Data, kScrap};
+    return file;
+}
+
+QByteArray textOf(const Document& document) {
+    return plainTextOf(document).bytes;
+}
+
+QByteArray pngOf(const Picture& picture) {
+    std::vector<QRgb> palette;
+    for (std::uint32_t rgb : kC64Rgb)
+        palette.push_back(0xFF000000 | rgb);
+    PalettePng png(picture.width, picture.height, palette);
+    const QByteArray rows = picture.paletteRows();
+    png.addRows(reinterpret_cast<const std::uint8_t*>(rows.data()), picture.height, picture.width);
+    return png.finish();
+}
+
+} // namespace
+
+class WordProcessorsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void realDiskFilesParseAndRebuildIdentical() {
+        QTemporaryDir folder;
+        const QString image = QFINDTESTDATA("data/geos-disk.d64");
+        QVERIFY(!image.isEmpty());
+        CBMCONVERT(folder.path(), "-N", "-d", image);
+        const auto files = extracted(folder.path());
+        QCOMPARE(files.size(), std::size_t(11));
+        int documents = 0;
+        for (const auto& [name, bytes] : files) {
+            const auto read = cvt::read(bytes);
+            QVERIFY2(read.ok(), qPrintable(name));
+            QVERIFY2(read->dropped.isEmpty(), qPrintable(name + read->dropped.join(' ')));
+            QVERIFY2(cvt::build(read->file) == bytes, qPrintable(name));
+            QCOMPARE(read->file.blocksOwned(), read->file.blocks());
+            QVERIFY2(read->file.className().contains(" V"), qPrintable(name));
+            QCOMPARE(documentKindOf(bytes) != DocumentKind::None,
+                     read->file.className().startsWith("Write Image"));
+            if (!read->file.className().startsWith("Write Image"))
+                continue;
+            ++documents;
+            const auto document = geowrite::read(read->file);
+            QVERIFY2(document.ok(), qPrintable(name));
+            QVERIFY2(document->dropped.isEmpty(), qPrintable(name + document->dropped.join(' ')));
+            QVERIFY2(!document->pages.empty(), qPrintable(name));
+        }
+        QCOMPARE(documents, 10);
+    }
+
+    void readmeMatchesItsAuthorsText() {
+        QTemporaryDir folder;
+        CBMCONVERT(folder.path(), "-N", "-d", QFINDTESTDATA("data/geos-disk.d64"));
+        QByteArray readme;
+        for (const auto& [name, bytes] : extracted(folder.path()))
+            if (cvt::read(bytes)->file.name() == "README.TXT")
+                readme = bytes;
+        const auto document = geowrite::read(cvt::read(readme)->file);
+        QVERIFY(document.ok());
+        QStringList lines = QString::fromUtf8(plainTextOf(*document).bytes).split(u'\n');
+        QStringList expected =
+            QString::fromUtf8(readFile(QFINDTESTDATA("data/geos-disk-README.txt")))
+                .remove(u'\r')
+                .split(u'\n')
+                .mid(5);
+        while (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        while (!expected.isEmpty() && expected.back().isEmpty())
+            expected.removeLast();
+        QCOMPARE(lines.size(), expected.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(oneBlank(lines[i]), oneBlank(expected[i]));
+    }
+
+    void geoWriteVersionsReadEveryEscape_data() {
+        QTest::addColumn<QByteArray>("className");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pageWidth");
+        QTest::newRow("V1.1") << QByteArray("Write Image V1.1") << "geoWrite V1.x document" << 480;
+        QTest::newRow("V2.0") << QByteArray("Write Image V2.0") << "geoWrite V2.0 document" << 480;
+        QTest::newRow("V2.1") << QByteArray("Write Image V2.1") << "geoWrite V2.1 document" << 640;
+    }
+    void geoWriteVersionsReadEveryEscape() {
+        QFETCH(QByteArray, className);
+        QFETCH(QString, kind);
+        QFETCH(int, pageWidth);
+        const bool v1 = className.contains("V1.");
+        const auto read = geowrite::read(geoWriteDocument(className), GermanLetters::No);
+        QVERIFY(read.ok());
+        const Document& document = *read;
+        QCOMPARE(document.kind, kind);
+        QCOMPARE(document.pageWidth, pageWidth);
+        QVERIFY2(document.dropped.isEmpty(), qPrintable(document.dropped.join('\n')));
+        QCOMPARE(textOf(document), QByteArray("A\tB\nmigec\n\f\nEnd\n"));
+        QCOMPARE(document.pages.size(), std::size_t(2));
+        const Paragraph& first = document.pages[0].paragraphs[0];
+        QCOMPARE(first.runs.size(), std::size_t(2));
+        QCOMPARE(first.runs[0], (Run{"A\tB", kUnderline | kItalic, 2, 12, -1}));
+        QCOMPARE(first.runs[1].picture, 0);
+        QCOMPARE(first.ruler.leftMargin, 16);
+        QCOMPARE(first.ruler.rightMargin, 400);
+        QCOMPARE(first.ruler.tabStops, QList<int>{100});
+        QCOMPARE(first.ruler.alignment, v1 ? Alignment::Left : Alignment::Centre);
+        QCOMPARE(first.ruler.firstLineIndent, v1 ? 0 : 32);
+        QCOMPARE(first.ruler.spacingTenths, v1 ? 10 : 15);
+        std::vector<int> styles;
+        for (const Run& run : document.pages[0].paragraphs[1].runs)
+            styles.push_back(run.style);
+        QCOMPARE(styles, (std::vector<int>{kBold, kOutline, kReverse, kSuperscript, kSubscript}));
+        QCOMPARE(document.header.at(0).text(), QString("PAGE"));
+        QCOMPARE(document.footer.at(0).text(), QString("PAGE"));
+        QCOMPARE(document.pictures.size(), std::size_t(1));
+        QCOMPARE(document.pictures[0].bitmap, kScrapBitmap);
+        QCOMPARE(plainTextOf(document).notShown,
+                 (QStringList{"1 picture", "the header and footer"}));
+    }
+
+    // The runs view the record's characters: a copy outlives the document it came from, and a
+    // run changed owns its own text.
+    void readRunsOutliveTheirDocument() {
+        std::optional<Document> copy;
+        {
+            const auto read = geowrite::read(geoWriteDocument("Write Image V2.0"));
+            copy = *read;
+        }
+        QCOMPARE(textOf(*copy), QByteArray("A\tB\nmigec\n\f\nEnd\n"));
+        Document changed = *copy;
+        changed.pages[0].paragraphs[0].runs[0].text[0] = u'Z';
+        QCOMPARE(copy->pages[0].paragraphs[0].runs[0].text, QString("A\tB"));
+        QCOMPARE(changed.pages[0].paragraphs[0].runs[0].text, QString("Z\tB"));
+    }
+
+    void photoScrapsDecodeAndTellDamage_data() {
+        QTest::addColumn<QByteArray>("scrap");
+        QTest::addColumn<QByteArray>("bitmap");
+        QTest::addColumn<QByteArray>("colors");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("every form, a run into the colour")
+            << kScrap << kScrapBitmap << bytes({0x3C}) << false;
+        QTest::newRow("a pattern repeated across bitmap and colour")
+            << bytes({1, 2, 0, 0xDE, 0x03, 0x81, 0x55}) << bytes({0x55, 0x55}) << bytes({0x55})
+            << false;
+        QTest::newRow("no colour: black on white")
+            << bytes({1, 2, 0, 0x82, 1, 2}) << bytes({1, 2}) << bytes({0x01}) << false;
+        QTest::newRow("cut inside a literal")
+            << bytes({1, 2, 0, 0x85, 7}) << bytes({7, 0}) << bytes({0x01}) << true;
+        QTest::newRow("a pattern inside a pattern")
+            << bytes({1, 1, 0, 0xDE, 0x01, 0xDC, 0x01}) << bytes({0}) << bytes({0x01}) << true;
+        QTest::newRow("no size") << bytes({1}) << QByteArray() << QByteArray() << true;
+        QTest::newRow("larger than any picture")
+            << bytes({255, 0xFF, 0xFF, 0x7F, 0}) << QByteArray() << QByteArray() << true;
+    }
+    void photoScrapsDecodeAndTellDamage() {
+        QFETCH(QByteArray, scrap);
+        QFETCH(QByteArray, bitmap);
+        QFETCH(QByteArray, colors);
+        QFETCH(bool, damaged);
+        const DecodedPicture decoded = decodePhotoScrap(scrap);
+        QCOMPARE(decoded.picture.bitmap, bitmap);
+        QCOMPARE(decoded.picture.colors, colors);
+        QCOMPARE(!decoded.damage.isEmpty(), damaged);
+    }
+
+    void picturePixelsTakeTheirCardsColours() {
+        const Picture picture = decodePhotoScrap(kScrap).picture;
+        const QByteArray rows = picture.paletteRows();
+        QCOMPARE(rows.size(), 64);
+        QCOMPARE(int(rows[0]), 3);          // row 0 all set: the foreground, cyan
+        QCOMPARE(int(rows[3 * 8 + 1]), 12); // $81: pixel 1 clear, the background, grey
+        QCOMPARE(int(rows[3 * 8 + 7]), 3);
+    }
+
+    // A damaged page keeps the text before the damage and says what was dropped.
+    void damagedGeoWritePagesKeepWhatReads_data() {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("dropped");
+        const QByteArray page = rulerEscape(0, 479, {}, 0, 0) + fontEscape(0, 9, 0) + "Hi\r" +
+                                fontEscape(0, 9, 0x40) + "yo\x7f\x80\r";
+        QTest::newRow("inside the first ruler") << 10 << ""
+                                                << "Page 1: it ends inside a ruler";
+        QTest::newRow("inside a font change") << 36 << "Hi\n"
+                                              << "Page 1: it ends inside a font change";
+        QTest::newRow("bytes that are no text") << int(page.size()) << "Hi\nyo\n"
+                                                << "Page 1: 2 bytes that are no text were left out";
+    }
+    void damagedGeoWritePagesKeepWhatReads() {
+        QFETCH(int, cut);
+        QFETCH(QString, text);
+        QFETCH(QString, dropped);
+        const QByteArray page = rulerEscape(0, 479, {}, 0, 0) + fontEscape(0, 9, 0) + "Hi\r" +
+                                fontEscape(0, 9, 0x40) + "yo\x7f\x80\r";
+        GeosFile file = geoWriteDocument("Write Image V2.0");
+        file.records[0].bytes = page.left(cut);
+        file.records[1] = {};
+        file.records[61] = file.records[62] = {};
+        const auto read = geowrite::read(file, GermanLetters::No);
+        QVERIFY(read.ok());
+        QCOMPARE(QString::fromUtf8(textOf(*read)), text);
+        QCOMPARE(read->dropped, QStringList{dropped});
+    }
+
+    void germanPositionsAreAChoice_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German words, automatic")
+            << QByteArray("Gr|~e f}r [rger da~ @1") << int(GermanLetters::Automatic)
+            << QString::fromUtf8("Größe für Ärger daß §1");
+        QTest::newRow("brackets of code, automatic")
+            << QByteArray("a[i] = {x|y}; b[2]") << int(GermanLetters::Automatic)
+            << QString("a[i] = {x|y}; b[2]");
+        QTest::newRow("German words, forced off")
+            << QByteArray("f}r") << int(GermanLetters::No) << QString("f}r");
+        QTest::newRow("brackets, forced on")
+            << QByteArray("[x]") << int(GermanLetters::Yes) << QString::fromUtf8("ÄxÜ");
+    }
+    void germanPositionsAreAChoice() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, choice);
+        QFETCH(QString, shown);
+        GeosFile file = geoWriteDocument("Write Image V2.0");
+        file.records[0].bytes = rulerEscape(0, 479, {}, 0, 0) + fontEscape(0, 9, 0) + text + '\0';
+        file.records[1] = file.records[61] = file.records[62] = {};
+        const auto read = geowrite::read(file, GermanLetters(choice));
+        QCOMPARE(read->pages.at(0).paragraphs.at(0).text(), shown);
+    }
+
+    // The count over a record's bytes, which skips eight bytes at a time, agrees with the
+    // count over the text wherever the signs fall.
+    void germanSignsCountTheSameInBytesAndText() {
+        for (const QByteArray& words :
+             {QByteArray("f}r k|nnen Gr|~e"), QByteArray("a[i] x{y} @ da~"), QByteArray("~")}) {
+            for (int shift = 0; shift < 17; ++shift) {
+                const QByteArray text = QByteArray(shift, 'x') + words + QByteArray(9, ' ');
+                const GermanSigns fromBytes = germanSignsOf(QByteArrayView(text));
+                const GermanSigns fromText = germanSignsOf(QStringView(QString::fromLatin1(text)));
+                QCOMPARE(fromBytes.inWords, fromText.inWords);
+                QCOMPARE(fromBytes.elsewhere, fromText.elsewhere);
+                QVERIFY(fromBytes.inWords + fromBytes.elsewhere > 0);
+            }
+        }
+    }
+
+    void cvtRefusesOrKeepsWhatReads() {
+        QVERIFY(!cvt::read(QByteArray(600, 'x')).ok());
+        GeosFile file = geoWriteDocument("Write Image V2.0");
+        const QByteArray whole = cvt::build(file);
+        QCOMPARE(cvt::read(whole)->file, file);
+        // Cut inside page 2: page 1 whole, page 2 in part, the rest dropped.
+        const qsizetype cut = cvt::kVlirDataAt + 254 + 5;
+        const auto read = cvt::read(whole.left(cut));
+        QVERIFY(read.ok());
+        QCOMPARE(read->file.records[0], file.records[0]);
+        QCOMPARE(read->file.record(1), file.record(1).left(5));
+        QCOMPARE(read->dropped.size(), 4);
+        QVERIFY(read->dropped[0].startsWith("Record 1 is cut short (5 of"));
+        QCOMPARE(read->dropped.mid(1), (QStringList{"Record 61 is missing (36 bytes).",
+                                                    "Record 62 is missing (36 bytes).",
+                                                    "Record 64 is missing (14 bytes)."}));
+        QCOMPARE(cvt::read(whole.left(300))->dropped,
+                 QStringList{"The info block is cut short (46 of 254 bytes)."});
+    }
+
+    void markdownAndHtmlShowStylesAndLayout() {
+        const Document document = *geowrite::read(geoWriteDocument("Write Image V2.0"));
+        const RenderedDocument markdown = markdownOf(document);
+        QCOMPARE(markdown.bytes, QByteArray("*<u>A\tB</u>*![picture 1](picture-1.png)\n\n"
+                                            "**m**ig<sup>e</sup><sub>c</sub>\n\n---\n\nEnd\n\n"));
+        QCOMPARE(markdown.pictures, std::vector<int>{0});
+        QCOMPARE(markdown.notShown,
+                 (QStringList{"the header and footer", "outline and reverse text"}));
+        Document signs;
+        Paragraph paragraph;
+        paragraph.runs = {Run{"#2*3_x [y] "}, Run{" bold ", kBold}};
+        signs.pages.push_back(Page{{paragraph}});
+        QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3\\_x \\[y\\]  **bold** \n\n"));
+
+        const RenderedDocument html = htmlOf(document, pngOf);
+        QVERIFY(html.notShown.isEmpty());
+        const QString page = QString::fromUtf8(html.bytes);
+        for (const char* part :
+             {"<header>\n<p "
+              "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
+              "line-height:1.5\">PAGE</p>\n</header>",
+              "<p style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
+              "line-height:1.5\"><span style=\"font-size:1.33em\"><i><u>A\tB</u></i></span><img "
+              "alt=\"picture 1\" width=\"8\" "
+              "height=\"8\" src=\"data:image/png;base64,iVBOR",
+              "<b>m</b><span class=\"outline\">i</span><span class=\"reverse\">g</span>"
+              "<sup>e</sup><sub>c</sub></p>\n<hr class=\"page-break\">",
+              "<footer>\n<p "
+              "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
+              "line-height:1.5\">PAGE</p>\n</footer>"})
+            QVERIFY2(page.contains(QLatin1String(part)), part);
+        QCOMPARE(htmlOf(document).notShown, QStringList{"1 picture"});
+    }
+
+    void madeGeoWriteReadsBackWithItsStyles() {
+        MakeOptions options;
+        options.markdown = true;
+        options.name = "Made";
+        const auto made =
+            makeGeoWrite("Plain **bold** *it* <u>under</u> 2\\*3\n\tTab\n\f\nPage two\n", options);
+        QVERIFY2(made.ok(), qPrintable(made.ok() ? QString() : made.error().text()));
+        const GeosFile& file = *made;
+        QCOMPARE(file.name(), QByteArray("Made"));
+        QCOMPARE(file.cbmType(), 0x83);
+        QVERIFY(file.isVlir());
+        QCOMPARE(file.geosType(), 7);
+        QCOMPARE(file.className(), QByteArray("Write Image V2.1"));
+        QCOMPARE(file.parentClass(), QByteArray("geoWrite    V2.1"));
+        QCOMPARE(file.privateBytes().left(9), bytes({1, 0, 0, 0, 0, 0, 0, 0xF0, 2}));
+        QCOMPARE(file.info.mid(0x44 - 2, 3), bytes({0x83, 7, 1}));
+        QCOMPARE(file.blocks(), file.blocksOwned());
+        QCOMPARE(file.records[2].state, GeosFile::Record::State::Empty);
+        const QByteArray page0 = file.record(0);
+        QCOMPARE(page0.left(5), bytes({0x11, 0, 0, 0x7F, 2}));
+        QCOMPARE(std::uint8_t(page0[23]) & 0x10, 0); // geoWrite repaginates on opening
+        QCOMPARE(page0.mid(27, 4), bytes({0x17, 9, 0, 0}));
+        QCOMPARE(page0.back(), '\x0c');
+        QCOMPARE(file.record(1).back(), '\0');
+        const auto read = geowrite::read(file);
+        QVERIFY(read.ok());
+        QVERIFY(read->dropped.isEmpty());
+        QCOMPARE(textOf(*read), QByteArray("Plain bold it under 2*3\n\tTab\n\f\nPage two\n"));
+        std::vector<std::pair<QString, int>> runs;
+        for (const Run& run : read->pages[0].paragraphs[0].runs)
+            runs.emplace_back(run.text, run.style);
+        QCOMPARE(runs, (std::vector<std::pair<QString, int>>{{"Plain ", 0},
+                                                             {"bold", kBold},
+                                                             {" ", 0},
+                                                             {"it", kItalic},
+                                                             {" ", 0},
+                                                             {"under", kUnderline},
+                                                             {" 2*3", 0}}));
+    }
+
+    void madeGeoWriteSplitsPagesBySize() {
+        QString text;
+        for (int line = 0; line < 400; ++line)
+            text += QStringLiteral("Line %1 of a long letter, written to fill pages.\n")
+                        .arg(line)
+                        .repeated(2);
+        const auto made = makeGeoWrite(text);
+        QVERIFY(made.ok());
+        int pages = 0;
+        while (made->hasData(pages)) {
+            QVERIFY(made->record(pages).size() < 7000);
+            ++pages;
+        }
+        QCOMPARE(pages, 6);
+        QCOMPARE(QString::fromUtf8(textOf(*geowrite::read(*made))).remove(QStringLiteral("\f\n")),
+                 text);
+        // One paragraph longer than a page is cut across pages.
+        const auto oneParagraph = makeGeoWrite(QString(20000, u'x'));
+        QVERIFY(oneParagraph.ok());
+        QCOMPARE(
+            QString::fromUtf8(textOf(*geowrite::read(*oneParagraph))).remove(u'\n').remove(u'\f'),
+            QString(20000, u'x'));
+        QCOMPARE(makeGeoWrite(QString(62 * 7000, u'x')).error().text(),
+                 QString("The text needs 63 pages; a geoWrite document holds at most 61."));
+    }
+
+    void makingRefusesWhatTheTargetCannotHold_data() {
+        QTest::addColumn<bool>("speedScript");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("result"); // the refusal, or the text read back
+        QTest::newRow("geoWrite, a letter it lacks")
+            << false << QString::fromUtf8("ok\n\tfür") << "" << false
+            << QString::fromUtf8(
+                   "Line 2, column 3: geoWrite cannot hold the character \"ü\" (U+00FC).");
+        QTest::newRow("geoWrite, replaced")
+            << false << QString::fromUtf8("für €") << "?" << false << "f?r ?\n";
+        QTest::newRow("geoWrite, German letters")
+            << false << QString::fromUtf8("Größe für § 1") << "" << true
+            << QString::fromUtf8("Größe für § 1\n");
+        QTest::newRow("geoWrite, German letters hold no brackets")
+            << false << "a[1]"
+            << "" << true << "Line 1, column 2: geoWrite cannot hold the character \"[\" (U+005B).";
+        QTest::newRow("SpeedScript, a sign it lacks")
+            << true << "x\ny~"
+            << "" << false
+            << "Line 2, column 2: SpeedScript cannot hold the character \"~\" (U+007E).";
+        QTest::newRow("SpeedScript, its return mark")
+            << true << QString::fromUtf8("a←") << "" << false
+            << QString::fromUtf8(
+                   "Line 1, column 2: SpeedScript cannot hold the character \"←\" (U+2190).");
+        QTest::newRow("SpeedScript, replaced") << true << QString::fromUtf8("a~b\tc £") << "-"
+                                               << false << QString::fromUtf8("a-b-c £\n");
+    }
+    void makingRefusesWhatTheTargetCannotHold() {
+        QFETCH(bool, speedScript);
+        QFETCH(QString, text);
+        QFETCH(QString, replacement);
+        QFETCH(bool, german);
+        QFETCH(QString, result);
+        MakeOptions options;
+        if (!replacement.isEmpty())
+            options.replacement = replacement[0];
+        options.germanLetters = german;
+        QString got;
+        if (speedScript) {
+            const auto made = makeSpeedScript(text, options);
+            got = made ? QString::fromUtf8(textOf(*speedscript::read(*made))) : made.error().text();
+        } else {
+            const auto made = makeGeoWrite(text, options);
+            got = made ? QString::fromUtf8(textOf(*geowrite::read(*made))) : made.error().text();
+        }
+        QCOMPARE(got, result);
+    }
+
+    // cbmconvert takes the made CVT into a disk image as a GEOS file and gives it back the same.
+    void madeCvtSurvivesADiskImage() {
+        QTemporaryDir folder;
+        MakeOptions options;
+        options.name = "Made Letter";
+        options.date = {24, 12, 25, 10, 30};
+        const auto made = makeGeoWrite(QStringLiteral("Dear reader,\n\f\nthe end.\n"), options);
+        QVERIFY(made.ok());
+        const QByteArray cvtBytes = cvt::build(*made);
+        QVERIFY(writeFile(QDir(folder.path()).filePath("made.cvt"), cvtBytes));
+        CBMCONVERT(folder.path(), "-D4", "new.d64", "-n", "made.cvt");
+        QDir(folder.path()).mkdir("out");
+        const QString out = QDir(folder.path()).filePath("out");
+        CBMCONVERT(out, "-N", "-d", "../new.d64");
+        const auto files = extracted(out);
+        QCOMPARE(files.size(), std::size_t(1));
+        QCOMPARE(files.begin()->second, cvtBytes);
+    }
+
+    void speedScriptReadsItsCommandsAndMakesBack() {
+        const auto reverse = [](char c) { return char(0x80 | (c >= 'a' ? c - 'a' + 1 : c)); };
+        QByteArray prg = bytes({0x00, 0x20});
+        prg += QByteArray() + reverse('l') + "5" + reverse('r') + "75" + '\x1f';
+        prg += QByteArray() + reverse('c') + '\x08' + '\x09' + '\x1f';       // centred "hi"
+        prg += QByteArray() + '\x01' + reverse('#') + '\x1f';                // "a#"
+        prg += QByteArray() + reverse('u') + '\x55' + reverse('u') + '\x1f'; // underlined "U"
+        prg += QByteArray() + reverse('n') + '\x1f';                         // next page
+        prg += QByteArray() + '\x10' + '2' + reverse('1') + '\x1f';          // a printer code
+        const auto read = speedscript::read(prg);
+        QVERIFY(read.ok());
+        QCOMPARE(textOf(*read), QByteArray("l5r75\nhi\na#\nU\n\f\np2\n"));
+        QVERIFY(read->pages[0].paragraphs[0].formatLine);
+        QCOMPARE(read->pages[0].paragraphs[1].ruler.alignment, Alignment::Centre);
+        QCOMPARE(read->pages[0].paragraphs[3].runs.at(0).style, kUnderline);
+        QCOMPARE(read->dropped, QStringList{"1 printer codes were left out"});
+        QCOMPARE(markdownOf(*read).bytes, QByteArray("hi\n\na#\n\n<u>U</u>\n\n---\n\np2\n\n"));
+
+        MakeOptions options;
+        options.markdown = true;
+        const auto made = makeSpeedScript("Hi <u>you</u>!\n\f\n", options);
+        QVERIFY(made.ok());
+        QCOMPARE(*made, bytes({0x00, 0x20, 0x48, 0x09, 0x20, 0x95, 0x19, 0x0F, 0x15, 0x95, 0x21,
+                               0x1F, 0x8E, 0x1F}));
+        QCOMPARE(textOf(*speedscript::read(*made)), QByteArray("Hi you!\n\f\n"));
+    }
+
+    void wordWriterLayoutsRead_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Word Writer 3")
+            << QByteArray(1, '\xff') + QByteArray(255, '\x08') << "Word Writer 3 document";
+        QTest::newRow("Word Writer 5") << QByteArray("\xfe\xff\xff\xff"
+                                                     "040401",
+                                                     10) +
+                                              '\0'
+                                       << "Word Writer 5 document";
+        QTest::newRow("Word Writer 4")
+            << bytes({0xFE, 5, 70, 1, 0x20, 0}) << "Word Writer 4 or later document";
+    }
+    void wordWriterLayoutsRead() {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, kind);
+        const QByteArray text =
+            bytes({0x48, 0x09, 212, 0x18, 255,  0x7A, 0x0D, 0x2C, 0x35, 255, 0x0E, 0x01, 0x0D,
+                   0x05, 250,  254, 0x05, 0x0E, 0x04, 249,  251,  252,  255, 253,  0x01});
+        const auto read = wordwriter::read(header + text);
+        QVERIFY(read.ok());
+        QCOMPARE(read->kind, kind);
+        QCOMPARE(QString::fromUtf8(textOf(*read)),
+                 QString::fromUtf8(
+                     "Hi\tx\n✓m,5\nname{line field} end{stop}{skip field}{end of record}\n"));
+        QVERIFY(read->pages[0].paragraphs[1].formatLine);
+        QVERIFY(!wordwriter::read(QByteArray(300, '\x90')).ok());
+    }
+
+    void genericReaderTellsTheTextApart_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("isPrg");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("assumption");
+        const QByteArray screen = bytes({0x48, 0x05, 0x0C, 0x0C, 0x0F, 0x20, 0x5F, 0x0F, 0x12, 0x0C,
+                                         0x04, 0xA0, 0x80, 0x01, 0xA0, 0x02, 0x19, 0x05, 0xA0});
+        QTest::newRow("screen codes")
+            << screen << false << "Hello {CBM-*}orld\n{rvon}@{rvof}a\nbye\n"
+            << "read as screen-code text; its paragraphs end at byte $a0, and its format codes "
+               "are shown as {names}";
+        QTest::newRow("screen codes, lines ending in the arrow")
+            << bytes({0x08, 0x09, 0x1F, 0x2A, 0x04, 0x05, 0x1F, 0x0F, 0x0B, 0x1F}) << false
+            << "hi\n*de\nok\n"
+            << "read as screen-code text; its paragraphs end at byte $1f";
+        const QByteArray petscii =
+            bytes({0xC8, 0x45, 0x4C, 0x4C, 0x4F, 0x0D, 0x57, 0x4F, 0x52, 0x4C, 0x44, 0x93, 0x0D});
+        QTest::newRow("PETSCII") << petscii << false << "Hello\nworld{clr}\n"
+                                 << "read as PETSCII text; its paragraphs end at CR, and its "
+                                    "format codes are shown as {names}";
+        QTest::newRow("a PETSCII program")
+            << bytes({0x01, 0x08}) + petscii.left(6) << true << "Hello\n"
+            << "read as PETSCII text after a program's load address; its paragraphs end at CR";
+    }
+    void genericReaderTellsTheTextApart() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, isPrg);
+        QFETCH(QString, text);
+        QFETCH(QString, assumption);
+        const auto read = generic::read(file, isPrg);
+        QVERIFY(read.ok());
+        QCOMPARE(QString::fromUtf8(textOf(read->document)), text);
+        QCOMPARE(read->assumption, assumption);
+    }
+
+    void genericReaderRefusesWhatIsNoText() {
+        QByteArray noise;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 4000; ++i) {
+            seed = seed * 1103515245 + 12345;
+            noise.append(char(seed >> 16));
+        }
+        const auto read = generic::read(noise, true);
+        QVERIFY(!read.ok());
+        QVERIFY2(
+            read.error().startsWith("This file is text neither in screen codes nor in PETSCII"),
+            qPrintable(read.error()));
+        QVERIFY(!generic::read(QByteArray(), false).ok());
+    }
+
+    void easyScriptFormatLinesInEitherForm_data() {
+        QTest::addColumn<QByteArray>("file");
+        // *lm10:rm70, "Dear Sir," and "see you", in each form.
+        QTest::newRow("screen codes")
+            << bytes({0xAA, 0x0C, 0x0D, 0x31, 0x30, 0x3A, 0x12, 0x0D, 0x37, 0x30,
+                      0xA0, 0x44, 0x05, 0x01, 0x12, 0x20, 0x53, 0x09, 0x12, 0x2C,
+                      0xA0, 0x13, 0x05, 0x05, 0x20, 0x19, 0x0F, 0x15, 0xA0});
+        QTest::newRow("PETSCII") << bytes({0x12, 0x2A, 0x4C, 0x4D, 0x31, 0x30, 0x3A, 0x52,
+                                           0x4D, 0x37, 0x30, 0x92, 0x0D, 0xC4, 0x45, 0x41,
+                                           0x52, 0x20, 0xD3, 0x49, 0x52, 0x2C, 0x0D, 0x53,
+                                           0x45, 0x45, 0x20, 0x59, 0x4F, 0x55, 0x0D});
+    }
+    void easyScriptFormatLinesInEitherForm() {
+        QFETCH(QByteArray, file);
+        QCOMPARE(documentKindOf(bytes({0x01, 0x10}) + file), DocumentKind::EasyScript);
+        const auto read = easyscript::read(bytes({0x01, 0x10}) + file, true);
+        QVERIFY(read.ok());
+        QCOMPARE(textOf(read->document), QByteArray("*lm10:rm70\nDear Sir,\nsee you\n"));
+        QVERIFY(read->document.pages[0].paragraphs[0].formatLine);
+        QVERIFY(
+            read->assumption.endsWith("lines that start with a reverse * are its format lines"));
+        QVERIFY(!easyscript::looksLike(bytes({0x01, 0x10, 0x2A, 0x0C, 0x0D, 0x0D}), true));
+    }
+
+    void detectionNamesTheDocument() {
+        const GeosFile v20 = geoWriteDocument("Write Image V2.0");
+        QCOMPARE(documentKindName(documentKindOf({}, &v20)), QString("a geoWrite V2.0 document"));
+        QCOMPARE(documentKindName(documentKindOf(cvt::build(geoWriteDocument("Write Image V1.1")))),
+                 QString("a geoWrite V1.x document"));
+        QCOMPARE(documentKindOf(cvt::build(*makeGeoWrite("x"))), DocumentKind::GeoWriteV21);
+        GeosFile scrap = v20;
+        scrap.setInfoBytes(GeosFile::kClassAt,
+                           QByteArray("Text  Scrap V2.0").leftJustified(20, '\0'));
+        QCOMPARE(documentKindOf({}, &scrap), DocumentKind::None);
+        QCOMPARE(documentKindName(documentKindOf(*makeSpeedScript("A letter.\nAnother line.\n"))),
+                 QString("a SpeedScript document"));
+        const QByteArray wwText = bytes({0x48, 0x09, 0x20, 0x18, 255, 0x01, 255});
+        QCOMPARE(documentKindOf(QByteArray(1, '\xff') + QByteArray(255, '\x08') + wwText),
+                 DocumentKind::WordWriter3);
+        QCOMPARE(documentKindOf(QByteArray("\xfe\xff\xff"
+                                           "040401",
+                                           9) +
+                                '\0' + wwText),
+                 DocumentKind::WordWriter5);
+        QCOMPARE(documentKindOf("HELLO\rWORLD\r"), DocumentKind::None);
+        // The reader the kind names, the generic one saying what it assumed.
+        const QByteArray cvtBytes = cvt::build(v20);
+        const auto geoWrite = readDocumentAs(documentKindOf(cvtBytes), cvtBytes);
+        QVERIFY(geoWrite.ok() && geoWrite->assumption.isEmpty());
+        QCOMPARE(geoWrite->document.kind, QString("geoWrite V2.0 document"));
+        const auto unknown = readDocumentAs(DocumentKind::None, "HELLO\rWORLD\r");
+        QCOMPARE(textOf(unknown->document), QByteArray("hello\nworld\n"));
+        QCOMPARE(unknown->assumption, QString("read as PETSCII text; its paragraphs end at CR"));
+        QVERIFY(!readDocumentAs(DocumentKind::GeoWriteV20, "not a CVT").ok());
+        QCOMPARE(documentKindOf(QByteArray(200, '\x90')), DocumentKind::None);
+    }
+};
+
+QTEST_GUILESS_MAIN(WordProcessorsTest)
+#include "tst_word_processors.moc"
