@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
@@ -57,6 +58,12 @@ class CommandLoadsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+#ifndef Q_OS_LINUX
+        QSKIP("the loader's log and the module names are those of Linux");
+#endif
+    }
+
     void commandsLoadNoGuiLibrary() {
         QTemporaryDir tree;
         QVERIFY(tree.isValid());
@@ -91,6 +98,42 @@ private slots:
         QVERIFY2(run.status == 0, run.err.constData());
         QVERIFY(QFile::exists(tree.filePath("hello.png")));
         QCOMPARE(guiLibrariesOf(names), QStringList{"libQt6Gui.so.6"});
+    }
+
+    // A copy of the program with neither module beside it nor an installed library folder: the
+    // commands still run, and the window and a picture say what they miss.
+    void programWithoutItsModules() {
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        const QString lone = tree.filePath("bin/textconvert");
+        QVERIFY(QDir().mkpath(tree.filePath("bin")));
+        QVERIFY(QFile::copy(TEXTCONVERT_BIN, lone));
+        QVERIFY(writeFile(tree.filePath("hello.seq"), "HELLO\r"));
+        const auto runLone = [&](const QStringList& arguments) {
+            QProcess process;
+            process.setWorkingDirectory(tree.path());
+            process.start(lone, arguments);
+            process.closeWriteChannel();
+            process.waitForFinished();
+            return Run{process.exitCode(), process.readAllStandardOutput(),
+                       process.readAllStandardError()};
+        };
+        const Run ascii = runLone({"--to-ascii", "hello.seq"});
+        QCOMPARE(ascii.status, 0);
+        QCOMPARE(ascii.out, QByteArray("hello\r"));
+
+        const QString missing =
+            QStringLiteral("%1 is neither beside the program nor in %2\n")
+                .arg("%1", QDir::cleanPath(tree.filePath("bin/" TEXTCONVERT_MODULES_FROM_BIN)));
+        const Run window = runLone({"hello.seq"});
+        QCOMPARE(window.status, 1);
+        QCOMPARE(QString::fromLocal8Bit(window.err),
+                 "textconvert: cannot open the window: " + missing.arg("textconvert-window.so"));
+        const Run picture = runLone({"--screen", "hello.seq", "--png", "hello.png"});
+        QCOMPARE(picture.status, 1);
+        QCOMPARE(QString::fromLocal8Bit(picture.err),
+                 "textconvert: cannot draw a picture: " + missing.arg("textconvert-picture.so"));
+        QVERIFY(!QFile::exists(tree.filePath("hello.png")));
     }
 };
 
