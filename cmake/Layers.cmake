@@ -17,11 +17,12 @@ set(TEXTCONVERT_PCH_Gui ${TEXTCONVERT_PCH_Core} <QColor> <QFont> <QImage> <QPain
 set(TEXTCONVERT_PCH_Widgets ${TEXTCONVERT_PCH_Gui} <QApplication> <QCheckBox>
     <QComboBox> <QLabel> <QPlainTextEdit> <QPushButton> <QRadioButton> <QWidget>)
 
-# textconvert_layer(name [BELOW layer...] [QT library...]): the library textconvert_<name> of
-# src/<name>, linking the layers it includes (those present) and the libraries after QT, the
-# first of which is the Qt module it is built against. Nothing when the folder does not exist.
+# textconvert_layer(name [NO_PCH] [BELOW layer...] [QT library...]): the library
+# textconvert_<name> of src/<name>, linking the layers it includes (those present) and the
+# libraries after QT, the first of which is the Qt module it is built against; NO_PCH compiles
+# its files without precompiled headers. Nothing when the folder does not exist.
 function(textconvert_layer name)
-    cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "BELOW;QT")
+    cmake_parse_arguments(PARSE_ARGV 1 layer "NO_PCH" "" "BELOW;QT")
     set(folder ${CMAKE_CURRENT_SOURCE_DIR}/src/${name})
     set(folders ${TEXTCONVERT_LAYER_FOLDERS} ${folder})
     set(TEXTCONVERT_LAYER_FOLDERS ${folders} PARENT_SCOPE)
@@ -54,10 +55,21 @@ function(textconvert_layer name)
             TEXTCONVERT_VERSION="${PROJECT_VERSION}"
             TEXTCONVERT_DATA_FROM_BIN="${TEXTCONVERT_DATA_FROM_BIN}"
             TEXTCONVERT_MODULES_FROM_BIN="${TEXTCONVERT_MODULES_FROM_BIN}")
+        # Only a folder that declares QObjects is run through moc (looked for again on every
+        # configure).
+        set(declares_objects OFF)
+        foreach(file ${sources} ${headers})
+            file(STRINGS ${file} objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            if(objects)
+                set(declares_objects ON)
+                break()
+            endif()
+        endforeach()
+        set_target_properties(${target} PROPERTIES AUTOMOC ${declares_objects})
         # The first layer built against a Qt module compiles its headers; the others reuse them.
         list(GET layer_QT 0 qt)
         string(REPLACE "Qt6::" "" qt ${qt})
-        if(TEXTCONVERT_PCH)
+        if(TEXTCONVERT_PCH AND NOT layer_NO_PCH)
             get_property(pch_owner GLOBAL PROPERTY TEXTCONVERT_PCH_OWNER_${qt})
             if(pch_owner)
                 target_precompile_headers(${target} REUSE_FROM ${pch_owner})
