@@ -51,10 +51,6 @@ function(textconvert_layer name)
         target_include_directories(${target} PUBLIC ${root})
         target_link_libraries(${target} PUBLIC ${below} ${layer_QT})
         target_compile_options(${target} PRIVATE ${TEXTCONVERT_WARNINGS})
-        target_compile_definitions(${target} PRIVATE
-            TEXTCONVERT_VERSION="${PROJECT_VERSION}"
-            TEXTCONVERT_DATA_FROM_BIN="${TEXTCONVERT_DATA_FROM_BIN}"
-            TEXTCONVERT_MODULES_FROM_BIN="${TEXTCONVERT_MODULES_FROM_BIN}")
         # Only a folder that declares QObjects is run through moc (looked for again on every
         # configure).
         set(declares_objects OFF)
