@@ -1,11 +1,9 @@
+#include "WindowModule.h"
 #include "commandline/CommandLine.h"
 #include "commandline/CommandOptions.h"
-#include "io/FileLayer.h"
+#include "commandline/CommandRun.h"
+#include "commandline/ProgramModule.h"
 #include "io/RawFiles.h"
-#include "workspace/frmTextConvert.h"
-
-#include <QApplication>
-#include <QTimer>
 
 int main(int argc, char* argv[]) {
     // Before Qt opens its own descriptors, so that none of them becomes a standard stream.
@@ -15,13 +13,13 @@ int main(int argc, char* argv[]) {
     const std::optional<QStringList> files = windowFilesOf(commandArgumentsOf(argc, argv));
     if (!files)
         return runCommandLine(argc, argv, closed);
+    QString failure;
+    const auto runWindow = reinterpret_cast<windowModule::RunFunction>(programModuleFunction(
+        QStringLiteral(TEXTCONVERT_WINDOW_MODULE), windowModule::kRunFunction, failure));
+    if (!runWindow) {
+        reportLine(QStringLiteral("cannot open the window: %1").arg(failure));
+        return 1;
+    }
     int qtArgc = qtArgumentCount(argc, argv);
-    QApplication app(qtArgc, argv);
-    frmTextConvert window(FileLayer::system());
-    window.show();
-    // The files open once the window is up, so that it paints as soon as it would without them
-    // and any refusal is told over it.
-    if (!files->isEmpty())
-        QTimer::singleShot(0, &window, [&window, paths = *files] { window.openFromShell(paths); });
-    return QApplication::exec();
+    return runWindow(&qtArgc, argv, &*files);
 }

@@ -27,6 +27,26 @@ grep -qx "Type=Application" "$desktop" || fail "no type"
 icon="$root/share/icons/hicolor/128x128/apps/textconvert.png"
 [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "icon is no PNG"
 
+# The windows and the screen's picture are modules the installed program loads from its own
+# library folder.
+for module in window picture; do
+    found="$(find "$root" -name "textconvert-$module.*" -type f)"
+    [ -n "$found" ] || fail "no $module module"
+    [[ "$found" == "$root/lib"*/textconvert/* ]] || fail "the $module module is not in lib: $found"
+done
+printf 'HELLO\r' >"$prefix/hello.seq"
+"$root/bin/textconvert" --screen "$prefix/hello.seq" --png "$prefix/hello.png" ||
+    fail "the installed program draws no picture"
+[ "$(head -c 8 "$prefix/hello.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] ||
+    fail "the installed program's picture is no PNG"
+# The window module loads; the application it makes then stops on a platform that is not there,
+# before any window opens.
+window="$(find "$root" -name "textconvert-window.*" -type f)"
+out="$( (ulimit -c 0; LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" QT_QPA_PLATFORM=none-such \
+    "$root/bin/textconvert" 2>&1) || true)"
+[[ "$out" != *"cannot open the window"* ]] || fail "the installed program misses its window: $out"
+grep -qF "file=$window " "$prefix"/loader.* || fail "the installed program loads no $window"
+
 mime="$root/share/mime/packages/textconvert.xml"
 metainfo="$root/share/metainfo/local.textconvert.TextConvert.metainfo.xml"
 man="$root/share/man/man1/textconvert.1"

@@ -1,11 +1,11 @@
 #include "commandline/CommandLine.h"
 
 #include "commandline/CommandRun.h"
+#include "commandline/PictureStep.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -62,7 +62,8 @@ int qtArgumentCount(int argc, char* argv[]) {
 
 int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     // No GUI: the command line runs wherever there is no display. A picture needs Qt's GUI
-    // classes for its glyphs; it draws them on the offscreen platform, which needs no display.
+    // classes for its glyphs; the picture module draws them on the offscreen platform, which
+    // needs no display.
     const QStringList arguments = commandArgumentsOf(argc, argv);
     // The application is given the program's name alone: the arguments are the command's, and
     // neither a Qt option among them nor a FILE after "--" named like one (-platform) may choose
@@ -71,9 +72,13 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     char* appArgv[] = {argv[0], nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (drawsPicture(arguments)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(keepQtNotesQuiet);
-        app = std::make_unique<QGuiApplication>(appArgc, appArgv);
+        QString failure;
+        app = pictureStep::application(appArgc, appArgv, failure);
+        if (!app) {
+            reportLine(QStringLiteral("cannot draw a picture: %1").arg(failure));
+            return 1;
+        }
     } else {
         app = std::make_unique<QCoreApplication>(appArgc, appArgv);
     }

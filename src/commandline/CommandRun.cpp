@@ -2,6 +2,7 @@
 
 #include "commandline/Commands.h"
 #include "commandline/OutputSink.h"
+#include "commandline/PictureStep.h"
 #include "convert/CaseCodes.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/NamedCodes.h"
@@ -13,7 +14,6 @@
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
 #include "io/SaveBatch.h"
-#include "render/ScreenPicture.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -354,7 +354,7 @@ private:
             start();
         if (!m_request.png.isEmpty()) {
             // Only a whole picture is written: a refusal or a failure leaves the old file.
-            const screenPicture::Png png = screenPicture::pngOf(*printed);
+            const pictureStep::Png png = pictureStep::pngOf(*printed);
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
             // The one output layer: a file through the safe save, a pipe or device straight.

@@ -1,0 +1,24 @@
+// The module that draws the screen's picture for the command line, loaded only by a command that
+// draws one: it alone of what the commands use links Qt's GUI classes.
+#include "commandline/PictureStep.h"
+#include "render/ScreenPicture.h"
+
+#include <QGuiApplication>
+
+extern "C" Q_DECL_EXPORT QCoreApplication* textconvertPictureApplication(int* argc, char** argv) {
+    // The picture draws its glyphs on the offscreen platform, which needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QGuiApplication(*argc, argv);
+}
+
+extern "C" Q_DECL_EXPORT void textconvertPicturePng(const CommodoreScreen* screen,
+                                                    QByteArray* bytes, QString* failure) {
+    screenPicture::Png png = screenPicture::pngOf(*screen);
+    *bytes = std::move(png.bytes);
+    *failure = std::move(png.failure);
+}
+
+// The module's functions have the types the command line calls them by.
+static_assert(
+    std::is_same_v<decltype(&textconvertPictureApplication), pictureStep::ApplicationFunction>);
+static_assert(std::is_same_v<decltype(&textconvertPicturePng), pictureStep::PngFunction>);
