@@ -277,7 +277,8 @@ private slots:
         QCOMPARE(user->status(), at(written));
     }
 
-    // A click on a file names it in the status box, in a folder, a disk image and an archive.
+    // A click on a file names it in the status box, in a folder, a disk image and an archive;
+    // after a save it names the file written.
     void theStatusBoxFollowsTheChosenFile() {
         QVERIFY(writeFile(at("first.seq"), "1"));
         QVERIFY(writeFile(at("second.seq"), "2"));
@@ -295,6 +296,15 @@ private slots:
             QCOMPARE(user->status(), folder + "/" + name);
         }
         user->click("cmdCancel");
+
+        // A save names the entry it wrote as the image lists it, whatever case it was typed in.
+        main->txtRightPane->setBytes("R");
+        user->click("Command4");
+        QVERIFY(user->openDirectory(at("disk.d64")));
+        user->typeName("HELLO");
+        user->chooser().chkInclude->setChecked(true);
+        user->click("cmdDone");
+        QCOMPARE(user->status(), at("disk.d64/hello.seq"));
     }
 
     // --list starts with the header line as the machine prints the directory, the names as the

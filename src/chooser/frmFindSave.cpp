@@ -242,7 +242,10 @@ void frmFindSave::saveTo(PaneSide side, const Location& where) {
     if (const auto cut = m_cuts.cutAt(side, where);
         cut && !askOkCancel(this, cutSaveQuestion(*cut)))
         return;
-    txtTmp->setStatusText(where.shown());
+    // A name that writes an entry of the image names it as the image lists it.
+    txtTmp->setStatusText(where.entry()
+                              ? Location::inImage(where.path(), where.entry()->listedName).shown()
+                              : where.shown());
     if (savePane(this, m_documents, m_host, side, where) && m_cuts.cutAt(side, where))
         m_cuts.forget(side);
 }
