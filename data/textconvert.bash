@@ -47,10 +47,10 @@ _textconvert() {
             # The names the image lists, compared as text: a name is never expanded by the shell.
             local image=${word%/*} typed=${word##*/} line name lines
             compopt -o filenames 2>/dev/null
-            mapfile -t lines < <("$program" --list "$image" 2>/dev/null)
-            # Each line is a file, its blocks, a blank and its name, but a disk's last, its free
-            # blocks: every listed name ends in its type, never in "free." or ")."; an archive
-            # has no such line.
+            mapfile -t lines < <("$program" --list --bare "$image" 2>/dev/null)
+            # Bare, without the header line. Each line is a file, its blocks, a blank and its
+            # name, but a disk's last, its free blocks: every listed name ends in its type, never
+            # in "free." or ")."; an archive has no such line.
             for line in "${lines[@]}"; do
                 [[ $line =~ ^[0-9]+\ blocks\ free(\ \(.*\))?\.$ ]] && continue
                 [[ $line =~ ^[0-9]+\ (.*)$ ]] || continue

@@ -18,6 +18,11 @@ void ModalAnswerer::pressOk() {
     m_timer.start();
 }
 
+void ModalAnswerer::pressCancel() {
+    m_answers.append({false, {}, false});
+    m_timer.start();
+}
+
 void ModalAnswerer::answerInput(const QString& answer, bool accept) {
     m_answers.append({true, answer, accept});
     m_timer.start();
@@ -54,7 +59,23 @@ void ModalAnswerer::poll() {
         for (QAbstractButton* b : box->buttons())
             s.buttons << b->text();
         seen.append(s);
-        box->accept();
+        // OK (or Yes) for an answer that accepts, Cancel (or No) for one that does not, so
+        // that a question learns which was pressed.
+        QAbstractButton* pressed = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(b);
+            const bool fits = answer.accept
+                                  ? role == QMessageBox::AcceptRole || role == QMessageBox::YesRole
+                                  : role == QMessageBox::RejectRole || role == QMessageBox::NoRole;
+            if (fits && !pressed)
+                pressed = b;
+        }
+        if (pressed)
+            pressed->click();
+        else if (answer.accept)
+            box->accept();
+        else
+            box->reject();
         return;
     }
     if (auto* input = qobject_cast<QInputDialog*>(modal)) {

@@ -28,6 +28,8 @@ public:
 
     // The next message box is closed with OK.
     void pressOk();
+    // The next message box is closed with Cancel (or No).
+    void pressCancel();
     // The next input box gets this answer and OK, or Cancel when accept is false.
     void answerInput(const QString& answer, bool accept = true);
 

@@ -164,7 +164,7 @@ private slots:
     void listsEachKind() {
         QFETCH(QString, archive);
         QFETCH(QByteArray, listed);
-        const Run run = textconvert({"--list", at(archive)});
+        const Run run = textconvert({"--list", "--bare", at(archive)});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.out, listed);
         QCOMPARE(run.status, 0);

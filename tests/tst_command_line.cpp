@@ -398,7 +398,8 @@ private slots:
         QTest::addColumn<QStringList>("command");
         QTest::addColumn<QString>("kept");
         QTest::newRow("folder") << "out" << QStringList{"--to-ascii"} << "out/x.txt";
-        QTest::newRow("disk image") << "disk.d64" << QStringList{"--to-petscii"} << "disk.d64/x.seq";
+        QTest::newRow("disk image")
+            << "disk.d64" << QStringList{"--to-petscii"} << "disk.d64/x.seq";
     }
     void oneOutputFromTwoInputsKeepsTheFirst() {
         QFETCH(QString, into);
@@ -874,8 +875,8 @@ private slots:
             textconvert({"--make-basic", at("listed/game.txt"), "-o", image + "/again.prg"}).status,
             0);
         QCOMPARE(textconvert({"--make-basic", "-d", image, at("listed/high.txt")}).status, 0);
-        QVERIFY(
-            textconvert({"--list", image}).out.startsWith("1 game.prg\n1 again.prg\n1 high.prg\n"));
+        QVERIFY(textconvert({"--list", "--bare", image})
+                    .out.startsWith("1 game.prg\n1 again.prg\n1 high.prg\n"));
         QVERIFY(QDir().mkpath(at("out")));
         CBMCONVERT(at("out"), "-N", "-d", image);
         QCOMPARE(readFile(at("out/again.prg")), kProgram);
@@ -915,7 +916,7 @@ private slots:
         CC1541(tree.path(),
                {"-n", "GAMES", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "games.d64"});
         const QString image = at("games.d64");
-        const Run listed = textconvert({"--list", image});
+        const Run listed = textconvert({"--list", "--bare", image});
         QCOMPARE(listed.err, QByteArray());
         QCOMPARE(listed.out, QByteArray("2 hello.seq\n662 blocks free.\n"));
 
@@ -927,7 +928,7 @@ private slots:
         QVERIFY(writeFile(at("notes.txt"), "Notes\r\n"));
         QCOMPARE(textconvert({"--to-petscii", "--eol", "cr", "-d", image, at("notes.txt")}).status,
                  0);
-        QCOMPARE(textconvert({"--list", image}).out,
+        QCOMPARE(textconvert({"--list", "--bare", image}).out,
                  QByteArray("2 hello.seq\n1 notes.seq\n661 blocks free.\n"));
         QCOMPARE(textconvert({"--copy", image + "/notes.seq"}).out, QByteArray("\xce"
                                                                                "OTES\r"));

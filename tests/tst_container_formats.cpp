@@ -297,7 +297,7 @@ private slots:
 
         // --list reads it once too, and lists what cc1541 wrote.
         CountingFileLayer listing;
-        const ParsedCommand list = parseCommandLine({"--list", tree.at("disk.d81")});
+        const ParsedCommand list = parseCommandLine({"--list", "--bare", tree.at("disk.d81")});
         QVERIFY(list.request);
         const QByteArray listed = standardOutputOf(
             tree.at("listed"), [&] { QCOMPARE(runCommand(*list.request, listing), 0); });

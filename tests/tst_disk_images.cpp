@@ -525,7 +525,7 @@ private slots:
         listing += QByteArray::number(blankFree - used - 1) + " blocks free.\n"; // OPEN's block
         QVERIFY(writeFile(at(image), disk.bytes));
 
-        const Run list = textconvert({"--list", at(image)});
+        const Run list = textconvert({"--list", "--bare", at(image)});
         QCOMPARE(list.err, QByteArray());
         QCOMPARE(list.out, listing);
         for (const File& f : files) {
@@ -616,7 +616,7 @@ private slots:
                      ->bytes,
                  text);
         QVERIFY(
-            textconvert({"--list", at(image)})
+            textconvert({"--list", "--bare", at(image)})
                 .out.endsWith("\n" + QByteArray::number(blankFree - 16 - 41) + " blocks free.\n"));
 
         QVERIFY(writeFileExactly(fileLayer, place(image + "/NEW.SEQ"), "short"));
@@ -1035,7 +1035,7 @@ private slots:
             ++bytes[countOf(kind, 1)]; // old.seq is on track 1
         }
         QVERIFY(writeFile(at(image), bytes));
-        const Run list = textconvert({"--list", at(image)});
+        const Run list = textconvert({"--list", "--bare", at(image)});
         QCOMPARE(list.err, QByteArray());
         QCOMPARE(list.out, listed);
         QString reason;
@@ -1048,9 +1048,9 @@ private slots:
             return;
         }
         QVERIFY2(refused, qPrintable(refused ? QString() : refused.error().reason));
-        QCOMPARE(textconvert({"--list", at(image)}).out, QByteArray("1 old.seq\n1 new.seq\n") +
-                                                             QByteArray::number(free - 1) +
-                                                             " blocks free.\n");
+        QCOMPARE(textconvert({"--list", "--bare", at(image)}).out,
+                 QByteArray("1 old.seq\n1 new.seq\n") + QByteArray::number(free - 1) +
+                     " blocks free.\n");
     }
 
     // What is wrong with the image itself is the reason, for a listing, a read and a write

@@ -156,8 +156,8 @@ private slots:
     void pathsAreComposedFromDirectoryNameAndExtension() {
         main->txtLeftPane->setBytes("L");
         main->txtRightPane->setBytes("R");
-        run("Command3", "notes.txt");
-        QCOMPARE(readFile(at("notes.txt.txt")), QByteArray("L\r\n"));
+        run("Command3", "notes");
+        QCOMPARE(readFile(at("notes.txt")), QByteArray("L\r\n"));
         run("Command4", "game");
         QCOMPARE(readFile(at("game.seq")), QByteArray("R\r\n"));
         QCOMPARE(user->status(), at("game.seq"));
@@ -206,10 +206,15 @@ private slots:
         for (int i = 0; i < big.size(); ++i)
             big[i] = char(i % 251);
         QVERIFY(writeFile(at("big.seq"), big));
+        ModalAnswerer answerer;
+        answerer.pressOk();
         run("Command6", "big.seq", true);
         QCOMPARE(main->txtRightPane->bytes(), big.left(32767));
         QCOMPARE(user->petCount(), QString(" 32767 Bytes"));
-        QCOMPARE(user->status(), at("big.seq") + "  1");
+        const QString notice("Only the first 32,767 of 40,000 bytes of big.seq were read.");
+        QCOMPARE(user->status(), at("big.seq") + "  1\n" + notice);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, notice);
         QCOMPARE(fileLayer.openHandles(), 0);
 
         QVERIFY(writeFile(at("ten.seq"), "0123456789"));
@@ -223,10 +228,16 @@ private slots:
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(sparse.resize(qint64(4) << 30));
         sparse.close();
+        ModalAnswerer answerer;
+        answerer.pressOk();
+        answerer.pressOk();
         run("Command6", "huge.seq", true);
         QCOMPARE(main->txtRightPane->bytes(), QByteArray(32767, '\0'));
         run("Command5", "huge.seq");
         QCOMPARE(main->txtLeftPane->byteLength(), 32767);
+        QCOMPARE(answerer.seen.size(), 2);
+        QCOMPARE(answerer.seen[1].text,
+                 QString("Only the first 32,767 of 4,294,967,296 bytes of huge.seq were read."));
     }
 
     void statusLines() {
@@ -236,7 +247,7 @@ private slots:
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("text"));
         QCOMPARE(user->asciiCount(), QString(" 4 Bytes"));
         run("Command3", "saved");
-        QCOMPARE(user->status(), at("a.txt"));
+        QCOMPARE(user->status(), at("saved.txt"));
     }
 
     // What the hidden chooser holds is true: the status box's text at once, and lists read

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -337,10 +338,17 @@ private slots:
         };
         StatusBox* status = window->findSave()->txtTmp;
 
+        ModalAnswerer answerer;
+        answerer.pressOk();
         QVERIFY(drop(left, {folder.filePath("letter.txt")}));
         QCOMPARE(left->bytes(), big.left(32767));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 32767 Bytes"));
-        QCOMPARE(status->statusText(), folder.filePath("letter.txt"));
+        QCOMPARE(status->statusText(), folder.filePath("letter.txt") +
+                                           "\nOnly the first 32,767 of " +
+                                           QLocale(QLocale::English).toString(big.size()) +
+                                           " bytes of letter.txt were read.");
+        QCOMPARE(answerer.seen.size(), 1);
+        answerer.seen.clear();
 
         QVERIFY(drop(right, {folder.filePath("screen.seq")}));
         QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
@@ -352,7 +360,6 @@ private slots:
         QCOMPARE(right->bytes(), QByteArray(" !jA"));
         window->chkWPConvert->setChecked(false);
 
-        ModalAnswerer answerer;
         answerer.pressOk();
         QVERIFY(drop(right, {folder.filePath("screen.seq"), folder.filePath("letter.txt")}));
         QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));

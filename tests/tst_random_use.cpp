@@ -108,8 +108,8 @@ class RandomUseTest : public QObject {
         if (inImage(path)) {
             const QString name = path.mid(image.size() + 1);
             const QString suffix = name.right(4).toLower();
-            const bool typed = name.size() > 4 &&
-                               (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
+            const bool typed =
+                name.size() > 4 && (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
             for (const QString& listed : {name, typed ? name : name + ".seq"})
                 for (const ImageFile& file : imageFiles)
                     if (file.listed.compare(listed, Qt::CaseInsensitive) == 0)
@@ -546,13 +546,16 @@ class RandomUseTest : public QObject {
             (void)c->Dir1->setPath(tree); // saves stay inside the sandbox
         const QString mode = c->txtSave->text().isEmpty() ? QString("0") : c->FindSaveMode();
         const QString base = joinPath(c->Dir1->path(), c->txtSave->text());
-        QString target = base;
+        // A save appends its suffix unless the name already ends in it.
+        QString suffix;
         if (mode == "1")
-            target += c->chkInclude->isChecked()
-                          ? saveExtensionFromBox(c->cboExtension->currentText())
-                          : QStringLiteral(".txt");
+            suffix = c->chkInclude->isChecked()
+                         ? saveExtensionFromBox(c->cboExtension->currentText())
+                         : QStringLiteral(".txt");
         if (mode == "2" && !c->chkInclude->isChecked())
-            target += QStringLiteral(".seq");
+            suffix = QStringLiteral(".seq");
+        const QString target =
+            joinPath(c->Dir1->path(), withSaveSuffix(c->txtSave->text(), suffix));
         const bool inTheImage = inImage(target);
         const bool existed = QFileInfo(target).isFile();
         const QByteArray before = fileBytes(target);

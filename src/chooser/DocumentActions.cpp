@@ -1,18 +1,22 @@
 #include "chooser/DocumentActions.h"
 
 #include "chooser/ChooserHost.h"
+#include "chooser/CutPanes.h"
 #include "chooser/StatusBox.h"
 #include "convert/NumberText.h"
+#include "io/DocumentFiles.h"
 #include "io/DocumentService.h"
 #include "io/FileLayer.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 // Runs one step under the hourglass; a refusal it gives is told once the pointer is back.
-template <typename Step> void runUnderHourglass(QWidget* window, Step step) {
+// Whether there was none.
+template <typename Step> bool runUnderHourglass(QWidget* window, Step step) {
     std::optional<FileRefusal> refused;
     {
         WaitCursor wait;
@@ -20,6 +24,7 @@ template <typename Step> void runUnderHourglass(QWidget* window, Step step) {
     }
     if (refused)
         showErrorMessage(window, refused->text());
+    return !refused;
 }
 } // namespace
 
@@ -30,9 +35,11 @@ QString documentStatusLine(const Location& where, bool showChannel, const FileLa
     return line;
 }
 
-void openIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                  StatusBox& status, PaneSide side, const Location& where) {
-    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+std::optional<PaneRead> openIntoPane(QWidget* window, const DocumentService& documents,
+                                     ChooserHost& host, StatusBox& status, PaneSide side,
+                                     const Location& where) {
+    PaneRead taken;
+    const bool read = runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         const auto read = documents.open(side, where);
         // The PETSCII pane's status line names the channel the file was read on.
         status.setStatusText(
@@ -40,13 +47,26 @@ void openIntoPane(QWidget* window, const DocumentService& documents, ChooserHost
         if (!read)
             return read.error();
         host.replacePaneBytes(side, read->bytes);
+        taken = {read->bytes.size(), read->fileLength};
         return std::nullopt;
     });
+    if (!read)
+        return std::nullopt;
+    // The rest of a longer file is not in the pane: said under the place, and in a box once the
+    // pointer is back.
+    if (taken.fileLength > taken.readLength) {
+        const QString notice = cutReadNotice(where, taken.readLength, taken.fileLength);
+        status.appendStatusText(QLatin1Char('\n') + notice);
+        showMessage(window, notice);
+    }
+    return taken;
 }
 
-void importIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                    StatusBox& status, const Location& where) {
-    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& documents,
+                                       ChooserHost& host, StatusBox& status,
+                                       const Location& where) {
+    PaneRead taken;
+    const bool read = runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         const auto imported = documents.importWordWriter(where);
         status.setStatusText(documentStatusLine(where, imported.ok(), documents.files()));
         if (!imported)
@@ -54,13 +74,17 @@ void importIntoPane(QWidget* window, const DocumentService& documents, ChooserHo
         if (imported->truncated)
             showMessage(window, QStringLiteral("Only first 32K will be processed!"));
         host.replacePaneBytes(PaneSide::Right, imported->bytes);
+        taken = {std::min<qint64>(imported->fileLength, kReadBufferSize), imported->fileLength};
         return std::nullopt;
     });
+    if (!read)
+        return std::nullopt;
+    return taken;
 }
 
-void savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
+bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
               PaneSide side, const Location& where) {
-    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+    return runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         const auto saved = documents.save(where, host.paneBytes(side));
         if (!saved)
             return saved.error();

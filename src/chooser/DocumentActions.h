@@ -3,6 +3,8 @@
 #include "io/Location.h"
 #include "io/PaneSide.h"
 
+#include <optional>
+
 class ChooserHost;
 class DocumentService;
 class FileLayer;
@@ -15,14 +17,24 @@ class StatusBox;
 // pointer is back. When the file system refuses, nothing in the panes changes and an existing
 // file stays as it was.
 
-// Opens the place into the pane.
-void openIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                  StatusBox& status, PaneSide side, const Location& where);
-// Imports a Word Writer 5 document into the PETSCII pane.
-void importIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                    StatusBox& status, const Location& where);
-// Saves the pane's bytes and CR LF at the place.
-void savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
+// What a pane took from a file: the bytes read, and the whole file's length.
+struct PaneRead {
+    qint64 readLength = 0;
+    qint64 fileLength = 0;
+};
+
+// Opens the place into the pane. A read that stopped at the bound says so, on the status line
+// and in a message box once the pane has taken the bytes. What the pane took, or nothing when
+// the read was refused.
+std::optional<PaneRead> openIntoPane(QWidget* window, const DocumentService& documents,
+                                     ChooserHost& host, StatusBox& status, PaneSide side,
+                                     const Location& where);
+// Imports a Word Writer 5 document into the PETSCII pane; a cut read is told by the import's
+// own notice.
+std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& documents,
+                                       ChooserHost& host, StatusBox& status, const Location& where);
+// Saves the pane's bytes and CR LF at the place; whether they were written.
+bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
               PaneSide side, const Location& where);
 
 // The status line of a document read: its place, and for the PETSCII pane and the import the

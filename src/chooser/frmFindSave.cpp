@@ -16,6 +16,7 @@
 #include "platform/FitCaption.h"
 #include "platform/LineShape.h"
 #include "platform/MessageBox.h"
+#include "platform/QuestionBox.h"
 #include "platform/ShowInFront.h"
 #include "platform/TitledFrame.h"
 #include "platform/Twips.h"
@@ -220,9 +221,33 @@ Expected<void, QString> frmFindSave::enterFolder(const QString& path) {
 void frmFindSave::openPlace(QWidget* window, PaneSide side, const Location& where,
                             bool importDocument) {
     if (side == PaneSide::Right && importDocument)
-        importIntoPane(window, m_documents, m_host, *txtTmp, where);
+        importDocumentFrom(window, where);
     else
-        openIntoPane(window, m_documents, m_host, *txtTmp, side, where);
+        openFrom(window, side, where);
+}
+
+void frmFindSave::openFrom(QWidget* window, PaneSide side, const Location& where) {
+    if (const auto read = openIntoPane(window, m_documents, m_host, *txtTmp, side, where))
+        m_cuts.loaded(side, where, read->readLength, read->fileLength);
+}
+
+void frmFindSave::importDocumentFrom(QWidget* window, const Location& where) {
+    if (const auto read = importIntoPane(window, m_documents, m_host, *txtTmp, where))
+        m_cuts.loaded(PaneSide::Right, where, read->readLength, read->fileLength);
+}
+
+void frmFindSave::saveTo(PaneSide side, const Location& where) {
+    // A pane read from a longer file holds only its start: writing it back over that file
+    // loses the rest, so the user is asked first, and Cancel writes nothing.
+    if (const auto cut = m_cuts.cutAt(side, where);
+        cut && !askOkCancel(this, cutSaveQuestion(*cut)))
+        return;
+    // A name that writes an entry of the image names it as the image lists it.
+    txtTmp->setStatusText(where.entry()
+                              ? Location::inImage(where.path(), where.entry()->listedName).shown()
+                              : where.shown());
+    if (savePane(this, m_documents, m_host, side, where) && m_cuts.cutAt(side, where))
+        m_cuts.forget(side);
 }
 
 QString frmFindSave::FindSaveMode() const {
@@ -369,6 +394,8 @@ void frmFindSave::showFolderRefusal(const QString& path, const QString& reason) 
 
 void frmFindSave::File1_Click(const QString& name) {
     txtSave->setText(name);
+    // The status box names the file chosen, in a folder, an image or an archive alike.
+    txtTmp->setStatusText(chosenPlace().shown());
 }
 
 void frmFindSave::applyPatternRule() {
@@ -379,8 +406,9 @@ void frmFindSave::applyPatternRule() {
 
 Location frmFindSave::chosenPlace(const QString& suffix) {
     const QString folder = QDir::fromNativeSeparators(Dir1->path());
-    const Location place =
-        Location::ofPath(joinPath(folder, txtSave->text() + suffix), m_documents.files());
+    // A name that already ends in the suffix a save appends keeps its own.
+    const Location place = Location::ofPath(
+        joinPath(folder, withSaveSuffix(txtSave->text(), suffix)), m_documents.files());
     // A name in the image the chooser is in is the entry this visit listed.
     if (place.inDiskImage() && place.path() == folder)
         return m_visit.place(folder, place.name());
@@ -392,22 +420,20 @@ void frmFindSave::subSaveASCII() {
     const QString extension = chkInclude->isChecked()
                                   ? saveExtensionFromBox(cboExtension->currentText())
                                   : QStringLiteral(".txt");
-    savePane(this, m_documents, m_host, PaneSide::Left, chosenPlace(extension));
+    saveTo(PaneSide::Left, chosenPlace(extension));
 }
 
 void frmFindSave::subSaveSEQ() {
-    const Location where =
-        chosenPlace(chkInclude->isChecked() ? QString() : QStringLiteral(".seq"));
-    txtTmp->setStatusText(where.shown());
-    savePane(this, m_documents, m_host, PaneSide::Right, where);
+    saveTo(PaneSide::Right,
+           chosenPlace(chkInclude->isChecked() ? QString() : QStringLiteral(".seq")));
 }
 
 void frmFindSave::subOpenASCII() {
-    openIntoPane(this, m_documents, m_host, *txtTmp, PaneSide::Left, chosenPlace());
+    openFrom(this, PaneSide::Left, chosenPlace());
 }
 
 void frmFindSave::subSmallFile() {
-    openIntoPane(this, m_documents, m_host, *txtTmp, PaneSide::Right, chosenPlace());
+    openFrom(this, PaneSide::Right, chosenPlace());
 }
 
 void frmFindSave::ConvertWW5() {
@@ -415,5 +441,5 @@ void frmFindSave::ConvertWW5() {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;
     }
-    importIntoPane(this, m_documents, m_host, *txtTmp, chosenPlace());
+    importDocumentFrom(this, chosenPlace());
 }

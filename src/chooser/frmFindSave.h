@@ -2,6 +2,7 @@
 
 #include "base/Expected.h"
 #include "chooser/ChooserHost.h"
+#include "chooser/CutPanes.h"
 #include "chooser/ImageVisit.h"
 #include "io/Location.h"
 
@@ -133,10 +134,17 @@ private:
     // The chosen directory and the name box, and a suffix: the place every operation works
     // on. In a disk image it is the entry as this visit listed it.
     Location chosenPlace(const QString& suffix = QString());
+    // Opens or imports a place into a pane, remembering a file that was cut.
+    void openFrom(QWidget* window, PaneSide side, const Location& where);
+    void importDocumentFrom(QWidget* window, const Location& where);
+    // Saves a pane at a place, asking first when that is the cut file the pane was read from;
+    // the status box names the place written.
+    void saveTo(PaneSide side, const Location& where);
 
     ChooserHost& m_host;
     const DocumentService& m_documents;
     ImageVisit m_visit;
+    CutPanes m_cuts;
     ChooserMode m_mode = ChooserMode::None;
     QButtonGroup* m_options = nullptr;
     QPointer<frmFindSave_Help> m_help;

@@ -26,6 +26,7 @@ struct CommandRequest {
     std::optional<qsizetype> at; // --at: the screen after this many bytes
     BasicDialect dialect = BasicDialect::V2;
     std::uint16_t loadAddress = kBasicStart; // --load-address
+    bool bare = false;                       // --bare: a listing without its header line
     QString output;    // -o: one file for everything; empty for standard output
     QString directory; // -d: one file per input in this folder
     QStringList files; // the inputs; none reads standard input

@@ -378,8 +378,13 @@ private:
         if (!listing)
             return fail({image, listing.error()});
         QByteArray text;
-        for (const Container::Entry& entry : (*listing)->entries())
+        // The header line first, as the machine prints a directory; --bare leaves it out.
+        if (const auto header = (*listing)->container->header(); header && !m_request.bare)
+            text += headerLine(*header).toUtf8() + '\n';
+        for (const Container::Entry& entry : (*listing)->entries()) {
             text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
+            warnOf(shownPath(joinPath(image, entry.listedName)), entry);
+        }
         // The blocks a write can use; the disk's own count beside them when it differs. An
         // archive has no free blocks: it grows with what is put in.
         if (const auto space = spaceOf(**listing)) {
@@ -415,7 +420,16 @@ private:
         }
         if (!opened->listing)
             return FileRefusal{where.path(), opened->fault};
-        return readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
+        auto refused =
+            readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
+        if (const auto entry = opened->listing->entryNamed(where.name()); entry && !refused)
+            warnOf(shownPath(input), *entry);
+        return refused;
+    }
+    // What an entry's read took on trust, said as a warning: the input is still done.
+    static void warnOf(const QString& path, const Container::Entry& entry) {
+        if (!entry.warning.isEmpty())
+            reportFailure(path, QLatin1String("warning: ") + entry.warning);
     }
     std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr) {
         if (isStandardOutput(path))

@@ -138,6 +138,11 @@ QString checkPng(const CommandRequest& request) {
     return {};
 }
 
+QString readBare(const QString&, CommandRequest& request) {
+    request.bare = true;
+    return {};
+}
+
 const CommandOption kEol{
     QStringLiteral("eol"), QStringLiteral("cr|lf|crlf"),
     QStringLiteral("Line ends: cr turns CR LF and LF into CR before the rule; lf or crlf turns "
@@ -185,6 +190,11 @@ const CommandOption kLoadAddress{
     QStringLiteral("Where the program loads when the listing has no '; load address' line: "
                    "0-65535 in decimal, $hex or 0xhex; 2049 ($0801) unless given."),
     readLoadAddress};
+const CommandOption kBare{QStringLiteral("bare"),
+                          {},
+                          QStringLiteral("Only the files and the free blocks, without the "
+                                         "header line, for scripts."),
+                          readBare};
 
 } // namespace
 
@@ -196,7 +206,7 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 
 const std::vector<const CommandOption*>& commandOptions() {
     static const std::vector<const CommandOption*> all{
-        &kEol, &kSet, &kAnsi, &kPng, &kBackground, &kBorder, &kAt, &kBasic, &kLoadAddress};
+        &kEol, &kSet, &kAnsi, &kPng, &kBackground, &kBorder, &kAt, &kBasic, &kLoadAddress, &kBare};
     return all;
 }
 
@@ -290,8 +300,10 @@ const std::vector<Command>& commands() {
              .kind = CommandKind::Stream,
              .rule = [](const CommandRequest&) { return copyRule(); }},
             {.name = QStringLiteral("list"),
-             .help = QStringLiteral("The files in the disk image IMAGE."),
-             .kind = CommandKind::Listing},
+             .help = QStringLiteral("The files in the disk image IMAGE, after its header line "
+                                    "(the disk's name, ID and DOS type, or a tape's name)."),
+             .kind = CommandKind::Listing,
+             .options = {{&kBare, {}}}},
         };
     }();
     return all;

@@ -18,3 +18,9 @@ QString saveExtensionFromBox(const QString& extensionText) {
             usable = false;
     return usable ? QLatin1Char('.') + pattern : QStringLiteral(".txt");
 }
+
+QString withSaveSuffix(const QString& name, const QString& suffix) {
+    if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
+        return name;
+    return name + suffix;
+}

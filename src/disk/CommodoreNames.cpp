@@ -31,19 +31,23 @@ QString numbered(const QString& base, qsizetype dot, int n) {
 }
 } // namespace
 
-QString listedNameOf(const QByteArray& name, int type) {
+QString shownText(const QByteArray& bytes) {
     // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
-    // path separators, are written {$xx} with the original byte, so that the name stays one path
+    // path separators, are written {$xx} with the original byte, so that a name stays one path
     // part and says which byte it holds.
     QString listed;
-    for (const char c : name) {
+    for (const char c : bytes) {
         const std::uint8_t code = FromSEQCode(static_cast<std::uint8_t>(c));
         if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
             listed += QStringLiteral("{$%1}").arg(std::uint8_t(c), 2, 16, QLatin1Char('0'));
         else
             listed += QLatin1Char(char(code));
     }
-    return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+    return listed;
+}
+
+QString listedNameOf(const QByteArray& name, int type) {
+    return shownText(name) + QLatin1Char('.') + QLatin1String(typeSuffix(type));
 }
 
 QString UniqueNames::take(const QString& base) {

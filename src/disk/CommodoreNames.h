@@ -17,6 +17,9 @@ namespace commodoreNames {
 // memory snapshot.
 enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4, Snapshot = -1 };
 
+// PETSCII bytes as a listing shows them: each by the "<<<" rule, and what that gives no
+// printable character for, and the path separators, as {$xx} with the original byte.
+QString shownText(const QByteArray& bytes);
 // The listed name of a directory name and type, before it is made unique.
 QString listedNameOf(const QByteArray& name, int type);
 

@@ -2,6 +2,8 @@
 
 #include "disk/CommodoreNames.h"
 
+#include <algorithm>
+
 namespace {
 // A disk block's data bytes, in which an archive's sizes are listed.
 constexpr qint64 kBlockBytes = 254;
@@ -47,4 +49,16 @@ void Container::setEntries(QList<Entry> entries) {
         entry.listedName = names.take(commodoreNames::listedNameOf(entry.name, entry.type));
     }
     m_entries = std::move(entries);
+}
+
+QString headerLine(const Container::Header& header) {
+    // The padding shows as the blanks the machine prints for it, one for each byte the name
+    // leaves of its field.
+    const qsizetype padding = std::max<qsizetype>(0, header.nameField - header.name.size());
+    QString line = QStringLiteral("0 \"") + commodoreNames::shownText(header.name) +
+                   QString(padding, QLatin1Char(' ')) + QLatin1Char('"');
+    if (!header.id.isEmpty() || !header.dosType.isEmpty())
+        line += QLatin1Char(' ') + commodoreNames::shownText(header.id) + QLatin1Char(' ') +
+                commodoreNames::shownText(header.dosType);
+    return line;
 }

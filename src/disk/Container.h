@@ -37,13 +37,25 @@ public:
         QString geosClass;    // a GEOS file's class, as its info block names it
         QString listedName;   // unique within the container, matched without regard to case
         QString refusal;      // why the entry cannot be read; empty when it can
-        int index = 0;        // its place in the container's own directory
+        // What a read of it had to take on trust because its own fields are wrong, said as a
+        // warning with the entry's place; empty when nothing was.
+        QString warning;
+        int index = 0; // its place in the container's own directory
     };
 
     // The blocks a write can use, and what the container's own free counts say of them.
     struct Space {
         int free = 0;
         int counted = 0;
+    };
+
+    // What a directory listing starts with, as the machine prints it: a disk's name padded to
+    // its field in quotes, its ID and its DOS type; a tape's name alone.
+    struct Header {
+        QByteArray name; // PETSCII, without its padding
+        int nameField = 16;
+        QByteArray id; // PETSCII, as the disk holds them; both empty for a tape
+        QByteArray dosType;
     };
 
     virtual ~Container() = default;
@@ -79,6 +91,8 @@ public:
     virtual Expected<void, QString> check() const { return {}; }
     // The blocks a write can use; nothing for a kind that grows with what is put in.
     virtual std::optional<Space> space() const { return std::nullopt; }
+    // The listing's header; nothing for a kind that holds no name (a Lynx archive, a PC64 file).
+    virtual std::optional<Header> header() const { return std::nullopt; }
 
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}
@@ -96,3 +110,7 @@ private:
     QList<Entry> m_entries;
     QString m_listingFault;
 };
+
+// A header as its line of a listing, the PETSCII shown by the naming scheme ({$xx} for what
+// cannot be shown): 0 "work            " 1a 2a
+QString headerLine(const Container::Header& header);

@@ -27,15 +27,18 @@ public:
     std::optional<Space> space() const override {
         return Space{m_disk.freeBlocks(), m_disk.storedFreeBlocks()};
     }
+    // The disk's name, ID and DOS type from its header sector.
+    std::optional<Header> header() const override;
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override;
 
 private:
-    explicit DiskImageContainer(DiskImage disk);
+    DiskImageContainer(DiskImage disk, DiskImage::Kind kind);
     // Lists the disk's directory anew, after it is read or written.
     void list();
 
     DiskImage m_disk;
+    DiskImage::Kind m_kind;
     QList<DiskImage::Entry> m_files; // by entry index
 };

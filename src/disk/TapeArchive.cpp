@@ -33,6 +33,16 @@ QString damaged(const QString& what) {
     return QStringLiteral("The T64 tape archive is damaged: ") + what;
 }
 
+// The warning of a file whose load and end addresses do not fit the archive: the size read.
+QString addressesWarning(int load, int end, qint64 room, bool last) {
+    const QString hex = QStringLiteral("$%1");
+    return QStringLiteral("its load and end addresses (%1, %2) do not fit the archive; the %3 "
+                          "bytes up to %4 were read")
+        .arg(hex.arg(load, 4, 16, QLatin1Char('0')), hex.arg(end, 4, 16, QLatin1Char('0')))
+        .arg(room)
+        .arg(last ? QStringLiteral("the archive's end") : QStringLiteral("the next file's data"));
+}
+
 enum { FreeEntry = 0, FileEntry = 1, SnapshotEntry = 3 };
 } // namespace
 
@@ -95,9 +105,13 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
                                         .arg(place.offset)
                                         .arg(data.size() - directoryEnd));
         } else {
-            // Addresses that fit are right, padding may follow; else the bytes that are there.
+            // Addresses that fit are right, padding may follow; else the bytes that are there,
+            // and the reader is told that the size is a guess.
             const qint64 room = limit - place.offset;
-            place.length = fromAddresses > 0 && fromAddresses <= room ? fromAddresses : room;
+            const bool fits = fromAddresses > 0 && fromAddresses <= room;
+            place.length = fits ? fromAddresses : room;
+            if (!fits)
+                entry.warning = addressesWarning(place.load, end, room, limit == data.size());
             entry.size = place.length + (entry.type == Prg ? 2 : 0);
         }
         entries.append(entry);

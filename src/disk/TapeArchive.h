@@ -6,7 +6,8 @@
 // Real archives disagree with their own header, so the model trusts what the bytes show: the
 // entries whose type is not 0 are the files whatever the "used entries" count says, and a file's
 // size comes from its load and end addresses only when that fits before the next file's data or
-// the archive's end. Memory snapshots are listed but are not files. The archive is read only.
+// the archive's end; a file whose addresses do not fit is read as the bytes that are there, with
+// a warning. Memory snapshots are listed but are not files. The archive is read only.
 class TapeArchive : public Container {
 public:
     static constexpr int kHeaderBytes = 64;
@@ -21,6 +22,8 @@ public:
 
     // The tape's name from the header, without its padding.
     QByteArray tapeName() const;
+    // The tape's name in its field of 24 bytes; a tape has no ID or DOS type.
+    std::optional<Header> header() const override { return Header{tapeName(), 24, {}, {}}; }
     // A file's load address, and where its data start in the archive.
     int loadAddress(const Entry& entry) const;
     qint64 dataOffset(const Entry& entry) const;
