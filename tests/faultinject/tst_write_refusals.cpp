@@ -56,7 +56,7 @@ QList<Refusal> refusals() {
     };
     auto lists = [](const QString& image, const QByteArray& listing) {
         return [=](const QString& folder) {
-            const Run run = textconvert({"--list", folder + '/' + image});
+            const Run run = textconvert({"--list", "--bare", folder + '/' + image});
             return run.out == listing ? QString() : "lists " + QString::fromUtf8(run.out);
         };
     };
