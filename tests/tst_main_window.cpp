@@ -180,7 +180,8 @@ private slots:
             names(window->findChild<QMenu*>("File")),
             QStringList({"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
                          "mnuListBasic=&List BASIC Program", "mnuMakeBasic=&Make BASIC Program",
-                         "PrintFile=Prin&t", "mnuSep1=-", "mnuExit=E&xit Program"}));
+                         "mnuOpenUnicode=Open &Unicode Text...", "PrintFile=Prin&t", "mnuSep1=-",
+                         "mnuExit=E&xit Program"}));
         QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
                  QStringList({"mnuColors=&Adjust Colors", "Font=&Font",
                               "mnuNamedCodes=Keep &Codes as {Names}"}));

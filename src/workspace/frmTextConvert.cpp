@@ -1,10 +1,12 @@
 #include "workspace/frmTextConvert.h"
 
+#include "chooser/DirectoryList.h"
 #include "chooser/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
+#include "io/RememberedFolder.h"
 #include "io/SystemError.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
@@ -19,6 +21,7 @@
 #include "workspace/BytePane.h"
 #include "workspace/PaneConversion.h"
 #include "workspace/PaneCount.h"
+#include "workspace/UnicodeTextOpen.h"
 #include "workspace/frmScreen.h"
 
 #include <QAction>
@@ -186,6 +189,8 @@ void frmTextConvert::buildMenus() {
     mnuListBasic = menuAction(this, "mnuListBasic", QStringLiteral("&List BASIC Program"));
     mnuMakeBasic = menuAction(this, "mnuMakeBasic", QStringLiteral("&Make BASIC Program"));
     File->addActions({mnuListBasic, mnuMakeBasic});
+    mnuOpenUnicode = menuAction(this, "mnuOpenUnicode", QStringLiteral("Open &Unicode Text..."));
+    File->addAction(mnuOpenUnicode);
 
     PrintFile = menuAction(this, "PrintFile", QStringLiteral("Prin&t"));
     File->addAction(PrintFile);
@@ -242,8 +247,11 @@ void frmTextConvert::connectCommands() {
     connect(mnuScreen, &QAction::triggered, this, &frmTextConvert::showScreen);
     connect(mnuListBasic, &QAction::triggered, this,
             [this] { listBasicPane(*txtRightPane, *txtLeftPane, *lblASCIIBytes, this); });
-    connect(mnuMakeBasic, &QAction::triggered, this,
-            [this] { makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this); });
+    connect(mnuMakeBasic, &QAction::triggered, this, [this] {
+        makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this);
+        rightPaneFromNoFile();
+    });
+    connect(mnuOpenUnicode, &QAction::triggered, this, &frmTextConvert::openUnicodeText);
     connect(txtLeftPane, &BytePane::filesDropped, this,
             [this](const QStringList& paths) { openDropped(PaneSide::Left, paths); });
     connect(txtRightPane, &BytePane::filesDropped, this,
@@ -270,6 +278,7 @@ PaneNotation frmTextConvert::notation() const {
 
 void frmTextConvert::cmdToSEQ_Click() {
     convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes, notation(), this);
+    rightPaneFromNoFile();
 }
 
 void frmTextConvert::cmdFromSEQ_Click() {
@@ -289,12 +298,14 @@ void frmTextConvert::cmdClearLeft_Click() {
 
 void frmTextConvert::cmdClearRight_Click() {
     setPaneAndCount(*txtRightPane, *lblPETBytes, QByteArrayView());
+    rightPaneFromNoFile();
 }
 
 void frmTextConvert::cmdClearAll_Click() {
     txtRightPane->clearBytes();
     setPaneAndCount(*txtLeftPane, *lblASCIIBytes, QByteArrayView());
     showPaneCount(*txtRightPane, *lblPETBytes);
+    rightPaneFromNoFile();
 }
 
 void frmTextConvert::chkWPConvert_Click() {
@@ -336,10 +347,14 @@ QByteArrayView frmTextConvert::paneBytes(PaneSide side) const {
 }
 
 void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
-    if (side == PaneSide::Left)
+    if (side == PaneSide::Left) {
         setPaneAndCount(*txtLeftPane, *lblASCIIBytes, bytes);
-    else
-        setPaneAndCount(*txtRightPane, *lblPETBytes, bytes);
+        return;
+    }
+    setPaneAndCount(*txtRightPane, *lblPETBytes, bytes);
+    // Read from a file dropped or given, or else from the folder (or image) the chooser is in.
+    const QString from = m_openingFolder.isEmpty() ? m_findSave->Dir1->path() : m_openingFolder;
+    m_rightPaneFolder = m_files.status(from).isFolder() ? from : QFileInfo(from).absolutePath();
 }
 
 void frmTextConvert::chooserDone() {
@@ -369,20 +384,24 @@ void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     const QString& path = paths.constFirst();
     // Read as the pane's open command reads, with the same status line, hourglass and
     // refusals; the status line is the chooser's.
-    m_findSave->openPlace(this, side, Location::ofPath(path, m_files), chkWPConvert->isChecked());
+    const Location where = Location::ofPath(path, m_files);
+    m_openingFolder = QFileInfo(where.path()).absolutePath();
+    m_findSave->openPlace(this, side, where, chkWPConvert->isChecked());
+    m_openingFolder.clear();
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
                               .arg(QDir::toNativeSeparators(path)));
 }
 
 void frmTextConvert::openFromShell(const QStringList& paths) {
-    QStringList left, right;
+    QStringList left, right, images;
     for (const QString& given : paths) {
         const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(given));
-        // A disk image, a tape or an archive given alone is entered as the chooser enters it.
-        if (paths.size() == 1 && isFolderLikeName(path)) {
-            openImageInChooser(path);
-            return;
+        // A disk image, a tape or an archive is entered as the chooser enters it, never read as
+        // text.
+        if (isFolderLikeName(path)) {
+            images << path;
+            continue;
         }
         const Location where = Location::ofPath(path, m_files);
         // A name typed wrong is told, not made: the readers would create a missing file.
@@ -401,6 +420,14 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
         openDropped(PaneSide::Left, left);
     if (!right.isEmpty())
         openDropped(PaneSide::Right, right);
+    // The chooser last, in front of the panes it fills.
+    if (images.isEmpty())
+        return;
+    openImageInChooser(images.constFirst());
+    if (images.size() > 1)
+        showMessage(this, QStringLiteral("Only one disk image is entered at a time: %1 was "
+                                         "entered.")
+                              .arg(QDir::toNativeSeparators(images.constFirst())));
 }
 
 void frmTextConvert::openImageInChooser(const QString& image) {
@@ -416,4 +443,19 @@ void frmTextConvert::openImageInChooser(const QString& image) {
 
 QByteArrayView frmTextConvert::screenBytes() const {
     return txtRightPane->byteView();
+}
+
+QString frmTextConvert::pictureFolder() const {
+    for (const QString& folder : {m_rightPaneFolder, chooserRememberedFolder()})
+        if (!folder.isEmpty() && m_files.status(folder).isFolder())
+            return folder;
+    return QDir::homePath();
+}
+
+void frmTextConvert::openUnicodeText() {
+    const QString start = m_rightPaneFolder.isEmpty() ? pictureFolder() : m_rightPaneFolder;
+    const QString opened =
+        askUnicodeTextIntoPane(this, m_files, start, *txtRightPane, *lblPETBytes);
+    if (!opened.isEmpty())
+        m_rightPaneFolder = QFileInfo(opened).absolutePath();
 }
