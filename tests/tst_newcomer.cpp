@@ -1,15 +1,38 @@
 // What a newcomer meets first: Unicode text read back into PETSCII, code 255 as the machine
 // prints it, the screen window's picture, Save Picture's folder and a disk image given with
 // other files on the shell.
+#include "Cc1541.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
+#include "chooser/DirectoryList.h"
+#include "chooser/FileList.h"
+#include "chooser/frmFindSave.h"
+#include "convert/C64Colors.h"
 #include "convert/CaseCodes.h"
 #include "convert/CommodoreScreen.h"
 #include "convert/CommodoreText.h"
 #include "convert/PetsciiOfUnicode.h"
+#include "io/FileLayer.h"
+#include "io/ProgramSettings.h"
 #include "render/ScreenGlyphs.h"
+#include "workspace/BytePane.h"
+#include "workspace/ScreenView.h"
+#include "workspace/frmScreen.h"
+#include "workspace/frmTextConvert.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,10 +61,69 @@ std::uint8_t keyboardCodeOf(int code) {
 class NewcomerTest : public QObject {
     Q_OBJECT
     TestTree tree;
+    FileLayer fileLayer;
+    std::unique_ptr<frmTextConvert> window;
+
+    frmTextConvert& mainWindow() {
+        if (!window) {
+            window = std::make_unique<frmTextConvert>(fileLayer);
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window.get()))
+                qFatal("the main window did not show");
+        }
+        return *window;
+    }
+    frmScreen* openScreen() {
+        mainWindow().mnuScreen->trigger();
+        frmScreen* screen = window->screenWindow();
+        return screen && QTest::qWaitForWindowExposed(screen) ? screen : nullptr;
+    }
+
+    // Answers the modal windows that a command opens until it returns: the file dialog by
+    // `answer`, a message box with OK, its text and informative text kept.
+    QStringList boxes;
+    void answering(const std::function<void(QFileDialog*)>& answer,
+                   const std::function<void()>& command) {
+        boxes.clear();
+        bool running = true;
+        std::function<void()> look = [&] {
+            if (!running)
+                return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                answer(dialog);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text() + "|" + box->informativeText();
+                box->accept();
+            }
+            QTimer::singleShot(5, this, look);
+        };
+        QTimer::singleShot(0, this, look);
+        command();
+        running = false;
+        QCoreApplication::processEvents();
+    }
+    // The folder that Save Picture's dialog starts in; the dialog is cancelled.
+    QString savePictureFolder(frmScreen* screen) {
+        QString folder;
+        answering(
+            [&](QFileDialog* dialog) {
+                folder = dialog->directory().absolutePath();
+                dialog->reject();
+            },
+            [&] { drive::click(screen, "cmdSavePicture"); });
+        return folder;
+    }
 
 private slots:
-    void init() { tree.renew(); }
-    void cleanup() { tree.reset(); }
+    void init() {
+        tree.renew();
+        programSettings()->clear();
+    }
+    void cleanup() {
+        window.reset();
+        tree.reset();
+    }
 
     // Every code that prints comes back from its character, in both sets, through the command
     // line: the text of the result is the text read.
@@ -210,6 +292,138 @@ private slots:
         }
         QCOMPARE(textconvert({"--to-unicode"}, "\xff").out, QByteArray("\xcf\x80"));
         QCOMPARE(textconvert({"--screen", "--set", "upper"}, "\xff").out, QByteArray("\xcf\x80\n"));
+    }
+
+    // The File menu's Open Unicode Text reads the file by the same rule, in the set that keeps
+    // its small letters, each character with no form a question mark that a message names;
+    // a file that is no UTF-8 is refused and changes nothing.
+    void openUnicodeTextFromTheFileMenu() {
+        frmTextConvert& main = mainWindow();
+        QVERIFY(writeFile(tree.at("cafe.txt"), "Caf\xc3\xa9 costs \xc2\xa3"
+                                               "5 \xe2\x80\x93 na\xc3\xafve "
+                                               "\xe2\x80\x9cquotes\xe2\x80\x9d\r\n"
+                                               "\xe2\x80\x93 \xe2\x86\x90\n"));
+        QVERIFY(writeFile(tree.at("latin1.txt"), "Caf\xe9"));
+        programSettings()->setValue("chooser/lastFolder", tree.path());
+        auto open = [&](const QString& name) {
+            QString startedIn;
+            answering(
+                [&](QFileDialog* dialog) {
+                    startedIn = dialog->directory().absolutePath();
+                    dialog->selectFile(tree.at(name));
+                    static_cast<QDialog*>(dialog)->accept();
+                },
+                [&] { main.mnuOpenUnicode->trigger(); });
+            return startedIn;
+        };
+        QCOMPARE(main.mnuOpenUnicode->text(), QString("Open &Unicode Text..."));
+        QCOMPARE(open("cafe.txt"), tree.path());
+        QCOMPARE(main.txtRightPane->bytes(), QByteArray("\x0e\xc3"
+                                                        "AF? COSTS \\5 ? NA?VE ?QUOTES?\r? _\r"));
+        QCOMPARE(main.lblPETBytes->text(), QString(" 36 Bytes"));
+        QCOMPARE(boxes, QStringList{"These characters have no PETSCII form and are shown as "
+                                    "\u201C?\u201D (U+003F):\n"
+                                    "\u201C\u00E9\u201D (U+00E9) at line 1, column 4\n"
+                                    "\u201C\u2013\u201D (U+2013) at line 1, column 15 and 1 more "
+                                    "times\n"
+                                    "\u201C\u00EF\u201D (U+00EF) at line 1, column 19\n"
+                                    "\u201C\u201C\u201D (U+201C) at line 1, column 23\n"
+                                    "\u201C\u201D\u201D (U+201D) at line 1, column 30|"});
+
+        open("latin1.txt");
+        QCOMPARE(boxes, QStringList{"There is an error!|" + tree.at("latin1.txt") +
+                                    ": line 1, column 4: the text is not UTF-8: it ends inside a "
+                                    "character"});
+        QCOMPARE(main.txtRightPane->byteLength(), 36);
+    }
+
+    // The still screen may be taller than a replay's; the picture stays where it is when the
+    // scroll bar comes with it.
+    void screenPictureStaysStillWithTheScrollBar() {
+        mainWindow().txtRightPane->setBytes(QByteArray(40, '\r') + "HELLO");
+        frmScreen* screen = openScreen();
+        QVERIFY(screen);
+        ScreenView* view = screen->picScreen;
+        // The first pixel of paper on the second text row (the cursor blinks on the first),
+        // from the left.
+        auto paperStart = [&] {
+            const QImage shown =
+                view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int y = 44 * view->scale() + 1 - view->verticalScrollBar()->value();
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) == (0xFF000000u | kC64Rgb[kBlue]))
+                    return x;
+            return -1;
+        };
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        const int still = paperStart();
+        const int stillScale = view->scale();
+        QVERIFY(still > 0);
+        screen->setPlayClock([] { return qint64(0); });
+        screen->play();
+        QVERIFY(screen->isPlaying());
+        QTRY_VERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(view->scale(), stillScale);
+        QCOMPARE(paperStart(), still);
+        screen->stopPlaying();
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        QCOMPARE(paperStart(), still);
+    }
+
+    // Save Picture starts in the folder of the file the right pane came from, through a drop or
+    // the chooser; else in the chooser's remembered folder; else at home, never in the
+    // program's working folder.
+    void savePictureStartsWhereTheFileIs() {
+        for (const char* folder : {"kept", "letters", "other"})
+            QVERIFY(QDir().mkpath(tree.at(folder)));
+        QVERIFY(writeFile(tree.at("letters/note.seq"), "NOTE"));
+        QVERIFY(writeFile(tree.at("other/more.seq"), "MORE"));
+        programSettings()->setValue("chooser/lastFolder", tree.at("kept"));
+        frmTextConvert& main = mainWindow();
+        main.txtRightPane->setBytes("TYPED");
+        frmScreen* screen = openScreen();
+        QVERIFY(screen);
+        QCOMPARE(savePictureFolder(screen), tree.at("kept"));
+
+        main.openFromShell({tree.at("letters/note.seq")});
+        QCOMPARE(main.txtRightPane->bytes(), QByteArray("NOTE"));
+        QCOMPARE(savePictureFolder(screen), tree.at("letters"));
+
+        frmFindSave* chooser = main.findSave();
+        main.Command6->click();
+        QVERIFY(chooser->Dir1->setPath(tree.at("other")));
+        chooser->txtSave->setText("more.seq");
+        chooser->cmdDone->click();
+        QCOMPARE(main.txtRightPane->bytes(), QByteArray("MORE"));
+        QCOMPARE(savePictureFolder(screen), tree.at("other"));
+
+        // Bytes from no file: the chooser's folder, as the chooser keeps it.
+        main.cmdToSEQ->click();
+        QCOMPARE(savePictureFolder(screen), tree.at("other"));
+        programSettings()->setValue("chooser/lastFolder", tree.at("gone"));
+        QCOMPARE(savePictureFolder(screen), QDir::homePath());
+    }
+
+    // A disk image given with other files opens the chooser inside the image and the other
+    // files in their panes; the image's bytes are never text.
+    void shellStartWithAnImageAndAFile() {
+        QVERIFY(writeFile(tree.at("hello"), "HELLO"));
+        CC1541(tree.path(),
+               {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "hello", "disk.d64"});
+        QVERIFY(writeFile(tree.at("notes.txt"), "Notes\r\n"));
+        const QString startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(tree.path()));
+        frmTextConvert& main = mainWindow();
+        main.openFromShell({"disk.d64", "notes.txt"});
+        QDir::setCurrent(startDir);
+        QCOMPARE(main.txtLeftPane->bytes(), QByteArray("Notes\r\n"));
+        QCOMPARE(main.txtRightPane->bytes(), QByteArray());
+        frmFindSave* chooser = main.findSave();
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->mode(), ChooserMode::OpenSEQ);
+        QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(tree.at("disk.d64")));
+        QCOMPARE(chooser->File1->count(), 1);
+        chooser->cmdCancel->click();
     }
 };
 
