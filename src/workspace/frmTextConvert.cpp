@@ -446,9 +446,16 @@ QByteArrayView frmTextConvert::screenBytes() const {
 }
 
 QString frmTextConvert::pictureFolder() const {
-    for (const QString& folder : {m_rightPaneFolder, chooserRememberedFolder()})
-        if (!folder.isEmpty() && m_files.status(folder).isFolder())
-            return folder;
+    for (const QString& place : {m_rightPaneFolder, chooserRememberedFolder()}) {
+        if (place.isEmpty())
+            continue;
+        // The chooser may be inside a disk image: the folder the image is in.
+        const FileStatus status = m_files.status(place);
+        if (status.isFolder())
+            return place;
+        if (status.isFile())
+            return QFileInfo(place).absolutePath();
+    }
     return QDir::homePath();
 }
 
