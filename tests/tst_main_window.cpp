@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), left);
         QCOMPARE(window->centralWidget()->size(), QSize(1016, 631));
 
-        auto* chooser = window->findChild<frmFindSave*>("frmFindSave");
+        auto* chooser = window->findSave();
         QVERIFY(chooser && !chooser->isVisible());
         auto* list = drive::control<QComboBox>(chooser, "cboExtension");
         QStringList entries;
@@ -429,7 +429,7 @@ private slots:
     }
     void exitEndsTheProgram() {
         QFETCH(QString, how);
-        window->findChild<frmFindSave*>("frmFindSave")->show();
+        window->findSave()->show();
         QTimer::singleShot(0, window.get(), [&] {
             if (how == "cmdExit")
                 drive::click(window.get(), "cmdExit");

@@ -64,6 +64,17 @@ frmTextConvert::frmTextConvert(FileLayer& files, QWidget* parent)
 
 frmTextConvert::~frmTextConvert() = default;
 
+frmFindSave* frmTextConvert::findSave() {
+    // Made on first use: building its lists and controls would hold up the first paint.
+    if (!m_findSave) {
+        m_findSave = new frmFindSave(this, *this, m_documents);
+        m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)",
+                                       "(*.PC3)", "(*.GEO)", "(*.FS2)", "(*.BSW)"},
+                                      3);
+    }
+    return m_findSave;
+}
+
 frmTextConvColors* frmTextConvert::colorsWindow() const {
     return liveWindow(m_colors);
 }
@@ -84,19 +95,20 @@ void frmTextConvert::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     setBackgroundColor(client, colorFromBgr(kWindowBackground));
-    client->setFont(sansSerifFont(8.25));
+    // The window's captions are fixed: their faces are loaded without fallbacks at start-up.
+    client->setFont(fixedCaptionFont(sansSerifFont(8.25)));
     setCentralWidget(client);
 
     Label1 = placeControl<QLabel>(client, "Label1", twipsRect(120, 240, 1215, 375));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setText(QStringLiteral("ASCII"));
-    Label1->setFont(fontOf(QStringLiteral("Courier New"), 14.25));
+    Label1->setFont(fixedCaptionFont(fontOf(QStringLiteral("Courier New"), 14.25)));
 
     lblASCIIBytes = placeControl<QLabel>(client, "lblASCIIBytes", twipsRect(4680, 240, 1455, 255));
     Label2 = placeControl<QLabel>(client, "Label2", twipsRect(7800, 360, 1575, 375));
     Label2->setText(QStringLiteral("PETASCII"));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setFont(fontOf(QStringLiteral("Commodore 64"), 12));
+    Label2->setFont(fixedCaptionFont(fontOf(QStringLiteral("Commodore 64"), 12)));
     shrinkFontToFit(Label2, {Label2->text()}, Label2->width());
     lblPETBytes = placeControl<QLabel>(client, "lblPETBytes", twipsRect(13320, 240, 1455, 255));
     for (QLabel* count : {lblASCIIBytes, lblPETBytes}) {
@@ -107,12 +119,15 @@ void frmTextConvert::buildControls() {
     txtLeftPane = placeControl<BytePane>(client, "txtLeftPane", twipsRect(120, 600, 6135, 7455));
     txtRightPane = placeControl<BytePane>(client, "txtRightPane", twipsRect(7800, 600, 7095, 7455));
     for (BytePane* pane : {txtLeftPane, txtRightPane}) {
-        pane->setPaneFont(client->font());
+        // The panes show any byte: their face takes others' characters where it lacks them.
+        QFont paneFont = client->font();
+        paneFont.setStyleStrategy(QFont::PreferDefault);
+        pane->setPaneFont(paneFont);
         pane->setBackgroundValue(ColorValue::fromBgr(kPaneBackground));
         pane->setTextValue(ColorValue::fromBgr(kWhite));
     }
 
-    const QFont boldSmall = sansSerifFont(8.25, true);
+    const QFont boldSmall = fixedCaptionFont(sansSerifFont(8.25, true));
     cmdFromSEQ =
         placeButton(client, "cmdFromSEQ", QStringLiteral("<<<"), twipsRect(6360, 2760, 1335, 495));
     cmdFromSEQ->setFont(boldSmall);
@@ -121,7 +136,7 @@ void frmTextConvert::buildControls() {
     cmdToSEQ->setFont(boldSmall);
     cmdExit = placeButton(client, "cmdExit", QStringLiteral("E&xit Program"),
                           twipsRect(6360, 6600, 1335, 615));
-    cmdExit->setFont(fontOf(QStringLiteral("Myriad Roman"), 12, true));
+    cmdExit->setFont(fixedCaptionFont(fontOf(QStringLiteral("Myriad Roman"), 12, true)));
     Command5 = placeButton(client, "Command5", QStringLiteral("Open ASCII/TXT"),
                            twipsRect(120, 8280, 1215, 495));
     Command3 = placeButton(client, "Command3", QStringLiteral("Save ASCII/TXT"),
@@ -263,10 +278,6 @@ void frmTextConvert::connectCommands() {
 }
 
 void frmTextConvert::runLoadStep() {
-    m_findSave = new frmFindSave(this, *this, m_documents);
-    m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
-                                   "(*.GEO)", "(*.FS2)", "(*.BSW)"},
-                                  3);
     setTextColor(lblASCIIBytes, colorFromBgr(kWhite));
     setTextColor(lblPETBytes, colorFromBgr(kWhite));
     mnuSpace->setEnabled(false);
@@ -327,19 +338,19 @@ void frmTextConvert::closeEvent(QCloseEvent* event) {
 }
 
 void frmTextConvert::Command3_Click() {
-    m_findSave->configureSaveASCII();
+    findSave()->configureSaveASCII();
 }
 
 void frmTextConvert::Command4_Click() {
-    m_findSave->configureSaveSEQ();
+    findSave()->configureSaveSEQ();
 }
 
 void frmTextConvert::Command5_Click() {
-    m_findSave->configureOpenASCII();
+    findSave()->configureOpenASCII();
 }
 
 void frmTextConvert::Command6_Click() {
-    m_findSave->configureOpenSEQ(chkWPConvert->isChecked());
+    findSave()->configureOpenSEQ(chkWPConvert->isChecked());
 }
 
 QByteArrayView frmTextConvert::paneBytes(PaneSide side) const {
@@ -353,7 +364,7 @@ void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
     }
     setPaneAndCount(*txtRightPane, *lblPETBytes, bytes);
     // Read from a file dropped or given, or else from the folder (or image) the chooser is in.
-    const QString from = m_openingFolder.isEmpty() ? m_findSave->Dir1->path() : m_openingFolder;
+    const QString from = m_openingFolder.isEmpty() ? findSave()->Dir1->path() : m_openingFolder;
     m_rightPaneFolder = m_files.status(from).isFolder() ? from : QFileInfo(from).absolutePath();
 }
 
@@ -386,7 +397,7 @@ void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     // refusals; the status line is the chooser's.
     const Location where = Location::ofPath(path, m_files);
     m_openingFolder = QFileInfo(where.path()).absolutePath();
-    m_findSave->openPlace(this, side, where, chkWPConvert->isChecked());
+    findSave()->openPlace(this, side, where, chkWPConvert->isChecked());
     m_openingFolder.clear();
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
@@ -434,7 +445,7 @@ void frmTextConvert::openImageInChooser(const QString& image) {
     // Entered first, so that the chooser lists only the image when it shows; an image it cannot
     // enter is refused in the words the chooser uses for it.
     const QString shown = QDir::toNativeSeparators(image);
-    if (const auto entered = m_findSave->enterFolder(shown); !entered) {
+    if (const auto entered = findSave()->enterFolder(shown); !entered) {
         showErrorMessage(this, FileRefusal{shown, entered.error()}.text());
         return;
     }

@@ -30,8 +30,9 @@ public:
     explicit frmTextConvert(FileLayer& files, QWidget* parent = nullptr);
     ~frmTextConvert() override;
 
-    // The chooser exists, hidden, from the load step on.
-    frmFindSave* findSave() const { return m_findSave; }
+    // The chooser, made hidden when it is first needed: by its commands, a file dropped or given
+    // on the shell, or a caller.
+    frmFindSave* findSave();
     // The other windows exist from their first opening until their close box discards them.
     frmTextConvColors* colorsWindow() const;
     frmHelp* helpWindow() const;
