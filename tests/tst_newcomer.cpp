@@ -85,10 +85,10 @@ class NewcomerTest : public QObject {
     void answering(const std::function<void(QFileDialog*)>& answer,
                    const std::function<void()>& command) {
         boxes.clear();
-        bool running = true;
-        std::function<void()> look = [&] {
-            if (!running)
-                return;
+        // The timer lives as long as the command: it looks in on the modal windows it opens.
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 answer(dialog);
@@ -96,12 +96,9 @@ class NewcomerTest : public QObject {
                 boxes << box->text() + "|" + box->informativeText();
                 box->accept();
             }
-            QTimer::singleShot(5, this, look);
-        };
-        QTimer::singleShot(0, this, look);
+        });
+        look.start();
         command();
-        running = false;
-        QCoreApplication::processEvents();
     }
     // The folder that Save Picture's dialog starts in; the dialog is cancelled.
     QString savePictureFolder(frmScreen* screen) {
