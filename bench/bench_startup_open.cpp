@@ -1,9 +1,10 @@
 // Start-up and opening, each beside the floor it stands on:
-//  - the time from a process's start to its main window shown, and its peak memory, for the
-//    program and for a bare window holding two QsciScintilla panes, each in fresh processes,
-//    the two in turn and compared pair by pair (the median of the pairs' ratios), first all on
-//    one processor, then on any: this machine's speed drifts from one run to the next and from
-//    one processor to another by more than the difference measured;
+//  - the time from a process's start to its main window's first paint, and its peak memory,
+//    for the program and for a plain Qt program whose window has a menu bar, a label and a text
+//    box, each in fresh processes, the two in turn and compared pair by pair (the median of the
+//    pairs' ratios), first all on one processor, then on any: this machine's speed drifts from
+//    one run to the next and from one processor to another by more than the difference
+//    measured;
 //  - the time to open a 32767-byte SEQ file through the chooser's Done, beside a bare read of
 //    the same file with its bytes set into a pane and the status line set in a plain text box.
 #include "BenchSupport.h"
@@ -14,13 +15,14 @@
 #include "workspace/BytePane.h"
 #include "workspace/frmTextConvert.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -48,22 +50,45 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A child process: start, show its window, say so with its peak memory and the processor time
-// it has used, end.
+// Notes a widget's first paint.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Shows the window and runs the event loop until it has painted once.
+void waitUntilPainted(QWidget& window) {
+    FirstPaint first;
+    window.installEventFilter(&first);
+    window.show();
+    while (!first.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    window.removeEventFilter(&first);
+}
+
+// A child process: start, show its window until it first paints, say so with its peak memory
+// and the processor time it has used, end.
 int runChild(int argc, char* argv[], bool program) {
     QApplication app(argc, argv);
     if (program) {
         FileLayer fileLayer;
         frmTextConvert window(fileLayer);
-        waitUntilShown(window);
+        waitUntilPainted(window);
     } else {
-        QWidget window;
+        QMainWindow window;
         window.resize(1016, 651);
-        auto* left = new QsciScintilla(&window);
-        auto* right = new QsciScintilla(&window);
-        left->setGeometry(8, 40, 409, 497);
-        right->setGeometry(520, 40, 473, 497);
-        waitUntilShown(window);
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        auto* client = new QWidget(&window);
+        window.setCentralWidget(client);
+        auto* label = new QLabel(QStringLiteral("ASCII"), client);
+        label->setGeometry(8, 16, 81, 25);
+        auto* text = new QPlainTextEdit(client);
+        text->setGeometry(8, 40, 409, 497);
+        waitUntilPainted(window);
     }
     timespec used{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
@@ -109,12 +134,13 @@ void compareStarts(const QString& self, const char* where, int pairs) {
         programKiB.push_back(p.peakKiB);
         bareKiB.push_back(b.peakKiB);
     }
-    std::printf("start to window shown, %s: program %6.2f ms, bare window %6.2f ms, ratio %5.2f "
+    std::printf("start to first paint, %s: program %6.2f ms, plain window %6.2f ms, ratio %5.2f "
                 "(processor time %5.2f)\n",
                 where, median(programMs), median(bareMs), median(wallRatios),
                 median(processorRatios));
-    std::printf("peak memory, %s:           program %6.0f KiB, bare window %6.0f KiB, ratio %5.2f\n",
-                where, median(programKiB), median(bareKiB), median(programKiB) / median(bareKiB));
+    std::printf(
+        "peak memory, %s:          program %6.0f KiB, plain window %6.0f KiB, ratio %5.2f\n", where,
+        median(programKiB), median(bareKiB), median(programKiB) / median(bareKiB));
 }
 
 void benchOpen(int argc, char* argv[]) {

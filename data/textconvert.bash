@@ -32,7 +32,7 @@ _textconvert() {
     --background | --border)
         COMPREPLY=($(compgen -W 'black white red cyan purple green blue yellow orange brown
             light-red dark-grey grey light-green light-blue light-grey' -- "$cur")) ;;
-    --at | --load-address) ;;
+    --at | --load-address | --replace) ;;
     -d)
         compopt -o filenames 2>/dev/null
         local IFS=$'\n'

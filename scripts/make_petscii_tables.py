@@ -15,6 +15,10 @@ def read_map(name):
             continue
         code, point = line.split("\t")[:2]
         table[int(code, 16)] = int(point, 16)
+    # The machine prints 255 as screen code 94, the character of 126 and 222 (pi in the upper
+    # case set, the checkerboard in the other); the maps give it the quadrant of 191, as if it
+    # followed 224-254.
+    table[0xFF] = table[0x7E]
     return table
 
 

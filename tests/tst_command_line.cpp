@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("unknown eol") << QStringList{"--to-ascii", "--eol", "lfcr"}
                                      << "unknown line end 'lfcr' (cr, lf or crlf)";
         QTest::newRow("set on copy") << QStringList{"--copy", "--set", "lower"}
-                                     << "--set goes with --to-unicode or --screen";
+                                     << "--set goes with --to-unicode, --from-unicode or --screen";
         QTest::newRow("png with ansi") << QStringList{"--screen", "--png", "a.png", "--ansi"}
                                        << "--png writes the picture; give no --ansi or -o with it";
         QTest::newRow("screen into a folder") << QStringList{"--screen", "-d", "out", "a"}
@@ -304,11 +304,13 @@ private slots:
             QVERIFY2(help.out.contains(option), option);
         // Each -d suffix beside the commands that write it, as eachFileToAFolder finds them.
         const QString said = QString::fromLocal8Bit(help.out).simplified();
-        QVERIFY2(said.contains("Write each FILE to DIR under its own name, its suffix replaced by "
-                               ".seq (--to-petscii, --from-text), .txt (--to-ascii, --to-unicode, "
-                               "--to-text, --list-basic, --ww5), .prg (--make-basic) or kept "
-                               "(--copy)."),
-                 help.out);
+        QVERIFY2(
+            said.contains(
+                "Write each FILE to DIR under its own name, its suffix replaced by "
+                ".seq (--to-petscii, --from-unicode, --from-text), .txt (--to-ascii, --to-unicode, "
+                "--to-text, --list-basic, --ww5), .prg (--make-basic) or kept "
+                "(--copy)."),
+            help.out);
         QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
         QCOMPARE(version.status, 0);

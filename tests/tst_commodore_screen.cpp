@@ -229,7 +229,7 @@ private slots:
         const int k = view->scale();
         const QImage shown =
             view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const int left = (shown.width() - screenPicture::baseSize(view->screen()).width() * k) / 2;
+        const int left = view->pictureLeft();
         auto cellColors = [&](int row, int column) {
             QSet<QRgb> colors;
             const QPoint origin(left + (32 + 8 * column) * k, (36 + 8 * row) * k);

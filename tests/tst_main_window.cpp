@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), left);
         QCOMPARE(window->centralWidget()->size(), QSize(1016, 631));
 
-        auto* chooser = window->findChild<frmFindSave*>("frmFindSave");
+        auto* chooser = window->findSave();
         QVERIFY(chooser && !chooser->isVisible());
         auto* list = drive::control<QComboBox>(chooser, "cboExtension");
         QStringList entries;
@@ -181,7 +181,8 @@ private slots:
             names(window->findChild<QMenu*>("File")),
             QStringList({"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
                          "mnuListBasic=&List BASIC Program", "mnuMakeBasic=&Make BASIC Program",
-                         "PrintFile=Prin&t", "mnuSep1=-", "mnuExit=E&xit Program"}));
+                         "mnuOpenUnicode=Open &Unicode Text...", "PrintFile=Prin&t", "mnuSep1=-",
+                         "mnuExit=E&xit Program"}));
         QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
                  QStringList({"mnuColors=&Adjust Colors", "Font=&Font",
                               "mnuNamedCodes=Keep &Codes as {Names}"}));
@@ -435,7 +436,7 @@ private slots:
     }
     void exitEndsTheProgram() {
         QFETCH(QString, how);
-        window->findChild<frmFindSave*>("frmFindSave")->show();
+        window->findSave()->show();
         QTimer::singleShot(0, window.get(), [&] {
             if (how == "cmdExit")
                 drive::click(window.get(), "cmdExit");

@@ -342,7 +342,8 @@ private slots:
         }
     }
 
-    // Every code of both published maps, and nothing for the codes they leave out.
+    // Every code of both published maps, and nothing for the codes they leave out; 255 prints as
+    // the machine prints it, as 126 does, where the maps give it 191's quadrant.
     void charactersMatchThePublishedMaps() {
         const std::pair<const char*, CharSet> maps[] = {{"C64IPRI.TXT", CharSet::UpperGraphics},
                                                         {"C64IALT.TXT", CharSet::LowerUpper}};
@@ -359,6 +360,8 @@ private slots:
                 ++entries;
             }
             QCOMPARE(entries, 192);
+            QCOMPARE(quint32(expected[0xFF]), quint32(expected[0xBF]));
+            expected[0xFF] = expected[0x7E];
             for (int code = 0; code < 256; ++code)
                 QCOMPARE(quint32(unicodeOf(std::uint8_t(code), set)), quint32(expected[code]));
         }
@@ -491,7 +494,7 @@ private slots:
                                                    "C")
                                      << "ABC" << 0 << 3 << 25;
         QTest::newRow("other codes do nothing") << QByteArray("\x00\x07\x80\x0a\xff", 5)
-                                                << QString::fromUcs4(U"\u259A") << 0 << 1 << 25;
+                                                << QString::fromUcs4(U"\u03C0") << 0 << 1 << 25;
     }
     void screenPrints() {
         QFETCH(QByteArray, stream);

@@ -44,7 +44,7 @@ public:
 QSet<QRgb> shownCell(ScreenView* view, int row, int column) {
     const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int k = view->scale();
-    const int left = (shown.width() - screenPicture::baseSize(view->screen()).width() * k) / 2;
+    const int left = view->pictureLeft();
     const QPoint origin(left + (32 + 8 * column) * k,
                         (36 + 8 * row) * k - view->verticalScrollBar()->value());
     QSet<QRgb> colors;

@@ -18,6 +18,7 @@ struct CommandRequest {
     const Command* command = nullptr; // the row of the command asked for, when one is
     LineEnds ends = LineEnds::Kept;
     std::optional<SetChoice> set; // --set; each command has its own start when it is not given
+    std::optional<char32_t> replacement; // --replace: for a character with no PETSCII form
     bool ansi = false;
     QString png; // --png: the screen as a picture in this file
     std::uint8_t background = CommodoreScreen::kBackground;

@@ -4,6 +4,7 @@
 #include "convert/BasicProgram.h"
 #include "convert/C64ColorNames.h"
 #include "convert/NamedCodes.h"
+#include "convert/PetsciiOfUnicode.h"
 
 #include <algorithm>
 #include <limits>
@@ -120,6 +121,25 @@ QString readLoadAddress(const QString& value, CommandRequest& request) {
     return {};
 }
 
+CharSet fixedSetOf(const CommandRequest& request) {
+    return request.set == SetChoice::Lower ? CharSet::LowerUpper : CharSet::UpperGraphics;
+}
+
+QString readReplacement(const QString& value, CommandRequest& request) {
+    const QList<uint> characters = value.toUcs4();
+    if (characters.size() != 1)
+        return QStringLiteral("--replace needs one character, not '%1'").arg(value);
+    request.replacement = char32_t(characters.constFirst());
+    return {};
+}
+
+QString checkReplacement(const CommandRequest& request) {
+    if (request.replacement && !petsciiCodeOf(*request.replacement, fixedSetOf(request)))
+        return QStringLiteral("--replace needs a character with a PETSCII form; %1 has none")
+            .arg(shownCharacter(*request.replacement));
+    return {};
+}
+
 QString readAnsi(const QString&, CommandRequest& request) {
     request.ansi = true;
     return {};
@@ -153,8 +173,14 @@ const CommandOption kSet{
     QStringLiteral("set"), QStringLiteral("auto|upper|lower"),
     QStringLiteral("The character set to start in: upper (the machine's own), lower, or auto, "
                    "the set the screen was made for, as the screen window's Automatic chooses "
-                   "it; auto unless given for --screen, upper for --to-unicode."),
+                   "it; auto unless given for --screen, upper for --to-unicode and "
+                   "--from-unicode."),
     readSet};
+const CommandOption kReplace{
+    QStringLiteral("replace"), QStringLiteral("CHAR"),
+    QStringLiteral("Write CHAR's code for each character with no PETSCII form in the set, "
+                   "instead of refusing the text; CHAR must have one."),
+    readReplacement, checkReplacement};
 const CommandOption kAnsi{QStringLiteral("ansi"),
                           {},
                           QStringLiteral("Colour and reverse as SGR escapes, for a terminal."),
@@ -205,8 +231,9 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 }
 
 const std::vector<const CommandOption*>& commandOptions() {
-    static const std::vector<const CommandOption*> all{
-        &kEol, &kSet, &kAnsi, &kPng, &kBackground, &kBorder, &kAt, &kBasic, &kLoadAddress, &kBare};
+    static const std::vector<const CommandOption*> all{&kEol,   &kSet,         &kReplace, &kAnsi,
+                                                       &kPng,   &kBackground,  &kBorder,  &kAt,
+                                                       &kBasic, &kLoadAddress, &kBare};
     return all;
 }
 
@@ -239,10 +266,24 @@ const std::vector<Command>& commands() {
              .options = {{&kSet, fixedSets}},
              .attached = &kSet,
              .suffix = txt,
+             .rule = [](const CommandRequest& r) { return toUnicodeRule(fixedSetOf(r)); }},
+            {.name = QStringLiteral("from-unicode"),
+             .help = QStringLiteral("UTF-8 text to PETSCII, the inverse of --to-unicode: "
+                                    "--from-unicode=lower writes code 14 first and the text in "
+                                    "the lower/upper case set. A character with no PETSCII form "
+                                    "is refused with its line and column, unless --replace "
+                                    "gives its stand-in."),
+             .kind = CommandKind::Stream,
+             .options = {{&kSet, fixedSets}, {&kReplace, {}}},
+             .attached = &kSet,
+             .suffix = seq,
              .rule =
                  [](const CommandRequest& r) {
-                     return toUnicodeRule(r.set == SetChoice::Lower ? CharSet::LowerUpper
-                                                                    : CharSet::UpperGraphics);
+                     const CharSet set = fixedSetOf(r);
+                     std::optional<std::uint8_t> code;
+                     if (r.replacement)
+                         code = petsciiCodeOf(*r.replacement, set);
+                     return fromUnicodeRule({set, code});
                  }},
             {.name = QStringLiteral("to-text"),
              .help = QStringLiteral("PETSCII to text with control codes as {names}."),

@@ -28,6 +28,11 @@ LineShape* placeLine(QWidget* parent, const char* name, int x1, int y1, int x2, 
     return line;
 }
 
+QFont fixedCaptionFont(QFont font) {
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
 QFont sansSerifFont(double points, bool bold, bool italic) {
     return fontOf(QStringLiteral("MS Sans Serif"), points, bold, italic);
 }

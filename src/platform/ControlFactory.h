@@ -36,6 +36,10 @@ QLabel* placeLabel(QWidget* parent, const char* name, const QString& caption, QR
 // A button with a caption that wraps; Enter does not press it unless it is made the default.
 QPushButton* placeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 
+// The font for a caption of fixed Latin text, which every face has: no other face is merged in
+// for characters it lacks, so no fallback faces are looked up for it.
+QFont fixedCaptionFont(QFont font);
+
 // A font by family and size in points.
 QFont fontOf(const QString& family, double points, bool bold = false, bool italic = false);
 

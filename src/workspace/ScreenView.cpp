@@ -48,8 +48,16 @@ void ScreenView::setCursorShown(bool shown) {
     viewport()->update();
 }
 
+int ScreenView::fittedWidth() const {
+    return contentsRect().width() - verticalScrollBar()->sizeHint().width();
+}
+
 int ScreenView::scale() const {
-    return std::max(1, viewport()->width() / screenPicture::baseSize(m_screen).width());
+    return std::max(1, fittedWidth() / screenPicture::baseSize(m_screen).width());
+}
+
+int ScreenView::pictureLeft() const {
+    return std::max(0, (fittedWidth() - screenPicture::baseSize(m_screen).width() * scale()) / 2);
 }
 
 QSize ScreenView::sizeHint() const {
@@ -74,7 +82,7 @@ void ScreenView::resizeEvent(QResizeEvent* event) {
 void ScreenView::paintEvent(QPaintEvent* event) {
     const int k = scale();
     const QSize size = screenPicture::baseSize(m_screen) * k;
-    const int left = (viewport()->width() - size.width()) / 2;
+    const int left = pictureLeft();
     const int top = verticalScrollBar()->value();
     // Only the rows the paint asks for are drawn.
     const QRect asked = event->rect();

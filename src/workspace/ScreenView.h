@@ -20,6 +20,8 @@ public:
     bool cursorShown() const { return m_cursorShown; }
     // Pixels per screen pixel at the view's present width.
     int scale() const;
+    // Where the picture's left edge is in the viewport.
+    int pictureLeft() const;
 
     QSize sizeHint() const override;
 
@@ -29,6 +31,10 @@ protected:
 
 private:
     void updateScrollRange();
+    // The width the picture is fitted and centred in: the view's less the vertical scroll bar's,
+    // whether the bar shows or not, so that the picture keeps its size and place when the bar
+    // comes and goes (a replay grows the screen from 25 rows; the still screen may be taller).
+    int fittedWidth() const;
     CommodoreScreen m_screen;
     bool m_cursorShown = false;
 };

@@ -309,7 +309,7 @@ void frmScreen::savePicture() {
     // A screen that cannot be a picture is refused before a name is asked for.
     if (const auto refused = screenPicture::refusalOf(picScreen->screen()))
         return showErrorMessage(this, *refused);
-    QFileDialog dialog(this, QStringLiteral("Save Picture"));
+    QFileDialog dialog(this, QStringLiteral("Save Picture"), m_source.pictureFolder());
     dialog.setObjectName(QStringLiteral("savePictureDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));

@@ -1,10 +1,12 @@
 #include "workspace/frmTextConvert.h"
 
+#include "chooser/DirectoryList.h"
 #include "chooser/frmFindSave.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
+#include "io/RememberedFolder.h"
 #include "io/SystemError.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
@@ -19,6 +21,7 @@
 #include "workspace/BytePane.h"
 #include "workspace/PaneConversion.h"
 #include "workspace/PaneCount.h"
+#include "workspace/UnicodeTextOpen.h"
 #include "workspace/frmScreen.h"
 
 #include <QAction>
@@ -61,6 +64,17 @@ frmTextConvert::frmTextConvert(FileLayer& files, QWidget* parent)
 
 frmTextConvert::~frmTextConvert() = default;
 
+frmFindSave* frmTextConvert::findSave() {
+    // Made on first use: building its lists and controls would hold up the first paint.
+    if (!m_findSave) {
+        m_findSave = new frmFindSave(this, *this, m_documents);
+        m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)",
+                                       "(*.PC3)", "(*.GEO)", "(*.FS2)", "(*.BSW)"},
+                                      3);
+    }
+    return m_findSave;
+}
+
 frmTextConvColors* frmTextConvert::colorsWindow() const {
     return liveWindow(m_colors);
 }
@@ -81,19 +95,20 @@ void frmTextConvert::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     setBackgroundColor(client, colorFromBgr(kWindowBackground));
-    client->setFont(sansSerifFont(8.25));
+    // The window's captions are fixed: their faces are loaded without fallbacks at start-up.
+    client->setFont(fixedCaptionFont(sansSerifFont(8.25)));
     setCentralWidget(client);
 
     Label1 = placeControl<QLabel>(client, "Label1", twipsRect(120, 240, 1215, 375));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setText(QStringLiteral("ASCII"));
-    Label1->setFont(fontOf(QStringLiteral("Courier New"), 14.25));
+    Label1->setFont(fixedCaptionFont(fontOf(QStringLiteral("Courier New"), 14.25)));
 
     lblASCIIBytes = placeControl<QLabel>(client, "lblASCIIBytes", twipsRect(4680, 240, 1455, 255));
     Label2 = placeControl<QLabel>(client, "Label2", twipsRect(7800, 360, 1575, 375));
     Label2->setText(QStringLiteral("PETASCII"));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setFont(fontOf(QStringLiteral("Commodore 64"), 12));
+    Label2->setFont(fixedCaptionFont(fontOf(QStringLiteral("Commodore 64"), 12)));
     shrinkFontToFit(Label2, {Label2->text()}, Label2->width());
     lblPETBytes = placeControl<QLabel>(client, "lblPETBytes", twipsRect(13320, 240, 1455, 255));
     for (QLabel* count : {lblASCIIBytes, lblPETBytes}) {
@@ -104,12 +119,15 @@ void frmTextConvert::buildControls() {
     txtLeftPane = placeControl<BytePane>(client, "txtLeftPane", twipsRect(120, 600, 6135, 7455));
     txtRightPane = placeControl<BytePane>(client, "txtRightPane", twipsRect(7800, 600, 7095, 7455));
     for (BytePane* pane : {txtLeftPane, txtRightPane}) {
-        pane->setPaneFont(client->font());
+        // The panes show any byte: their face takes others' characters where it lacks them.
+        QFont paneFont = client->font();
+        paneFont.setStyleStrategy(QFont::PreferDefault);
+        pane->setPaneFont(paneFont);
         pane->setBackgroundValue(ColorValue::fromBgr(kPaneBackground));
         pane->setTextValue(ColorValue::fromBgr(kWhite));
     }
 
-    const QFont boldSmall = sansSerifFont(8.25, true);
+    const QFont boldSmall = fixedCaptionFont(sansSerifFont(8.25, true));
     cmdFromSEQ =
         placeButton(client, "cmdFromSEQ", QStringLiteral("<<<"), twipsRect(6360, 2760, 1335, 495));
     cmdFromSEQ->setFont(boldSmall);
@@ -118,7 +136,7 @@ void frmTextConvert::buildControls() {
     cmdToSEQ->setFont(boldSmall);
     cmdExit = placeButton(client, "cmdExit", QStringLiteral("E&xit Program"),
                           twipsRect(6360, 6600, 1335, 615));
-    cmdExit->setFont(fontOf(QStringLiteral("Myriad Roman"), 12, true));
+    cmdExit->setFont(fixedCaptionFont(fontOf(QStringLiteral("Myriad Roman"), 12, true)));
     Command5 = placeButton(client, "Command5", QStringLiteral("Open ASCII/TXT"),
                            twipsRect(120, 8280, 1215, 495));
     Command3 = placeButton(client, "Command3", QStringLiteral("Save ASCII/TXT"),
@@ -186,6 +204,8 @@ void frmTextConvert::buildMenus() {
     mnuListBasic = menuAction(this, "mnuListBasic", QStringLiteral("&List BASIC Program"));
     mnuMakeBasic = menuAction(this, "mnuMakeBasic", QStringLiteral("&Make BASIC Program"));
     File->addActions({mnuListBasic, mnuMakeBasic});
+    mnuOpenUnicode = menuAction(this, "mnuOpenUnicode", QStringLiteral("Open &Unicode Text..."));
+    File->addAction(mnuOpenUnicode);
 
     PrintFile = menuAction(this, "PrintFile", QStringLiteral("Prin&t"));
     File->addAction(PrintFile);
@@ -242,8 +262,11 @@ void frmTextConvert::connectCommands() {
     connect(mnuScreen, &QAction::triggered, this, &frmTextConvert::showScreen);
     connect(mnuListBasic, &QAction::triggered, this,
             [this] { listBasicPane(*txtRightPane, *txtLeftPane, *lblASCIIBytes, this); });
-    connect(mnuMakeBasic, &QAction::triggered, this,
-            [this] { makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this); });
+    connect(mnuMakeBasic, &QAction::triggered, this, [this] {
+        makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this);
+        rightPaneFromNoFile();
+    });
+    connect(mnuOpenUnicode, &QAction::triggered, this, &frmTextConvert::openUnicodeText);
     connect(txtLeftPane, &BytePane::filesDropped, this,
             [this](const QStringList& paths) { openDropped(PaneSide::Left, paths); });
     connect(txtRightPane, &BytePane::filesDropped, this,
@@ -255,10 +278,6 @@ void frmTextConvert::connectCommands() {
 }
 
 void frmTextConvert::runLoadStep() {
-    m_findSave = new frmFindSave(this, *this, m_documents);
-    m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
-                                   "(*.GEO)", "(*.FS2)", "(*.BSW)"},
-                                  3);
     setTextColor(lblASCIIBytes, colorFromBgr(kWhite));
     setTextColor(lblPETBytes, colorFromBgr(kWhite));
     mnuSpace->setEnabled(false);
@@ -270,6 +289,7 @@ PaneNotation frmTextConvert::notation() const {
 
 void frmTextConvert::cmdToSEQ_Click() {
     convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes, notation(), this);
+    rightPaneFromNoFile();
 }
 
 void frmTextConvert::cmdFromSEQ_Click() {
@@ -289,12 +309,14 @@ void frmTextConvert::cmdClearLeft_Click() {
 
 void frmTextConvert::cmdClearRight_Click() {
     setPaneAndCount(*txtRightPane, *lblPETBytes, QByteArrayView());
+    rightPaneFromNoFile();
 }
 
 void frmTextConvert::cmdClearAll_Click() {
     txtRightPane->clearBytes();
     setPaneAndCount(*txtLeftPane, *lblASCIIBytes, QByteArrayView());
     showPaneCount(*txtRightPane, *lblPETBytes);
+    rightPaneFromNoFile();
 }
 
 void frmTextConvert::chkWPConvert_Click() {
@@ -316,19 +338,19 @@ void frmTextConvert::closeEvent(QCloseEvent* event) {
 }
 
 void frmTextConvert::Command3_Click() {
-    m_findSave->configureSaveASCII();
+    findSave()->configureSaveASCII();
 }
 
 void frmTextConvert::Command4_Click() {
-    m_findSave->configureSaveSEQ();
+    findSave()->configureSaveSEQ();
 }
 
 void frmTextConvert::Command5_Click() {
-    m_findSave->configureOpenASCII();
+    findSave()->configureOpenASCII();
 }
 
 void frmTextConvert::Command6_Click() {
-    m_findSave->configureOpenSEQ(chkWPConvert->isChecked());
+    findSave()->configureOpenSEQ(chkWPConvert->isChecked());
 }
 
 QByteArrayView frmTextConvert::paneBytes(PaneSide side) const {
@@ -336,10 +358,14 @@ QByteArrayView frmTextConvert::paneBytes(PaneSide side) const {
 }
 
 void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
-    if (side == PaneSide::Left)
+    if (side == PaneSide::Left) {
         setPaneAndCount(*txtLeftPane, *lblASCIIBytes, bytes);
-    else
-        setPaneAndCount(*txtRightPane, *lblPETBytes, bytes);
+        return;
+    }
+    setPaneAndCount(*txtRightPane, *lblPETBytes, bytes);
+    // Read from a file dropped or given, or else from the folder (or image) the chooser is in.
+    const QString from = m_openingFolder.isEmpty() ? findSave()->Dir1->path() : m_openingFolder;
+    m_rightPaneFolder = m_files.status(from).isFolder() ? from : QFileInfo(from).absolutePath();
 }
 
 void frmTextConvert::chooserDone() {
@@ -369,20 +395,24 @@ void frmTextConvert::openDropped(PaneSide side, const QStringList& paths) {
     const QString& path = paths.constFirst();
     // Read as the pane's open command reads, with the same status line, hourglass and
     // refusals; the status line is the chooser's.
-    m_findSave->openPlace(this, side, Location::ofPath(path, m_files), chkWPConvert->isChecked());
+    const Location where = Location::ofPath(path, m_files);
+    m_openingFolder = QFileInfo(where.path()).absolutePath();
+    findSave()->openPlace(this, side, where, chkWPConvert->isChecked());
+    m_openingFolder.clear();
     if (paths.size() > 1)
         showMessage(this, QStringLiteral("Only one file is opened at a time: %1 was opened.")
                               .arg(QDir::toNativeSeparators(path)));
 }
 
 void frmTextConvert::openFromShell(const QStringList& paths) {
-    QStringList left, right;
+    QStringList left, right, images;
     for (const QString& given : paths) {
         const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(given));
-        // A disk image, a tape or an archive given alone is entered as the chooser enters it.
-        if (paths.size() == 1 && isFolderLikeName(path)) {
-            openImageInChooser(path);
-            return;
+        // A disk image, a tape or an archive is entered as the chooser enters it, never read as
+        // text.
+        if (isFolderLikeName(path)) {
+            images << path;
+            continue;
         }
         const Location where = Location::ofPath(path, m_files);
         // A name typed wrong is told, not made: the readers would create a missing file.
@@ -401,13 +431,21 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
         openDropped(PaneSide::Left, left);
     if (!right.isEmpty())
         openDropped(PaneSide::Right, right);
+    // The chooser last, in front of the panes it fills.
+    if (images.isEmpty())
+        return;
+    openImageInChooser(images.constFirst());
+    if (images.size() > 1)
+        showMessage(this, QStringLiteral("Only one disk image is entered at a time: %1 was "
+                                         "entered.")
+                              .arg(QDir::toNativeSeparators(images.constFirst())));
 }
 
 void frmTextConvert::openImageInChooser(const QString& image) {
     // Entered first, so that the chooser lists only the image when it shows; an image it cannot
     // enter is refused in the words the chooser uses for it.
     const QString shown = QDir::toNativeSeparators(image);
-    if (const auto entered = m_findSave->enterFolder(shown); !entered) {
+    if (const auto entered = findSave()->enterFolder(shown); !entered) {
         showErrorMessage(this, FileRefusal{shown, entered.error()}.text());
         return;
     }
@@ -416,4 +454,26 @@ void frmTextConvert::openImageInChooser(const QString& image) {
 
 QByteArrayView frmTextConvert::screenBytes() const {
     return txtRightPane->byteView();
+}
+
+QString frmTextConvert::pictureFolder() const {
+    for (const QString& place : {m_rightPaneFolder, chooserRememberedFolder()}) {
+        if (place.isEmpty())
+            continue;
+        // The chooser may be inside a disk image: the folder the image is in.
+        const FileStatus status = m_files.status(place);
+        if (status.isFolder())
+            return place;
+        if (status.isFile())
+            return QFileInfo(place).absolutePath();
+    }
+    return QDir::homePath();
+}
+
+void frmTextConvert::openUnicodeText() {
+    const QString start = m_rightPaneFolder.isEmpty() ? pictureFolder() : m_rightPaneFolder;
+    const QString opened =
+        askUnicodeTextIntoPane(this, m_files, start, *txtRightPane, *lblPETBytes);
+    if (!opened.isEmpty())
+        m_rightPaneFolder = QFileInfo(opened).absolutePath();
 }

@@ -30,8 +30,9 @@ public:
     explicit frmTextConvert(FileLayer& files, QWidget* parent = nullptr);
     ~frmTextConvert() override;
 
-    // The chooser exists, hidden, from the load step on.
-    frmFindSave* findSave() const { return m_findSave; }
+    // The chooser, made hidden when it is first needed: by its commands, a file dropped or given
+    // on the shell, or a caller.
+    frmFindSave* findSave();
     // The other windows exist from their first opening until their close box discards them.
     frmTextConvColors* colorsWindow() const;
     frmHelp* helpWindow() const;
@@ -69,6 +70,7 @@ public:
     QAction* mnuScreen = nullptr;
     QAction* mnuListBasic = nullptr;
     QAction* mnuMakeBasic = nullptr;
+    QAction* mnuOpenUnicode = nullptr;
     QAction* PrintFile = nullptr;
     QAction* mnuSep1 = nullptr;
     QAction* mnuExit = nullptr;
@@ -78,8 +80,9 @@ public:
 
     // Files named on the command line, relative to the current folder, opened as a drop on the
     // matching pane opens them: a SEQ, PRG or USR file, or a path into a disk image, into the
-    // PETSCII pane, any other into the ASCII pane. A disk image given alone opens the chooser
-    // inside it, as "Open PETASCII/SEQ".
+    // PETSCII pane, any other into the ASCII pane. A disk image (or a tape or an archive) opens
+    // the chooser inside it, as "Open PETASCII/SEQ", over the other files' panes; it is never
+    // opened as text.
     void openFromShell(const QStringList& paths);
 
     // What the chooser reaches of the main window.
@@ -88,6 +91,9 @@ public:
     void chooserDone() override;
     // The Commodore screen shows the right pane.
     QByteArrayView screenBytes() const override;
+    // The folder of the file the right pane came from, else the chooser's remembered folder,
+    // else the home folder.
+    QString pictureFolder() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,6 +128,9 @@ private:
     void openDropped(PaneSide side, const QStringList& paths);
     // The chooser, as "Open PETASCII/SEQ", inside a disk image.
     void openImageInChooser(const QString& image);
+    void openUnicodeText();
+    // The right pane's bytes came from no file.
+    void rightPaneFromNoFile() { m_rightPaneFolder.clear(); }
 
     FileLayer& m_files;
     DocumentService m_documents;
@@ -130,4 +139,8 @@ private:
     QPointer<frmHelp> m_help;
     QPointer<frmAbout> m_about;
     QPointer<frmScreen> m_screen;
+    // The folder of the file the right pane was last opened from; empty when its bytes came
+    // from no file. A file dropped or given on the shell names it before it is read.
+    QString m_rightPaneFolder;
+    QString m_openingFolder;
 };
