@@ -155,9 +155,17 @@ Expected<FileLayer::Input, QString> FileLayer::openBinary(const QString& path, I
         return unexpected(systemErrorText(EISDIR));
     if (!found.isFile())
         return unexpected(QStringLiteral("It is not a regular file"));
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Opened by the system calls, so that on Windows an open input never keeps a safe save from
+    // putting a new file in its place.
+    const int fd = native::openFile(native::encodeName(path), native::Open::Read);
+    if (fd < 0)
+        return unexpected(systemErrorText(errno));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        native::closeFile(fd);
         return unexpected(reasonOf(*file));
+    }
     return Input(*this, std::move(file));
 }
 

@@ -369,8 +369,17 @@ bool anyWriteBit(unsigned mode) {
 int replace(const QByteArray& from, const QByteArray& to) {
     // rename() refuses a target that exists; the write-through flag returns once the new name
     // is on the disk, as a sync of the folder does elsewhere.
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+    const std::wstring source = wide(from), target = wide(to);
+    if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    // A target that another handle holds open cannot be removed by a rename; ReplaceFileW puts
+    // the new file in its place all the same, with the old file's security and attributes.
+    const DWORD refused = GetLastError();
+    if ((refused == ERROR_ACCESS_DENIED || refused == ERROR_SHARING_VIOLATION) &&
+        ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                     nullptr))
         return 0;
     setErrnoFromSystem();
     return -1;
