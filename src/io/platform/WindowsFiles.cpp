@@ -146,10 +146,22 @@ int statusOf(const QByteArray& path, Status& status, bool) {
     status.modifiedNanoseconds = 0;
     status.mode = info.st_mode & 0777;
     status.links = 1;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (status.type != Status::Type::Stream &&
-        GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data))
-        fillTimes(data.ftLastWriteTime, status);
+    if (status.type == Status::Type::Stream)
+        return 0;
+    // The C runtime gives one link and no node: the system's own record has them.
+    const HANDLE handle = CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handle, &information)) {
+        fillTimes(information.ftLastWriteTime, status);
+        status.links = information.nNumberOfLinks;
+        status.device = information.dwVolumeSerialNumber;
+        status.node = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                      information.nFileIndexLow;
+    }
+    CloseHandle(handle);
     return 0;
 }
 
