@@ -8,7 +8,7 @@
 #include "io/ImageLock.h"
 #include "io/RawFiles.h"
 #include "io/SafeSave.h"
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <QCoreApplication>
 #include <QProcess>

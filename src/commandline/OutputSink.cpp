@@ -5,7 +5,7 @@
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
 #include "io/SystemError.h"
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <QFile>
 

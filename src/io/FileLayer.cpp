@@ -3,7 +3,7 @@
 #include "io/SafeSave.h"
 #include "io/SaveBatch.h"
 #include "io/SystemError.h"
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <QDirIterator>
 #include <QFile>

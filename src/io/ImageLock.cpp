@@ -1,6 +1,6 @@
 #include "io/ImageLock.h"
 
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 ImageLock::~ImageLock() {
     release();

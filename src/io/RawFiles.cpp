@@ -1,7 +1,7 @@
 #include "io/RawFiles.h"
 
 #include "io/SystemError.h"
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include "io/StaleTemporaries.h"
 #include "io/SystemError.h"
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 
 #include "io/SafeSave.h"
 #include "io/SystemError.h"
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "io/StaleTemporaries.h"
 
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include <QSet>
 
@@ -35,10 +35,13 @@ void removeStaleTemporaries(const QByteArray& folder) {
             return;
         seen.insert(folder);
     }
+    QByteArray base = folder;
+    if (!base.isEmpty() && !base.endsWith('/') && native::folderOf(base) != base)
+        base += '/';
     for (const QByteArray& name : native::namesIn(folder)) {
         const long long writer = writerOf(name.constData());
         // A writer that still runs, or that another user runs, keeps its file.
         if (writer > 0 && writer != native::processId() && native::processIsGone(writer))
-            native::removeFile(folder + name);
+            native::removeFile(base + name);
     }
 }

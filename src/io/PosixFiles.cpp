@@ -1,7 +1,7 @@
 // The POSIX side of the file calls (see NativeFiles.h).
 #ifndef _WIN32
 
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include "io/SystemError.h"
 

@@ -3,7 +3,7 @@
 // putting a new one in its place, and handed to the C runtime as binary descriptors.
 #ifdef _WIN32
 
-#include "io/platform/NativeFiles.h"
+#include "io/NativeFiles.h"
 
 #include "io/SystemError.h"
 
