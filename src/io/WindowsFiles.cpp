@@ -84,6 +84,10 @@ int openShared(const QByteArray& path, DWORD access, DWORD creation, DWORD flags
         CreateFileW(wide(path).c_str(), access, kShareAll, nullptr, creation, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         setErrnoFromSystem();
+        // A folder is refused as one, not as a file this process may not open.
+        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            errno = EISDIR;
         return -1;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), crtFlags | _O_BINARY);
