@@ -1,14 +1,15 @@
 // The file layer where Windows differs from POSIX: replacing a file that exists (and that another
-// handle holds open), writers in two processes taking turns on one image, one file under two
-// names, and the names Windows cannot hold. Built for both; the rows that only mean something on
-// Windows skip elsewhere, and on POSIX the reserved names must stay ordinary names.
+// handle holds open), writers in two processes taking turns on one image, the temporaries of
+// writers that are gone, one file under two names, and the names Windows cannot hold. Built for
+// both; the rows that only mean something on Windows skip elsewhere, and on POSIX the reserved
+// names must stay ordinary names.
 #include "TestFiles.h"
 
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
+#include "io/NativeFiles.h"
 #include "io/RawFiles.h"
 #include "io/SafeSave.h"
-#include "io/NativeFiles.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,6 +18,8 @@
 
 namespace {
 const char kWriterVariable[] = "TEXTCONVERT_TEST_WRITER";
+// A child that runs until its standard input ends.
+const char kWaiterVariable[] = "TEXTCONVERT_TEST_WAITER";
 constexpr int kRounds = 25;
 
 bool onWindows() {
@@ -110,6 +113,27 @@ private slots:
         QCOMPARE(result.count('b'), kRounds);
     }
 
+    // A temporary left by a writer that is gone is removed by the next save into its folder; one
+    // whose writer still runs is kept.
+    void staleTemporaries() {
+        QProcess running;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kWaiterVariable), QStringLiteral("1"));
+        running.setProcessEnvironment(environment);
+        running.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(running.waitForStarted(-1));
+        const QString dead = QStringLiteral(".textconvert-2147483000-abcdef");
+        const QString alive = QStringLiteral(".textconvert-%1-abcdef").arg(running.processId());
+        QVERIFY(writeFile(m_tree.at(dead), "dead"));
+        QVERIFY(writeFile(m_tree.at(alive), "alive"));
+        auto saved = replaceWith(m_tree.at(QStringLiteral("note.txt")), "note");
+        running.closeWriteChannel();
+        QVERIFY(running.waitForFinished(-1));
+        QVERIFY(saved);
+        QVERIFY(!QFile::exists(m_tree.at(dead)));
+        QVERIFY(QFile::exists(m_tree.at(alive)));
+    }
+
     void oneFileUnderTwoNames_data() {
         QTest::addColumn<QString>("other");
         QTest::addColumn<bool>("windowsOnly");
@@ -174,6 +198,12 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet(kWaiterVariable)) {
+        char block[64];
+        while (fread(block, 1, sizeof block, stdin) > 0) {
+        }
+        return 0;
+    }
     const QString job = qEnvironmentVariable(kWriterVariable);
     if (!job.isEmpty()) {
         QCoreApplication app(argc, argv);
