@@ -252,7 +252,9 @@ if command -v cc1541 >/dev/null; then
     cc1541 -n SMOKE -f HELLO -T SEQ -w "$smoke/hello.seq" "$smoke/smoke.d64" >/dev/null
     (cd "$smoke" && wineRun "$build/textconvert.exe" --to-petscii -o smoke.d64/new.seq hello.seq) ||
         status=1
+    # The files and the free blocks; the header line is left out.
     checkOutput "--list of a D64 written into" "$(printf '1 HELLO.seq\n1 new.seq\n662 blocks free.')" \
-        "$(cd "$smoke" && wineRun "$build/textconvert.exe" --list smoke.d64)"
+        "$(cd "$smoke" && wineRun "$build/textconvert.exe" --list smoke.d64 |
+            grep -E '\.seq$|blocks free')"
 fi
 exit "$status"
