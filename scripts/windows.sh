@@ -179,8 +179,9 @@ cxxFlags="-DQSCINTILLA_DLL"
 windowsCMake=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
               -DTEXTCONVERT_WINDOWS_QT="$qt" -DTEXTCONVERT_WINDOWS_QSCINTILLA="$qsci")
 
-# The whole program. Its file layer is POSIX, so the build stops there for now: the sources that
-# fail are listed and the lower layers are built on their own below.
+# The whole program, with its tests. Some test programs still use POSIX calls, so the build goes
+# on past them (-k 0): the sources that fail are listed, and the program and the tests that
+# built are used all the same.
 mkdir -p "$build"
 say "configuring the program for Windows in $build"
 cmake -S "$root" -B "$build" "${windowsCMake[@]}" -DTEXTCONVERT_WERROR=ON \
@@ -195,10 +196,12 @@ else
     failed="$(sed -n 's/^FAILED: \(.*\.obj\) .*/\1/p' "$build/build.log" |
         sed 's/.*\.dir\///; s/\.obj$//' | sort -u)"
     [ -n "$failed" ] || fail "the program's build failed; see $build/build.log"
-    say "the program does not build for Windows yet; these sources fail to compile:"
+    say "these sources fail to compile for Windows:"
     # shellcheck disable=SC2001
     echo "$failed" | sed 's/^/    /'
 fi
+[ -e "$build/textconvert.exe" ] || fail "the program did not build for Windows; see $build/build.log"
+say "the program built: $build/textconvert.exe"
 
 # The layers below the file layer and the tests that use nothing else.
 lowerTests=(tst_screen_rules tst_screen_glyphs tst_containers tst_pure_rules)
@@ -218,5 +221,40 @@ status=0
 (cd "$lower" && ctest -j"$jobs" --output-on-failure) || status=1
 if [ "$programBuilt" = 1 ]; then
     (cd "$build" && ctest -j"$jobs" --output-on-failure) || status=1
+fi
+
+# The program and its file layer under Wine, whether or not every test program built.
+wineRun() {
+    "$root/scripts/windows-wine.sh" --path "$qt/bin" --path "$qsci/bin" --path "$qsci/lib" "$@"
+}
+if [ -e "$build/tests/tst_windows_files.exe" ]; then
+    say "running tst_windows_files under Wine"
+    wineRun "$build/tests/tst_windows_files.exe" || status=1
+fi
+smoke="$(mktemp -d "${TMPDIR:-/tmp}/textconvert-windows-smoke.XXXXXX")"
+# shellcheck disable=SC2064 # the folder is known now
+trap "rm -rf '$smoke'" EXIT
+checkOutput() { # DESCRIPTION EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then
+        say "$1: right"
+    else
+        say "$1: wrong: expected '$2', got '$3'"
+        status=1
+    fi
+}
+checkOutput "--version" "$(wineRun "$build/textconvert.exe" --version | od -An -c | tr -s ' ')" \
+    "$(printf 'textconvert %s\n' "$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' \
+        "$root/CMakeLists.txt")" | od -An -c | tr -s ' ')"
+printf '\310\305\314\314\317\r' >"$smoke/hello.seq"
+checkOutput "--to-ascii of a file" "$(printf 'HELLO\r' | od -An -tx1)" \
+    "$(cd "$smoke" && wineRun "$build/textconvert.exe" --to-ascii hello.seq | od -An -tx1)"
+if command -v cc1541 >/dev/null; then
+    cc1541 -n SMOKE -f HELLO -T SEQ -w "$smoke/hello.seq" "$smoke/smoke.d64" >/dev/null
+    (cd "$smoke" && wineRun "$build/textconvert.exe" --to-petscii -o smoke.d64/new.seq hello.seq) ||
+        status=1
+    # The files and the free blocks; the header line is left out.
+    checkOutput "--list of a D64 written into" "$(printf '1 HELLO.seq\n1 new.seq\n662 blocks free.')" \
+        "$(cd "$smoke" && wineRun "$build/textconvert.exe" --list smoke.d64 |
+            grep -E '\.seq$|blocks free')"
 fi
 exit "$status"

@@ -5,11 +5,11 @@
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
 #include "io/SystemError.h"
+#include "io/NativeFiles.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -20,9 +20,7 @@ public:
     Stream() : m_fd(STDOUT_FILENO), m_shown(QStringLiteral("standard output")) {}
     explicit Stream(const QString& path) : m_shown(path), m_owned(true) {
         // A pipe waits here for its reader, as any writer into it does.
-        do
-            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        while (m_fd < 0 && errno == EINTR);
+        m_fd = native::openFile(native::encodeName(path), native::Open::Write);
         if (m_fd < 0) {
             m_reason = systemErrorText(errno);
             m_failed = true;
@@ -30,7 +28,7 @@ public:
     }
     ~Stream() override {
         if (m_owned && m_fd >= 0)
-            ::close(m_fd);
+            native::closeFile(m_fd);
     }
     bool write(QByteArrayView bytes) override {
         if (m_failed)
@@ -45,7 +43,7 @@ public:
         if (!m_failed && m_owned) {
             const int fd = m_fd;
             m_fd = -1;
-            if (::close(fd) != 0) {
+            if (native::closeFile(fd) != 0) {
                 m_reason = systemErrorText(errno);
                 m_failed = true;
             }

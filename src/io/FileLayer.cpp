@@ -3,14 +3,13 @@
 #include "io/SafeSave.h"
 #include "io/SaveBatch.h"
 #include "io/SystemError.h"
+#include "io/NativeFiles.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const QString kGeneralRefusal = QStringLiteral("The file system refused the operation");
@@ -156,29 +155,36 @@ Expected<FileLayer::Input, QString> FileLayer::openBinary(const QString& path, I
         return unexpected(systemErrorText(EISDIR));
     if (!found.isFile())
         return unexpected(QStringLiteral("It is not a regular file"));
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Opened by the system calls, so that on Windows an open input never keeps a safe save from
+    // putting a new file in its place.
+    const int fd = native::openFile(native::encodeName(path), native::Open::Read);
+    if (fd < 0)
+        return unexpected(systemErrorText(errno));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        native::closeFile(fd);
         return unexpected(reasonOf(*file));
+    }
     return Input(*this, std::move(file));
 }
 
 FileStatus FileLayer::status(const QString& path) const {
     FileStatus found;
-    struct stat info {};
-    const QByteArray name = QFile::encodeName(path);
-    if (path.isEmpty() || ::stat(name.constData(), &info) != 0)
+    native::Status info;
+    if (path.isEmpty() || native::statusOf(native::encodeName(path), info) != 0)
         return found;
-    found.type = S_ISREG(info.st_mode)   ? FileStatus::Type::Regular
-                 : S_ISDIR(info.st_mode) ? FileStatus::Type::Folder
-                                         : FileStatus::Type::Other;
-    found.size = qint64(info.st_size);
-    found.modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
-    found.modifiedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+    found.type = info.type == native::Status::Type::Regular  ? FileStatus::Type::Regular
+                 : info.type == native::Status::Type::Folder ? FileStatus::Type::Folder
+                                                             : FileStatus::Type::Other;
+    found.size = qint64(info.size);
+    found.modifiedSeconds = info.modifiedSeconds;
+    found.modifiedNanoseconds = info.modifiedNanoseconds;
     return found;
 }
 
 bool FileLayer::mayEnter(const QString& folder) const {
-    return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+    return native::mayEnter(native::encodeName(folder));
 }
 
 Expected<FolderEntries, QString> FileLayer::entries(const QString& folder) const {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // An exclusive lock on a disk image across processes, held for one read-modify-write of it, so
 // that writers into one image take turns and none loses another's file. A write replaces the
 // image by renaming a new file over it, so a writer that waited locks whatever the path names
@@ -21,5 +23,5 @@ public:
 
 private:
     void release();
-    int m_fd = -1;
+    std::intptr_t m_lock = -1;
 };

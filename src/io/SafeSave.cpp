@@ -2,46 +2,40 @@
 
 #include "io/StaleTemporaries.h"
 #include "io/SystemError.h"
+#include "io/NativeFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // Follows symbolic links in the last part of the path until it names something that is not a
 // link, or nothing. A link's relative target is taken from the link's own folder.
 bool followLinks(QByteArray& path, int& error) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        native::Status info;
+        if (native::statusOf(path, info, false) != 0 || info.type != native::Status::Type::Link)
             return true;
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = readlink(path.constData(), target.data(), target.size());
-        if (length < 0) {
-            error = errno;
+        QByteArray target;
+        if (const int refused = native::linkTarget(path, target); refused != 0) {
+            error = refused;
             return false;
         }
-        target.truncate(length);
-        if (!target.startsWith('/')) {
-            const qsizetype slash = path.lastIndexOf('/');
-            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
-        }
+        if (!native::isAbsolute(target))
+            target.prepend(native::folderOf(path));
         path = target;
     }
     error = ELOOP;
     return false;
 }
 
-bool writeAll(int fd, const char* data, qsizetype size, off_t offset, bool positioned, int& error) {
+bool writeAll(int fd, const char* data, qsizetype size, long long offset, bool positioned,
+              int& error) {
     while (size > 0) {
-        const ssize_t done =
-            positioned ? pwrite(fd, data, size_t(size), offset) : ::write(fd, data, size_t(size));
+        const long long done = positioned ? native::writeAt(fd, data, size, offset)
+                                          : native::writeNext(fd, data, size);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -57,12 +51,6 @@ bool writeAll(int fd, const char* data, qsizetype size, off_t offset, bool posit
         offset += done;
     }
     return true;
-}
-
-mode_t currentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
 }
 } // namespace
 
@@ -94,57 +82,57 @@ Expected<void, QString> SafeSave::open(const QString& path) {
     cancel();
     m_failed = false;
     m_error.clear();
-    m_targetName = QFile::encodeName(path);
+    m_targetName = native::encodeName(path);
     if (m_targetName.isEmpty())
         return fail(ENOENT);
+    if (const QString refused = native::refusedName(path); !refused.isEmpty())
+        return fail(refused);
     int error = 0;
     if (!followLinks(m_targetName, error))
         return fail(error);
 
-    struct stat info;
-    m_exists = lstat(m_targetName.constData(), &info) == 0;
-    if (!m_exists && errno != ENOENT)
-        return fail(errno);
+    native::Status info;
+    const int missing = native::statusOf(m_targetName, info, false);
+    m_exists = missing == 0;
+    if (!m_exists && missing != ENOENT)
+        return fail(missing);
     if (m_exists) {
-        if (S_ISDIR(info.st_mode))
+        if (info.type == native::Status::Type::Folder)
             return fail(EISDIR);
-        if (!S_ISREG(info.st_mode))
+        if (info.type != native::Status::Type::Regular)
             return fail(QStringLiteral("It is not a regular file"));
         // Root may write anything; a file with no write bit at all is still read-only to us.
-        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (!native::anyWriteBit(info.mode))
             return fail(EACCES);
         // The system's own reason: no permission, or a file system mounted read-only.
-        if (access(m_targetName.constData(), W_OK) != 0)
-            return fail(errno);
-        m_mode = info.st_mode & 07777;
-        m_owner = info.st_uid;
-        m_group = info.st_gid;
-        m_oldSize = info.st_size;
-        if (info.st_nlink > 1)
+        if (const int refused = native::mayWrite(m_targetName); refused != 0)
+            return fail(refused);
+        m_mode = info.mode;
+        m_owner = info.owner;
+        m_group = info.group;
+        m_oldSize = info.size;
+        if (info.links > 1)
             return openInPlace();
     } else {
-        m_mode = 0666 & ~currentUmask();
+        m_mode = native::newFileMode();
     }
     const int refused = openTemporary();
     if (refused == 0)
         return {};
     // A folder that takes no new file can still hold a writable file that is written in place.
-    if (m_exists && (refused == EACCES || refused == EPERM || refused == EROFS ||
-                     refused == EDQUOT || refused == ENOSPC))
+    if (m_exists && native::refusesNewFiles(refused))
         return openInPlace();
     return fail(refused);
 }
 
 int SafeSave::openTemporary() {
-    const qsizetype slash = m_targetName.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : m_targetName.left(slash + 1);
+    const QByteArray folder = native::folderOf(m_targetName);
     removeStaleTemporaries(folder);
     m_inPlace = false;
     // A file with no name leaves nothing behind when the program is killed; it gets a name only
-    // for the moment before the rename. It is named through /proc, where there is one.
-    if (access("/proc/self/fd", X_OK) == 0) {
-        m_fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                      0600);
+    // for the moment before the rename.
+    if (native::hasUnnamedFiles()) {
+        m_fd = native::openUnnamed(folder, false);
         if (m_fd >= 0) {
             m_temporaryFolder = folder;
             return 0;
@@ -155,7 +143,7 @@ int SafeSave::openTemporary() {
     }
     // A short name of its own, so that a target name near the length limit still has room.
     QByteArray name = folder + temporaryNamePrefix() + "XXXXXX";
-    m_fd = mkostemp(name.data(), O_CLOEXEC);
+    m_fd = native::createTemporary(name);
     if (m_fd < 0)
         return errno;
     m_temporaryName = name;
@@ -163,19 +151,18 @@ int SafeSave::openTemporary() {
 }
 
 int SafeSave::nameTemporary() {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = m_temporaryFolder + temporaryNamePrefix();
         for (int i = 0; i < 6; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-            0) {
+        const int error = native::nameUnnamed(m_fd, name);
+        if (error == 0) {
             m_temporaryName = name;
             return 0;
         }
-        if (errno != EEXIST)
-            return errno;
+        if (error != EEXIST)
+            return error;
     }
     return EEXIST;
 }
@@ -207,16 +194,16 @@ Expected<void, QString> SafeSave::openSpill() {
 
 Expected<void, QString> SafeSave::openTemporaryFolderFile(int& fd) {
     m_spillFolder = QDir::tempPath();
-    const QByteArray folder = QFile::encodeName(m_spillFolder);
+    const QByteArray folder = native::encodeName(m_spillFolder);
     // A file with no name is gone by itself however the program ends; where the file system has
     // no such files, a named one is unlinked at once.
-    fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd = native::openUnnamed(folder, true);
     if (fd < 0) {
         QByteArray name = folder + '/' + temporaryNamePrefix() + "XXXXXX";
-        fd = mkostemp(name.data(), O_CLOEXEC);
+        fd = native::createTemporary(name);
         if (fd < 0)
             return spillFailed(errno);
-        unlink(name.constData());
+        native::removeFile(name);
     }
     return {};
 }
@@ -224,8 +211,8 @@ Expected<void, QString> SafeSave::openTemporaryFolderFile(int& fd) {
 int SafeSave::copyBetween(int from, int to, long long count) {
     QByteArray block(1 << 20, Qt::Uninitialized);
     int error = 0;
-    for (off_t at = 0; at < off_t(count);) {
-        const ssize_t got = pread(from, block.data(), size_t(block.size()), at);
+    for (long long at = 0; at < count;) {
+        const long long got = native::readAt(from, block.data(), block.size(), at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -242,10 +229,10 @@ Expected<void, QString> SafeSave::openInPlace() {
     // truncated until commit.
     // Read too, to keep the old text until the new one is on the disk; a file that may only be
     // written is written without that.
-    m_fd = ::open(m_targetName.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    m_fd = native::openFile(m_targetName, native::Open::ReadWrite);
     m_readable = m_fd >= 0;
     if (m_fd < 0 && errno == EACCES)
-        m_fd = ::open(m_targetName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        m_fd = native::openFile(m_targetName, native::Open::WriteOnly);
     if (m_fd < 0)
         return fail(errno);
     m_inPlace = true;
@@ -281,7 +268,10 @@ Expected<void, QString> SafeSave::prepare() {
         cancel();
         return unexpected(m_error);
     }
-    auto done = m_inPlace ? commitInPlace() : commitTemporary(Sync::Later);
+    // Where no one call syncs a whole file system, each file is synced now.
+    auto done = m_inPlace                         ? commitInPlace()
+                : native::syncsWholeFileSystems() ? commitTemporary(Sync::Later)
+                                                  : commitTemporary(Sync::Now);
     if (!done)
         cancel();
     return done;
@@ -299,41 +289,41 @@ Expected<void, QString> SafeSave::finishPrepared() {
 }
 
 QByteArray SafeSave::folderOfTarget() const {
-    const qsizetype slash = m_targetName.lastIndexOf('/');
-    return slash < 0 ? QByteArrayLiteral(".") : m_targetName.left(slash + 1);
+    const QByteArray folder = native::folderOf(m_targetName);
+    return folder.isEmpty() ? QByteArrayLiteral(".") : folder;
 }
 
 Expected<void, QString> SafeSave::commitTemporary(Sync sync) {
     // Keeping another user's file theirs is possible only for root; others keep what they get.
     // The owner goes first: a change of owner clears the set-ID bits the mode then sets.
-    if (m_exists && fchown(m_fd, m_owner, m_group) != 0 && errno != EPERM)
+    if (m_exists && native::setOwner(m_fd, m_owner, m_group) != 0 && errno != EPERM)
         return fail(errno);
-    if (m_exists && (m_mode & (S_ISUID | S_ISGID)) != 0) {
+    if (m_exists && (m_mode & native::setIdBits()) != 0) {
         // Set-ID bits are only kept with the owner and group they were given for.
-        struct stat made;
-        if (fstat(m_fd, &made) != 0)
-            return fail(errno);
-        if (made.st_uid != m_owner || made.st_gid != m_group)
+        native::Status made;
+        if (const int error = native::statusOf(m_fd, made); error != 0)
+            return fail(error);
+        if (made.owner != m_owner || made.group != m_group)
             return fail(QStringLiteral(
                 "It is a set-user-ID or set-group-ID file, and its replacement could not keep its "
                 "owner and group, so it would lose that bit"));
     }
-    if (fchmod(m_fd, m_mode) != 0)
+    if (native::setMode(m_fd, m_mode) != 0)
         return fail(errno);
-    if (sync == Sync::Now && fdatasync(m_fd) != 0)
+    if (sync == Sync::Now && native::syncData(m_fd) != 0)
         return fail(errno);
     if (m_temporaryName.isEmpty())
         if (const int error = nameTemporary(); error != 0)
             return fail(error);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0)
+    if (native::closeFile(fd) != 0)
         return fail(errno);
     return {};
 }
 
 Expected<void, QString> SafeSave::renameOverTarget() {
-    if (rename(m_temporaryName.constData(), m_targetName.constData()) != 0)
+    if (native::replace(m_temporaryName, m_targetName) != 0)
         return fail(errno);
     m_temporaryName.clear();
     return {};
@@ -341,18 +331,18 @@ Expected<void, QString> SafeSave::renameOverTarget() {
 
 Expected<void, QString> SafeSave::commitInPlace() {
     const bool spilled = m_spill >= 0;
-    const off_t size = spilled ? off_t(m_spilled) : off_t(m_held.size());
+    const long long size = spilled ? m_spilled : m_held.size();
     // The old bytes are kept first, so that a failure after the first change puts them back.
     if (auto kept = keepOldBytes(); !kept)
         return kept;
     // Reserving the space turns a full disk into a refusal before any old byte changes; the
     // reservation keeps the file's size, so a refused one leaves it as it was.
     if (size > m_oldSize) {
-        if (fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        if (native::reserve(m_fd, size) != 0) {
             const int error = errno;
             if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
                 // Gives back what a partial reservation took beyond the end.
-                static_cast<void>(ftruncate(m_fd, m_oldSize));
+                static_cast<void>(native::truncateTo(m_fd, m_oldSize));
                 return fail(error);
             }
         }
@@ -366,13 +356,13 @@ Expected<void, QString> SafeSave::commitInPlace() {
     } else if (!writeAll(m_fd, m_held.constData(), m_held.size(), 0, true, error)) {
         return restoreAfter(systemErrorText(error));
     }
-    if (ftruncate(m_fd, size) != 0 || fdatasync(m_fd) != 0)
+    if (native::truncateTo(m_fd, size) != 0 || native::syncData(m_fd) != 0)
         return restoreAfter(systemErrorText(errno));
     const int fd = m_fd;
     m_fd = -1;
     cancel();
     // The data is on the disk; a close that fails now has nothing left to lose.
-    if (::close(fd) != 0)
+    if (native::closeFile(fd) != 0)
         return fail(errno);
     return {};
 }
@@ -380,14 +370,14 @@ Expected<void, QString> SafeSave::commitInPlace() {
 Expected<void, QString> SafeSave::keepOldBytes() {
     if (!m_readable)
         return {};
-    struct stat info;
-    if (fstat(m_fd, &info) != 0)
-        return fail(errno);
-    m_oldSize = info.st_size;
+    native::Status info;
+    if (const int error = native::statusOf(m_fd, info); error != 0)
+        return fail(error);
+    m_oldSize = info.size;
     if (m_oldSize <= kHeldInMemory) {
         m_old = QByteArray(qsizetype(m_oldSize), Qt::Uninitialized);
-        for (off_t at = 0; at < off_t(m_oldSize);) {
-            const ssize_t got = pread(m_fd, m_old.data() + at, size_t(m_oldSize - at), at);
+        for (long long at = 0; at < m_oldSize;) {
+            const long long got = native::readAt(m_fd, m_old.data() + at, m_oldSize - at, at);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -408,13 +398,13 @@ Unexpected<QString> SafeSave::restoreAfter(const QString& reason) {
         return fail(reason + QStringLiteral(" (the file was written in part: it cannot be read, "
                                             "so its old text was not kept)"));
     int error = 0;
-    if (ftruncate(m_fd, m_oldSize) != 0)
+    if (native::truncateTo(m_fd, m_oldSize) != 0)
         error = errno;
     else if (m_oldCopy >= 0)
         error = std::abs(copyBetween(m_oldCopy, m_fd, m_oldSize));
     else
         writeAll(m_fd, m_old.constData(), m_old.size(), 0, true, error);
-    if (error == 0 && fdatasync(m_fd) != 0)
+    if (error == 0 && native::syncData(m_fd) != 0)
         error = errno;
     if (error == 0)
         return fail(reason);
@@ -425,19 +415,19 @@ Unexpected<QString> SafeSave::restoreAfter(const QString& reason) {
 
 void SafeSave::cancel() {
     if (m_fd >= 0) {
-        ::close(m_fd);
+        native::closeFile(m_fd);
         m_fd = -1;
     }
     if (!m_temporaryName.isEmpty()) {
-        unlink(m_temporaryName.constData());
+        native::removeFile(m_temporaryName);
         m_temporaryName.clear();
     }
     if (m_spill >= 0) {
-        ::close(m_spill);
+        native::closeFile(m_spill);
         m_spill = -1;
     }
     if (m_oldCopy >= 0) {
-        ::close(m_oldCopy);
+        native::closeFile(m_oldCopy);
         m_oldCopy = -1;
     }
     m_spilled = 0;

@@ -2,13 +2,9 @@
 
 #include "io/SafeSave.h"
 #include "io/SystemError.h"
+#include "io/NativeFiles.h"
 
 #include <QHash>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 SaveBatch::SaveBatch() = default;
 SaveBatch::~SaveBatch() = default;
@@ -21,11 +17,11 @@ namespace {
 // A folder open for syncing, closed when it goes.
 struct OpenFolder {
     int fd = -1;
-    dev_t device = 0;
+    unsigned long long device = 0;
     int error = 0; // of the open
     ~OpenFolder() {
         if (fd >= 0)
-            ::close(fd);
+            native::closeFile(fd);
     }
 };
 } // namespace
@@ -38,18 +34,14 @@ std::vector<FileRefusal> SaveBatch::commitAll() {
         if (folders.contains(name))
             continue;
         auto folder = std::make_shared<OpenFolder>();
-        folder->fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat info {};
-        if (folder->fd < 0 || ::fstat(folder->fd, &info) != 0)
-            folder->error = errno;
-        folder->device = info.st_dev;
+        folder->error = native::openFolder(name, folder->fd, folder->device);
         folders.insert(name, folder);
     }
     // The data of every new file, in one sync of each file system they are on.
-    QHash<dev_t, int> synced; // the error of each file system's sync
+    QHash<unsigned long long, int> synced; // the error of each file system's sync
     for (const auto& folder : std::as_const(folders))
         if (folder->error == 0 && !synced.contains(folder->device))
-            synced.insert(folder->device, ::syncfs(folder->fd) == 0 ? 0 : errno);
+            synced.insert(folder->device, native::syncFileSystem(folder->fd) == 0 ? 0 : errno);
     QHash<QByteArray, QStringList> renamedInto; // the paths renamed into each folder
     for (auto& [path, save] : m_saves) {
         const auto& folder = folders.value(save->folderOfTarget());
@@ -67,7 +59,7 @@ std::vector<FileRefusal> SaveBatch::commitAll() {
     // Each folder once, so that the renames last.
     for (auto it = renamedInto.cbegin(); it != renamedInto.cend(); ++it) {
         const auto& folder = folders.value(it.key());
-        if (::fsync(folder->fd) != 0) {
+        if (native::syncFolder(folder->fd) != 0) {
             const QString reason = systemErrorText(errno);
             for (const QString& path : it.value())
                 refused.push_back({path, reason});

@@ -168,7 +168,7 @@ void BytePane::setBytes(QByteArrayView text) {
         // Appending with wrapping on wraps the whole document at once; with it off the lines are
         // wrapped as they are shown and the rest in idle time.
         SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
         SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
     }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -191,11 +191,11 @@ void BytePane::insertBytes(QByteArrayView text) {
     if (text.size() >= kLargeInsert)
         wait.emplace();
     SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_REPLACESEL, 0UL, "");
+    SendScintilla(SCI_REPLACESEL, uintptr_t(0), "");
     if (!text.isEmpty()) {
         // As in setBytes, the lines are wrapped as they are shown, not all during the insert.
         SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
-        SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(text.size()), text.data());
         SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_WORD));
     }
     SendScintilla(SCI_ENDUNDOACTION);
@@ -219,7 +219,7 @@ void BytePane::cut() {
     if (SendScintilla(SCI_GETSELECTIONEMPTY))
         return;
     copy();
-    SendScintilla(SCI_REPLACESEL, 0UL, "");
+    SendScintilla(SCI_REPLACESEL, uintptr_t(0), "");
 }
 
 void BytePane::paste() {
