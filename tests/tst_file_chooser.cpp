@@ -277,7 +277,7 @@ private slots:
         QTest::newRow("Pocket Writer") << "Option3" << 4 << "*.PWR";
         QTest::newRow("PaperClip III") << "Option4" << 5 << "*.PC3";
         QTest::newRow("Bank Street Writer") << "Option5" << 8 << "*.BSW";
-        QTest::newRow("GeoWrite") << "Option6" << 6 << "*.GEO";
+        QTest::newRow("GeoWrite") << "Option6" << 6 << "*.GEO;*.CVT";
     }
     void optionsSelectTheirPatterns() {
         QFETCH(QString, option);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/GermanLetters.h"
+#include "io/DocumentImport.h"
 #include "io/Location.h"
 #include "io/PaneSide.h"
 
@@ -21,6 +23,13 @@ void openIntoPane(QWidget* window, const DocumentService& documents, ChooserHost
 // Imports a Word Writer 5 document into the PETSCII pane.
 void importIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
                     StatusBox& status, const Location& where);
+// Imports a word-processor document as its plain text into the ASCII pane, the status line
+// naming the place and what was read. When the file's bytes are another kind of document, a
+// question offers to read it as that; a file that cannot be read is refused and leaves both
+// panes as they were.
+void importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                            StatusBox& status, const Location& where, ImportFormat format,
+                            GermanLetters german);
 // Saves the pane's bytes and CR LF at the place.
 void savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
               PaneSide side, const Location& where);
