@@ -75,7 +75,7 @@ private slots:
         for (int i = 0; i < list->count(); ++i)
             entries << list->itemText(i);
         QCOMPARE(entries, QStringList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)",
-                                       "(*.PC3)", "(*.GEO;*.CVT)", "(*.FS2)", "(*.BSW)"}));
+                                       "(*.PC3)", "(*.GEO)", "(*.FS2)", "(*.BSW)"}));
         QCOMPARE(list->currentIndex(), 3);
         QCOMPARE(chooser->File1->pattern(), QString("*.SEQ"));
     }

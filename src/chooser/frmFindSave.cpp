@@ -57,7 +57,9 @@ bool isStoredAs(StoredAs stored, const Container::Entry& entry) {
 }
 
 // The extension list index each word-processor option selects, the format Done imports it as
-// (none: Word Writer 5's byte filter) and the files it lists inside an image.
+// (none: Word Writer 5's byte filter), the files it lists inside an image, and in a folder the
+// pattern it lists by when its entry's own is too narrow (GeoWrite documents travel as CVT
+// files too; the entry's box has no room to say so).
 struct OptionEntry {
     const char* name;
     const char* caption;
@@ -65,6 +67,7 @@ struct OptionEntry {
     int listIndex;
     std::optional<ImportFormat> format;
     StoredAs stored;
+    const char* folderPattern = nullptr;
 };
 const OptionEntry kOptions[] = {
     {"Option1", "Word Writer 5", 480, 6000, 1455, 1, std::nullopt, StoredAs::Seq},
@@ -75,7 +78,8 @@ const OptionEntry kOptions[] = {
     {"Option4", "PaperClip III", 2160, 6000, 1215, 5, ImportFormat::PaperClip3, StoredAs::SeqOrPrg},
     {"Option5", "Bank Street Writer", 2160, 6480, 1215, 8, ImportFormat::BankStreetWriter,
      StoredAs::SeqOrPrg},
-    {"Option6", "GeoWrite", 2160, 6960, 1215, 6, ImportFormat::GeoWrite, StoredAs::GeoWrite},
+    {"Option6", "GeoWrite", 2160, 6960, 1215, 6, ImportFormat::GeoWrite, StoredAs::GeoWrite,
+     "*.GEO;*.CVT"},
 };
 
 const OptionEntry* optionListing(int listIndex) {
@@ -216,8 +220,8 @@ void frmFindSave::buildControls() {
     }
     // The German letters of geoWrite documents, a choice shown only beside the GeoWrite option.
     lblGerman = placeLabel(this, "lblGerman", QStringLiteral("German letters:"),
-                           twipsRect(3480, 7080, 1095, 255));
-    cboGerman = placeControl<QComboBox>(this, "cboGerman", twipsRect(4560, 7020, 1335, 315));
+                           twipsRect(3420, 7080, 1215, 255));
+    cboGerman = placeControl<QComboBox>(this, "cboGerman", twipsRect(4680, 7020, 1215, 315));
     for (const GermanChoice& choice : kGermanChoices)
         cboGerman->addItem(QString::fromLatin1(choice.caption));
     const QString storedGerman = programSettings()->value(kGermanLettersKey).toString();
@@ -443,13 +447,16 @@ void frmFindSave::File1_Click(const QString& name) {
 }
 
 void frmFindSave::applyPatternRule() {
+    const OptionEntry* option = optionListing(m_options->checkedId());
+    const bool byType = option && cboExtension->currentIndex() == option->listIndex &&
+                        cboExtension->currentText() == cboExtension->itemText(option->listIndex);
     // A text that holds no pattern leaves the file list as it is.
-    if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
+    if (byType && option->folderPattern)
+        File1->setPattern(QString::fromLatin1(option->folderPattern));
+    else if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
     // Inside an image, the entry of the chosen word processor lists its documents by their
     // file type, as they have no PC suffix there.
-    const OptionEntry* option = optionListing(m_options->checkedId());
-    const bool byType = option && cboExtension->currentIndex() == option->listIndex;
     const int listedAs = byType ? int(option->stored) : -1;
     if (listedAs == m_listedAs)
         return;

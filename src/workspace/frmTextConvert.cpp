@@ -257,7 +257,7 @@ void frmTextConvert::connectCommands() {
 void frmTextConvert::runLoadStep() {
     m_findSave = new frmFindSave(this, *this, m_documents);
     m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)", "(*.PC3)",
-                                   "(*.GEO;*.CVT)", "(*.FS2)", "(*.BSW)"},
+                                   "(*.GEO)", "(*.FS2)", "(*.BSW)"},
                                   3);
     setTextColor(lblASCIIBytes, colorFromBgr(kWhite));
     setTextColor(lblPETBytes, colorFromBgr(kWhite));
