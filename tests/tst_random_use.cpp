@@ -248,17 +248,17 @@ class RandomUseTest : public QObject {
             return;
         static const QRegularExpression plainSuffix(QStringLiteral("^\\*(\\.[A-Za-z0-9]+)$"));
         const QRegularExpressionMatch suffix = plainSuffix.match(files->pattern());
-        // The entry of a chosen word processor lists its documents by file type: Word Writer
-        // SEQ files, GeoWrite GEOS files (the image holds none), the others SEQ and PRG files.
+        // While the list goes by a chosen word processor's pattern, an image lists its
+        // documents by file type: Word Writer SEQ files, GeoWrite GEOS files (the image holds
+        // none), the others SEQ and PRG files.
         const QRadioButton* options[] = {chooser()->Option1, chooser()->Option2,
                                          chooser()->Option3, chooser()->Option4,
                                          chooser()->Option5, chooser()->Option6};
-        const int optionEntries[] = {1, 7, 4, 5, 8, 6};
+        const char* optionPatterns[] = {"*.WW5", "*.FS2", "*.PWR", "*.PC3", "*.BSW", "*.GEO;*.CVT"};
         QStringList listedTypes;
         bool byType = false;
         for (int i = 0; i < 6; ++i)
-            if (options[i]->isChecked() &&
-                chooser()->cboExtension->currentIndex() == optionEntries[i]) {
+            if (options[i]->isChecked() && files->pattern() == QLatin1String(optionPatterns[i])) {
                 byType = true;
                 if (i == 0)
                     listedTypes = {".seq"};

@@ -448,15 +448,23 @@ void frmFindSave::File1_Click(const QString& name) {
 
 void frmFindSave::applyPatternRule() {
     const OptionEntry* option = optionListing(m_options->checkedId());
-    const bool byType = option && cboExtension->currentIndex() == option->listIndex &&
-                        cboExtension->currentText() == cboExtension->itemText(option->listIndex);
+    // The option's own entry chosen in the box: its pattern, or the wider one it lists by.
+    const bool optionEntry =
+        option && cboExtension->currentIndex() == option->listIndex &&
+        cboExtension->currentText() == cboExtension->itemText(option->listIndex);
     // A text that holds no pattern leaves the file list as it is.
-    if (byType && option->folderPattern)
+    if (optionEntry && option->folderPattern)
         File1->setPattern(QString::fromLatin1(option->folderPattern));
     else if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
-    // Inside an image, the entry of the chosen word processor lists its documents by their
-    // file type, as they have no PC suffix there.
+    // Inside an image, while the list goes by the chosen word processor's pattern, it lists
+    // that word processor's documents by their file type, as they have no PC suffix there.
+    const bool byType =
+        option && File1->pattern() ==
+                      (option->folderPattern
+                           ? QString::fromLatin1(option->folderPattern)
+                           : patternFromExtensionText(cboExtension->itemText(option->listIndex))
+                                 .value_or(QString()));
     const int listedAs = byType ? int(option->stored) : -1;
     if (listedAs == m_listedAs)
         return;
