@@ -266,12 +266,13 @@ private slots:
     void optionsListTheirDocuments() {
         for (const char* name : {"a.GEO", "b.cvt", "c.seq", "d.txt"})
             QVERIFY(writeFile(at(name), "x"));
+        user->click("chkWPConvert");
         user->click("Command6");
         user->click("Option6");
         QVERIFY(user->openDirectory(tree.path()));
         QCOMPARE(listed(), QStringList({"a.GEO", "b.cvt"}));
         // Inside an image the documents go by their file type, not by a suffix.
-        QVERIFY(writeFile(at("text"), "HELLO"));
+        QVERIFY(writeFile(at("text"), QByteArray("\x01\x08", 2) + petsciiOf("Hello there\r")));
         CC1541(tree.path(), {"-n", "DISK", "-i", "01",   "-T", "SEQ",   "-f",      "letter",
                              "-w", "text", "-T", "PRG",  "-f", "story", "-w",      "text",
                              "-T", "USR",  "-f", "data", "-w", "text",  "disk.d64"});
@@ -284,7 +285,15 @@ private slots:
         // A pattern of the user's own lists by names again.
         user->chooser().cboExtension->setCurrentIndex(0);
         QCOMPARE(listed(), QStringList({"letter.seq", "story.prg", "data.usr"}));
-        user->click("cmdCancel");
+        // A program in an image is read after its load address.
+        user->click("Option3");
+        QVERIFY(user->pickFile("story.prg"));
+        user->click("cmdDone");
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r"));
+        QCOMPARE(user->status(), at("disk.d64") +
+                                     "/story.prg\nPocket Writer document, 1 page; read "
+                                     "as PETSCII text after a program's load address; its "
+                                     "paragraphs end at CR");
     }
 };
 
