@@ -19,7 +19,13 @@ struct ChooserDriver {
     frmTextConvert& main;
 
     frmFindSave& chooser() const { return *main.findSave(); }
-    void click(const char* name) const { drive::click(&main, name); }
+    // A control of the main window, else of the chooser, which is built when first needed.
+    void click(const char* name) const {
+        QWidget* window = &main;
+        if (!main.findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            window = &chooser();
+        drive::click(window, name);
+    }
     bool openDirectory(const QString& path) const { return chooser().Dir1->setPath(path).ok(); }
     bool pickFile(const QString& name) const {
         FileList* files = chooser().File1;

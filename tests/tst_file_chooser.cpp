@@ -277,7 +277,7 @@ private slots:
         QTest::newRow("Pocket Writer") << "Option3" << 4 << "*.PWR";
         QTest::newRow("PaperClip III") << "Option4" << 5 << "*.PC3";
         QTest::newRow("Bank Street Writer") << "Option5" << 8 << "*.BSW";
-        QTest::newRow("GeoWrite") << "Option6" << 6 << "*.GEO";
+        QTest::newRow("GeoWrite") << "Option6" << 6 << "*.GEO;*.CVT";
     }
     void optionsSelectTheirPatterns() {
         QFETCH(QString, option);
@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(chooser->Dir1->path(), QDir::toNativeSeparators(QDir(root()).filePath("sub1")));
     }
 
-    void wordProcessorModeWithAnotherOptionImportsNothing() {
+    void wordProcessorModeWithAnotherOptionLeavesThePetsciiPane() {
         openDirectory(root());
         click("Option6");
         click("chkWPConvert");
@@ -473,8 +473,15 @@ private slots:
         QCOMPARE(chooser->FindSaveMode(), QString("5"));
         pickFile("letter.geo");
         main->txtRightPane->setBytes("keep");
+        main->txtLeftPane->setBytes("left");
+        // The file holds no GEOS file: the GeoWrite import refuses it, and no pane changes.
+        ModalAnswerer answerer;
+        answerer.pressOk();
         click("cmdDone");
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("keep"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left"));
         QVERIFY(!chooser->isVisible());
         QVERIFY(!get<QCheckBox>("chkWPConvert")->isChecked());
     }

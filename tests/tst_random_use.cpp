@@ -248,11 +248,33 @@ class RandomUseTest : public QObject {
             return;
         static const QRegularExpression plainSuffix(QStringLiteral("^\\*(\\.[A-Za-z0-9]+)$"));
         const QRegularExpressionMatch suffix = plainSuffix.match(files->pattern());
-        if (files->pattern() != QLatin1String("*.*") && !suffix.hasMatch())
+        // While the list goes by a chosen word processor's pattern, an image lists its
+        // documents by file type: Word Writer SEQ files, GeoWrite GEOS files (the image holds
+        // none), the others SEQ and PRG files.
+        const QRadioButton* options[] = {chooser()->Option1, chooser()->Option2,
+                                         chooser()->Option3, chooser()->Option4,
+                                         chooser()->Option5, chooser()->Option6};
+        const char* optionPatterns[] = {"*.WW5", "*.FS2", "*.PWR", "*.PC3", "*.BSW", "*.GEO;*.CVT"};
+        QStringList listedTypes;
+        bool byType = false;
+        for (int i = 0; i < 6; ++i)
+            if (options[i]->isChecked() && files->pattern() == QLatin1String(optionPatterns[i])) {
+                byType = true;
+                if (i == 0)
+                    listedTypes = {".seq"};
+                else if (i < 5)
+                    listedTypes = {".seq", ".prg"};
+            }
+        if (!byType && files->pattern() != QLatin1String("*.*") && !suffix.hasMatch())
             return;
         QStringList expected;
         for (const ImageFile& file : imageFiles)
-            if (!suffix.hasMatch() || file.listed.endsWith(suffix.captured(1), Qt::CaseInsensitive))
+            if (byType ? std::any_of(listedTypes.begin(), listedTypes.end(),
+                                     [&](const QString& type) {
+                                         return file.listed.endsWith(type, Qt::CaseInsensitive);
+                                     })
+                       : !suffix.hasMatch() ||
+                             file.listed.endsWith(suffix.captured(1), Qt::CaseInsensitive))
                 expected << file.listed;
         auto shownNow = [files] {
             QStringList shown;

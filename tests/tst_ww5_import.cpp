@@ -125,9 +125,12 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), QByteArray(" second"));
     }
 
-    void withoutTheWordWriterOptionDoneImportsNothing() {
+    void withoutTheWordWriterOptionTheFilterIsNotRun() {
         QVERIFY(writeFile(at("doc.PC3"), "text"));
         main->txtRightPane->setBytes("kept");
+        // Another word processor's import reads into the ASCII pane, or refuses in a box.
+        ModalAnswerer answerer;
+        answerer.answerEverything([] { return std::nullopt; });
         user->click("chkWPConvert");
         user->click("Command6");
         user->click("Option4");

@@ -82,6 +82,34 @@ std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& d
     return taken;
 }
 
+void importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                            StatusBox& status, const Location& where, ImportFormat format,
+                            GermanLetters german) {
+    std::optional<DocumentSource> source;
+    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+        auto read = readDocumentSource(documents.files(), where);
+        status.setStatusText(where.shown());
+        if (!read)
+            return read.error();
+        source = std::move(*read);
+        return std::nullopt;
+    });
+    if (!source)
+        return;
+    bool asDetected = false;
+    if (const DocumentKind other = disagreementOf(format, source->detected);
+        other != DocumentKind::None)
+        asDetected = askYesNo(window, disagreementQuestion(format, other));
+    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+        const auto imported = importDocument(*source, format, asDetected, german);
+        if (!imported)
+            return FileRefusal{where.shown(), imported.error()};
+        status.setStatusText(where.shown() + QLatin1Char('\n') + imported->facts);
+        host.replacePaneBytes(PaneSide::Left, imported->paneBytes);
+        return std::nullopt;
+    });
+}
+
 bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
               PaneSide side, const Location& where) {
     return runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/GermanLetters.h"
+#include "io/DocumentImport.h"
 #include "io/Location.h"
 #include "io/PaneSide.h"
 
@@ -33,6 +35,13 @@ std::optional<PaneRead> openIntoPane(QWidget* window, const DocumentService& doc
 // own notice.
 std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& documents,
                                        ChooserHost& host, StatusBox& status, const Location& where);
+// Imports a word-processor document as its plain text into the ASCII pane, the status line
+// naming the place and what was read. When the file's bytes are another kind of document, a
+// question offers to read it as that; a file that cannot be read is refused and leaves both
+// panes as they were.
+void importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                            StatusBox& status, const Location& where, ImportFormat format,
+                            GermanLetters german);
 // Saves the pane's bytes and CR LF at the place; whether they were written.
 bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
               PaneSide side, const Location& where);

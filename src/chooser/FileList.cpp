@@ -117,6 +117,13 @@ void FileList::setPattern(const QString& pattern) {
     changed();
 }
 
+void FileList::setEntryTest(EntryTest test) {
+    if (!test && !m_entryTest)
+        return;
+    m_entryTest = std::move(test);
+    changed();
+}
+
 QString FileList::fileName() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
@@ -145,7 +152,14 @@ void FileList::list() {
         addItems(matchingFiles(files, here, m_pattern));
         return;
     }
-    addItems(NameFilter(m_pattern).matching(namesOf(m_visit.listing(here).get())));
+    const auto listing = m_visit.listing(here);
+    if (!m_entryTest || !listing) {
+        addItems(NameFilter(m_pattern).matching(namesOf(listing.get())));
+        return;
+    }
+    for (const Container::Entry& entry : listing->entries())
+        if (m_entryTest(entry))
+            addItem(entry.listedName);
 }
 
 bool FileList::event(QEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "chooser/ShownListing.h"
+#include "disk/Container.h"
 #include "io/FileLayer.h"
+
+#include <functional>
 
 class ImageVisit;
 
@@ -24,6 +27,10 @@ public:
     void setPath(const QString& path);
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
+    // Inside a disk image or an archive, the entries a test keeps take the pattern's place (a
+    // word processor's documents by their file type); none restores the pattern.
+    using EntryTest = std::function<bool(const Container::Entry&)>;
+    void setEntryTest(EntryTest test);
     QString fileName() const;
     void setFileName(const QString& name);
 
@@ -48,5 +55,6 @@ private:
     ImageVisit& m_visit;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
+    EntryTest m_entryTest;
     FileStatus m_listedStatus; // what the file system said of the path when it was listed
 };

@@ -38,22 +38,70 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 namespace {
-// The extension list index each word-processor option selects.
+// The files a word processor's documents are stored as inside a disk image or an archive.
+enum class StoredAs { Seq, SeqOrPrg, GeoWrite };
+
+bool isStoredAs(StoredAs stored, const Container::Entry& entry) {
+    switch (stored) {
+    case StoredAs::Seq:
+        return entry.type == Container::Seq;
+    case StoredAs::SeqOrPrg:
+        return entry.type == Container::Seq || entry.type == Container::Prg;
+    case StoredAs::GeoWrite:
+        break;
+    }
+    return entry.type == Container::Usr && (entry.flags & Container::Geos) &&
+           entry.geosClass.startsWith(QLatin1String("Write Image"));
+}
+
+// The extension list index each word-processor option selects, the format Done imports it as
+// (none: Word Writer 5's byte filter), the files it lists inside an image, and in a folder the
+// pattern it lists by when its entry's own is too narrow (GeoWrite documents travel as CVT
+// files too; the entry's box has no room to say so).
 struct OptionEntry {
     const char* name;
     const char* caption;
     int left, top, width;
     int listIndex;
+    std::optional<ImportFormat> format;
+    StoredAs stored;
+    const char* folderPattern = nullptr;
 };
 const OptionEntry kOptions[] = {
-    {"Option1", "Word Writer 5", 480, 6000, 1455, 1},
-    {"Option2", "Fleet Systems 2", 480, 6480, 1215, 7},
-    {"Option3", "Pocket Writer", 480, 6960, 1215, 4},
-    {"Option4", "PaperClip III", 2160, 6000, 1215, 5},
-    {"Option5", "Bank Street Writer", 2160, 6480, 1215, 8},
-    {"Option6", "GeoWrite", 2160, 6960, 1215, 6},
+    {"Option1", "Word Writer 5", 480, 6000, 1455, 1, std::nullopt, StoredAs::Seq},
+    {"Option2", "Fleet Systems 2", 480, 6480, 1215, 7, ImportFormat::FleetSystem2,
+     StoredAs::SeqOrPrg},
+    {"Option3", "Pocket Writer", 480, 6960, 1215, 4, ImportFormat::PocketWriter,
+     StoredAs::SeqOrPrg},
+    {"Option4", "PaperClip III", 2160, 6000, 1215, 5, ImportFormat::PaperClip3, StoredAs::SeqOrPrg},
+    {"Option5", "Bank Street Writer", 2160, 6480, 1215, 8, ImportFormat::BankStreetWriter,
+     StoredAs::SeqOrPrg},
+    {"Option6", "GeoWrite", 2160, 6960, 1215, 6, ImportFormat::GeoWrite, StoredAs::GeoWrite,
+     "*.GEO;*.CVT"},
+};
+
+const OptionEntry* optionListing(int listIndex) {
+    for (const OptionEntry& entry : kOptions)
+        if (entry.listIndex == listIndex)
+            return &entry;
+    return nullptr;
+}
+
+// Whether geoWrite documents hold German letters, kept across runs: the choice's entries in
+// order, as the settings store keeps them.
+const QString kGermanLettersKey = QStringLiteral("chooser/germanLetters");
+struct GermanChoice {
+    GermanLetters value;
+    const char* caption;
+    const char* stored;
+};
+const GermanChoice kGermanChoices[] = {
+    {GermanLetters::Automatic, "Automatic", "automatic"},
+    {GermanLetters::Yes, "Always", "yes"},
+    {GermanLetters::No, "Never", "no"},
 };
 
 const QString kSaveHint = QStringLiteral("Enter file name (no extension)");
@@ -171,13 +219,26 @@ void frmFindSave::buildControls() {
         m_options->addButton(option, entry.listIndex);
         *optionMembers[i] = option;
     }
+    // The German letters of geoWrite documents, a choice shown only beside the GeoWrite option.
+    lblGerman = placeLabel(this, "lblGerman", QStringLiteral("German letters:"),
+                           twipsRect(3420, 7080, 1215, 255));
+    cboGerman = placeControl<QComboBox>(this, "cboGerman", twipsRect(4680, 7020, 1215, 315));
+    for (const GermanChoice& choice : kGermanChoices)
+        cboGerman->addItem(QString::fromLatin1(choice.caption));
+    const QString storedGerman = programSettings()->value(kGermanLettersKey).toString();
+    for (int i = 0; i < int(std::size(kGermanChoices)); ++i)
+        if (storedGerman == QLatin1String(kGermanChoices[i].stored))
+            cboGerman->setCurrentIndex(i);
+    lblGerman->setVisible(false);
+    cboGerman->setVisible(false);
+
     cmdHelp =
         placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
     cmdHelp->setFont(sansSerifFont(9.75));
 
-    const QList<QWidget*> focusOrder = {Drive1,  cmdDone,    cmdCancel,    Dir1,    File1,
-                                        txtSave, chkInclude, cboExtension, cmdHelp, Option1,
-                                        Option2, Option3,    Option4,      Option5, Option6};
+    const QList<QWidget*> focusOrder = {
+        Drive1,  cmdDone, cmdCancel, Dir1,    File1,   txtSave, chkInclude, cboExtension,
+        cmdHelp, Option1, Option2,   Option3, Option4, Option5, Option6,    cboGerman};
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     Drive1->setFocus();
@@ -205,6 +266,17 @@ void frmFindSave::connectRules() {
     connect(m_options, &QButtonGroup::idToggled, this, [this](int listIndex, bool checked) {
         if (checked)
             cboExtension->setCurrentIndex(listIndex);
+        const bool geoWrite = Option6->isChecked();
+        lblGerman->setVisible(geoWrite);
+        cboGerman->setVisible(geoWrite);
+        applyPatternRule();
+    });
+    connect(cboGerman, &QComboBox::currentIndexChanged, this, [](int index) {
+        if (index < 0 || index >= int(std::size(kGermanChoices)))
+            return;
+        const auto settings = programSettings();
+        settings->setValue(kGermanLettersKey, QString::fromLatin1(kGermanChoices[index].stored));
+        settings->sync();
     });
 }
 
@@ -326,6 +398,9 @@ void frmFindSave::cmdDone_Click() {
     case ChooserMode::ImportDocument:
         if (Option1->isChecked())
             ConvertWW5();
+        else if (const OptionEntry* option = optionListing(m_options->checkedId());
+                 option && option->format)
+            importDocument(*option->format);
         break;
     case ChooserMode::None:
         break;
@@ -399,9 +474,41 @@ void frmFindSave::File1_Click(const QString& name) {
 }
 
 void frmFindSave::applyPatternRule() {
+    const OptionEntry* option = optionListing(m_options->checkedId());
+    // The option's own entry chosen in the box: its pattern, or the wider one it lists by.
+    const bool optionEntry =
+        option && cboExtension->currentIndex() == option->listIndex &&
+        cboExtension->currentText() == cboExtension->itemText(option->listIndex);
     // A text that holds no pattern leaves the file list as it is.
-    if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
+    if (optionEntry && option->folderPattern)
+        File1->setPattern(QString::fromLatin1(option->folderPattern));
+    else if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
+    // Inside an image, while the list goes by the chosen word processor's pattern, it lists
+    // that word processor's documents by their file type, as they have no PC suffix there.
+    const bool byType =
+        option && File1->pattern() ==
+                      (option->folderPattern
+                           ? QString::fromLatin1(option->folderPattern)
+                           : patternFromExtensionText(cboExtension->itemText(option->listIndex))
+                                 .value_or(QString()));
+    const int listedAs = byType ? int(option->stored) : -1;
+    if (listedAs == m_listedAs)
+        return;
+    m_listedAs = listedAs;
+    if (!byType) {
+        File1->setEntryTest({});
+        return;
+    }
+    File1->setEntryTest([stored = option->stored](const Container::Entry& entry) {
+        return isStoredAs(stored, entry);
+    });
+}
+
+GermanLetters frmFindSave::germanLetters() const {
+    const int index = cboGerman->currentIndex();
+    return index >= 0 && index < int(std::size(kGermanChoices)) ? kGermanChoices[index].value
+                                                                : GermanLetters::Automatic;
 }
 
 Location frmFindSave::chosenPlace(const QString& suffix) {
@@ -434,6 +541,15 @@ void frmFindSave::subOpenASCII() {
 
 void frmFindSave::subSmallFile() {
     openFrom(this, PaneSide::Right, chosenPlace());
+}
+
+void frmFindSave::importDocument(ImportFormat format) {
+    if (txtSave->text().isEmpty()) {
+        showMessage(this, QStringLiteral("You must first select a file"));
+        return;
+    }
+    importDocumentIntoPane(this, m_documents, m_host, *txtTmp, chosenPlace(), format,
+                           germanLetters());
 }
 
 void frmFindSave::ConvertWW5() {

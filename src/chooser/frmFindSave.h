@@ -4,6 +4,8 @@
 #include "chooser/ChooserHost.h"
 #include "chooser/CutPanes.h"
 #include "chooser/ImageVisit.h"
+#include "document/GermanLetters.h"
+#include "io/DocumentImport.h"
 #include "io/Location.h"
 
 #include <QPointer>
@@ -94,6 +96,12 @@ public:
     QRadioButton* Option5 = nullptr;
     QRadioButton* Option6 = nullptr;
     QPushButton* cmdHelp = nullptr;
+    QLabel* lblGerman = nullptr;
+    QComboBox* cboGerman = nullptr;
+
+    // Whether geoWrite documents are read with German letters, as the choice beside the
+    // GeoWrite option says (kept in the settings store).
+    GermanLetters germanLetters() const;
 
     // The operations Done runs, by mode.
     void subSaveASCII();
@@ -101,6 +109,8 @@ public:
     void subSmallFile();
     void subOpenASCII();
     void ConvertWW5();
+    // The word-processor import of the chosen option other than Word Writer 5.
+    void importDocument(ImportFormat format);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -149,4 +159,6 @@ private:
     QButtonGroup* m_options = nullptr;
     QPointer<frmFindSave_Help> m_help;
     bool m_extensionsFitted = true;
+    // The kind of file the list shows inside an image by its type, or -1 for its pattern.
+    int m_listedAs = -1;
 };

@@ -18,6 +18,20 @@ void showMessage(QWidget* parent, const QString& text, const QString& title, Mes
     delete box.data();
 }
 
+bool askYesNo(QWidget* parent, const QString& text, const QString& title) {
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("questionBox"));
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setIcon(QMessageBox::Question);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->exec();
+    const bool yes = box && box->clickedButton() == box->button(QMessageBox::Yes);
+    delete box.data();
+    return yes;
+}
+
 void showErrorMessage(QWidget* parent, const QString& details) {
     if (!details.isEmpty())
         qWarning("%s", qUtf8Printable(details));
