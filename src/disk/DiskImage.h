@@ -4,6 +4,7 @@
 #include "disk/BamLayout.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DriveGeometry.h"
+#include "disk/GeosFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -50,6 +51,7 @@ public:
         // a GEOS file's info block; 0 for a plain file.
         int linkTrack = 0, linkSector = 0;
         int recordLength = 0; // a REL file's bytes per record
+        bool locked = false;  // the type byte's lock bit
     };
 
     // The kind a file is, by its suffix (any case) and its exact size; nothing when it is none.
@@ -71,6 +73,17 @@ public:
     // A file's bytes, those of its data chain (a REL file's records); the reason when a sector
     // it owns is damaged, or for a GEOS file of records, which is no one stream of bytes.
     Expected<QByteArray, QString> read(const Entry& entry) const;
+    // A GEOS file's directory entry, info block and data, its records for a file of records; the
+    // reason when a sector it owns is damaged or the entry is no GEOS file.
+    Expected<GeosFile, QString> readGeos(const Entry& entry) const;
+    // The class a GEOS file's info block names; empty for another file or an info block off the
+    // disk.
+    QByteArray geosClassOf(const Entry& entry) const;
+    // Writes a GEOS file under a name as the chooser lists it, its info block, index and records
+    // in free sectors and its entry with the GEOS bytes: the entry that name lists is replaced
+    // (never a REL file), its name kept; another name becomes the GEOS file's name, in ASCII.
+    // The reason, with the image unchanged, when it does not fit or the image is damaged.
+    Expected<void, QString> writeGeos(const QString& listedName, const GeosFile& file);
     // Writes a file of that PETSCII name and type, replacing one of the same name and type; the
     // reason, with the image unchanged, when it does not fit or the image is damaged.
     Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data);
@@ -139,6 +152,17 @@ private:
     Expected<void, QString> writeAt(const QByteArray& name, int type, QByteArrayView data,
                                     const Expected<DiskListing, QString>& listed,
                                     qsizetype replaced);
+    // The directory slot and the sectors in use for a write in place of the entry `replaced`
+    // (none when negative), whose sectors are freed; the reason when the disk fails its check
+    // or the directory is full. Changes the image: the caller puts it back on a failure.
+    struct Claim;
+    Expected<Claim, QString>
+    claim(const QByteArray& name, const Expected<DiskListing, QString>& listed, qsizetype replaced);
+    // Takes free sectors for the bytes, 254 a sector, linked as a chain whose last sector says
+    // how much of it is used; one sector for no bytes. The chain, or nothing when the disk is
+    // full.
+    std::optional<QList<std::pair<int, int>>> writeChain(QByteArrayView data,
+                                                         const QHash<int, QString>& used);
     // The next free sector for a file, never one in `used`.
     std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector,
                                                 const QHash<int, QString>& used);
