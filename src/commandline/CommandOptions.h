@@ -26,6 +26,13 @@ struct CommandRequest {
     std::optional<qsizetype> at; // --at: the screen after this many bytes
     BasicDialect dialect = BasicDialect::V2;
     std::uint16_t loadAddress = kBasicStart; // --load-address
+    // The document commands: --as (a reader, or "auto"), --format, --german, --replace, and
+    // what --make-document makes.
+    QString documentAs = QStringLiteral("auto");
+    QString documentFormat = QStringLiteral("text");
+    QString german = QStringLiteral("auto");
+    std::optional<QChar> replacement;
+    QString makeTarget;
     QString output;    // -o: one file for everything; empty for standard output
     QString directory; // -d: one file per input in this folder
     QStringList files; // the inputs; none reads standard input

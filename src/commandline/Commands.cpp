@@ -186,6 +186,58 @@ const CommandOption kLoadAddress{
                    "0-65535 in decimal, $hex or 0xhex; 2049 ($0801) unless given."),
     readLoadAddress};
 
+QString readAs(const QString& value, CommandRequest& request) {
+    request.documentAs = value;
+    return {};
+}
+
+QString readFormat(const QString& value, CommandRequest& request) {
+    request.documentFormat = value;
+    return {};
+}
+
+QString readGerman(const QString& value, CommandRequest& request) {
+    request.german = value;
+    return {};
+}
+
+QString readReplace(const QString& value, CommandRequest& request) {
+    const QList<uint> characters = value.toUcs4();
+    if (characters.size() != 1 || characters[0] > 0xFFFF)
+        return QStringLiteral("--replace needs one character, not '%1'").arg(value);
+    request.replacement = QChar(char16_t(characters[0]));
+    return {};
+}
+
+QString readMakeTarget(const QString& value, CommandRequest& request) {
+    request.makeTarget = value;
+    return {};
+}
+
+const CommandOption kAs{
+    QStringLiteral("as"), QStringLiteral("FORMAT"),
+    QStringLiteral("The word processor the document is read as: geowrite, speedscript, "
+                   "wordwriter, easyscript, generic, or auto (unless given), which tells it "
+                   "from the file."),
+    readAs};
+const CommandOption kFormat{
+    QStringLiteral("format"), QStringLiteral("text|markdown|html"),
+    QStringLiteral("What the document is written as: plain text (unless given), Markdown with "
+                   "its pictures as PNG files beside OUT (OUT-1.png, ...), or one HTML page "
+                   "with its pictures inline."),
+    readFormat};
+const CommandOption kGerman{
+    QStringLiteral("german"), QStringLiteral("yes|no|auto"),
+    QStringLiteral("Whether a geoWrite document's @ [ \\ ] { | } ~ are German GEOS's "
+                   "\u00a7 \u00c4 \u00d6 \u00dc \u00e4 \u00f6 \u00fc \u00df: auto (unless "
+                   "given) tells it from the text."),
+    readGerman};
+const CommandOption kReplace{
+    QStringLiteral("replace"), QStringLiteral("CHAR"),
+    QStringLiteral("The character put in place of each the document cannot hold; without it "
+                   "such a character is refused with its line and column."),
+    readReplace};
+
 } // namespace
 
 const TakenOption* Command::taking(const CommandOption& option) const {
@@ -196,7 +248,8 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 
 const std::vector<const CommandOption*>& commandOptions() {
     static const std::vector<const CommandOption*> all{
-        &kEol, &kSet, &kAnsi, &kPng, &kBackground, &kBorder, &kAt, &kBasic, &kLoadAddress};
+        &kEol,   &kSet,         &kAnsi, &kPng,    &kBackground, &kBorder, &kAt,
+        &kBasic, &kLoadAddress, &kAs,   &kFormat, &kGerman,     &kReplace};
     return all;
 }
 
@@ -289,6 +342,28 @@ const std::vector<Command>& commands() {
              .help = QStringLiteral("The bytes unchanged."),
              .kind = CommandKind::Stream,
              .rule = [](const CommandRequest&) { return copyRule(); }},
+            {.name = QStringLiteral("document"),
+             .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
+                                    "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
+                                    "it cannot show is said as a warning."),
+             .kind = CommandKind::Document,
+             .options = {{&kAs,
+                          {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
+                           QStringLiteral("wordwriter"), QStringLiteral("easyscript"),
+                           QStringLiteral("generic"), QStringLiteral("auto")}},
+                         {&kFormat,
+                          {QStringLiteral("text"), QStringLiteral("markdown"),
+                           QStringLiteral("html")}},
+                         {&kGerman,
+                          {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("auto")}}}},
+            {.name = QStringLiteral("make-document"),
+             .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
+                                    "FILE) as a geoWrite V2.1 document, a CVT file or, into a "
+                                    "disk image, the GEOS file; or as a SpeedScript PRG."),
+             .kind = CommandKind::MakeDocument,
+             .options = {{&kReplace, {}}},
+             .values = {QStringLiteral("geowrite"), QStringLiteral("speedscript")},
+             .readValue = readMakeTarget},
             {.name = QStringLiteral("list"),
              .help = QStringLiteral("The files in the disk image IMAGE."),
              .kind = CommandKind::Listing},
