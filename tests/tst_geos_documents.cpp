@@ -53,6 +53,35 @@ QString listedName(const QByteArray& cvtBytes) {
     return QString::fromLatin1(file.name()) + suffix;
 }
 
+// A geoWrite V2.1 document of one page: a line of text and a picture of one 8x8 card, a photo
+// scrap whose every count form is used.
+QByteArray pictureDocument() {
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray out;
+        for (int v : values)
+            out.append(char(v));
+        return out;
+    };
+    GeosFile file;
+    file.setCbmType(0x83);
+    file.setStructure(GeosFile::Vlir);
+    file.setGeosType(7);
+    file.setName("Picture");
+    file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
+    for (GeosFile::Record& slot : file.records)
+        slot.state = GeosFile::Record::State::Empty;
+    QByteArray ruler = bytes({0x11, 16, 0, 0x90, 1});
+    for (int tab = 0; tab < 8; ++tab)
+        ruler += bytes({0x90, 1});
+    ruler += bytes({0, 0, 0, 0xAA, 0xBB, 0xCC});
+    const QByteArray page =
+        ruler + bytes({0x17, 9, 0, 0}) + "Look:" + bytes({0x10, 1, 8, 0, 64}) + "\r";
+    file.records[0] = {GeosFile::Record::State::Data, page + QByteArray(1, '\0')};
+    file.records[64] = {GeosFile::Record::State::Data, bytes({1, 8, 0, 0x03, 0xFF, 0x82, 0x81, 0x42,
+                                                              0xDE, 0x02, 0x01, 0x18, 0x02, 0x3C})};
+    return cvt::build(file);
+}
+
 } // namespace
 
 class GeosDocumentsTest : public QObject {
@@ -205,6 +234,25 @@ private slots:
         QVERIFY(refused.err.contains("garbage.cvt"));
         QVERIFY(!QFile::exists(tree.at("garbage.txt")));
         QCOMPARE(textconvert({"--make-document", "wordstar"}).status, 2);
+    }
+
+    // Markdown writes a document's pictures as PNG files named after the output and links them;
+    // to standard output it writes none and says so; HTML holds them inline.
+    void picturesBesideMarkdownAndInHtml() {
+        QVERIFY(writeFile(tree.at("picture.cvt"), pictureDocument()));
+        QDir(tree.path()).mkdir("out");
+        const Run markdown = textconvert({"--document", "--format", "markdown",
+                                          tree.at("picture.cvt"), "-o", tree.at("out/notes.md")});
+        QVERIFY2(markdown.status == 0, markdown.err.constData());
+        QVERIFY2(readFile(tree.at("out/notes.md")).contains("(notes-1.png)"),
+                 readFile(tree.at("out/notes.md")).constData());
+        QVERIFY(readFile(tree.at("out/notes-1.png")).startsWith("\x89PNG\r\n"));
+        const Run toStream =
+            textconvert({"--document", "--format", "markdown", tree.at("picture.cvt")});
+        QCOMPARE(toStream.status, 0);
+        QVERIFY2(toStream.err.contains("warning: 1 picture not written"), toStream.err.constData());
+        const Run html = textconvert({"--document", "--format", "html", tree.at("picture.cvt")});
+        QVERIFY(html.out.contains("data:image/png;base64,"));
     }
 
 private:

@@ -165,8 +165,8 @@ public:
         for (const QString& input : inputs)
             whole = writeOne(input, Location::ofPath(input, m_files), *sink, output) && whole;
         if (!whole && sink->canDrop()) {
-            sink->drop();
-            fail({output, QStringLiteral("Not written, because an input failed")});
+            fail(sink->drop().value_or(
+                FileRefusal{output, QStringLiteral("Not written, because an input failed")}));
             return 1;
         }
         failIf(sink->finish());
@@ -184,7 +184,8 @@ private:
         return !refusal;
     }
 
-    // One document into the sink; false when it could not be read or a picture not written.
+    // One document into the sink; false when it could not be read or a picture not written,
+    // which is said.
     bool writeOne(const QString& input, const Location& where, OutputSink& sink,
                   const QString& output) {
         auto bytes = wholeInput(m_files, input, where);
@@ -249,7 +250,9 @@ private:
             if (!failIf(file->finish()))
                 return false;
         }
-        return sink.write(rendered.bytes);
+        // A failed output says why when it finishes.
+        sink.write(rendered.bytes);
+        return true;
     }
 
     const CommandRequest& m_request;
