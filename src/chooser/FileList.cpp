@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QHash>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -145,7 +146,18 @@ void FileList::list() {
         addItems(matchingFiles(files, here, m_pattern));
         return;
     }
-    addItems(NameFilter(m_pattern).matching(namesOf(m_visit.listing(here).get())));
+    const auto listing = m_visit.listing(here);
+    addItems(NameFilter(m_pattern).matching(namesOf(listing.get())));
+    // A GEOS file's class is the second line of its tool tip.
+    if (!listing)
+        return;
+    QHash<QString, QString> classes;
+    for (const Container::Entry& entry : listing->entries())
+        if (!entry.geosClass.isEmpty())
+            classes.insert(entry.listedName, entry.geosClass);
+    for (int i = 0; i < count() && !classes.isEmpty(); ++i)
+        if (const auto found = classes.constFind(item(i)->text()); found != classes.cend())
+            item(i)->setData(kToolTipDetailRole, *found);
 }
 
 bool FileList::event(QEvent* event) {
