@@ -157,14 +157,40 @@ private slots:
             filesListed(tree.at("geos.d64")).contains("47 TopCopy.usr\tgeoWrite document V1.1"));
     }
 
-    // A CVT cbmconvert writes into an image is read by the program as that very CVT.
-    void cbmconvertWrittenCvtReadsBack() {
+    // On each kind of disk that holds GEOS files: a CVT cbmconvert writes into an image is read
+    // by the program as that very CVT, and one the program writes beside it is extracted by
+    // cbmconvert as it went in, its new name aside.
+    void cvtBothWaysWithCbmconvert_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("D64") << "fresh.d64"
+                             << "-D4";
+        QTest::newRow("D71") << "fresh.d71"
+                             << "-D7";
+        QTest::newRow("D81") << "fresh.d81"
+                             << "-D8";
+    }
+    void cvtBothWaysWithCbmconvert() {
+        QFETCH(QString, image);
+        QFETCH(QString, option);
         const QByteArray readme = original.at("README.TXT");
         QVERIFY(writeFile(tree.at("readme.cvt"), readme));
-        CBMCONVERT(tree.path(), "-D4", "fresh.d64", "-n", "readme.cvt");
-        const Run run = textconvert({"--copy", tree.at("fresh.d64/README.TXT.usr")});
+        CBMCONVERT(tree.path(), option, image, "-n", "readme.cvt");
+        const Run run = textconvert({"--copy", tree.at(image + "/README.TXT.usr")});
         QVERIFY2(run.status == 0, run.err.constData());
         QCOMPARE(run.out, readme);
+
+        const Run written =
+            textconvert({"--copy", tree.at("readme.cvt"), "-o", tree.at(image + "/Second")});
+        QVERIFY2(written.status == 0, written.err.constData());
+        QDir(tree.path()).mkdir("out");
+        const auto extracted = cbmconvertExtracts(tree.at("out"), tree.at(image));
+        QCOMPARE(extracted.size(), std::size_t(2));
+        GeosFile renamed = cvt::read(readme)->file;
+        renamed.setName("Second");
+        QVERIFY(extracted.count("Second"));
+        QCOMPARE(extracted.at("Second"), cvt::build(renamed));
+        QCOMPARE(extracted.at("README.TXT"), readme);
     }
 
     // Text made a geoWrite document (a CVT, or into an image) or a SpeedScript PRG reads back
@@ -213,7 +239,8 @@ private slots:
     }
 
     // The output forms: Markdown keeps the styles and a page break as a rule, HTML is one page;
-    // a file that is no document fails with the reason and writes nothing.
+    // a file that is no document fails with the reason and writes nothing, and so does a
+    // damaged CVT written into an image.
     void outputFormsAndRefusals() {
         QVERIFY(writeFile(tree.at("styled.md"), "Plain **bold** and <u>under</u>.\n\fNext.\n"));
         QCOMPARE(textconvert({"--make-document", "geowrite", tree.at("styled.md"), "-o",
@@ -234,6 +261,14 @@ private slots:
         QVERIFY(refused.err.contains("garbage.cvt"));
         QVERIFY(!QFile::exists(tree.at("garbage.txt")));
         QCOMPARE(textconvert({"--make-document", "wordstar"}).status, 2);
+
+        // A cut-short CVT is no GEOS file to write: the image stays as it was.
+        QVERIFY(writeFile(tree.at("cut.cvt"), original.at("TopSym").left(3000)));
+        const QByteArray before = readFile(tree.at("geos.d64"));
+        const Run cut = textconvert({"--copy", tree.at("cut.cvt"), "-o", tree.at("geos.d64/Cut")});
+        QCOMPARE(cut.status, 1);
+        QVERIFY2(cut.err.contains("The CVT file is damaged: Record"), cut.err.constData());
+        QCOMPARE(readFile(tree.at("geos.d64")), before);
     }
 
     // Markdown writes a document's pictures as PNG files named after the output and links them;
