@@ -13,10 +13,6 @@ namespace {
 constexpr int kSector = DriveGeometry::kSectorBytes;
 } // namespace
 
-std::pair<QString, int> DiskImage::splitType(const QString& text) {
-    return commodoreNames::splitType(text);
-}
-
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
     const auto named = kindOfName(path);
     if (!named || !DriveGeometry::of(*named, size))
@@ -105,19 +101,6 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
     return std::nullopt;
 }
 
-QString DiskImage::listedNameOf(const QByteArray& name, int type) {
-    return commodoreNames::listedNameOf(name, type);
-}
-
-Expected<std::pair<QByteArray, int>, QString> DiskImage::nameAndTypeOf(const QString& text,
-                                                                       const QString& holder) {
-    return commodoreNames::nameAndTypeOf(text, holder);
-}
-
-QString DiskImage::uniqueListedName(const QString& base, QSet<QString>& taken) {
-    return commodoreNames::uniqueListedName(base, taken);
-}
-
 Expected<DiskListing, QString> DiskImage::listing() const {
     const DosDirectory directory(m_bytes, m_geometry);
     auto chain = directory.chain();
@@ -142,19 +125,11 @@ Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
     return std::move(listed->entries);
 }
 
-QString DiskImage::listedFormOf(const QString& asked) {
-    return commodoreNames::listedFormOf(asked);
-}
-
-bool DiskImage::namesListed(const QString& asked, const QString& listed) {
-    return commodoreNames::namesListed(asked, listed);
-}
-
 Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) const {
     const auto all = files();
     if (!all)
         return unexpected(all.error());
-    if (const Entry* entry = entryNamed(listedName, *all))
+    if (const Entry* entry = commodoreNames::entryNamed(listedName, *all))
         return *entry;
     return unexpected(QStringLiteral("No such file in the disk image"));
 }
@@ -229,19 +204,15 @@ Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayVi
     // holds ($A0 inside, codes that list alike); a REL file is never replaced by a plain one.
     const auto listed = listing();
     if (listed) {
-        if (const Entry* entry = entryNamed(listedName, listed->entries);
+        if (const Entry* entry = commodoreNames::entryNamed(listedName, listed->entries);
             entry && entry->type != Rel)
             return writeAt(entry->name, entry->type, data, listed, entry - listed->entries.data());
     }
-    const auto named = nameAndTypeOf(listedName);
+    const auto named = commodoreNames::nameAndTypeOf(listedName);
     if (!named)
         return unexpected(named.error());
     return writeAt(named->first, named->second, data, listed,
                    entryOf(listed, named->first, named->second));
-}
-
-Expected<void, QString> DiskImage::nameFits(const QByteArray& name, const QString& holder) {
-    return commodoreNames::nameFits(name, holder);
 }
 
 struct DiskImage::Claim {
@@ -252,7 +223,7 @@ struct DiskImage::Claim {
 Expected<DiskImage::Claim, QString> DiskImage::claim(const QByteArray& name,
                                                      const Expected<DiskListing, QString>& listed,
                                                      qsizetype replaced) {
-    if (auto fits = nameFits(name); !fits)
+    if (auto fits = commodoreNames::nameFits(name); !fits)
         return unexpected(fits.error());
     if (!listed)
         return unexpected(listed.error());
@@ -448,7 +419,7 @@ Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const Ge
     QByteArray name;
     qsizetype replaced = -1;
     if (listed) {
-        if (const Entry* entry = entryNamed(listedName, listed->entries); entry) {
+        if (const Entry* entry = commodoreNames::entryNamed(listedName, listed->entries); entry) {
             if (entry->type == Rel)
                 return unexpected(QStringLiteral("\"%1\" is a REL file, which a GEOS file does "
                                                  "not replace")
