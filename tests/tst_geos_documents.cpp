@@ -2,6 +2,7 @@
 #include "ProgramRun.h"
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
+#include "disk/DiskImage.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -288,6 +289,25 @@ private slots:
         QVERIFY2(toStream.err.contains("warning: 1 picture not written"), toStream.err.constData());
         const Run html = textconvert({"--document", "--format", "html", tree.at("picture.cvt")});
         QVERIFY(html.out.contains("data:image/png;base64,"));
+    }
+
+    // A GEOS file too large for the disk's free blocks is refused and leaves the image byte for
+    // byte; one that fits takes exactly the blocks it owns.
+    void fullDiskRefusesAGeosFileWhole() {
+        auto disk = DiskImage::fromBytes(readFile(realDisk()), DiskImage::Kind::D64);
+        QVERIFY(disk.ok());
+        const QByteArray before = disk->bytes();
+        const int free = disk->freeBlocks();
+        GeosFile file = cvt::read(original.at("README.TXT"))->file;
+        file.records[5] = {GeosFile::Record::State::Data, QByteArray(free * 254, 'x')};
+        const auto refused = disk->writeGeos(QStringLiteral("Huge"), file);
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error(), QString("No space left in the disk image"));
+        QCOMPARE(disk->bytes(), before);
+        file.records[5].bytes.resize(free * 254 / 2);
+        QVERIFY(disk->writeGeos(QStringLiteral("Half"), file).ok());
+        QVERIFY(disk->check().ok());
+        QCOMPARE(disk->freeBlocks(), free - file.blocksOwned());
     }
 
 private:
