@@ -214,12 +214,11 @@ QString readMakeTarget(const QString& value, CommandRequest& request) {
     return {};
 }
 
-const CommandOption kAs{
-    QStringLiteral("as"), QStringLiteral("FORMAT"),
-    QStringLiteral("The word processor the document is read as: geowrite, speedscript, "
-                   "wordwriter, easyscript, generic, or auto (unless given), which tells it "
-                   "from the file."),
-    readAs};
+const CommandOption kAs{QStringLiteral("as"), QStringLiteral("FORMAT"),
+                        QStringLiteral("The word processor the document is read as; auto "
+                                       "(unless given) tells it from the file, generic reads "
+                                       "it as plain text."),
+                        readAs};
 const CommandOption kFormat{
     QStringLiteral("format"), QStringLiteral("text|markdown|html"),
     QStringLiteral("What the document is written as: plain text (unless given), Markdown with "
