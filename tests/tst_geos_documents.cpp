@@ -240,8 +240,8 @@ private slots:
     }
 
     // The output forms: Markdown keeps the styles and a page break as a rule, HTML is one page;
-    // a file that is no document fails with the reason and writes nothing, and so does a
-    // damaged CVT written into an image.
+    // a file that is no document fails with the reason and writes nothing, an output that is
+    // the input is refused, and so is a damaged CVT written into an image.
     void outputFormsAndRefusals() {
         QVERIFY(writeFile(tree.at("styled.md"), "Plain **bold** and <u>under</u>.\n\fNext.\n"));
         QCOMPARE(textconvert({"--make-document", "geowrite", tree.at("styled.md"), "-o",
@@ -262,6 +262,13 @@ private slots:
         QVERIFY(refused.err.contains("garbage.cvt"));
         QVERIFY(!QFile::exists(tree.at("garbage.txt")));
         QCOMPARE(textconvert({"--make-document", "wordstar"}).status, 2);
+        // An output that is an input is refused, and leaves it.
+        const QByteArray styled = readFile(tree.at("styled.cvt"));
+        const Run onItself =
+            textconvert({"--document", tree.at("styled.cvt"), "-o", tree.at("styled.cvt")});
+        QCOMPARE(onItself.status, 1);
+        QVERIFY(onItself.err.contains("It is one of the input files"));
+        QCOMPARE(readFile(tree.at("styled.cvt")), styled);
 
         // A cut-short CVT is no GEOS file to write: the image stays as it was.
         QVERIFY(writeFile(tree.at("cut.cvt"), original.at("TopSym").left(3000)));

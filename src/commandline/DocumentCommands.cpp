@@ -17,6 +17,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -127,6 +130,29 @@ QString folderOf(const QString& output) {
     return QFileInfo(output).path();
 }
 
+// What a path names, the same for two paths of one file: its real path, with the entry's name
+// as an image looks it up for a path into one; empty for standard input or output or a file
+// that does not exist.
+QString placeKeyOf(FileLayer& files, const QString& path) {
+    if (path.isEmpty() || path == QLatin1String("-"))
+        return QString();
+    const Location where = Location::ofPath(path, files);
+    const QString real = QFileInfo(where.path()).canonicalFilePath();
+    if (real.isEmpty() || !where.inDiskImage())
+        return real;
+    return real + QLatin1Char('\n') + commodoreNames::listedFormOf(where.name());
+}
+
+// Whether the output names one of the inputs, which is refused: the input would be lost.
+bool namesAnInput(FileLayer& files, const QString& output, const QStringList& inputs) {
+    const QString out = placeKeyOf(files, output);
+    return !out.isEmpty() && std::any_of(inputs.begin(), inputs.end(), [&](const QString& in) {
+        return placeKeyOf(files, in) == out;
+    });
+}
+
+const QString kNamesAnInput = QStringLiteral("It is one of the input files");
+
 QString suffixOf(const QString& format) {
     if (format == QLatin1String("markdown"))
         return QStringLiteral(".md");
@@ -144,6 +170,7 @@ public:
         const QStringList inputs =
             m_request.files.isEmpty() ? QStringList{QStringLiteral("-")} : m_request.files;
         if (!m_request.directory.isEmpty()) {
+            QHash<QString, QString> written; // each output by name, and the input it came from
             for (const QString& input : inputs) {
                 const Location where = Location::ofPath(input, m_files);
                 QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
@@ -152,6 +179,19 @@ public:
                     name.truncate(dot);
                 const QString output =
                     joinPath(m_request.directory, name + suffixOf(m_request.documentFormat));
+                if (namesAnInput(m_files, output, inputs)) {
+                    fail({output, kNamesAnInput});
+                    continue;
+                }
+                // Two inputs of one name would give one output: the later is left out.
+                if (const auto earlier = written.constFind(name.toLower());
+                    earlier != written.cend()) {
+                    fail({shownPath(input),
+                          QStringLiteral("Not written: %1 is already the output of %2")
+                              .arg(output, shownPath(*earlier))});
+                    continue;
+                }
+                written.insert(name.toLower(), input);
                 m_pictureNumber = 0;
                 const auto sink = OutputSink::to(m_files, output);
                 if (writeOne(input, where, *sink, output))
@@ -160,6 +200,10 @@ public:
             return m_failed ? 1 : 0;
         }
         const QString& output = m_request.output;
+        if (namesAnInput(m_files, output, inputs)) {
+            fail({output, kNamesAnInput});
+            return 1;
+        }
         const auto sink = OutputSink::to(m_files, isStandardOutput(output) ? QString() : output);
         bool whole = true;
         for (const QString& input : inputs)
@@ -270,6 +314,10 @@ int runDocuments(const CommandRequest& request, FileLayer& files) {
 int makeDocument(const CommandRequest& request, FileLayer& files) {
     const QStringList inputs =
         request.files.isEmpty() ? QStringList{QStringLiteral("-")} : request.files;
+    if (namesAnInput(files, request.output, inputs)) {
+        reportFailure(request.output, kNamesAnInput);
+        return 1;
+    }
     QByteArray utf8;
     bool markdown = false;
     for (const QString& input : inputs) {
