@@ -3,6 +3,8 @@
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
 #include "disk/DiskImage.h"
+#include "io/FileLayer.h"
+#include "io/GeosPlaces.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -296,6 +298,29 @@ private slots:
         QVERIFY2(toStream.err.contains("warning: 1 picture not written"), toStream.err.constData());
         const Run html = textconvert({"--document", "--format", "html", tree.at("picture.cvt")});
         QVERIFY(html.out.contains("data:image/png;base64,"));
+    }
+
+    // The GEOS file of a place: an entry of the image, the same from its CVT file; a plain file
+    // and a plain entry say why they are none.
+    void geosFileOfAPlace() {
+        FileLayer files;
+        const GeosFile expected = cvt::read(original.at("README.TXT"))->file;
+        const auto inImage =
+            readGeosFile(files, Location::ofPath(tree.at("geos.d64/readme.txt.usr"), files));
+        QVERIFY2(inImage.ok(), qPrintable(inImage.ok() ? QString() : inImage.error()));
+        // The entry's track and sector fields are the disk's; the rest is the file.
+        QCOMPARE(cvt::build(*inImage), original.at("README.TXT"));
+        QCOMPARE(inImage->records, expected.records);
+        QVERIFY(writeFile(tree.at("readme.cvt"), original.at("README.TXT")));
+        const auto fromCvt = readGeosFile(files, Location::ofPath(tree.at("readme.cvt"), files));
+        QVERIFY(fromCvt.ok() && *fromCvt == expected);
+        QVERIFY(writeFile(tree.at("plain.txt"), "no GEOS file here"));
+        QVERIFY(!readGeosFile(files, Location::ofPath(tree.at("plain.txt"), files)).ok());
+        QVERIFY(textconvert({"--copy", tree.at("plain.txt"), "-o", tree.at("geos.d64/plain.seq")})
+                    .status == 0);
+        const auto plain =
+            readGeosFile(files, Location::ofPath(tree.at("geos.d64/plain.seq"), files));
+        QCOMPARE(plain.ok() ? QString() : plain.error(), QString("\"plain.seq\" is no GEOS file"));
     }
 
     // A GEOS file too large for the disk's free blocks is refused and leaves the image byte for
