@@ -6,6 +6,7 @@
 //
 // A new write path is added to the table in writePaths(), and nowhere else.
 #include "FaultRun.h"
+#include "GeosFixtures.h"
 #include "TestFiles.h"
 
 #include "disk/CvtFile.h"
@@ -50,6 +51,7 @@ struct WritePath {
 struct Material {
     QByteArray d64, d71, d81, d80, d82, lynx, pc64;
     QByteArray geosDisk, cvt; // a real GEOS disk, and a geoWrite document as a CVT file
+    QByteArray pictureCvt;    // a geoWrite document with a picture
 };
 
 QByteArray textOf(qsizetype size) {
@@ -153,6 +155,10 @@ QList<WritePath> writePaths(const Material& m) {
          with(with(text, "letter.cvt", m.cvt), "letter.txt", kOld),
          {"--document", "@letter.cvt", "-o", "@letter.txt"},
          {"letter.txt"}},
+        {"--document as Markdown with its picture beside it",
+         with(with(with(text, "picture.cvt", m.pictureCvt), "notes.md", kOld), "notes-1.png", kOld),
+         {"--document", "--format", "markdown", "@picture.cvt", "-o", "@notes.md"},
+         {"notes.md", "notes-1.png"}},
         {"the windows' save over a file",
          with(text, "note.txt", kOld),
          {"@note.txt", "@in.txt"},
@@ -393,6 +399,7 @@ private slots:
         const auto letter = makeGeoWrite("Dear reader,\nthe letter.\n\fIts second page.\n");
         QVERIFY(letter.ok());
         m_material.cvt = cvt::build(*letter);
+        m_material.pictureCvt = pictureDocument();
         // The archive and the PC64 file get an old file of their own from the program.
         QVERIFY(writeFile(tools + "/pack.lnx", m_material.lynx));
         for (const QString& out : {tools + "/pack.lnx/old.seq", tools + "/note.s00"}) {
