@@ -29,6 +29,11 @@ _textconvert() {
     --eol) COMPREPLY=($(compgen -W 'cr lf crlf' -- "$cur")) ;;
     --set) COMPREPLY=($(compgen -W 'auto upper lower' -- "$cur")) ;;
     --basic) COMPREPLY=($(compgen -W '2 4' -- "$cur")) ;;
+    --make-document) COMPREPLY=($(compgen -W 'geowrite speedscript' -- "$cur")) ;;
+    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript generic auto' -- "$cur")) ;;
+    --format) COMPREPLY=($(compgen -W 'text markdown html' -- "$cur")) ;;
+    --german) COMPREPLY=($(compgen -W 'yes no auto' -- "$cur")) ;;
+    --replace) ;;
     --background | --border)
         COMPREPLY=($(compgen -W 'black white red cyan purple green blue yellow orange brown
             light-red dark-grey grey light-green light-blue light-grey' -- "$cur")) ;;
@@ -50,8 +55,10 @@ _textconvert() {
             mapfile -t lines < <("$program" --list --bare "$image" 2>/dev/null)
             # Bare, without the header line. Each line is a file, its blocks, a blank and its
             # name, but a disk's last, its free blocks: every listed name ends in its type, never
-            # in "free." or ")."; an archive has no such line.
+            # in "free." or ")."; an archive has no such line. A GEOS file's class follows its name after a
+            # TAB.
             for line in "${lines[@]}"; do
+                line=${line%%$'\t'*}
                 [[ $line =~ ^[0-9]+\ blocks\ free(\ \(.*\))?\.$ ]] && continue
                 [[ $line =~ ^[0-9]+\ (.*)$ ]] || continue
                 name=${BASH_REMATCH[1]}

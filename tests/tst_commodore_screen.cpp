@@ -4,7 +4,7 @@
 #include "WindowDriver.h"
 #include "convert/C64Colors.h"
 #include "io/FileLayer.h"
-#include "render/PalettePng.h"
+#include "convert/PalettePng.h"
 #include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
 #include "workspace/ScreenView.h"

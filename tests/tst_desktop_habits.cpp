@@ -299,6 +299,14 @@ private slots:
         for (int row = 0; row < dirs->count(); ++row)
             QCOMPARE(toolTipAt(dirs, dirs->item(row)), dirs->item(row)->text().trimmed());
         QVERIFY(toolTipAt(dirs, dirs->item(dirs->count() - 1)) == QString(70, 'f'));
+        // A GEOS file's class is the tool tip's second line.
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/geos-disk.d64"), at("geos.d64")));
+        QVERIFY(user.openDirectory(at("geos.d64")));
+        files->setPattern("*.*");
+        const QList<QListWidgetItem*> readme = files->findItems("README.TXT.usr", Qt::MatchExactly);
+        QCOMPARE(readme.size(), 1);
+        QCOMPARE(toolTipAt(files, readme.first()),
+                 QString("README.TXT.usr\ngeoWrite document V2.0"));
     }
 
     // The folder list starts where it was last, in the next run too; a folder that is gone by

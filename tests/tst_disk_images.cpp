@@ -251,9 +251,9 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(int, type);
         QFETCH(QString, listed);
-        QCOMPARE(DiskImage::listedNameOf(name, type), listed);
+        QCOMPARE(commodoreNames::listedNameOf(name, type), listed);
         if (!listed.contains('{') && type != 4) {
-            const auto back = DiskImage::nameAndTypeOf(listed);
+            const auto back = commodoreNames::nameAndTypeOf(listed);
             QVERIFY2(back, qPrintable(back ? QString() : back.error()));
             QCOMPARE(back->first, name);
             QCOMPARE(back->second, type);

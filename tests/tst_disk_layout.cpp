@@ -345,9 +345,9 @@ private slots:
 
     // GEOS files built by their layout, beside a plain file: one of records (an index block
     // listing two chains and an empty record, and its info block) and a sequential one (one
-    // chain and its info block). The image checks clean and takes writes; the new file lands
-    // on none of their sectors, and a plain file written over the file of records gives back
-    // every sector it owned.
+    // chain and its info block), listed by their ASCII names. The image checks clean and takes
+    // writes; the new file lands on none of their sectors, and a plain file written over the file
+    // of records gives back every sector it owned.
     void geosFilesStayWhole() {
         const auto kind = DiskImage::Kind::D64;
         QVERIFY(writeFile(at("plain.s00"), pc64("A PLAIN SEQ FILE", 0, pattern(600, 2))));
@@ -379,7 +379,7 @@ private slots:
         const auto records = *disk->find("records.usr");
         QCOMPARE(records.structure, DiskImage::Structure::GeosRecords);
         QCOMPARE(disk->read(records).error(),
-                 "\"records.usr\" is a GEOS file of records (VLIR), which cannot be read as one "
+                 "\"Records.usr\" is a GEOS file of records (VLIR), which cannot be read as one "
                  "file");
         QCOMPARE(disk->read(*disk->find("sequential.usr")).value_or(QByteArray()),
                  QByteArray("GEOS SEQUENTIAL"));

@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("two characters") << QStringList{"--from-unicode", "--replace", "ab"}
                                         << "--replace needs one character, not 'ab'";
         QTest::newRow("another command") << QStringList{"--to-unicode", "--replace", "?"}
-                                         << "--replace goes with --from-unicode";
+                                         << "--replace goes with --from-unicode or --make-document";
     }
     void replacementMustHaveAForm() {
         QFETCH(QStringList, words);

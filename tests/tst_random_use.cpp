@@ -191,7 +191,7 @@ class RandomUseTest : public QObject {
                     (typeSuffix == ".seq" || typeSuffix == ".prg" || typeSuffix == ".usr")
                 ? writtenName
                 : writtenName + ".seq";
-        const auto nameAndType = DiskImage::nameAndTypeOf(writtenName);
+        const auto nameAndType = commodoreNames::nameAndTypeOf(writtenName);
         if (!nameAndType) {
             fail("a name written into the image is no name: " + nameAndType.error());
             return {};
@@ -601,7 +601,7 @@ class RandomUseTest : public QObject {
         if (main->lblASCIIBytes->text() != ByteCountCaption(main->txtLeftPane->byteLength()))
             fail("Done did not refresh the ASCII count");
         const bool nameTooLong =
-            inTheImage && !DiskImage::nameAndTypeOf(target.mid(image.size() + 1)).ok();
+            inTheImage && !commodoreNames::nameAndTypeOf(target.mid(image.size() + 1)).ok();
         if (failed) {
             if (main->txtLeftPane->bytes() != left || main->txtRightPane->bytes() != right)
                 fail("a refused operation changed a pane");

@@ -15,7 +15,7 @@
 #include "document/PhotoScrap.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
-#include "render/PalettePng.h"
+#include "convert/PalettePng.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -101,7 +101,7 @@ QByteArray textOf(const Document& document) {
 }
 
 QByteArray pngOf(const Picture& picture) {
-    std::vector<QRgb> palette;
+    std::vector<std::uint32_t> palette;
     for (std::uint32_t rgb : kC64Rgb)
         palette.push_back(0xFF000000 | rgb);
     PalettePng png(picture.width, picture.height, palette);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QHash>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -153,13 +154,22 @@ void FileList::list() {
         return;
     }
     const auto listing = m_visit.listing(here);
-    if (!m_entryTest || !listing) {
+    if (!m_entryTest || !listing)
         addItems(NameFilter(m_pattern).matching(namesOf(listing.get())));
+    else
+        for (const Container::Entry& entry : listing->entries())
+            if (m_entryTest(entry))
+                addItem(entry.listedName);
+    // A GEOS file's class is the second line of its tool tip.
+    if (!listing)
         return;
-    }
+    QHash<QString, QString> classes;
     for (const Container::Entry& entry : listing->entries())
-        if (m_entryTest(entry))
-            addItem(entry.listedName);
+        if (!entry.geosClass.isEmpty())
+            classes.insert(entry.listedName, entry.geosClass);
+    for (int i = 0; i < count() && !classes.isEmpty(); ++i)
+        if (const auto found = classes.constFind(item(i)->text()); found != classes.cend())
+            item(i)->setData(kToolTipDetailRole, *found);
 }
 
 bool FileList::event(QEvent* event) {

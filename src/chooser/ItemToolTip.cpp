@@ -14,7 +14,9 @@ bool showEntryToolTip(QListWidget* list, QEvent* event) {
         event->ignore();
         return true;
     }
-    const QString name = entry->text().trimmed();
+    QString name = entry->text().trimmed();
+    if (const QString detail = entry->data(kToolTipDetailRole).toString(); !detail.isEmpty())
+        name += QLatin1Char('\n') + detail;
     QToolTip::showText(help->globalPos(), name, list->viewport(), list->visualItemRect(entry));
     return true;
 }

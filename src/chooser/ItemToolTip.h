@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class QEvent;
 class QListWidget;
 
@@ -7,3 +9,6 @@ class QListWidget;
 // Handles a tool tip event of the list's viewport; false for any other event. The indent of a
 // hierarchy's entries is not part of the name.
 bool showEntryToolTip(QListWidget* list, QEvent* event);
+
+// The role of an entry's further line in its tool tip, under its name: a GEOS file's class.
+constexpr int kToolTipDetailRole = Qt::UserRole + 40;

@@ -105,6 +105,8 @@ QString wrapped(const QString& line) {
 
 QString synopsisOf(const Command& command) {
     QString line = QLatin1String("  textconvert ") + dashed(command.name);
+    if (!command.values.isEmpty())
+        line += QLatin1Char(' ') + command.values.join(QLatin1Char('|'));
     auto valuesOf = [](const TakenOption& taken) {
         return taken.values.isEmpty() ? taken.option->valueName
                                       : taken.values.join(QLatin1Char('|'));
@@ -130,6 +132,12 @@ QString synopsisOf(const Command& command) {
         break;
     case CommandKind::Listing:
         line += QLatin1String(" IMAGE");
+        break;
+    case CommandKind::Document:
+        line += QLatin1String(" [-o OUT | -d DIR] [FILE ...]");
+        break;
+    case CommandKind::MakeDocument:
+        line += QLatin1String(" [-o OUT] [FILE ...]");
         break;
     }
     return wrapped(line);
@@ -203,10 +211,36 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
     QStringList words{QStringLiteral("textconvert")};
     const CommandOption* attached = nullptr;
     QString attachedValue;
+    std::optional<QString> commandValue; // the value of a command that takes one
+    bool valueWanted = false;
     bool inOptions = true;
     for (const QString& word : arguments) {
         if (word == kEndOfOptions)
             inOptions = false;
+        if (valueWanted) {
+            // The word after a command that takes a value is that value.
+            valueWanted = false;
+            if (word != kEndOfOptions && !word.startsWith(QLatin1Char('-'))) {
+                commandValue = word;
+                continue;
+            }
+        }
+        if (inOptions) {
+            const auto valued =
+                std::find_if(commands().begin(), commands().end(), [&](const Command& c) {
+                    return !c.values.isEmpty() &&
+                           (word == dashed(c.name) ||
+                            word.startsWith(dashed(c.name) + QLatin1Char('=')));
+                });
+            if (valued != commands().end()) {
+                if (word == dashed(valued->name))
+                    valueWanted = true;
+                else
+                    commandValue = word.mid(valued->name.size() + 3);
+                words << dashed(valued->name);
+                continue;
+            }
+        }
         const auto command =
             !inOptions
                 ? commands().end()
@@ -259,6 +293,13 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
     request.files = parser.positionalArguments();
     request.output = parser.value(o.output);
     request.directory = parser.value(o.directory);
+    if (!command.values.isEmpty()) {
+        if (!commandValue || !command.values.contains(*commandValue))
+            return usage(
+                QStringLiteral("%1 needs %2").arg(dashed(command.name), orList(command.values)));
+        if (const QString wrong = command.readValue(*commandValue, request); !wrong.isEmpty())
+            return usage(wrong);
+    }
 
     if (parser.isSet(o.output) && request.output.isEmpty())
         return usage(QStringLiteral("-o needs a file name"));
@@ -310,7 +351,12 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         if (!request.directory.isEmpty())
             return usage(QStringLiteral("%1 writes one screen; give -o, not -d").arg(name));
         break;
+    case CommandKind::MakeDocument:
+        if (!request.directory.isEmpty())
+            return usage(QStringLiteral("%1 writes one document; give -o, not -d").arg(name));
+        break;
     case CommandKind::Stream:
+    case CommandKind::Document:
         break;
     }
     if (!request.directory.isEmpty()) {

@@ -28,6 +28,12 @@ struct CommandRequest {
     BasicDialect dialect = BasicDialect::V2;
     std::uint16_t loadAddress = kBasicStart; // --load-address
     bool bare = false;                       // --bare: a listing without its header line
+    // The document commands: --as (a reader, or "auto"), --format, --german, and
+    // what --make-document makes.
+    QString documentAs = QStringLiteral("auto");
+    QString documentFormat = QStringLiteral("text");
+    QString german = QStringLiteral("auto");
+    QString makeTarget;
     QString output;    // -o: one file for everything; empty for standard output
     QString directory; // -d: one file per input in this folder
     QStringList files; // the inputs; none reads standard input

@@ -1,6 +1,7 @@
 #include "commandline/CommandRun.h"
 
 #include "commandline/Commands.h"
+#include "commandline/DocumentCommands.h"
 #include "commandline/OutputSink.h"
 #include "commandline/PictureStep.h"
 #include "convert/CaseCodes.h"
@@ -142,6 +143,10 @@ public:
         case CommandKind::Screen:
             screen();
             break;
+        case CommandKind::Document:
+            return runDocuments(m_request, m_files) != 0 ? 1 : 0;
+        case CommandKind::MakeDocument:
+            return makeDocument(m_request, m_files) != 0 ? 1 : 0;
         case CommandKind::Stream:
             if (m_request.directory.isEmpty())
                 joined();
@@ -163,6 +168,8 @@ private:
         case CommandKind::Screen:
             return m_request.png.isEmpty() && isStandardOutput(m_request.output);
         case CommandKind::Stream:
+        case CommandKind::Document:
+        case CommandKind::MakeDocument:
             break;
         }
         return m_request.directory.isEmpty() && isStandardOutput(m_request.output);
@@ -382,7 +389,12 @@ private:
         if (const auto header = (*listing)->container->header(); header && !m_request.bare)
             text += headerLine(*header).toUtf8() + '\n';
         for (const Container::Entry& entry : (*listing)->entries()) {
-            text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8() + '\n';
+            text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8();
+            // A GEOS file's class after a TAB, which no listed name holds: "geoWrite document
+            // V2.1".
+            if ((entry.flags & Container::Geos) && !entry.geosClass.isEmpty())
+                text += '\t' + entry.geosClass.toUtf8();
+            text += '\n';
             warnOf(shownPath(joinPath(image, entry.listedName)), entry);
         }
         // The blocks a write can use; the disk's own count beside them when it differs. An

@@ -134,6 +134,9 @@ QString readReplacement(const QString& value, CommandRequest& request) {
 }
 
 QString checkReplacement(const CommandRequest& request) {
+    // A document made checks it against what the document holds.
+    if (!request.makeTarget.isEmpty())
+        return {};
     if (request.replacement && !petsciiCodeOf(*request.replacement, fixedSetOf(request)))
         return QStringLiteral("--replace needs a character with a PETSCII form; %1 has none")
             .arg(shownCharacter(*request.replacement));
@@ -178,8 +181,9 @@ const CommandOption kSet{
     readSet};
 const CommandOption kReplace{
     QStringLiteral("replace"), QStringLiteral("CHAR"),
-    QStringLiteral("Write CHAR's code for each character with no PETSCII form in the set, "
-                   "instead of refusing the text; CHAR must have one."),
+    QStringLiteral("Put CHAR in place of each character the output cannot hold (with no "
+                   "PETSCII form in the set, or none in the document made), instead of refusing "
+                   "the text with its line and column; CHAR must be one it can hold."),
     readReplacement, checkReplacement};
 const CommandOption kAnsi{QStringLiteral("ansi"),
                           {},
@@ -222,6 +226,44 @@ const CommandOption kBare{QStringLiteral("bare"),
                                          "header line, for scripts."),
                           readBare};
 
+QString readAs(const QString& value, CommandRequest& request) {
+    request.documentAs = value;
+    return {};
+}
+
+QString readFormat(const QString& value, CommandRequest& request) {
+    request.documentFormat = value;
+    return {};
+}
+
+QString readGerman(const QString& value, CommandRequest& request) {
+    request.german = value;
+    return {};
+}
+
+QString readMakeTarget(const QString& value, CommandRequest& request) {
+    request.makeTarget = value;
+    return {};
+}
+
+const CommandOption kAs{QStringLiteral("as"), QStringLiteral("FORMAT"),
+                        QStringLiteral("The word processor the document is read as; auto "
+                                       "(unless given) tells it from the file, generic reads "
+                                       "it as plain text."),
+                        readAs};
+const CommandOption kFormat{
+    QStringLiteral("format"), QStringLiteral("text|markdown|html"),
+    QStringLiteral("What the document is written as: plain text (unless given), Markdown with "
+                   "its pictures as PNG files beside OUT (OUT-1.png, ...), or one HTML page "
+                   "with its pictures inline."),
+    readFormat};
+const CommandOption kGerman{
+    QStringLiteral("german"), QStringLiteral("yes|no|auto"),
+    QStringLiteral("Whether a geoWrite document's @ [ \\ ] { | } ~ are German GEOS's "
+                   "\u00a7 \u00c4 \u00d6 \u00dc \u00e4 \u00f6 \u00fc \u00df: auto (unless "
+                   "given) tells it from the text."),
+    readGerman};
+
 } // namespace
 
 const TakenOption* Command::taking(const CommandOption& option) const {
@@ -231,9 +273,9 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 }
 
 const std::vector<const CommandOption*>& commandOptions() {
-    static const std::vector<const CommandOption*> all{&kEol,   &kSet,         &kReplace, &kAnsi,
-                                                       &kPng,   &kBackground,  &kBorder,  &kAt,
-                                                       &kBasic, &kLoadAddress, &kBare};
+    static const std::vector<const CommandOption*> all{
+        &kEol, &kSet,   &kReplace,     &kAnsi, &kPng, &kBackground, &kBorder,
+        &kAt,  &kBasic, &kLoadAddress, &kBare, &kAs,  &kFormat,     &kGerman};
     return all;
 }
 
@@ -340,6 +382,28 @@ const std::vector<Command>& commands() {
              .help = QStringLiteral("The bytes unchanged."),
              .kind = CommandKind::Stream,
              .rule = [](const CommandRequest&) { return copyRule(); }},
+            {.name = QStringLiteral("document"),
+             .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
+                                    "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
+                                    "it cannot show is said as a warning."),
+             .kind = CommandKind::Document,
+             .options = {{&kAs,
+                          {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
+                           QStringLiteral("wordwriter"), QStringLiteral("easyscript"),
+                           QStringLiteral("generic"), QStringLiteral("auto")}},
+                         {&kFormat,
+                          {QStringLiteral("text"), QStringLiteral("markdown"),
+                           QStringLiteral("html")}},
+                         {&kGerman,
+                          {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("auto")}}}},
+            {.name = QStringLiteral("make-document"),
+             .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
+                                    "FILE) as a geoWrite V2.1 document, a CVT file or, into a "
+                                    "disk image, the GEOS file; or as a SpeedScript PRG."),
+             .kind = CommandKind::MakeDocument,
+             .options = {{&kReplace, {}}},
+             .values = {QStringLiteral("geowrite"), QStringLiteral("speedscript")},
+             .readValue = readMakeTarget},
             {.name = QStringLiteral("list"),
              .help = QStringLiteral("The files in the disk image IMAGE, after its header line "
                                     "(the disk's name, ID and DOS type, or a tape's name)."),

@@ -11,9 +11,11 @@ struct CommandRequest;
 
 // What a command writes, which also says what it reads and where its output may go.
 enum class CommandKind {
-    Stream,  // a rule over bytes: FILEs or standard input, to -o, -d or standard output
-    Screen,  // one FILE printed on the Commodore screen, to -o or standard output
-    Listing, // the files in one disk image, to standard output
+    Stream,       // a rule over bytes: FILEs or standard input, to -o, -d or standard output
+    Screen,       // one FILE printed on the Commodore screen, to -o or standard output
+    Listing,      // the files in one disk image, to standard output
+    Document,     // word-processor documents as UTF-8 text, Markdown or HTML
+    MakeDocument, // UTF-8 text as a word-processor document
 };
 
 // An option that only some commands take; the commands that take it name it in their rows, and
@@ -45,6 +47,10 @@ struct Command {
     std::vector<TakenOption> options{};
     // An option also given as --NAME=VALUE (--to-unicode=lower); one of `options`.
     const CommandOption* attached = nullptr;
+    // A value the command itself takes, as its next word or after an equals sign
+    // (--make-document geowrite): the values it takes and how it is read; none when empty.
+    QStringList values{};
+    QString (*readValue)(const QString& value, CommandRequest& request) = nullptr;
     // A stream's output name under -d: the input's name with this suffix in place of its own;
     // empty keeps the input's name as it is.
     QString suffix{};

@@ -3,9 +3,9 @@
 #include "disk/ContainerFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
+#include "io/NativeFiles.h"
 #include "io/RawFiles.h"
 #include "io/SystemError.h"
-#include "io/NativeFiles.h"
 
 #include <QFile>
 

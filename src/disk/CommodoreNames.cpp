@@ -50,6 +50,45 @@ QString listedNameOf(const QByteArray& name, int type) {
     return shownText(name) + QLatin1Char('.') + QLatin1String(typeSuffix(type));
 }
 
+QString geosListedNameOf(const QByteArray& name, int type) {
+    QString listed;
+    for (const char c : name) {
+        const std::uint8_t code = std::uint8_t(c);
+        if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
+            listed += QStringLiteral("{$%1}").arg(code, 2, 16, QLatin1Char('0'));
+        else
+            listed += QLatin1Char(char(code));
+    }
+    return listed + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+}
+
+Expected<QByteArray, QString> geosNameOf(const QString& text) {
+    const QString base = splitType(text).first;
+    QByteArray name;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const char16_t c = base[i].unicode();
+        if (c == '{') {
+            const QString code = base.mid(i, 5);
+            bool hex =
+                code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
+            const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
+            if (!hex)
+                return unexpected(QStringLiteral("In a GEOS file's name, { starts a byte written "
+                                                 "as {$xx}, such as {$a0}"));
+            name.append(char(byte));
+            i += 4;
+        } else if (c >= 32 && c < 127 && c != '/' && c != '\\') {
+            name.append(char(c));
+        } else {
+            return unexpected(QStringLiteral("A GEOS file's name is printable ASCII; %1 is not")
+                                  .arg(QString(base[i])));
+        }
+    }
+    if (const auto fits = nameFits(name); !fits)
+        return unexpected(fits.error());
+    return name;
+}
+
 QString UniqueNames::take(const QString& base) {
     QString key = base.toLower();
     if (!m_taken.contains(key)) {

@@ -23,6 +23,13 @@ QString shownText(const QByteArray& bytes);
 // The listed name of a directory name and type, before it is made unique.
 QString listedNameOf(const QByteArray& name, int type);
 
+// The listed name of a GEOS file's name and type: GEOS names are ASCII, so each byte is its ASCII
+// character ("MP64-TechManual.usr"), and {$xx} what cannot be a printable path part.
+QString geosListedNameOf(const QByteArray& name, int type);
+// A listed name as a GEOS file's name, the inverse of geosListedNameOf() without the type
+// suffix: printable ASCII and {$xx}; the reason otherwise, or for a name empty or too long.
+Expected<QByteArray, QString> geosNameOf(const QString& text);
+
 // Makes the listed names of one container unique as they come, in directory order: of two that
 // would list alike (in any case), the later ones get ~2, ~3, ... before the type, the first of
 // those not yet taken. Each name costs about the same however many came before it.

@@ -40,6 +40,15 @@ Expected<void, QString> Container::writeNamed(const QString& listedName, QByteAr
     return write(named->first, named->second, data);
 }
 
+Expected<GeosFile, QString> Container::readGeos(const Entry& entry) const {
+    return unexpected(QStringLiteral("\"%1\" is no GEOS file: a %2 holds none")
+                          .arg(entry.listedName, kindName()));
+}
+
+Expected<void, QString> Container::writeGeosNamed(const QString&, const GeosFile&) {
+    return unexpected(QStringLiteral("A %1 cannot hold a GEOS file").arg(kindName()));
+}
+
 void Container::setEntries(QList<Entry> entries) {
     commodoreNames::UniqueNames names;
     for (qsizetype i = 0; i < entries.size(); ++i) {

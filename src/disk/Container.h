@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Expected.h"
+#include "disk/GeosFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -85,6 +86,12 @@ public:
     // replaced, its PETSCII name and type kept; another name becomes a new file by
     // commodoreNames::nameAndTypeOf().
     virtual Expected<void, QString> writeNamed(const QString& listedName, QByteArrayView data);
+
+    // The GEOS file an entry is, or the reason: a kind that holds no GEOS file refuses.
+    virtual Expected<GeosFile, QString> readGeos(const Entry& entry) const;
+    // Writes a GEOS file under a name as the container lists it, replacing the entry that name
+    // lists; the reason, with the container unchanged, when it cannot.
+    virtual Expected<void, QString> writeGeosNamed(const QString& listedName, const GeosFile& file);
 
     // Everything a write relies on, and the reason when one of them fails; a kind with nothing
     // more to check than its listing passes.

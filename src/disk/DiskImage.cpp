@@ -13,10 +13,6 @@ namespace {
 constexpr int kSector = DriveGeometry::kSectorBytes;
 } // namespace
 
-std::pair<QString, int> DiskImage::splitType(const QString& text) {
-    return commodoreNames::splitType(text);
-}
-
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
     const auto named = kindOfName(path);
     if (!named || !DriveGeometry::of(*named, size))
@@ -105,19 +101,6 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
     return std::nullopt;
 }
 
-QString DiskImage::listedNameOf(const QByteArray& name, int type) {
-    return commodoreNames::listedNameOf(name, type);
-}
-
-Expected<std::pair<QByteArray, int>, QString> DiskImage::nameAndTypeOf(const QString& text,
-                                                                       const QString& holder) {
-    return commodoreNames::nameAndTypeOf(text, holder);
-}
-
-QString DiskImage::uniqueListedName(const QString& base, QSet<QString>& taken) {
-    return commodoreNames::uniqueListedName(base, taken);
-}
-
 Expected<DiskListing, QString> DiskImage::listing() const {
     const DosDirectory directory(m_bytes, m_geometry);
     auto chain = directory.chain();
@@ -125,9 +108,13 @@ Expected<DiskListing, QString> DiskImage::listing() const {
         return unexpected(chain.error());
     DiskListing listed{std::move(*chain), {}};
     listed.entries = directory.entries(listed.directory);
-    QSet<QString> taken;
+    // A GEOS file is listed by its ASCII name, as GEOS shows it.
+    commodoreNames::UniqueNames names;
     for (Entry& entry : listed.entries)
-        entry.listedName = uniqueListedName(listedNameOf(entry.name, entry.type), taken);
+        entry.listedName = names.take(entry.structure == Structure::GeosSequential ||
+                                              entry.structure == Structure::GeosRecords
+                                          ? commodoreNames::geosListedNameOf(entry.name, entry.type)
+                                          : commodoreNames::listedNameOf(entry.name, entry.type));
     return listed;
 }
 
@@ -138,19 +125,11 @@ Expected<QList<DiskImage::Entry>, QString> DiskImage::files() const {
     return std::move(listed->entries);
 }
 
-QString DiskImage::listedFormOf(const QString& asked) {
-    return commodoreNames::listedFormOf(asked);
-}
-
-bool DiskImage::namesListed(const QString& asked, const QString& listed) {
-    return commodoreNames::namesListed(asked, listed);
-}
-
 Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) const {
     const auto all = files();
     if (!all)
         return unexpected(all.error());
-    if (const Entry* entry = entryNamed(listedName, *all))
+    if (const Entry* entry = commodoreNames::entryNamed(listedName, *all))
         return *entry;
     return unexpected(QStringLiteral("No such file in the disk image"));
 }
@@ -225,42 +204,39 @@ Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayVi
     // holds ($A0 inside, codes that list alike); a REL file is never replaced by a plain one.
     const auto listed = listing();
     if (listed) {
-        if (const Entry* entry = entryNamed(listedName, listed->entries);
+        if (const Entry* entry = commodoreNames::entryNamed(listedName, listed->entries);
             entry && entry->type != Rel)
             return writeAt(entry->name, entry->type, data, listed, entry - listed->entries.data());
     }
-    const auto named = nameAndTypeOf(listedName);
+    const auto named = commodoreNames::nameAndTypeOf(listedName);
     if (!named)
         return unexpected(named.error());
     return writeAt(named->first, named->second, data, listed,
                    entryOf(listed, named->first, named->second));
 }
 
-Expected<void, QString> DiskImage::nameFits(const QByteArray& name, const QString& holder) {
-    return commodoreNames::nameFits(name, holder);
-}
+struct DiskImage::Claim {
+    QHash<int, QString> used; // every sector a file or the directory owns, by owner
+    int slotTrack = 0, slotSector = 0, slot = -1;
+};
 
-Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
-                                           const Expected<DiskListing, QString>& listed,
-                                           qsizetype replaced) {
-    if (auto fits = nameFits(name); !fits)
-        return fits;
+Expected<DiskImage::Claim, QString> DiskImage::claim(const QByteArray& name,
+                                                     const Expected<DiskListing, QString>& listed,
+                                                     qsizetype replaced) {
+    if (auto fits = commodoreNames::nameFits(name); !fits)
+        return unexpected(fits.error());
     if (!listed)
         return unexpected(listed.error());
     // A disk that passes the check has every chain whole and no sector shared.
     auto checked = DiskCheck(DosDirectory(m_bytes, m_geometry), m_bam, m_bytes).check(*listed);
     if (!checked)
         return unexpected(checked.error());
-    QHash<int, QString> used = std::move(checked->owners);
-    const QByteArray before = m_bytes;
+    Claim claim;
+    claim.used = std::move(checked->owners);
+    QHash<int, QString>& used = claim.used;
     countFromBitmaps();
-    auto undo = [&](const QString& why) -> Expected<void, QString> {
-        m_bytes = before;
-        return unexpected(why);
-    };
 
     // A replaced file's sectors, all it owns, go back to the free map and its slot is reused.
-    int slotTrack = 0, slotSector = 0, slot = -1;
     if (replaced >= 0) {
         const FileSectors& old = checked->files[replaced];
         for (const SectorChain* part : {&old.data, &old.structure})
@@ -269,26 +245,26 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
                 used.remove(t * 256 + s);
             }
         const Entry& entry = listed->entries[replaced];
-        slotTrack = entry.directoryTrack;
-        slotSector = entry.directorySector;
-        slot = entry.slot;
+        claim.slotTrack = entry.directoryTrack;
+        claim.slotSector = entry.directorySector;
+        claim.slot = entry.slot;
     }
     const SectorChain& chain = listed->directory;
-    if (slot < 0) {
+    if (claim.slot < 0) {
         for (const auto& [t, s] : chain) {
-            for (int i = 0; i < 8 && slot < 0; ++i)
+            for (int i = 0; i < 8 && claim.slot < 0; ++i)
                 if (sector(t, s)[32 * i + 2] == 0) {
-                    slotTrack = t;
-                    slotSector = s;
-                    slot = i;
+                    claim.slotTrack = t;
+                    claim.slotSector = s;
+                    claim.slot = i;
                 }
-            if (slot >= 0)
+            if (claim.slot >= 0)
                 break;
         }
     }
-    if (slot < 0) {
+    if (claim.slot < 0) {
         if (chain.size() * 8 >= m_geometry.maxEntries())
-            return undo(QStringLiteral("The disk image's directory is full"));
+            return unexpected(QStringLiteral("The disk image's directory is full"));
         // A new directory sector on the directory track, linked after the last. A D80's or
         // D82's directory goes three sectors on, as the 8050 chains its own.
         const int dir = m_geometry.directoryTrack();
@@ -301,7 +277,7 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
                 found = s;
         }
         if (found < 0)
-            return undo(QStringLiteral("The disk image's directory is full"));
+            return unexpected(QStringLiteral("The disk image's directory is full"));
         m_bam.setFree(m_bytes, dir, found, false);
         used.insert(dir * 256 + found, QStringLiteral("the directory"));
         unsigned char* fresh = sector(dir, found);
@@ -309,19 +285,22 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
         fresh[1] = 0xFF;
         sector(lastT, lastS)[0] = static_cast<unsigned char>(dir);
         sector(lastT, lastS)[1] = static_cast<unsigned char>(found);
-        slotTrack = dir;
-        slotSector = found;
-        slot = 0;
+        claim.slotTrack = dir;
+        claim.slotSector = found;
+        claim.slot = 0;
     }
+    return claim;
+}
 
-    // The chain of data sectors, 254 bytes each, the last one saying how much of it is used.
+std::optional<SectorChain> DiskImage::writeChain(QByteArrayView data,
+                                                 const QHash<int, QString>& used) {
     SectorChain sectors;
     const qsizetype blocks = data.isEmpty() ? 1 : (data.size() + 253) / 254;
     int t = 0, s = 0;
     for (qsizetype i = 0; i < blocks; ++i) {
         const auto next = allocate(t, s, used);
         if (!next)
-            return undo(QStringLiteral("No space left in the disk image"));
+            return std::nullopt;
         std::tie(t, s) = *next;
         sectors.append(*next);
     }
@@ -340,15 +319,197 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
             out[1] = static_cast<unsigned char>(std::max<qsizetype>(length, 0) + 1);
         }
     }
+    return sectors;
+}
 
-    unsigned char* e = sector(slotTrack, slotSector) + 32 * slot;
+Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QByteArrayView data,
+                                           const Expected<DiskListing, QString>& listed,
+                                           qsizetype replaced) {
+    const QByteArray before = m_bytes;
+    auto undo = [&](const QString& why) -> Expected<void, QString> {
+        m_bytes = before;
+        return unexpected(why);
+    };
+    auto claimed = claim(name, listed, replaced);
+    if (!claimed)
+        return undo(claimed.error());
+    // The chain of data sectors, 254 bytes each, the last one saying how much of it is used.
+    const auto sectors = writeChain(data, claimed->used);
+    if (!sectors)
+        return undo(QStringLiteral("No space left in the disk image"));
+
+    unsigned char* e = sector(claimed->slotTrack, claimed->slotSector) + 32 * claimed->slot;
     std::fill(e + 2, e + 32, 0);
     e[2] = static_cast<unsigned char>(0x80 | type);
-    e[3] = static_cast<unsigned char>(sectors.first().first);
-    e[4] = static_cast<unsigned char>(sectors.first().second);
+    e[3] = static_cast<unsigned char>(sectors->first().first);
+    e[4] = static_cast<unsigned char>(sectors->first().second);
     for (int i = 0; i < 16; ++i)
         e[5 + i] = i < name.size() ? static_cast<unsigned char>(name[i]) : 0xA0;
-    e[30] = static_cast<unsigned char>(sectors.size() & 0xFF);
-    e[31] = static_cast<unsigned char>(sectors.size() >> 8);
+    e[30] = static_cast<unsigned char>(sectors->size() & 0xFF);
+    e[31] = static_cast<unsigned char>(sectors->size() >> 8);
+    return {};
+}
+
+namespace {
+bool isGeos(const DiskImage::Entry& entry) {
+    return entry.structure == DiskImage::Structure::GeosSequential ||
+           entry.structure == DiskImage::Structure::GeosRecords;
+}
+} // namespace
+
+QByteArray DiskImage::geosClassOf(const Entry& entry) const {
+    if (!isGeos(entry) || !m_geometry.valid(entry.linkTrack, entry.linkSector))
+        return QByteArray();
+    GeosFile file;
+    file.info =
+        QByteArray(reinterpret_cast<const char*>(sector(entry.linkTrack, entry.linkSector)) + 2,
+                   GeosFile::kInfoBytes);
+    return file.className();
+}
+
+Expected<GeosFile, QString> DiskImage::readGeos(const Entry& entry) const {
+    if (!isGeos(entry))
+        return unexpected(QStringLiteral("\"%1\" is no GEOS file").arg(entry.listedName));
+    const DosDirectory directory(m_bytes, m_geometry);
+    // The walk checks every chain the file owns, so that each read below stays on the disk.
+    const auto owned = sectorsOwned(directory, entry);
+    if (!owned)
+        return unexpected(owned.error());
+    const auto chainBytes = [&](const SectorChain& chain) {
+        QByteArray data;
+        for (const auto& [t, s] : chain) {
+            const unsigned char* bytes = sector(t, s);
+            const int used = bytes[0] == 0 ? bytes[1] - 1 : 254;
+            data.append(reinterpret_cast<const char*>(bytes + 2), used);
+        }
+        return data;
+    };
+    GeosFile file;
+    const auto asBytes = [](const unsigned char* from, int count) {
+        return QByteArray(reinterpret_cast<const char*>(from), count);
+    };
+    file.entry = asBytes(sector(entry.directoryTrack, entry.directorySector) + 32 * entry.slot + 2,
+                         GeosFile::kEntryBytes);
+    file.info = asBytes(sector(entry.linkTrack, entry.linkSector) + 2, GeosFile::kInfoBytes);
+    if (entry.structure == Structure::GeosSequential) {
+        file.data = chainBytes(owned->data);
+        return file;
+    }
+    const unsigned char* pairs = sector(entry.track, entry.sector) + 2;
+    for (int n = 0; n < GeosFile::kRecordSlots; ++n) {
+        const int t = pairs[2 * n], s = pairs[2 * n + 1];
+        if (t == 0 && s == 0)
+            break; // this slot and those after it hold no record
+        GeosFile::Record& record = file.records[n];
+        if (t == 0) {
+            record.state = GeosFile::Record::State::Empty;
+            continue;
+        }
+        const auto chain = directory.walk(t, s, QString());
+        if (!chain)
+            return unexpected(chain.error());
+        record.state = GeosFile::Record::State::Data;
+        record.bytes = chainBytes(*chain);
+    }
+    return file;
+}
+
+Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const GeosFile& file) {
+    const auto listed = listing();
+    QByteArray name;
+    qsizetype replaced = -1;
+    if (listed) {
+        if (const Entry* entry = commodoreNames::entryNamed(listedName, listed->entries); entry) {
+            if (entry->type == Rel)
+                return unexpected(QStringLiteral("\"%1\" is a REL file, which a GEOS file does "
+                                                 "not replace")
+                                      .arg(entry->listedName));
+            name = entry->name;
+            replaced = entry - listed->entries.data();
+        }
+    }
+    if (replaced < 0) {
+        auto named = commodoreNames::geosNameOf(listedName);
+        if (!named)
+            return unexpected(named.error());
+        name = std::move(*named);
+        replaced = -1;
+        // An entry of that very name is the one replaced, as a write of a plain file does.
+        if (listed)
+            for (qsizetype i = 0; i < listed->entries.size(); ++i)
+                if (listed->entries[i].name == name && listed->entries[i].type != Rel) {
+                    replaced = i;
+                    break;
+                }
+    }
+    const QByteArray before = m_bytes;
+    auto undo = [&](const QString& why) -> Expected<void, QString> {
+        m_bytes = before;
+        return unexpected(why);
+    };
+    auto claimed = claim(name, listed, replaced);
+    if (!claimed)
+        return undo(claimed.error());
+    const QString full = QStringLiteral("No space left in the disk image");
+    // One sector holding the bytes after an end link of (0, $FF).
+    const auto block = [&](QByteArrayView bytes) -> std::optional<std::pair<int, int>> {
+        const auto at = allocate(0, 0, claimed->used);
+        if (!at)
+            return std::nullopt;
+        unsigned char* out = sector(at->first, at->second);
+        std::fill(out, out + kSector, 0);
+        out[1] = 0xFF;
+        std::copy(bytes.begin(), bytes.begin() + std::min<qsizetype>(bytes.size(), 254), out + 2);
+        return at;
+    };
+    const auto info = block(file.info);
+    if (!info)
+        return undo(full);
+    std::pair<int, int> first;
+    int blocks = 1;
+    if (!file.isVlir()) {
+        const auto chain = writeChain(file.data, claimed->used);
+        if (!chain)
+            return undo(full);
+        first = chain->first();
+        blocks += int(chain->size());
+    } else {
+        QByteArray pairs(2 * GeosFile::kRecordSlots, '\0');
+        for (int n = 0; n < GeosFile::kRecordSlots && n < int(file.records.size()); ++n) {
+            const GeosFile::Record& record = file.records[n];
+            if (record.state == GeosFile::Record::State::Empty) {
+                pairs[2 * n + 1] = char(0xFF);
+            } else if (record.state == GeosFile::Record::State::Data) {
+                const auto chain = writeChain(record.bytes, claimed->used);
+                if (!chain)
+                    return undo(full);
+                pairs[2 * n] = char(chain->first().first);
+                pairs[2 * n + 1] = char(chain->first().second);
+                blocks += int(chain->size());
+            }
+        }
+        const auto index = block(pairs);
+        if (!index)
+            return undo(full);
+        first = *index;
+        ++blocks;
+    }
+
+    unsigned char* e = sector(claimed->slotTrack, claimed->slotSector) + 32 * claimed->slot;
+    std::copy(file.entry.begin(), file.entry.begin() + GeosFile::kEntryBytes, e + 2);
+    // A closed file of a type a disk lists, the lock kept.
+    const int type = (file.cbmType() & 0x07) >= Seq && (file.cbmType() & 0x07) <= Usr
+                         ? file.cbmType() & 0x47
+                         : Usr;
+    e[2] = static_cast<unsigned char>(0x80 | type);
+    e[3] = static_cast<unsigned char>(first.first);
+    e[4] = static_cast<unsigned char>(first.second);
+    for (int i = 0; i < 16; ++i)
+        e[5 + i] = i < name.size() ? static_cast<unsigned char>(name[i]) : 0xA0;
+    e[21] = static_cast<unsigned char>(info->first);
+    e[22] = static_cast<unsigned char>(info->second);
+    e[23] = static_cast<unsigned char>(file.isVlir() ? GeosFile::Vlir : GeosFile::Sequential);
+    e[30] = static_cast<unsigned char>(blocks & 0xFF);
+    e[31] = static_cast<unsigned char>(blocks >> 8);
     return {};
 }

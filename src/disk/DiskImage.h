@@ -4,6 +4,7 @@
 #include "disk/BamLayout.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DriveGeometry.h"
+#include "disk/GeosFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -50,6 +51,7 @@ public:
         // a GEOS file's info block; 0 for a plain file.
         int linkTrack = 0, linkSector = 0;
         int recordLength = 0; // a REL file's bytes per record
+        bool locked = false;  // the type byte's lock bit
     };
 
     // The kind a file is, by its suffix (any case) and its exact size; nothing when it is none.
@@ -63,20 +65,31 @@ public:
 
     const QByteArray& bytes() const { return m_bytes; }
 
-    // The listed files: closed SEQ, PRG, USR and REL entries, in directory order; the reason
-    // when the directory is damaged.
+    // The listed files: closed SEQ, PRG, USR and REL entries, in directory order, a GEOS file
+    // listed by its ASCII name; the reason when the directory is damaged.
     Expected<QList<Entry>, QString> files() const;
-    // The entry a listed name names, by entryNamed().
+    // The entry a listed name names, by commodoreNames::entryNamed().
     Expected<Entry, QString> find(const QString& listedName) const;
     // A file's bytes, those of its data chain (a REL file's records); the reason when a sector
     // it owns is damaged, or for a GEOS file of records, which is no one stream of bytes.
     Expected<QByteArray, QString> read(const Entry& entry) const;
+    // A GEOS file's directory entry, info block and data, its records for a file of records; the
+    // reason when a sector it owns is damaged or the entry is no GEOS file.
+    Expected<GeosFile, QString> readGeos(const Entry& entry) const;
+    // The class a GEOS file's info block names; empty for another file or an info block off the
+    // disk.
+    QByteArray geosClassOf(const Entry& entry) const;
+    // Writes a GEOS file under a name as the chooser lists it, its info block, index and records
+    // in free sectors and its entry with the GEOS bytes: the entry that name lists is replaced
+    // (never a REL file), its name kept; another name becomes the GEOS file's name, in ASCII.
+    // The reason, with the image unchanged, when it does not fit or the image is damaged.
+    Expected<void, QString> writeGeos(const QString& listedName, const GeosFile& file);
     // Writes a file of that PETSCII name and type, replacing one of the same name and type; the
     // reason, with the image unchanged, when it does not fit or the image is damaged.
     Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data);
     // Writes a file under a name as the chooser lists it: the entry that name lists is
     // replaced, its PETSCII name kept; a name that lists no entry becomes a new file by
-    // nameAndTypeOf().
+    // commodoreNames::nameAndTypeOf().
     Expected<void, QString> write(const QString& listedName, QByteArrayView data);
     // The blocks a write can use: the sectors free in the bitmaps of the tracks files are
     // written on.
@@ -97,36 +110,6 @@ public:
     // and no sector of the directory or of a file is marked free. The reason when it does not.
     Expected<void, QString> bamAgrees() const;
 
-    // The listed name of a directory name and type, before it is made unique.
-    static QString listedNameOf(const QByteArray& name, int type);
-    // The listed name of an entry among those already taken (kept in lower case): of two that
-    // would list alike, the later ones get ~2, ~3, ... before the type. Takes the name.
-    static QString uniqueListedName(const QString& base, QSet<QString>& taken);
-    // A name as the user gives it, as the entry it names lists, in lower case: a name with no
-    // ".seq", ".prg" or ".usr" suffix is the SEQ file's, as a write of that name makes one. Two
-    // names of one listed form name one entry.
-    static QString listedFormOf(const QString& asked);
-    // Whether a name as the user gives it names the entry listed so: the same letters in any
-    // case, or its listed form.
-    static bool namesListed(const QString& asked, const QString& listed);
-    // The entry of a listing (a disk image's or an archive's) that a name given by the user
-    // names: the first it namesListed(), else the first whose PETSCII name and type are those
-    // nameAndTypeOf() gives it ("x{$a0}y" for the file listed "x y.seq"). Every read and write
-    // of a name in an image or an archive looks it up so, so that a name writes the entry it
-    // reads and reads back what was written under it.
-    template <typename Entries>
-    static const typename Entries::value_type* entryNamed(const QString& asked,
-                                                          const Entries& entries) {
-        return commodoreNames::entryNamed(asked, entries);
-    }
-    // A name box's text as a PETSCII name and type, the inverse of listedNameOf(): a ".seq",
-    // ".prg" or ".usr" suffix sets the type and is not part of the name (any other name is a
-    // SEQ file), {$xx} is the byte xx, every other character the code that lists as it. The
-    // reason for a character no code lists as, or a name empty or too long; the reasons name the
-    // holder of the file, "a disk image" or what else takes the name.
-    static Expected<std::pair<QByteArray, int>, QString>
-    nameAndTypeOf(const QString& text, const QString& holder = QStringLiteral("a disk image"));
-
 private:
     DiskImage(QByteArray bytes, const DriveGeometry& geometry);
     const unsigned char* sector(int track, int sector) const;
@@ -139,16 +122,22 @@ private:
     Expected<void, QString> writeAt(const QByteArray& name, int type, QByteArrayView data,
                                     const Expected<DiskListing, QString>& listed,
                                     qsizetype replaced);
+    // The directory slot and the sectors in use for a write in place of the entry `replaced`
+    // (none when negative), whose sectors are freed; the reason when the disk fails its check
+    // or the directory is full. Changes the image: the caller puts it back on a failure.
+    struct Claim;
+    Expected<Claim, QString>
+    claim(const QByteArray& name, const Expected<DiskListing, QString>& listed, qsizetype replaced);
+    // Takes free sectors for the bytes, 254 a sector, linked as a chain whose last sector says
+    // how much of it is used; one sector for no bytes. The chain, or nothing when the disk is
+    // full.
+    std::optional<QList<std::pair<int, int>>> writeChain(QByteArrayView data,
+                                                         const QHash<int, QString>& used);
     // The next free sector for a file, never one in `used`.
     std::optional<std::pair<int, int>> allocate(int nearTrack, int afterSector,
                                                 const QHash<int, QString>& used);
     // Sets every free count to its bitmap's, as some tools leave them wrong.
     void countFromBitmaps();
-    // A PETSCII name a directory entry can hold: 1 to 16 bytes; the reason otherwise.
-    static Expected<void, QString> nameFits(const QByteArray& name,
-                                            const QString& holder = QStringLiteral("a disk image"));
-    // A name box's text without its type suffix, and the type that suffix sets.
-    static std::pair<QString, int> splitType(const QString& text);
 
     QByteArray m_bytes;
     DriveGeometry m_geometry;

@@ -1,5 +1,28 @@
 #include "disk/DiskImageContainer.h"
 
+#include "disk/CvtFile.h"
+
+namespace {
+bool isGeos(const DiskImage::Entry& file) {
+    return file.structure == DiskImage::Structure::GeosSequential ||
+           file.structure == DiskImage::Structure::GeosRecords;
+}
+
+// The label a GEOS class is shown by: the known applications' documents by their name
+// ("Write Image V2.1" is a "geoWrite document V2.1"), any other class as it is written.
+QString geosClassLabel(const QByteArray& stored) {
+    const QString name = QString::fromLatin1(stored).trimmed();
+    static const std::pair<const char*, const char*> known[] = {
+        {"Write Image ", "geoWrite document "},
+        {"Paint Image ", "geoPaint document "},
+    };
+    for (const auto& [prefix, label] : known)
+        if (name.startsWith(QLatin1String(prefix)))
+            return QLatin1String(label) + name.mid(qsizetype(qstrlen(prefix)));
+    return name;
+}
+} // namespace
+
 Expected<std::unique_ptr<DiskImageContainer>, QString>
 DiskImageContainer::fromBytes(QByteArray bytes, DiskImage::Kind kind) {
     auto disk = DiskImage::fromBytes(std::move(bytes), kind);
@@ -56,6 +79,13 @@ void DiskImageContainer::list() {
         entry.name = file.name;
         entry.type = file.type;
         entry.blocks = file.blocks;
+        entry.recordLength = file.recordLength;
+        if (file.locked)
+            entry.flags |= Locked;
+        if (isGeos(file)) {
+            entry.flags |= Geos;
+            entry.geosClass = geosClassLabel(m_disk.geosClassOf(file));
+        }
         entry.listedName = file.listedName;
         entry.index = int(i);
         entries.append(entry);
@@ -64,7 +94,29 @@ void DiskImageContainer::list() {
 }
 
 Expected<QByteArray, QString> DiskImageContainer::readable(const Entry& entry) const {
-    return m_disk.read(m_files.at(entry.index));
+    // A GEOS file is read as the CVT it travels in outside an image, which a write of it back
+    // into an image makes the same GEOS file again.
+    const DiskImage::Entry& file = m_files.at(entry.index);
+    if (!isGeos(file))
+        return m_disk.read(file);
+    auto geos = m_disk.readGeos(file);
+    if (!geos)
+        return unexpected(geos.error());
+    return cvt::build(*geos);
+}
+
+Expected<GeosFile, QString> DiskImageContainer::readGeos(const Entry& entry) const {
+    if (entry.index < 0 || entry.index >= m_files.size())
+        return unexpected(QStringLiteral("No such file in the disk image"));
+    return m_disk.readGeos(m_files.at(entry.index));
+}
+
+Expected<void, QString> DiskImageContainer::writeGeosNamed(const QString& listedName,
+                                                           const GeosFile& file) {
+    auto written = m_disk.writeGeos(listedName, file);
+    if (written)
+        list();
+    return written;
 }
 
 Expected<void, QString> DiskImageContainer::write(const QByteArray& name, int type,

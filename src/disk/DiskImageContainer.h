@@ -23,6 +23,9 @@ public:
 
     Expected<void, QString> write(const QByteArray& name, int type, QByteArrayView data) override;
     Expected<void, QString> writeNamed(const QString& listedName, QByteArrayView data) override;
+    Expected<GeosFile, QString> readGeos(const Entry& entry) const override;
+    Expected<void, QString> writeGeosNamed(const QString& listedName,
+                                           const GeosFile& file) override;
     Expected<void, QString> check() const override { return m_disk.check(); }
     std::optional<Space> space() const override {
         return Space{m_disk.freeBlocks(), m_disk.storedFreeBlocks()};

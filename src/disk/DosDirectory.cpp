@@ -61,6 +61,7 @@ QList<DiskImage::Entry> DosDirectory::entries(const SectorChain& directory) cons
             entry.track = e[3];
             entry.sector = e[4];
             entry.blocks = e[30] | (e[31] << 8);
+            entry.locked = (e[2] & 0x40) != 0;
             entry.directoryTrack = t;
             entry.directorySector = s;
             entry.slot = slot;

@@ -1,11 +1,14 @@
 #include "io/DocumentFiles.h"
 
 #include "disk/ContainerFormats.h"
+#include "disk/CvtFile.h"
+#include "disk/DiskImageContainer.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 // Opens the path, reads up to count bytes from its start and closes it.
@@ -54,10 +57,12 @@ Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, co
     return containerFormats::open(path, std::move(*bytes));
 }
 
-Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
-                                           QByteArrayView document) {
-    // One writer at a time: the lock is held from the read to the replaced image, so the next
-    // writer reads what this one wrote. The write never uses an image read earlier.
+// Reads the container under the image lock, changes it and writes it whole through the safe
+// save: one writer at a time, the lock held from the read to the replaced image, so the next
+// writer reads what this one wrote. The write never uses an image read earlier.
+Expected<void, FileRefusal>
+changeLockedImage(FileLayer& files, const Location& where,
+                  const std::function<Expected<void, QString>(Container&)>& change) {
     ImageLock lock;
     if (auto locked = lock.lock(where.path()); !locked)
         return unexpected(FileRefusal{where.path(), locked.error()});
@@ -68,10 +73,29 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     // A read-only kind says so whatever the name.
     if (const QString refused = model.writeRefusal(); !refused.isEmpty())
         return unexpected(FileRefusal{where.path(), refused});
-    if (auto written = model.writeNamed(where.name(), document); !written)
+    if (auto written = change(model); !written)
         return unexpected(FileRefusal{where.shown(), written.error()});
     // The whole container goes through the same safe save as any file.
     return writeWhole(files, where.path(), {model.bytes()});
+}
+
+// Writes the bytes as a file into the container. Exact bytes that are a CVT go into a disk image
+// as the GEOS file they hold, so that a GEOS file read from an image (as its CVT) is written
+// back as itself.
+Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
+                                           QByteArrayView document, bool exact = false) {
+    return changeLockedImage(files, where, [&](Container& model) -> Expected<void, QString> {
+        if (exact && cvt::isCvt(document) && dynamic_cast<DiskImageContainer*>(&model)) {
+            auto read = cvt::read(document);
+            if (!read)
+                return unexpected(read.error());
+            if (!read->dropped.isEmpty())
+                return unexpected(QStringLiteral("The CVT file is damaged: ") +
+                                  read->dropped.join(QLatin1Char(' ')));
+            return model.writeGeosNamed(where.name(), read->file);
+        }
+        return model.writeNamed(where.name(), document);
+    });
 }
 
 // A file of a container, by its entry as listed or else by its listed name.
@@ -160,7 +184,7 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
 Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
                                              QByteArrayView bytes) {
     if (where.inDiskImage())
-        return writeIntoImage(files, where, bytes);
+        return writeIntoImage(files, where, bytes, true);
     if (where.isPc64File()) {
         const auto header = documentHeaderFor(files, where);
         if (!header)
@@ -168,6 +192,27 @@ Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& w
         return writeWhole(files, where.path(), {*header, bytes});
     }
     return writeWhole(files, where.path(), {bytes});
+}
+
+Expected<void, FileRefusal>
+changeImage(FileLayer& files, const Location& where,
+            const std::function<Expected<void, QString>(Container&)>& change) {
+    return changeLockedImage(files, where, change);
+}
+
+Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
+                                                qint64 largest) {
+    const FileStatus status = files.status(path);
+    if (!status.exists() || status.isFolder())
+        return unexpected(FileRefusal{path, systemErrorText(status.exists() ? EISDIR : ENOENT)});
+    auto bytes = readStart(files, path, largest + 1);
+    if (!bytes)
+        return unexpected(FileRefusal{path, bytes.error()});
+    if (bytes->size() > largest)
+        return unexpected(FileRefusal{
+            path, QStringLiteral("It is larger than the %1 MiB this program reads of such a file")
+                      .arg(largest >> 20)});
+    return std::move(*bytes);
 }
 
 Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const Location& where,

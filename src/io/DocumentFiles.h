@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class FileLayer;
@@ -26,6 +27,17 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
 // Writes exactly the bytes, no line end added.
 Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
                                              QByteArrayView bytes);
+
+// Changes a disk image or an archive: reads it under the image lock, hands it to the change and
+// writes it whole through the safe save. The refusal, with the image as it was, when it cannot
+// be read, takes no write, or the change says why not.
+Expected<void, FileRefusal>
+changeImage(FileLayer& files, const Location& where,
+            const std::function<Expected<void, QString>(Container&)>& change);
+
+// A whole file, up to `largest` bytes; a missing one is refused, not made, and so is a larger one.
+Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
+                                                qint64 largest);
 
 struct DocumentStart {
     QByteArray bytes;  // the file's first bytes, up to the limit

@@ -2,7 +2,7 @@
 
 #include "convert/C64Colors.h"
 #include "convert/CommodoreScreen.h"
-#include "render/PalettePng.h"
+#include "convert/PalettePng.h"
 #include "render/ScreenGlyphs.h"
 
 #include <algorithm>

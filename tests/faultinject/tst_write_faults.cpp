@@ -6,9 +6,12 @@
 //
 // A new write path is added to the table in writePaths(), and nowhere else.
 #include "FaultRun.h"
+#include "GeosFixtures.h"
 #include "TestFiles.h"
 
+#include "disk/CvtFile.h"
 #include "disk/LynxArchive.h"
+#include "document/MadeDocument.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -47,6 +50,8 @@ struct WritePath {
 // What the fixtures are built from, made once.
 struct Material {
     QByteArray d64, d71, d81, d80, d82, lynx, pc64;
+    QByteArray geosDisk, cvt; // a real GEOS disk, and a geoWrite document as a CVT file
+    QByteArray pictureCvt;    // a geoWrite document with a picture
 };
 
 QByteArray textOf(qsizetype size) {
@@ -134,6 +139,26 @@ QList<WritePath> writePaths(const Material& m) {
          with(with(text, "in.seq", "\x93\x05hello\r"), "shot.png", kOld),
          {"--screen", "@in.seq", "--png", "@shot.png"},
          {"shot.png"}},
+        {"a CVT into an image, as its GEOS file",
+         with(with(text, "geos.d64", m.geosDisk), "letter.cvt", m.cvt),
+         {"--copy", "@letter.cvt", "-o", "@geos.d64/Letter"},
+         {"geos.d64"}},
+        {"--make-document to a CVT file",
+         with(with(text, "letter.txt", "Dear reader,\nthe letter.\n"), "letter.cvt", kOld),
+         {"--make-document", "geowrite", "@letter.txt", "-o", "@letter.cvt"},
+         {"letter.cvt"}},
+        {"--make-document into an image",
+         with(with(text, "letter.txt", "Dear reader,\nthe letter.\n"), "geos.d64", m.geosDisk),
+         {"--make-document", "geowrite", "@letter.txt", "-o", "@geos.d64/README.TXT.usr"},
+         {"geos.d64"}},
+        {"--document -o",
+         with(with(text, "letter.cvt", m.cvt), "letter.txt", kOld),
+         {"--document", "@letter.cvt", "-o", "@letter.txt"},
+         {"letter.txt"}},
+        {"--document as Markdown with its picture beside it",
+         with(with(with(text, "picture.cvt", m.pictureCvt), "notes.md", kOld), "notes-1.png", kOld),
+         {"--document", "--format", "markdown", "@picture.cvt", "-o", "@notes.md"},
+         {"notes.md", "notes-1.png"}},
         {"the windows' save over a file",
          with(text, "note.txt", kOld),
          {"@note.txt", "@in.txt"},
@@ -369,6 +394,12 @@ private slots:
         m_material.d80 = blankPetDisk(false);
         m_material.d82 = blankPetDisk(true);
         m_material.lynx = LynxArchive::empty()->bytes();
+        m_material.geosDisk = readFile(QFINDTESTDATA("../data/geos-disk.d64"));
+        QVERIFY(!m_material.geosDisk.isEmpty());
+        const auto letter = makeGeoWrite("Dear reader,\nthe letter.\n\fIts second page.\n");
+        QVERIFY(letter.ok());
+        m_material.cvt = cvt::build(*letter);
+        m_material.pictureCvt = pictureDocument();
         // The archive and the PC64 file get an old file of their own from the program.
         QVERIFY(writeFile(tools + "/pack.lnx", m_material.lynx));
         for (const QString& out : {tools + "/pack.lnx/old.seq", tools + "/note.s00"}) {

@@ -79,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto image = DiskImage::fromBytes(bytes, k.kind);
     FUZZ_CHECK(image.ok());
     if (const auto entries = image->files())
-        for (const DiskImage::Entry& entry : *entries)
+        for (const DiskImage::Entry& entry : *entries) {
             (void)image->read(entry);
+            (void)image->readGeos(entry);
+            (void)image->geosClassOf(entry);
+        }
     (void)image->freeBlocks();
     const QByteArray text(600, 'x');
     const bool sound = image->check().ok();
@@ -93,6 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(read && *read == text);
     } else {
         FUZZ_CHECK(image->bytes() == bytes);
+    }
+    // A GEOS file of records goes in whole or not at all, and reads back as it went in.
+    const QByteArray before = image->bytes();
+    GeosFile geos;
+    geos.setCbmType(0x83);
+    geos.setStructure(GeosFile::Vlir);
+    geos.setGeosType(7);
+    geos.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
+    geos.records[0] = {GeosFile::Record::State::Data, text};
+    geos.records[1] = {GeosFile::Record::State::Empty, {}};
+    geos.records[2] = {GeosFile::Record::State::Data, QByteArray()};
+    if (image->writeGeos(QStringLiteral("Fuzz GEOS"), geos)) {
+        FUZZ_CHECK(image->check().ok());
+        const auto found = image->find(QStringLiteral("Fuzz GEOS.usr"));
+        FUZZ_CHECK(found.ok());
+        const auto read = image->readGeos(*found);
+        FUZZ_CHECK(read && read->records == geos.records && read->info == geos.info);
+    } else {
+        FUZZ_CHECK(image->bytes() == before);
     }
     return 0;
 }

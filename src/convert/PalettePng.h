@@ -1,19 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QRgb>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <span>
 
-// A PNG file of up to 16 colours, 4 bits a pixel, written a row at a time and compressed as it
-// goes: only the compressed file is held, however tall the picture. Rows go in as colour
-// numbers, one byte a pixel, each an index into the palette.
+// A PNG file of up to 16 colours (each 0xAARRGGBB), 4 bits a pixel, written a row at a time and
+// compressed as it goes: only the compressed file is held, however tall the picture. Rows go in as
+// colour numbers, one byte a pixel, each an index into the palette.
 class PalettePng {
 public:
-    PalettePng(int width, int height, std::span<const QRgb> palette);
+    PalettePng(int width, int height, std::span<const std::uint32_t> palette);
     ~PalettePng();
     PalettePng(const PalettePng&) = delete;
     PalettePng& operator=(const PalettePng&) = delete;

@@ -1,4 +1,4 @@
-#include "render/PalettePng.h"
+#include "convert/PalettePng.h"
 
 #include <zlib.h>
 
@@ -26,7 +26,7 @@ struct PalettePng::Compressor {
     }
 };
 
-PalettePng::PalettePng(int width, int height, std::span<const QRgb> palette)
+PalettePng::PalettePng(int width, int height, std::span<const std::uint32_t> palette)
     : m_width(width), m_height(height), m_rowsLeft(height) {
     // The format allows up to 2^31 - 1 pixels each way, and nothing empty.
     if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 16) {
@@ -48,8 +48,8 @@ PalettePng::PalettePng(int width, int height, std::span<const QRgb> palette)
         header.append("\x04\x03\x00\x00\x00", 5);
         chunk("IHDR", header);
         QByteArray colors;
-        for (const QRgb color : palette) {
-            const char rgb[] = {char(qRed(color)), char(qGreen(color)), char(qBlue(color))};
+        for (const std::uint32_t color : palette) {
+            const char rgb[] = {char(color >> 16), char(color >> 8), char(color)};
             colors.append(rgb, 3);
         }
         chunk("PLTE", colors);

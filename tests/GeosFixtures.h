@@ -1,0 +1,35 @@
+#pragma once
+
+#include "disk/CvtFile.h"
+#include "disk/GeosFile.h"
+
+#include <QByteArray>
+
+// A geoWrite V2.1 document of one page: a line of text and a picture of one 8x8 card, a photo
+// scrap whose every count form is used.
+inline QByteArray pictureDocument() {
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray out;
+        for (int v : values)
+            out.append(char(v));
+        return out;
+    };
+    GeosFile file;
+    file.setCbmType(0x83);
+    file.setStructure(GeosFile::Vlir);
+    file.setGeosType(7);
+    file.setName("Picture");
+    file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
+    for (GeosFile::Record& slot : file.records)
+        slot.state = GeosFile::Record::State::Empty;
+    QByteArray ruler = bytes({0x11, 16, 0, 0x90, 1});
+    for (int tab = 0; tab < 8; ++tab)
+        ruler += bytes({0x90, 1});
+    ruler += bytes({0, 0, 0, 0xAA, 0xBB, 0xCC});
+    const QByteArray page =
+        ruler + bytes({0x17, 9, 0, 0}) + "Look:" + bytes({0x10, 1, 8, 0, 64}) + "\r";
+    file.records[0] = {GeosFile::Record::State::Data, page + QByteArray(1, '\0')};
+    file.records[64] = {GeosFile::Record::State::Data, bytes({1, 8, 0, 0x03, 0xFF, 0x82, 0x81, 0x42,
+                                                              0xDE, 0x02, 0x01, 0x18, 0x02, 0x3C})};
+    return cvt::build(file);
+}
