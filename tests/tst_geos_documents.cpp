@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
 #include "disk/DiskImage.h"
+#include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 #include "io/GeosPlaces.h"
 
@@ -118,16 +119,22 @@ private slots:
             const Run run = textconvert(write);
             QVERIFY2(run.status == 0, run.err.constData());
         }
+        // A pane holding the CVT, saved into the image as the chooser saves, is the GEOS file too.
+        QVERIFY(writeDocument(FileLayer::system(),
+                              Location::inImage(tree.at("geos.d64"), "PaneCopy"), topSym));
         QCOMPARE(readFile(tree.at("geos.d64")).mid(bam + 0xAD, signature.size()), signature);
         QDir(tree.path()).mkdir("after");
         const auto after = cbmconvertExtracts(tree.at("after"), tree.at("geos.d64"));
-        QCOMPARE(after.size(), original.size() + 1);
+        QCOMPARE(after.size(), original.size() + 2);
         for (const auto& [name, bytes] : original)
             QVERIFY2(after.count(name) && after.at(name) == bytes, name.constData());
         GeosFile copy = cvt::read(topSym)->file;
         copy.setName("TopCopy");
         QVERIFY(after.count("TopCopy"));
         QCOMPARE(after.at("TopCopy"), cvt::build(copy));
+        copy.setName("PaneCopy");
+        QVERIFY(after.count("PaneCopy"));
+        QCOMPARE(after.at("PaneCopy"), cvt::build(copy));
         QVERIFY(
             filesListed(tree.at("geos.d64")).contains("47 TopCopy.usr\tgeoWrite document V1.1"));
     }

@@ -168,6 +168,10 @@ Expected<QByteArray, FileRefusal> documentHeaderFor(FileLayer& files, const Loca
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
                                           QByteArrayView bytes) {
     if (where.inDiskImage()) {
+        // A pane holding a CVT file is saved into an image as the GEOS file it holds, whole: a
+        // line end after it would be no part of its last record.
+        if (cvt::isCvt(bytes))
+            return writeIntoImage(files, where, bytes, true);
         QByteArray document(bytes.data(), bytes.size());
         document.append("\r\n", 2);
         return writeIntoImage(files, where, document);
