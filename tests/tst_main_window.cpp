@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -150,6 +152,36 @@ private slots:
             QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
         }
         QCOMPARE(window->centralWidget()->palette().color(QPalette::Window), QColor(128, 128, 255));
+    }
+
+    // A family that is not installed is drawn in its stand-in, the first of two that is
+    // installed, while the widget still names the family it asks for.
+    void missingFamiliesDrawnInStandIns() {
+        const QStringList installed = QFontDatabase::families();
+        auto has = [&](const QString& family) {
+            return installed.contains(family, Qt::CaseInsensitive);
+        };
+        const struct {
+            const char* control;
+            const char* family;
+            const char* first;
+            const char* second;
+        } cases[] = {
+            {"Label1", "Courier New", "Liberation Mono", "DejaVu Sans Mono"},
+            {"Label2", "Commodore 64", "C-64", "DejaVu Sans Mono"},
+            {"cmdExit", "Myriad Roman", "DejaVu Sans", "Liberation Sans"},
+            {"cmdFromSEQ", "MS Sans Serif", "Liberation Sans", "DejaVu Sans"},
+            {"txtLeftPane", "MS Sans Serif", "Liberation Sans", "DejaVu Sans"},
+        };
+        for (const auto& c : cases) {
+            const QFont font = drive::control<QWidget>(window.get(), c.control)->font();
+            QCOMPARE(font.family(), QString(c.family));
+            const QString drawn = has(c.family) ? c.family : has(c.first) ? c.first : c.second;
+            if (!has(drawn))
+                continue;
+            QVERIFY2(QFontInfo(font).family().compare(drawn, Qt::CaseInsensitive) == 0,
+                     qPrintable(QString("%1: %2").arg(c.control, QFontInfo(font).family())));
+        }
     }
 
     void focusOrder() {
