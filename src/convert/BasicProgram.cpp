@@ -688,6 +688,15 @@ makeProgram(QByteArrayView text, const BasicProgramOptions& options, int* keywor
         }
         if (i < line.size() && line[i] == ' ')
             ++i;
+        // Each byte of a line is spelled in at most a name of 16 characters in braces, so a
+        // line with more text than that for every byte of memory cannot fit; it is refused
+        // before its text is read into items, which take more memory than the text.
+        constexpr qsizetype kLongestLineText = (16 + 2) * 0x10000;
+        if (line.size() - i > kLongestLineText)
+            return fail(
+                lineNumber, 1,
+                QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
+                    .arg(number));
         if (auto read = itemsOf(line.sliced(i), lineNumber, int(i) + 1, items); !read)
             return unexpected(read.error());
         int badColumn = 0;
