@@ -1,6 +1,7 @@
 // Every command on 32 MB inputs in a process allowed 256 MB of address space: each either does
 // its work, or refuses the input with its reason and status 1; none runs out of memory, aborts
 // or dies of a signal.
+#include "Cc1541.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 
@@ -179,6 +180,31 @@ private slots:
         QCOMPARE(written.first(start.size()), start);
         if (!output.isEmpty())
             QFile::remove(at(output));
+    }
+
+    // A write into a disk image is held until it is whole, and refused once it passes what any
+    // image holds; the image is left as it was.
+    void writesIntoAnImageStayWithinTheLimit_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("-o") << QStringList{"--to-petscii", "-o", "disk.d64/big.seq", "text.txt"}
+                            << "disk.d64/big.seq";
+        QTest::newRow("-d") << QStringList{"--to-petscii", "-d", "disk.d64", "text.txt"}
+                            << "disk.d64/text.seq";
+    }
+    void writesIntoAnImageStayWithinTheLimit() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        CC1541(folder.path(), {"-n", "memory", "disk.d64"});
+        const QByteArray image = readFile(at("disk.d64"));
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        limitAddressSpace(process);
+        const Run run = runIn(process, arguments);
+        QVERIFY2(run.status == 1 && run.err == "textconvert: " + output.toUtf8() +
+                                                   ": It is larger than a disk image holds\n",
+                 run.err.constData());
+        QCOMPARE(readFile(at("disk.d64")), image);
     }
 };
 
