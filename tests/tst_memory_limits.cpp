@@ -49,8 +49,8 @@ class MemoryLimitsTest : public QObject {
 private slots:
     void initTestCase() {
 #ifdef TEXTCONVERT_ADDRESS_SANITIZER
-        QSKIP("AddressSanitizer reserves terabytes of address space: no program runs under a "
-              "limit of 256 MB");
+        QSKIP("AddressSanitizer reserves terabytes of address space: a program built with it "
+              "cannot run under a limit of 256 MB");
 #endif
         // The limit reaches the child: its shell reports it, in kilobytes.
         QProcess shell;
