@@ -1,9 +1,10 @@
-// Every command on 32 MB inputs in a process allowed 256 MB of address space: each either does
-// its work, or refuses the input with its reason and status 1; none runs out of memory, aborts
-// or dies of a signal.
+// Every command on 32 MB inputs (listings as large as --make-basic reads) in a process allowed
+// 256 MB of address space: each either does its work, or refuses the input with its reason and
+// status 1; none runs out of memory, aborts or dies of a signal.
 #include "Cc1541.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "convert/BasicProgram.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,8 +64,11 @@ private slots:
         QVERIFY(writeFile(at("petscii.seq"), filled("HELLO WORLD 123\r")));
         QVERIFY(writeFile(at("text.txt"), filled("hello world 123\n")));
         QVERIFY(writeFile(at("returns.seq"), filled("\r")));
-        QVERIFY(writeFile(at("listing.txt"), filled("10 rem\n")));
-        QVERIFY(writeFile(at("longline.txt"), "10 rem " + filled("a")));
+        // Listings as large as the program maker reads.
+        const QByteArray line("10 rem\n");
+        QVERIFY(writeFile(at("listing.txt"), line.repeated(kLargestListingBytes / line.size())));
+        QVERIFY(
+            writeFile(at("longline.txt"), "10 rem " + QByteArray(kLargestListingBytes - 7, 'a')));
         QVERIFY(writeFile(at("image.d64"), QByteArray(kInputBytes, '\0')));
         QVERIFY(QDir(folder.path()).mkdir("out"));
     }
@@ -122,6 +126,10 @@ private slots:
         QTest::newRow("make-basic")
             << QStringList{"--make-basic", "listing.txt"} << QString() << QString() << qint64(10)
             << QByteArray("\x01\x08\x07\x08\x0a\x00\x8f\x00\x00\x00", 10) << QByteArray();
+        QTest::newRow("make-basic, 32 MB")
+            << QStringList{"--make-basic", "text.txt"} << QString() << QString() << qint64(0)
+            << QByteArray()
+            << QByteArray("text.txt: It is larger than the 16 MiB this program reads of a listing");
         QTest::newRow("make-basic, one long line")
             << QStringList{"--make-basic", "longline.txt"} << QString() << QString() << qint64(0)
             << QByteArray()
