@@ -30,6 +30,14 @@ namespace {
 // Large blocks keep a stream near the speed of a plain copy; memory stays at a few of them.
 constexpr qsizetype kBlockSize = 1 << 20;
 
+// The tallest screen --screen prints. A screen grows a row for each line it prints, and its
+// text with colour escapes takes about a kilobyte a row: this holds both within a few hundred
+// megabytes, above the tallest screen a picture can show.
+constexpr int kTallestPrintedScreen = 1 << 17;
+// A byte moves the cursor at most a row down, so printing this many at a time passes the
+// tallest screen by at most as many rows.
+constexpr qsizetype kScreenPiece = 4096;
+
 const QString kStandardInput = QStringLiteral("standard input");
 
 QString shownPath(const QString& path) {
@@ -334,10 +342,14 @@ private:
         std::optional<CommodoreScreen> printed;
         QByteArray held;
         qsizetype printedBytes = 0;
+        bool tooTall = false;
         auto printSome = [&](QByteArrayView bytes) {
-            const qsizetype count = std::min(bytes.size(), wanted - printedBytes);
-            printed->print(bytes.first(count));
-            printedBytes += count;
+            bytes = bytes.first(std::min(bytes.size(), wanted - printedBytes));
+            for (qsizetype at = 0; at < bytes.size() && !tooTall; at += kScreenPiece) {
+                printed->print(bytes.sliced(at, std::min(kScreenPiece, bytes.size() - at)));
+                tooTall = printed->rows() > kTallestPrintedScreen;
+            }
+            printedBytes += bytes.size();
         };
         auto start = [&] {
             printed.emplace(startScreenOf(held, look));
@@ -353,12 +365,22 @@ private:
                     block.contains(char(kToUpperGraphics)))
                     start();
             }
-            return !printed || printedBytes < wanted;
+            return !printed || (printedBytes < wanted && !tooTall);
         });
         if (refused)
             return fail(*refused);
         if (!printed)
             start();
+        if (tooTall) {
+            const QString why = m_request.png.isEmpty()
+                                    ? QStringLiteral("The screen is too tall: it grows past %1 "
+                                                     "rows, the most this program prints")
+                                    : QStringLiteral("The screen is too tall for a picture: it "
+                                                     "grows past %1 rows, more than a PNG "
+                                                     "picture holds");
+            return fail({m_request.png.isEmpty() ? shownPath(input) : m_request.png,
+                         why.arg(kTallestPrintedScreen)});
+        }
         if (!m_request.png.isEmpty()) {
             // Only a whole picture is written: a refusal or a failure leaves the old file.
             const pictureStep::Png png = pictureStep::pngOf(*printed);

@@ -688,6 +688,15 @@ makeProgram(QByteArrayView text, const BasicProgramOptions& options, int* keywor
         }
         if (i < line.size() && line[i] == ' ')
             ++i;
+        // Each byte of a line is spelled in at most a name of 16 characters in braces, so a
+        // line with more text than that for every byte of memory cannot fit; it is refused
+        // before its text is read into items, which take more memory than the text.
+        constexpr qsizetype kLongestLineText = (16 + 2) * 0x10000;
+        if (line.size() - i > kLongestLineText)
+            return fail(
+                lineNumber, 1,
+                QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
+                    .arg(number));
         if (auto read = itemsOf(line.sliced(i), lineNumber, int(i) + 1, items); !read)
             return unexpected(read.error());
         int badColumn = 0;
@@ -754,15 +763,34 @@ programOfListing(QByteArrayView text, const BasicProgramOptions& options, QStrin
 
 namespace {
 
-// A rule that takes the whole input and converts it at its end.
-class WholeInputRule : public StreamRule {
+// Takes the whole listing, up to kLargestListingBytes, and makes the program at its end.
+class BasicProgramRule : public StreamRule {
 public:
+    explicit BasicProgramRule(const BasicProgramOptions& options) : m_options(options) {}
     QByteArrayView convert(QByteArray& block, QByteArray&) override {
+        if (block.size() > kLargestListingBytes - m_input.size()) {
+            setFailure(QStringLiteral("It is larger than the %1 MiB this program reads of a "
+                                      "listing, far more than the listing of any program that "
+                                      "fits in memory")
+                           .arg(kLargestListingBytes >> 20));
+            m_input = QByteArray();
+            return {};
+        }
         m_input += block;
         return {};
     }
+    QByteArrayView finish(QByteArray& scratch) override {
+        QStringList warnings;
+        if (auto prg = programOfListing(m_input, m_options, &warnings))
+            scratch = std::move(*prg);
+        else
+            setFailure(prg.error().text());
+        setWarnings(std::move(warnings));
+        return scratch;
+    }
 
-protected:
+private:
+    BasicProgramOptions m_options;
     QByteArray m_input;
 };
 
@@ -798,23 +826,6 @@ private:
     BasicListingOptions m_options;
     QByteArray m_program;
     qsizetype m_notHeld = 0;
-};
-
-class BasicProgramRule : public WholeInputRule {
-public:
-    explicit BasicProgramRule(const BasicProgramOptions& options) : m_options(options) {}
-    QByteArrayView finish(QByteArray& scratch) override {
-        QStringList warnings;
-        if (auto prg = programOfListing(m_input, m_options, &warnings))
-            scratch = std::move(*prg);
-        else
-            setFailure(prg.error().text());
-        setWarnings(std::move(warnings));
-        return scratch;
-    }
-
-private:
-    BasicProgramOptions m_options;
 };
 
 } // namespace

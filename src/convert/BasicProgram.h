@@ -61,8 +61,13 @@ Expected<QByteArray, NamedTextError> programOfListing(QByteArrayView text,
                                                       const BasicProgramOptions& options = {},
                                                       QStringList* warnings = nullptr);
 
+// The largest listing the program rule reads: a program that fits in memory lists in well
+// under a megabyte, even with every byte as {$xx}; blank and comment lines make up the rest.
+constexpr qsizetype kLargestListingBytes = qsizetype(16) << 20;
+
 // The same as stream rules for the command line; both write at the input's end, the listing's
 // and the program's warnings as the rule's. The listing holds at most kLargestProgramBytes of
-// its input and refuses a file whose program does not end within them.
+// its input and refuses a file whose program does not end within them; the program rule holds
+// at most kLargestListingBytes and refuses a larger listing.
 std::unique_ptr<StreamRule> basicListingRule(const BasicListingOptions& options = {});
 std::unique_ptr<StreamRule> basicProgramRule(const BasicProgramOptions& options = {});
