@@ -436,9 +436,9 @@ private:
         }
         if (!opened->listing)
             return FileRefusal{where.path(), opened->fault};
-        auto refused =
-            readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
-        if (const auto entry = opened->listing->entryNamed(where.name()); entry && !refused)
+        const Location listed = Location::inListing(opened->listing, where.name());
+        auto refused = readInput(m_files, input, listed, take);
+        if (const auto& entry = listed.entry(); entry && !refused)
             warnOf(shownPath(input), *entry);
         return refused;
     }
