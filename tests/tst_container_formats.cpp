@@ -230,6 +230,37 @@ private slots:
         }
     }
 
+    // The index finds what the search through every entry finds, the first of two that match
+    // in either way: a listed name whose type is not a suffix a name may leave out (a.rel) after
+    // the listed form it stands for (a.rel.seq), PETSCII names by {$xx}, and names beyond ASCII,
+    // whose case rules are Unicode's (the Kelvin sign is a k in any case).
+    void indexFindsAsTheSearch() {
+        QList<Container::Entry> entries;
+        const QList<std::pair<QByteArray, QString>> listed = {
+            {"A.REL", "a.rel.seq"}, {"A", "a.rel"},      {"A", "A.rel~2"},
+            {"X\xa0Y", "x y.seq"},  {"K", "\u212a.seq"}, {"K", "k.seq"},
+            {"\xc9", "\u00e9.seq"}, {"B", "b.prg"},      {"B", "B.SEQ"}};
+        for (const auto& [name, listedName] : listed) {
+            Container::Entry entry;
+            entry.name = name;
+            entry.type = listedName.contains(".rel") ? Container::Rel : Container::Seq;
+            entry.listedName = listedName;
+            entries.append(entry);
+        }
+        const QList<Container::Entry> ascii = entries.mid(0, 4) + entries.mid(7);
+        const QList<Container::Entry>* lists[] = {&entries, &ascii};
+        for (const QList<Container::Entry>* list : lists) {
+            const commodoreNames::NameIndex index(*list);
+            for (const QString asked : {"a.rel", "A.REL", "a.rel.seq", "a.rel~2", "x{$a0}y",
+                                        "X{$A0}Y.seq", "x y", "k", "K.SEQ", "\u212a", "\u00c9",
+                                        "\u00e9.seq", "b", "b.prg", "B.PRG.seq", "c", "{$41}"}) {
+                const Container::Entry* searched = commodoreNames::entryNamed(asked, *list);
+                const Container::Entry* found = index.find(asked, *list);
+                QVERIFY2(found == searched, qPrintable(asked));
+            }
+        }
+    }
+
     // An archive of 16,000 files of one name lists each with its own ~N, and one of them reads
     // by that name, through the place the command line and the chooser use.
     void manyAlikeNamesListAndRead() {

@@ -133,7 +133,7 @@ public:
         if (closed.input && readsStandardInput())
             return refuse(QStringLiteral("standard input is closed"));
         for (const QString& input : inputs())
-            if (const auto file = diskFileOf(input, placeOf(input)))
+            if (const auto file = inputFileOf(input))
                 m_inputFiles.push_back(*file);
         // Output appended onto an input would be read again, without end.
         if (writesStandardOutput()) {
@@ -200,15 +200,29 @@ private:
     // An output may not be one of the inputs: the same file, or the same file in the same
     // image. Writing into an image another file of it is read from is fine; inputs are read
     // first. A pipe or a device holds nothing that could be lost.
-    bool namesAnInput(const QString& output) {
-        const auto out =
-            isStandardOutput(output) ? std::nullopt : diskFileOf(output, placeOf(output));
+    bool namesAnInput(const QString& output) { return namesAnInput(outputFileOf(output)); }
+    bool namesAnInput(const std::optional<DiskFile>& out) const {
         return out && out->identity.regular &&
                std::any_of(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
                    return in.identity == out->identity &&
                           (out->nameInImage.isEmpty() || in.nameInImage.isEmpty() ||
                            in.nameInImage == out->nameInImage);
                });
+    }
+    std::optional<DiskFile> outputFileOf(const QString& output) {
+        return isStandardOutput(output) ? std::nullopt : diskFileOf(output, placeOf(output));
+    }
+    // An input's file; many inputs in one image ask for the image's identity once.
+    std::optional<DiskFile> inputFileOf(const QString& input) {
+        const Location& where = placeOf(input);
+        if (!where.inDiskImage())
+            return diskFileOf(input, where);
+        auto known = m_imageFiles.find(where.path());
+        if (known == m_imageFiles.end())
+            known = m_imageFiles.insert(where.path(), diskFileOf(input, where));
+        if (!*known)
+            return std::nullopt;
+        return DiskFile{input, (*known)->identity, commodoreNames::listedFormOf(where.name())};
     }
     QStringList inputs() const {
         return m_request.files.isEmpty() ? QStringList{QStringLiteral("-")} : m_request.files;
@@ -282,7 +296,8 @@ private:
         SaveBatch batch;
         for (const QString& input : m_request.files) {
             const QString output = joinPath(m_request.directory, outputNameOf(input));
-            if (namesAnInput(output)) {
+            const auto outputFile = outputFileOf(output);
+            if (namesAnInput(outputFile)) {
                 fail({output, kNamesAnInput});
                 continue;
             }
@@ -296,7 +311,8 @@ private:
                 continue;
             }
             // A file that cannot be converted leaves no output, or the old one as it was.
-            const auto sink = outputTo(output, &batch);
+            // A path that names nothing or a regular file is no pipe or device.
+            const auto sink = outputTo(output, &batch, outputFile && !outputFile->identity.regular);
             if (convertInto(input, *sink) && failIf(sink->finish()))
                 written.insert(place, {input, output});
         }
@@ -436,7 +452,7 @@ private:
     const Location& placeOf(const QString& path) {
         auto known = m_places.find(path);
         if (known == m_places.end())
-            known = m_places.insert(path, Location::ofPath(path, m_files));
+            known = m_places.insert(path, Location::ofPath(path, m_files, m_imageIsFile));
         return *known;
     }
     // Reads an input as readInput() does; a file in an image from the image as read once for
@@ -454,9 +470,9 @@ private:
         }
         if (!opened->listing)
             return FileRefusal{where.path(), opened->fault};
-        auto refused =
-            readInput(m_files, input, Location::inListing(opened->listing, where.name()), take);
-        if (const auto entry = opened->listing->entryNamed(where.name()); entry && !refused)
+        const Location listed = Location::inListing(opened->listing, where.name());
+        auto refused = readInput(m_files, input, listed, take);
+        if (const auto& entry = listed.entry(); entry && !refused)
             warnOf(shownPath(input), *entry);
         return refused;
     }
@@ -465,16 +481,20 @@ private:
         if (!entry.warning.isEmpty())
             reportFailure(path, QLatin1String("warning: ") + entry.warning);
     }
-    std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr) {
+    std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr,
+                                         bool mayBeStream = true) {
         if (isStandardOutput(path))
             return OutputSink::to(m_files, path);
-        return OutputSink::to(m_files, path, placeOf(path), batch);
+        return OutputSink::to(m_files, path, placeOf(path), batch, mayBeStream);
     }
 
     const CommandRequest& m_request;
     FileLayer& m_files;
     std::vector<DiskFile> m_inputFiles; // read once, for every output's check
     QHash<QString, Location> m_places;
+    QHash<QString, bool> m_imageIsFile; // by an image's path, for the places in it
+    // By an image's path, the file the inputs in it are read from.
+    QHash<QString, std::optional<DiskFile>> m_imageFiles;
     QHash<QString, QString> m_realPaths;
     // The images inputs are read from, by path: each read once, or why it could not be.
     struct OpenedImage {

@@ -174,7 +174,8 @@ std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path
 }
 
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path,
-                                           const Location& where, SaveBatch* batch) {
+                                           const Location& where, SaveBatch* batch,
+                                           bool mayBeStream) {
     if (where.kind() == Location::Kind::Standard)
         return std::make_unique<Stream>();
     if (where.inDiskImage())
@@ -188,7 +189,7 @@ std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path
         header = std::move(*made);
     }
     std::unique_ptr<OutputSink> sink;
-    if (isStreamNode(path))
+    if (mayBeStream && isStreamNode(path))
         sink = std::make_unique<Stream>(path);
     else
         sink = std::make_unique<SafeFile>(files, path, batch);

@@ -32,9 +32,11 @@ public:
     // finish() makes it whole beside its target and the batch commits it with the others.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
                                           SaveBatch* batch = nullptr);
-    // The same for a path whose place is made already.
+    // The same for a path whose place is made already; `mayBeStream` false when the caller
+    // found the path to name a regular file or nothing, which is then not looked at again.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
-                                          const Location& where, SaveBatch* batch = nullptr);
+                                          const Location& where, SaveBatch* batch = nullptr,
+                                          bool mayBeStream = true);
     // Takes every write and keeps nothing.
     static std::unique_ptr<OutputSink> discarding();
 };

@@ -3,6 +3,7 @@
 #include "convert/PetsciiRules.h"
 
 #include <QList>
+#include <charconv>
 #include <cstdint>
 
 namespace commodoreNames {
@@ -25,9 +26,21 @@ const char* typeSuffix(int type) {
     }
 }
 
-// The listed name with ~n before its type suffix.
+// The listed name with ~n before its type suffix (after the whole name when it has none), made
+// in one piece: a container of many alike names makes one for each.
 QString numbered(const QString& base, qsizetype dot, int n) {
-    return base.left(dot) + QLatin1Char('~') + QString::number(n) + base.mid(dot);
+    const QStringView all(base);
+    const QStringView head = dot < 0 ? all : all.first(dot);
+    const QStringView tail = dot < 0 ? all : all.sliced(dot);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    QString out;
+    out.reserve(head.size() + 1 + (end - digits) + tail.size());
+    out.append(head);
+    out.append(QLatin1Char('~'));
+    out.append(QLatin1StringView(digits, end - digits));
+    out.append(tail);
+    return out;
 }
 } // namespace
 
@@ -92,7 +105,7 @@ Expected<QByteArray, QString> geosNameOf(const QString& text) {
 QString UniqueNames::take(const QString& base) {
     QString key = base.toLower();
     if (!m_taken.contains(key)) {
-        m_taken.insert(std::move(key));
+        m_taken.insert(std::move(key), m_taken.size());
         return base;
     }
     // Every ~N below the one remembered for this base is taken already, and stays taken: the
@@ -106,7 +119,7 @@ QString UniqueNames::take(const QString& base) {
     do
         candidate = numbered(key, keyDot, next++);
     while (m_taken.contains(candidate));
-    m_taken.insert(std::move(candidate));
+    m_taken.insert(std::move(candidate), m_taken.size());
     return numbered(base, base.lastIndexOf(QLatin1Char('.')), next - 1);
 }
 

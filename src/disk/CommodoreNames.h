@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 #include <utility>
 
 // How every container names its files for the user: a PETSCII name and a type as a listed name
@@ -36,10 +38,13 @@ Expected<QByteArray, QString> geosNameOf(const QString& text);
 class UniqueNames {
 public:
     QString take(const QString& base);
+    // Every name given, in lower case, with its place in the order they were given (0 the
+    // first): what a NameIndex of them looks them up by.
+    QHash<QString, qsizetype> takenInOrder() && { return std::move(m_taken); }
 
 private:
-    QSet<QString> m_taken;      // every name given, in lower case
-    QHash<QString, int> m_next; // by a base in lower case: the first ~N not yet tried for it
+    QHash<QString, qsizetype> m_taken; // every name given, in lower case, and its place
+    QHash<QString, int> m_next;        // by a base in lower case: the first ~N not yet tried
 };
 
 // The same over a set of names already taken (kept in lower case), trying ~2, ~3, ... in turn:
@@ -86,5 +91,54 @@ const typename Entries::value_type* entryNamed(const QString& asked, const Entri
     }
     return nullptr;
 }
+
+// Finds what entryNamed() finds in one list of entries without going through the list for a
+// listed name: the entries by their listed names in lower case, each the first that has it. It
+// answers for the list it was built from. A listed name or a name asked for
+// beyond ASCII, whose case rules are Unicode's, is looked for by entryNamed() itself.
+class NameIndex {
+public:
+    NameIndex() = default;
+    template <typename Entries> explicit NameIndex(const Entries& entries) {
+        m_byListed.reserve(entries.size());
+        // Backwards, so that of two alike the first one stays.
+        for (qsizetype i = entries.size() - 1; i >= 0; --i)
+            m_byListed.insert(entries[i].listedName.toLower(), i);
+        m_asciiOnly = allAscii(entries);
+    }
+    // Over entries whose listed names UniqueNames gave, in their order: its names are the index.
+    template <typename Entries>
+    NameIndex(const Entries& entries, UniqueNames&& names)
+        : m_byListed(std::move(names).takenInOrder()), m_asciiOnly(allAscii(entries)) {
+        Q_ASSERT(m_byListed.size() == entries.size());
+    }
+
+    template <typename Entries>
+    const typename Entries::value_type* find(const QString& asked, const Entries& entries) const {
+        Q_ASSERT(m_byListed.size() <= entries.size());
+        if (!m_asciiOnly || !QtPrivate::isAscii(asked))
+            return entryNamed(asked, entries);
+        const qsizetype asIs = m_byListed.value(asked.toLower(), -1);
+        const qsizetype asForm = m_byListed.value(listedFormOf(asked), -1);
+        if (asIs >= 0 || asForm >= 0)
+            return &entries[asIs < 0 ? asForm : asForm < 0 ? asIs : std::min(asIs, asForm)];
+        // What no listed name names is looked for by its PETSCII name, as entryNamed() does.
+        if (const auto named = nameAndTypeOf(asked)) {
+            for (const auto& entry : entries)
+                if (entry.name == named->first && entry.type == named->second)
+                    return &entry;
+        }
+        return nullptr;
+    }
+
+private:
+    template <typename Entries> static bool allAscii(const Entries& entries) {
+        return std::all_of(entries.begin(), entries.end(),
+                           [](const auto& entry) { return QtPrivate::isAscii(entry.listedName); });
+    }
+
+    QHash<QString, qsizetype> m_byListed;
+    bool m_asciiOnly = true;
+};
 
 } // namespace commodoreNames

@@ -12,7 +12,7 @@ constexpr qint64 kBlockBytes = 254;
 Expected<Container::Entry, QString> Container::find(const QString& listedName) const {
     if (!m_listingFault.isEmpty())
         return unexpected(m_listingFault);
-    if (const Entry* entry = commodoreNames::entryNamed(listedName, m_entries))
+    if (const Entry* entry = m_index.find(listedName, m_entries))
         return *entry;
     return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
 }
@@ -57,6 +57,12 @@ void Container::setEntries(QList<Entry> entries) {
         entry.blocks = int((entry.size + kBlockBytes - 1) / kBlockBytes);
         entry.listedName = names.take(commodoreNames::listedNameOf(entry.name, entry.type));
     }
+    m_index = commodoreNames::NameIndex(entries, std::move(names));
+    m_entries = std::move(entries);
+}
+
+void Container::setListedEntries(QList<Entry> entries) {
+    m_index = commodoreNames::NameIndex(entries);
     m_entries = std::move(entries);
 }
 

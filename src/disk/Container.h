@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Expected.h"
+#include "disk/CommodoreNames.h"
 #include "disk/GeosFile.h"
 
 #include <QByteArray>
@@ -70,7 +71,8 @@ public:
     // looking up a name gives this reason.
     const QString& listingFault() const { return m_listingFault; }
 
-    // The entry a listed name names, without regard to case, by commodoreNames::entryNamed().
+    // The entry a listed name names, without regard to case, as commodoreNames::entryNamed()
+    // finds it, through the index made with the entries.
     Expected<Entry, QString> find(const QString& listedName) const;
     // An entry's bytes as a disk would hold the file, or the reason it cannot be read.
     Expected<QByteArray, QString> read(const Entry& entry) const;
@@ -108,13 +110,14 @@ protected:
     // Gives the entries their places and listed names, the later of two alike getting ~2, ~3.
     void setEntries(QList<Entry> entries);
     // Takes entries that are listed already.
-    void setListedEntries(QList<Entry> entries) { m_entries = std::move(entries); }
+    void setListedEntries(QList<Entry> entries);
     void setListingFault(QString fault) { m_listingFault = std::move(fault); }
 
     QByteArray m_bytes;
 
 private:
     QList<Entry> m_entries;
+    commodoreNames::NameIndex m_index; // of m_entries, made with them
     QString m_listingFault;
 };
 

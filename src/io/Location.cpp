@@ -53,6 +53,12 @@ Location Location::standardStream() {
 }
 
 Location Location::ofPath(const QString& path, const FileLayer& files) {
+    QHash<QString, bool> imageIsFile;
+    return ofPath(path, files, imageIsFile);
+}
+
+Location Location::ofPath(const QString& path, const FileLayer& files,
+                          QHash<QString, bool>& imageIsFile) {
     if (path == QLatin1String("-"))
         return standardStream();
     const QString composed = QDir::fromNativeSeparators(path);
@@ -60,8 +66,13 @@ Location Location::ofPath(const QString& path, const FileLayer& files) {
     const qsizetype slash = composed.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
         const QString image = composed.left(slash);
-        if (isFolderLikeName(image) && files.status(image).isFile())
-            return inImage(image, composed.mid(slash + 1));
+        if (isFolderLikeName(image)) {
+            auto known = imageIsFile.find(image);
+            if (known == imageIsFile.end())
+                known = imageIsFile.insert(image, files.status(image).isFile());
+            if (*known)
+                return inImage(image, composed.mid(slash + 1));
+        }
     }
     Location place = file(composed);
     if (containerFormats::namesSingleFile(composed.mid(slash + 1)))

@@ -2,6 +2,7 @@
 
 #include "disk/Container.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // that reading or writing into it says what is wrong with the image), "-" the standard
     // stream, a PC64 file when it is named as one, else a file.
     static Location ofPath(const QString& path, const FileLayer& files);
+    // The same for many paths, each image's status asked once for all the paths into it:
+    // `imageIsFile` keeps, by the image's path, whether it was a regular file.
+    static Location ofPath(const QString& path, const FileLayer& files,
+                           QHash<QString, bool>& imageIsFile);
 
     Kind kind() const { return m_kind; }
     bool inDiskImage() const { return m_kind == Kind::ImageEntry; }

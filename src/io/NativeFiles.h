@@ -66,8 +66,9 @@ void adviseSequential(int fd);
 // Whether a file can be made with no name (see openUnnamed).
 bool hasUnnamedFiles();
 // A file with no name in the folder (empty for the current one), for writing or for reading and
-// writing; -1 with EOPNOTSUPP, EISDIR or EINVAL when the file system has no such files.
-int openUnnamed(const QByteArray& folder, bool readToo);
+// writing, made with the mode as any new file is (the umask taken off); -1 with EOPNOTSUPP,
+// EISDIR or EINVAL when the file system has no such files.
+int openUnnamed(const QByteArray& folder, bool readToo, unsigned mode = 0600);
 // Gives an unnamed file a name; 0, or the error number (EEXIST when the name is taken).
 int nameUnnamed(int fd, const QByteArray& name);
 // Makes and opens a new file whose name is the template with its last six X replaced.
@@ -86,7 +87,7 @@ int reserve(int fd, long long size);
 // The owner and the mode, where the system has them; nothing happens where it has not.
 int setOwner(int fd, unsigned owner, unsigned group);
 int setMode(int fd, unsigned mode);
-// The mode bits a new file gets, for a mode of 0666.
+// The mode bits a new file gets, for a mode of 0666; the umask is read once per process.
 unsigned newFileMode();
 // Set-user-ID and set-group-ID, where the system has them.
 unsigned setIdBits();

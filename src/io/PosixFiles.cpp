@@ -7,10 +7,13 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -123,13 +126,14 @@ void adviseSequential(int fd) {
 }
 
 bool hasUnnamedFiles() {
-    // An unnamed file is named through /proc, where there is one.
-    return ::access("/proc/self/fd", X_OK) == 0;
+    // An unnamed file is named through /proc, where there is one; asked once per process.
+    static const bool hasProc = ::access("/proc/self/fd", X_OK) == 0;
+    return hasProc;
 }
 
-int openUnnamed(const QByteArray& folder, bool readToo) {
+int openUnnamed(const QByteArray& folder, bool readToo, unsigned mode) {
     return ::open(folder.isEmpty() ? "." : folder.constData(),
-                  O_TMPFILE | (readToo ? O_RDWR : O_WRONLY) | O_CLOEXEC, 0600);
+                  O_TMPFILE | (readToo ? O_RDWR : O_WRONLY) | O_CLOEXEC, mode_t(mode));
 }
 
 int nameUnnamed(int fd, const QByteArray& name) {
@@ -180,8 +184,12 @@ int setMode(int fd, unsigned mode) {
 }
 
 unsigned newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // umask() can only be read by setting it: read once, at the first file made, and put back.
+    static const mode_t mask = [] {
+        const mode_t was = ::umask(0);
+        ::umask(was);
+        return was;
+    }();
     return 0666 & ~mask;
 }
 
@@ -241,7 +249,17 @@ QList<QByteArray> namesIn(const QByteArray& folder) {
 }
 
 long long processId() {
-    return static_cast<long long>(::getpid());
+    // Asked once; a child made by fork() asks again.
+    static std::atomic<long long> known{0};
+    static const bool forgetInChild = [] {
+        return ::pthread_atfork(nullptr, nullptr, [] { known = 0; }) == 0;
+    }();
+    long long pid = known.load(std::memory_order_relaxed);
+    if (pid == 0 || !forgetInChild) {
+        pid = static_cast<long long>(::getpid());
+        known.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
 }
 
 bool processIsGone(long long pid) {

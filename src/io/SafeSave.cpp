@@ -1,8 +1,8 @@
 #include "io/SafeSave.h"
 
+#include "io/NativeFiles.h"
 #include "io/StaleTemporaries.h"
 #include "io/SystemError.h"
-#include "io/NativeFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -12,11 +12,12 @@
 
 namespace {
 // Follows symbolic links in the last part of the path until it names something that is not a
-// link, or nothing. A link's relative target is taken from the link's own folder.
-bool followLinks(QByteArray& path, int& error) {
+// link, or nothing; `info` and `missing` are then what asking for that path's status gave (0, or
+// the error number). A link's relative target is taken from the link's own folder.
+bool followLinks(QByteArray& path, int& error, native::Status& info, int& missing) {
     for (int hops = 0; hops < 40; ++hops) {
-        native::Status info;
-        if (native::statusOf(path, info, false) != 0 || info.type != native::Status::Type::Link)
+        missing = native::statusOf(path, info, false);
+        if (missing != 0 || info.type != native::Status::Type::Link)
             return true;
         QByteArray target;
         if (const int refused = native::linkTarget(path, target); refused != 0) {
@@ -88,11 +89,10 @@ Expected<void, QString> SafeSave::open(const QString& path) {
     if (const QString refused = native::refusedName(path); !refused.isEmpty())
         return fail(refused);
     int error = 0;
-    if (!followLinks(m_targetName, error))
-        return fail(error);
-
     native::Status info;
-    const int missing = native::statusOf(m_targetName, info, false);
+    int missing = 0;
+    if (!followLinks(m_targetName, error, info, missing))
+        return fail(error);
     m_exists = missing == 0;
     if (!m_exists && missing != ENOENT)
         return fail(missing);
@@ -131,10 +131,14 @@ int SafeSave::openTemporary() {
     m_inPlace = false;
     // A file with no name leaves nothing behind when the program is killed; it gets a name only
     // for the moment before the rename.
+    // A new file is made with the mode a new file gets, so it needs no change of mode; a
+    // replacement gets the old file's mode and owner at commit.
+    m_modeMade = false;
     if (native::hasUnnamedFiles()) {
-        m_fd = native::openUnnamed(folder, false);
+        m_fd = native::openUnnamed(folder, false, m_exists ? 0600 : 0666);
         if (m_fd >= 0) {
             m_temporaryFolder = folder;
+            m_modeMade = !m_exists;
             return 0;
         }
         // The kernel or the file system has no such files: a named one instead.
@@ -308,7 +312,7 @@ Expected<void, QString> SafeSave::commitTemporary(Sync sync) {
                 "It is a set-user-ID or set-group-ID file, and its replacement could not keep its "
                 "owner and group, so it would lose that bit"));
     }
-    if (native::setMode(m_fd, m_mode) != 0)
+    if (!m_modeMade && native::setMode(m_fd, m_mode) != 0)
         return fail(errno);
     if (sync == Sync::Now && native::syncData(m_fd) != 0)
         return fail(errno);

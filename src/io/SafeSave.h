@@ -98,6 +98,7 @@ private:
     bool m_exists = false;
     bool m_inPlace = false;
     bool m_failed = false;
+    bool m_modeMade = false; // the temporary file was made with m_mode
     unsigned m_mode = 0;
     unsigned m_owner = 0;
     unsigned m_group = 0;

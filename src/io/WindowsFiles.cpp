@@ -260,7 +260,7 @@ bool hasUnnamedFiles() {
     return false;
 }
 
-int openUnnamed(const QByteArray& folder, bool readToo) {
+int openUnnamed(const QByteArray& folder, bool readToo, unsigned) {
     // A file that is deleted when its last handle closes, however the program ends: as good as
     // one with no name for a file that is read back and never kept.
     if (!readToo) {
