@@ -17,15 +17,19 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace {
+#ifndef _WIN32
 nlink_t linkCount(const QString& path) {
     struct stat info;
     return stat(QFile::encodeName(path), &info) == 0 ? info.st_nlink : 0;
 }
+#endif
 
 // A file layer that refuses one kind of call, or none.
 class RefusingFileLayer : public FileLayer {
@@ -371,6 +375,9 @@ private slots:
 
     // A pipe would block the read forever: it is refused like any other file that cannot be read.
     void aPipeIsRefusedNotWaitedFor() {
+#ifdef _WIN32
+        QSKIP("Windows has no named pipes in the file system (mkfifo)");
+#else
         QVERIFY(::mkfifo(QFile::encodeName(at("pipe.seq")).constData(), 0600) == 0);
         main->txtRightPane->setBytes("kept");
         ModalAnswerer answerer;
@@ -379,6 +386,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("kept"));
+#endif
     }
 
     // A real small tmpfs at small/; false when this machine or user cannot mount one.
@@ -418,6 +426,9 @@ private slots:
                         << size << freeKiB << linked;
     }
     void aFullDiskKeepsTheOldFileOrWritesAll() {
+#ifdef _WIN32
+        QSKIP("a small disk is a tmpfs mounted by root, which Windows has not");
+#else
         QFETCH(int, paneSize);
         QFETCH(int, freeKiB);
         QFETCH(bool, linked);
@@ -469,6 +480,7 @@ private slots:
             QCOMPARE(linkCount(doc), nlink_t(2));
         }
         QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), before);
+#endif
     }
 
     void aFullDiskKeepsTheOldFile() {
@@ -494,6 +506,9 @@ private slots:
         QTest::newRow("link to a device") << "link to device";
     }
     void aSaveOverASpecialFileIsRefused() {
+#ifdef _WIN32
+        QSKIP("Windows has no named pipes in the file system (mkfifo) nor device nodes");
+#else
         QFETCH(QString, kind);
         const QByteArray node = QFile::encodeName(at("node.seq"));
         if (kind.endsWith("device")) {
@@ -519,10 +534,14 @@ private slots:
         struct stat info;
         QVERIFY(lstat(node, &info) == 0);
         QVERIFY(kind.endsWith("device") ? S_ISCHR(info.st_mode) : S_ISFIFO(info.st_mode));
+#endif
     }
 
     // Read-only means read-only for root too; a replaced file keeps its mode and owner.
     void aReadOnlyFileIsRefusedAndAReplacedFileKeepsModeAndOwner() {
+#ifdef _WIN32
+        QSKIP("Windows has no POSIX mode bits nor owners");
+#else
         QVERIFY(writeFile(at("ro.txt"), "old"));
         QVERIFY(chmod(QFile::encodeName(at("ro.txt")), 0444) == 0);
         main->txtLeftPane->setBytes("new");
@@ -548,11 +567,16 @@ private slots:
         QCOMPARE(info.st_mode & 07777, 0606u);
         if (root)
             QCOMPARE(info.st_uid, 65534u);
+#endif
     }
 
     // A writable file in a folder that takes no new file, and a file with a second name, are
     // written in place: the save succeeds and every name shows the new text.
     void aFileIsWrittenInPlaceWhereItMustBe() {
+#ifdef _WIN32
+        QSKIP("Windows has no POSIX folder modes nor seteuid, and a second name of a file (a hard "
+              "link) is counted and written differently on Windows");
+#else
         const QString locked = at("locked");
         QVERIFY(QDir().mkpath(locked));
         QVERIFY(writeFile(locked + "/doc.txt", QByteArray(300, 'o')));
@@ -592,6 +616,7 @@ private slots:
         QCOMPARE(readFile(at("two.txt")), QByteArray("new\r\n"));
         QCOMPARE(linkCount(at("one.txt")), nlink_t(2));
         QVERIFY(chmod(QFile::encodeName(locked), 0755) == 0);
+#endif
     }
 };
 
