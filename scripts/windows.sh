@@ -325,7 +325,8 @@ windowStatus=0
 (cd "$smoke" && WINEQT_QPA_PLATFORM=offscreen timeout -k 5 20 \
     "$root/scripts/windows-wine.sh" --bare "$unpacked/textconvert.exe" hello.seq \
     >"$smoke/window.log" 2>&1) || windowStatus=$?
-if [ "$windowStatus" = 124 ] && [ ! -s "$smoke/window.log" ]; then
+# What it said (the offscreen plugin's notes, Wine's) is shown only when it did not stay up.
+if [ "$windowStatus" = 124 ] && ! grep -q "cannot open the window" "$smoke/window.log"; then
     say "the zip's window with a file: stayed up"
 else
     say "the zip's window with a file: ended with status $windowStatus: $(head -c 300 "$smoke/window.log")"

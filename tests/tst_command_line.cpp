@@ -456,11 +456,14 @@ private slots:
     // An output that is an input is refused and both stay; a failed output keeps the old file.
     void outputsThatCannotBeWritten() {
         QVERIFY(writeFile(at("a.txt"), "keep"));
+        QList<QStringList> outputs = {QStringList{"--to-petscii", at("a.txt"), "-o", at("a.txt")},
+                                      QStringList{"--copy", "-d", tree.path(), at("a.txt")}};
+#ifndef Q_OS_WIN
+        // QFile::link makes a shortcut on Windows, a file of its own, not another name.
         QVERIFY(QFile::link(at("a.txt"), at("link.txt")));
-        for (const QStringList& arguments :
-             {QStringList{"--to-petscii", at("a.txt"), "-o", at("a.txt")},
-              QStringList{"--to-petscii", at("a.txt"), "-o", at("link.txt")},
-              QStringList{"--copy", "-d", tree.path(), at("a.txt")}}) {
+        outputs << QStringList{"--to-petscii", at("a.txt"), "-o", at("link.txt")};
+#endif
+        for (const QStringList& arguments : outputs) {
             const Run run = textconvert(arguments);
             QCOMPARE(run.status, 1);
             QVERIFY2(run.err.endsWith(": It is one of the input files\n"), run.err);
@@ -698,12 +701,18 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
+#ifdef Q_OS_WIN
+        // Windows refuses a control code in a name before it looks for the file.
+        const QString missing = "Invalid argument";
+#else
+        const QString missing = "No such file or directory";
+#endif
         QTest::newRow("a newline in a path")
             << QStringList{"--copy", "a.txt", "-o", "new\nline/out.txt"} << 1
-            << "textconvert: new\\nline/out.txt: No such file or directory\n";
+            << "textconvert: new\\nline/out.txt: " + missing + "\n";
         QTest::newRow("an escape in an input's name")
             << QStringList{"--copy", "\x1b[2J\t.txt"} << 1
-            << "textconvert: \\x1b[2J\\t.txt: No such file or directory\n";
+            << "textconvert: \\x1b[2J\\t.txt: " + missing + "\n";
         QTest::newRow("a control code in an option")
             << QStringList{"--bo\rgus"} << 2
             << "textconvert: Unknown option 'bo\\rgus'; try 'textconvert --help'\n";
