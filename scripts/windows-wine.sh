@@ -70,9 +70,18 @@ fi
 
 export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-${QT_QPA_PLATFORM:-offscreen}}"
 export WINEQT_FORCE_STDERR_LOGGING=1
-# The offscreen platform reads its faces from one folder; Debian's DejaVu unless told otherwise.
-if [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
-    export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+# The offscreen platform reads its faces from one folder: unless told otherwise, one of links to
+# the faces the program uses on Linux (DejaVu, Liberation, the C-64 face, Unifont).
+if [ -z "${QT_QPA_FONTDIR:-}" ]; then
+    faces="$cache/offscreen-fonts"
+    mkdir -p "$faces"
+    for face in /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf \
+        /usr/share/fonts/truetype/sixtyfour/*.ttf /usr/share/fonts/opentype/unifont/unifont.otf; do
+        if [ -e "$face" ] && [ ! -e "$faces/$(basename "$face")" ]; then
+            ln -s "$face" "$faces/" 2>/dev/null || true # another run may have made it
+        fi
+    done
+    export WINEQT_QPA_FONTDIR="$(windowsPath "$faces")"
 fi
 for name in $(compgen -e); do
     case "$name" in

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(readFile(at("notes.txt")), QByteArray("L\r\n"));
         run("Command4", "game");
         QCOMPARE(readFile(at("game.seq")), QByteArray("R\r\n"));
-        QCOMPARE(user->status(), at("game.seq"));
+        QCOMPARE(user->status(), asShown(at("game.seq")));
 
         user->click("Command4");
         QVERIFY(user->openDirectory(tree.path()));
@@ -191,11 +191,17 @@ private slots:
         main->txtLeftPane->setBytes("new");
         run("Command3", "old");
         QCOMPARE(readFile(at("old.txt")), QByteArray("new\r\n"));
+#ifndef Q_OS_WIN
+        // Windows has no group or other permissions to keep.
         QCOMPARE(QFile(at("old.txt")).permissions() & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
     }
 
     void savingOverASymbolicLinkWritesItsTarget() {
+#ifdef _WIN32
+        QSKIP("QFile::link makes a shortcut on Windows, a file of its own, not a symbolic link");
+#else
         QVERIFY(QDir(tree.path()).mkpath("real"));
         QVERIFY(writeFile(at("real/target.seq"), "old"));
         QVERIFY(QFile::link(at("real/target.seq"), at("link.seq")));
@@ -203,6 +209,7 @@ private slots:
         run("Command4", "link");
         QVERIFY(QFileInfo(at("link.seq")).isSymLink());
         QCOMPARE(readFile(at("real/target.seq")), QByteArray("fresh\r\n"));
+#endif
     }
 
     void aLongFileFillsThePaneWithItsFirst32767Bytes() {
@@ -216,7 +223,7 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), big.left(32767));
         QCOMPARE(user->petCount(), QString(" 32767 Bytes"));
         const QString notice("Only the first 32,767 of 40,000 bytes of big.seq were read.");
-        QCOMPARE(user->status(), at("big.seq") + "  1\n" + notice);
+        QCOMPARE(user->status(), asShown(at("big.seq")) + "  1\n" + notice);
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, notice);
         QCOMPARE(fileLayer.openHandles(), 0);
@@ -247,7 +254,7 @@ private slots:
     void statusLines() {
         QVERIFY(writeFile(at("a.txt"), "text"));
         run("Command5", "a.txt");
-        QCOMPARE(user->status(), at("a.txt"));
+        QCOMPARE(user->status(), asShown(at("a.txt")));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("text"));
         QCOMPARE(user->asciiCount(), QString(" 4 Bytes"));
         run("Command3", "saved");
@@ -259,7 +266,7 @@ private slots:
     void theHiddenChooserShowsTheTruth() {
         QVERIFY(writeFile(at("a.txt"), "text"));
         run("Command5", "a.txt");
-        QCOMPARE(user->chooser().txtTmp->toPlainText(), at("a.txt"));
+        QCOMPARE(user->chooser().txtTmp->toPlainText(), asShown(at("a.txt")));
         QCOMPARE(user->chooser().txtTmp->toPlainText(), user->status());
 
         QVERIFY(QDir(tree.path()).mkpath("empty"));

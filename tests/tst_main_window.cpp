@@ -344,7 +344,7 @@ private slots:
         QVERIFY(drop(left, {folder.filePath("letter.txt")}));
         QCOMPARE(left->bytes(), big.left(32767));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 32767 Bytes"));
-        QCOMPARE(status->statusText(), folder.filePath("letter.txt") +
+        QCOMPARE(status->statusText(), asShown(folder.filePath("letter.txt")) +
                                            "\nOnly the first 32,767 of " +
                                            QLocale(QLocale::English).toString(big.size()) +
                                            " bytes of letter.txt were read.");

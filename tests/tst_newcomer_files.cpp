@@ -278,7 +278,7 @@ private slots:
         }
         user->click("cmdDone");
         QCOMPARE(QDir(tree.path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(user->status(), at(written));
+        QCOMPARE(user->status(), asShown(at(written)));
     }
 
     // A click on a file names it in the status box, in a folder, a disk image and an archive;
