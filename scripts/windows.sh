@@ -275,12 +275,12 @@ say "packed: $zipFile ($(du -k "$zipFile" | cut -f1) KiB)"
 say "running the tests under Wine"
 status=0
 [ "$programBuilt" = 1 ] || status=1
-(cd "$build" && ctest -j"$jobs" --output-on-failure >"$build/ctest.log" 2>&1) || status=1
+(cd "$build" && ctest -j"$jobs" --verbose >"$build/ctest.log" 2>&1) || status=1
 grep -E '^[0-9]+% tests passed' "$build/ctest.log" | sed 's/^/windows.sh: /' ||
     say "no test ran; see $build/ctest.log"
 grep -E '^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Exception)' "$build/ctest.log" |
     sed 's/^ */windows.sh:     failed: /' || true
-skipped="$(grep -c '^SKIP ' "$build/ctest.log" || true)"
+skipped="$(grep -cE '^([0-9]+: )?SKIP ' "$build/ctest.log" || true)"
 say "$skipped test cases skip on Windows (see SKIP in $build/ctest.log)"
 
 # The zip, unpacked into a fresh folder and run in a fresh Wine prefix with nothing of the build

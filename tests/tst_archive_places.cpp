@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen[0].details.startsWith(asShown(at("pack.lnx")) + ": "),
                  qPrintable(answerer.seen[0].details));
-        QCOMPARE(folders->path(), tree.path());
+        QCOMPARE(folders->path(), asShown(tree.path()));
         QCOMPARE(readFile(at("pack.lnx")), damaged);
     }
 

@@ -354,7 +354,7 @@ private slots:
         QVERIFY(drop(right, {folder.filePath("screen.seq")}));
         QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 3 Bytes"));
-        QCOMPARE(status->statusText(), folder.filePath("screen.seq") + "  1");
+        QCOMPARE(status->statusText(), asShown(folder.filePath("screen.seq")) + "  1");
 
         window->chkWPConvert->setChecked(true);
         QVERIFY(drop(right, {folder.filePath("doc.ww5")}));
