@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("text"));
         QCOMPARE(user->asciiCount(), QString(" 4 Bytes"));
         run("Command3", "saved");
-        QCOMPARE(user->status(), at("saved.txt"));
+        QCOMPARE(user->status(), asShown(at("saved.txt")));
     }
 
     // What the hidden chooser holds is true: the status box's text at once, and lists read

@@ -365,8 +365,9 @@ private slots:
         QVERIFY(drop(right, {folder.filePath("screen.seq"), folder.filePath("letter.txt")}));
         QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
         QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen[0].text, "Only one file is opened at a time: " +
-                                            folder.filePath("screen.seq") + " was opened.");
+        QCOMPARE(answerer.seen[0].text,
+                 "Only one file is opened at a time: " + asShown(folder.filePath("screen.seq")) +
+                     " was opened.");
 
         // A folder cannot be read: the reason, and the pane as it was.
         answerer.pressOk();
