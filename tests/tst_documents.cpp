@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(answerer.seen[0].title, QString("Error"));
         QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
-        QVERIFY2(answerer.seen[0].details.startsWith(tree.path() + "/") &&
+        QVERIFY2(answerer.seen[0].details.startsWith(asShown(tree.path()) + QDir::separator()) &&
                      answerer.seen[0].details.contains(": "),
                  qPrintable(answerer.seen[0].details));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left!"));

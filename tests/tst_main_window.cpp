@@ -374,7 +374,7 @@ private slots:
         QVERIFY(drop(left, {folder.path()}));
         QCOMPARE(answerer.seen.size(), 2);
         QCOMPARE(answerer.seen[1].text, QString("There is an error!"));
-        QVERIFY2(answerer.seen[1].details.startsWith(folder.path() + ": "),
+        QVERIFY2(answerer.seen[1].details.startsWith(asShown(folder.path()) + ": "),
                  qPrintable(answerer.seen[1].details));
         QCOMPARE(left->bytes(), big.left(32767));
 

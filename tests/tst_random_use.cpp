@@ -713,7 +713,8 @@ class RandomUseTest : public QObject {
         }
         if (paths.size() > 1) {
             const QString said =
-                "Only one file is opened at a time: " + paths.first() + " was opened.";
+                "Only one file is opened at a time: " + QDir::toNativeSeparators(paths.first()) +
+                " was opened.";
             bool told = false;
             for (qsizetype i = boxesBefore; i < answerer->seen.size(); ++i)
                 told = told || answerer->seen[i].text == said;
