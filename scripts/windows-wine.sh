@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine, for the build (a program it makes and runs) and for CTest.
 #   windows-wine.sh [--path DIR]... PROGRAM [ARGUMENT]...
+#   windows-wine.sh --bare PROGRAM [ARGUMENT]...   nothing of the build on Wine's path
 # Each run gets a Wine prefix of its own, a hard-linked copy of a template prefix made once, so
 # that runs in parallel share no registry (QSettings lives there) and no Wine server. The DLLs are
 # found through WINEPATH: each --path folder, then the gcc runtime and mingw's own (winpthread,
@@ -9,6 +10,11 @@
 set -euo pipefail
 
 paths=()
+bare=0
+if [ "${1:-}" = --bare ]; then
+    bare=1
+    shift
+fi
 while [ "${1:-}" = --path ]; do
     paths+=("$2")
     shift 2
@@ -55,16 +61,27 @@ export WINEPREFIX="$prefix"
 windowsPath() { printf 'Z:%s' "${1//\//\\}"; }
 gccRuntime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 winePath=""
-for dir in "${paths[@]}" "$gccRuntime" /usr/x86_64-w64-mingw32/lib; do
-    winePath+="${winePath:+;}$(windowsPath "$dir")"
-done
-export WINEPATH="$winePath${WINEPATH:+;$WINEPATH}"
+if [ "$bare" = 0 ]; then
+    for dir in "${paths[@]}" "$gccRuntime" /usr/x86_64-w64-mingw32/lib; do
+        winePath+="${winePath:+;}$(windowsPath "$dir")"
+    done
+    export WINEPATH="$winePath${WINEPATH:+;$WINEPATH}"
+fi
 
 export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-${QT_QPA_PLATFORM:-offscreen}}"
 export WINEQT_FORCE_STDERR_LOGGING=1
-# The offscreen platform reads its faces from one folder; Debian's DejaVu unless told otherwise.
-if [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
-    export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+# The offscreen platform reads its faces from one folder: unless told otherwise, one of links to
+# the faces the program uses on Linux (DejaVu, Liberation, the C-64 face, Unifont).
+if [ -z "${QT_QPA_FONTDIR:-}" ]; then
+    faces="$cache/offscreen-fonts"
+    mkdir -p "$faces"
+    for face in /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf \
+        /usr/share/fonts/truetype/sixtyfour/*.ttf /usr/share/fonts/opentype/unifont/unifont.otf; do
+        if [ -e "$face" ] && [ ! -e "$faces/$(basename "$face")" ]; then
+            ln -s "$face" "$faces/" 2>/dev/null || true # another run may have made it
+        fi
+    done
+    export WINEQT_QPA_FONTDIR="$(windowsPath "$faces")"
 fi
 for name in $(compgen -e); do
     case "$name" in

@@ -43,7 +43,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 installMissing() {
     local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-                    libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build
+                    libz-mingw-w64-dev libz-mingw-w64 wine wine64 dpkg-dev cmake ninja-build zip unzip
+                    fonts-sixtyfour fonts-unifont
                     qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
     local missing=() p
     for p in "${packages[@]}"; do
@@ -179,9 +180,8 @@ cxxFlags="-DQSCINTILLA_DLL"
 windowsCMake=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
               -DTEXTCONVERT_WINDOWS_QT="$qt" -DTEXTCONVERT_WINDOWS_QSCINTILLA="$qsci")
 
-# The whole program, with its tests. Some test programs still use POSIX calls, so the build goes
-# on past them (-k 0): the sources that fail are listed, and the program and the tests that
-# built are used all the same.
+# The whole program, with its tests. A source that fails to compile is listed and the build goes
+# on past it (-k 0), so that one run shows every such source; the check then fails.
 mkdir -p "$build"
 say "configuring the program for Windows in $build"
 cmake -S "$root" -B "$build" "${windowsCMake[@]}" -DTEXTCONVERT_WERROR=ON \
@@ -203,58 +203,134 @@ fi
 [ -e "$build/textconvert.exe" ] || fail "the program did not build for Windows; see $build/build.log"
 say "the program built: $build/textconvert.exe"
 
-# The layers below the file layer and the tests that use nothing else.
-lowerTests=(tst_screen_rules tst_screen_glyphs tst_containers tst_pure_rules)
-lower="$build/lower-layers"
-say "building the lower layers and ${lowerTests[*]} (log: $lower/build.log)"
-mkdir -p "$lower"
-(cmake -S "$root/cmake/windows-lower-layers" -B "$lower" "${windowsCMake[@]}" \
-    -DTEXTCONVERT_SOURCE_DIR="$root" -DTEXTCONVERT_LOWER_TESTS="$(IFS=';' && echo "${lowerTests[*]}")" &&
-    nice -n 10 cmake --build "$lower" --parallel "$jobs") >"$lower/build.log" 2>&1 ||
-    fail "the lower layers did not build for Windows; see $lower/build.log"
+# >>> Packing
+version="$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+package="textconvert-$version-windows-x86_64"
+zipFile="$root/dist/$package.zip"
+gccRuntime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+# Where the DLLs the program names are found; a DLL found in none of them is the system's.
+dllFolders=("$qt/bin" "$qsci/bin" "$gccRuntime" /usr/x86_64-w64-mingw32/lib)
+
+dllNames() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
+findDll() { # NAME: the path of the DLL of that name (in any case) in dllFolders, or nothing
+    local folder found
+    for folder in "${dllFolders[@]}"; do
+        found="$(find "$folder" -maxdepth 1 -iname "$1" -print -quit)"
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+    done
+}
+
+# The folder the zip holds: the program, the modules it loads, every DLL they and the plugins
+# need (followed through the DLLs themselves), the plugins, the help files and the faces.
+packFolder() {
+    local stage="$1"
+    rm -rf "$stage"
+    mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/fonts"
+    cp "$build/textconvert.exe" "$build/textconvert-window.dll" "$build/textconvert-picture.dll" \
+        "$stage/"
+    cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" \
+        "$stage/platforms/"
+    cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+    cp "$qt/plugins/imageformats/qico.dll" "$stage/imageformats/"
+    local pending=("$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll) seen=" " name path
+    while [ ${#pending[@]} -gt 0 ]; do
+        for name in $(dllNames "${pending[0]}"); do
+            case "$seen" in *" ${name,,} "*) continue ;; esac
+            seen+="${name,,} "
+            path="$(findDll "$name")"
+            if [ -n "$path" ]; then
+                cp "$path" "$stage/"
+                pending+=("$stage/$(basename "$path")")
+            fi
+        done
+        pending=("${pending[@]:1}")
+    done
+    x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+    # Qt looks for its plugins beside the program, not where it was built.
+    printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$stage/qt.conf"
+    cp "$root/data/TextConversionHelp01.txt" "$root/data/TCOpenHelp.txt" "$stage/"
+    cp /usr/share/fonts/truetype/sixtyfour/C-64-Regular.ttf "$stage/fonts/"
+    cp /usr/share/doc/fonts-sixtyfour/copyright "$stage/fonts/C-64-Regular.licence.txt"
+    cp /usr/share/fonts/opentype/unifont/unifont.otf "$stage/fonts/"
+    cp /usr/share/doc/fonts-unifont/copyright "$stage/fonts/unifont.licence.txt"
+    sed "s/@VERSION@/$version/" "$root/data/windows-readme.txt" | sed 's/$/\r/' \
+        >"$stage/README.txt"
+}
+say "packing $zipFile"
+stageRoot="$build/package"
+packFolder "$stageRoot/$package"
+mkdir -p "$root/dist"
+rm -f "$zipFile.part"
+(cd "$stageRoot" && zip -q -r -9 "$zipFile.part" "$package") || fail "zip could not pack $package"
+mv -f "$zipFile.part" "$zipFile"
+say "packed: $zipFile ($(du -k "$zipFile" | cut -f1) KiB)"
+# <<< Packing
 
 [ "$check" = 1 ] || exit 0
 
 # Each test runs in a Wine prefix of its own (see windows-wine.sh), so they run in parallel.
 say "running the tests under Wine"
 status=0
-(cd "$lower" && ctest -j"$jobs" --output-on-failure) || status=1
-if [ "$programBuilt" = 1 ]; then
-    (cd "$build" && ctest -j"$jobs" --output-on-failure) || status=1
-fi
+[ "$programBuilt" = 1 ] || status=1
+(cd "$build" && ctest -j"$jobs" --verbose >"$build/ctest.log" 2>&1) || status=1
+grep -E '^[0-9]+% tests passed' "$build/ctest.log" | sed 's/^/windows.sh: /' ||
+    say "no test ran; see $build/ctest.log"
+grep -E '^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Exception)' "$build/ctest.log" |
+    sed 's/^ */windows.sh:     failed: /' || true
+skipped="$(grep -cE '^([0-9]+: )?SKIP ' "$build/ctest.log" || true)"
+say "$skipped test cases skip on Windows (see SKIP in $build/ctest.log)"
 
-# The program and its file layer under Wine, whether or not every test program built.
-wineRun() {
-    "$root/scripts/windows-wine.sh" --path "$qt/bin" --path "$qsci/bin" --path "$qsci/lib" "$@"
-}
-if [ -e "$build/tests/tst_windows_files.exe" ]; then
-    say "running tst_windows_files under Wine"
-    wineRun "$build/tests/tst_windows_files.exe" || status=1
-fi
+# The zip, unpacked into a fresh folder and run in a fresh Wine prefix with nothing of the build
+# on Wine's path: what it gives must be what the Linux build gives.
+linux="${TEXTCONVERT_LINUX_BUILD:-$root/build}/textconvert"
+[ -x "$linux" ] || fail "no Linux build to compare with at $linux (scripts/build.sh build)"
 smoke="$(mktemp -d "${TMPDIR:-/tmp}/textconvert-windows-smoke.XXXXXX")"
 # shellcheck disable=SC2064 # the folder is known now
 trap "rm -rf '$smoke'" EXIT
-checkOutput() { # DESCRIPTION EXPECTED ACTUAL
-    if [ "$2" = "$3" ]; then
-        say "$1: right"
+(cd "$smoke" && unzip -q "$zipFile") || fail "the zip does not unpack"
+unpacked="$smoke/$package"
+zipRun() { "$root/scripts/windows-wine.sh" --bare "$unpacked/textconvert.exe" "$@"; }
+sameAsLinux() { # DESCRIPTION ARGUMENT...: runs both in $smoke, compares output and status
+    local description="$1" windowsOut linuxOut windowsStatus=0 linuxStatus=0
+    shift
+    windowsOut="$(cd "$smoke" && zipRun "$@" 2>&1 | od -An -tx1)" || windowsStatus=$?
+    linuxOut="$(cd "$smoke" && "$linux" "$@" 2>&1 | od -An -tx1)" || linuxStatus=$?
+    if [ "$windowsOut" = "$linuxOut" ] && [ "$windowsStatus" = 0 ] && [ "$linuxStatus" = 0 ]; then
+        say "the zip's $description: right"
     else
-        say "$1: wrong: expected '$2', got '$3'"
+        say "the zip's $description: wrong (status $windowsStatus, Linux $linuxStatus)"
+        say "    Windows: $(echo $windowsOut | cut -c1-300)"
+        say "    Linux:   $(echo $linuxOut | cut -c1-300)"
         status=1
     fi
 }
-checkOutput "--version" "$(wineRun "$build/textconvert.exe" --version | od -An -c | tr -s ' ')" \
-    "$(printf 'textconvert %s\n' "$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' \
-        "$root/CMakeLists.txt")" | od -An -c | tr -s ' ')"
+sameAsLinux "--version" --version
 printf '\310\305\314\314\317\r' >"$smoke/hello.seq"
-checkOutput "--to-ascii of a file" "$(printf 'HELLO\r' | od -An -tx1)" \
-    "$(cd "$smoke" && wineRun "$build/textconvert.exe" --to-ascii hello.seq | od -An -tx1)"
+sameAsLinux "--to-ascii of a file" --to-ascii hello.seq
 if command -v cc1541 >/dev/null; then
-    cc1541 -n SMOKE -f HELLO -T SEQ -w "$smoke/hello.seq" "$smoke/smoke.d64" >/dev/null
-    (cd "$smoke" && wineRun "$build/textconvert.exe" --to-petscii -o smoke.d64/new.seq hello.seq) ||
-        status=1
-    # The files and the free blocks; the header line is left out.
-    checkOutput "--list of a D64 written into" "$(printf '1 HELLO.seq\n1 new.seq\n662 blocks free.')" \
-        "$(cd "$smoke" && wineRun "$build/textconvert.exe" --list smoke.d64 |
-            grep -E '\.seq$|blocks free')"
+    cc1541 -n SMOKE -i 64 -f HELLO -T SEQ -w "$smoke/hello.seq" "$smoke/smoke.d64" >/dev/null
+    sameAsLinux "--list of a D64" --list smoke.d64
+    # A write into the image, then its listing, on Windows: the same files and free blocks.
+    (cd "$smoke" && zipRun --to-petscii -o smoke.d64/new.seq hello.seq) || status=1
+    sameAsLinux "--list of a D64 written into" --list smoke.d64
+else
+    say "cc1541 is missing: the zip's D64 listing is not checked"
+    status=1
 fi
+# The window, offscreen, with a file: it must still be up when the time runs out.
+windowStatus=0
+(cd "$smoke" && WINEQT_QPA_PLATFORM=offscreen timeout -k 5 20 \
+    "$root/scripts/windows-wine.sh" --bare "$unpacked/textconvert.exe" hello.seq \
+    >"$smoke/window.log" 2>&1) || windowStatus=$?
+# What it said (the offscreen plugin's notes, Wine's) is shown only when it did not stay up.
+if [ "$windowStatus" = 124 ] && ! grep -q "cannot open the window" "$smoke/window.log"; then
+    say "the zip's window with a file: stayed up"
+else
+    say "the zip's window with a file: ended with status $windowStatus: $(head -c 300 "$smoke/window.log")"
+    status=1
+fi
+if [ "$status" = 0 ]; then say "every check passed"; else say "some checks failed"; fi
 exit "$status"

@@ -1,6 +1,7 @@
 // The module that draws the screen's picture for the command line, loaded only by a command that
 // draws one: it alone of what the commands use links Qt's GUI classes.
 #include "commandline/PictureStep.h"
+#include "render/BundledFonts.h"
 #include "render/ScreenPicture.h"
 
 #include <QGuiApplication>
@@ -8,7 +9,9 @@
 extern "C" Q_DECL_EXPORT QCoreApplication* textconvertPictureApplication(int* argc, char** argv) {
     // The picture draws its glyphs on the offscreen platform, which needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(*argc, argv);
+    auto* application = new QGuiApplication(*argc, argv);
+    addBundledFonts();
+    return application;
 }
 
 extern "C" Q_DECL_EXPORT void textconvertPicturePng(const CommodoreScreen* screen,

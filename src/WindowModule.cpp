@@ -2,6 +2,7 @@
 #include "WindowModule.h"
 
 #include "io/FileLayer.h"
+#include "render/BundledFonts.h"
 #include "workspace/frmTextConvert.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 extern "C" Q_DECL_EXPORT int textconvertRunWindow(int* argc, char** argv,
                                                   const QStringList* files) {
     QApplication app(*argc, argv);
+    addBundledFonts();
     frmTextConvert window(FileLayer::system());
     window.show();
     // The files open once the window is up, so that it paints as soon as it would without them

@@ -28,6 +28,11 @@ inline QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A path as the program shows it: with `\` on Windows.
+inline QString asShown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 // A test's own folder, made afresh for each test function and removed after it, and the paths
 // of names in it.
 class TestTree {

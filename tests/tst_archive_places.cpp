@@ -113,7 +113,7 @@ private slots:
         if (!archive.isEmpty()) {
             folders->setCurrentItem(archive == "tape.t64" ? tapeItem.first() : packItem.first());
             QTest::keyClick(folders, Qt::Key_Return);
-            QCOMPARE(user->chooser().lblDir->text(), folder);
+            QCOMPARE(user->chooser().lblDir->text(), asShown(folder));
         }
         user->chooser().cboExtension->setCurrentIndex(0);
         QCOMPARE(user->chooser().File1->count(), files);
@@ -121,7 +121,7 @@ private slots:
         user->click("cmdDone");
         QCOMPARE(main->txtRightPane->bytes(), bytes);
         QCOMPARE(user->petCount(), QString(" %1 Bytes").arg(bytes.size()));
-        QCOMPARE(user->status(), folder + "/" + pick + "  1");
+        QCOMPARE(user->status(), asShown(folder + "/" + pick) + "  1");
         QCOMPARE(fileLayer.openHandles(), 0);
     }
 
@@ -307,9 +307,9 @@ private slots:
         answerer.pressOk();
         QTest::keyClick(folders, Qt::Key_Return);
         QCOMPARE(answerer.seen.size(), 1);
-        QVERIFY2(answerer.seen[0].details.startsWith(at("pack.lnx") + ": "),
+        QVERIFY2(answerer.seen[0].details.startsWith(asShown(at("pack.lnx")) + ": "),
                  qPrintable(answerer.seen[0].details));
-        QCOMPARE(folders->path(), tree.path());
+        QCOMPARE(folders->path(), asShown(tree.path()));
         QCOMPARE(readFile(at("pack.lnx")), damaged);
     }
 

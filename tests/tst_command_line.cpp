@@ -44,10 +44,12 @@ const QByteArray kHighProgram("\x00\xc0\x06\xc0\x0a\x00\x80\x00\x00\x00", 10);
 // 10 dopen#1: a BASIC 4 keyword.
 const QByteArray kBasic4Program("\x01\x08\x09\x08\x0a\x00\xcd#1\x00\x00\x00", 12);
 
+#ifndef _WIN32
 nlink_t linkCount(const QString& path) {
     struct stat info {};
     return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : 0;
 }
+#endif
 
 } // namespace
 
@@ -454,11 +456,14 @@ private slots:
     // An output that is an input is refused and both stay; a failed output keeps the old file.
     void outputsThatCannotBeWritten() {
         QVERIFY(writeFile(at("a.txt"), "keep"));
+        QList<QStringList> outputs = {QStringList{"--to-petscii", at("a.txt"), "-o", at("a.txt")},
+                                      QStringList{"--copy", "-d", tree.path(), at("a.txt")}};
+#ifndef Q_OS_WIN
+        // QFile::link makes a shortcut on Windows, a file of its own, not another name.
         QVERIFY(QFile::link(at("a.txt"), at("link.txt")));
-        for (const QStringList& arguments :
-             {QStringList{"--to-petscii", at("a.txt"), "-o", at("a.txt")},
-              QStringList{"--to-petscii", at("a.txt"), "-o", at("link.txt")},
-              QStringList{"--copy", "-d", tree.path(), at("a.txt")}}) {
+        outputs << QStringList{"--to-petscii", at("a.txt"), "-o", at("link.txt")};
+#endif
+        for (const QStringList& arguments : outputs) {
             const Run run = textconvert(arguments);
             QCOMPARE(run.status, 1);
             QVERIFY2(run.err.endsWith(": It is one of the input files\n"), run.err);
@@ -599,6 +604,9 @@ private slots:
                                           << QByteArray() << QByteArray() << QByteArray();
     }
     void closedStandardStreams() {
+#ifdef _WIN32
+        QSKIP("a child's standard stream is closed before it starts only on POSIX");
+#else
         QFETCH(int, closed);
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
@@ -615,11 +623,15 @@ private slots:
         QCOMPARE(run.out, out);
         QCOMPARE(QFileInfo::exists(at("out.txt")), !file.isNull());
         QCOMPARE(readFile(at("out.txt")), file);
+#endif
     }
 
     // A pipe or a device named by -o, directly or through a link, is written straight to: it
     // holds nothing to keep. A failing input is said; what came before it has gone out.
     void pipesAndDevicesAreWrittenStraight() {
+#ifdef _WIN32
+        QSKIP("Windows has no named pipes in the file system (mkfifo) and no /dev/null");
+#else
         QVERIFY(writeFile(at("a.txt"), "keep"));
         QVERIFY(QFile::link("/dev/null", at("null")));
         for (const QString& device : {QStringLiteral("/dev/null"), at("null")}) {
@@ -655,11 +667,16 @@ private slots:
         QVERIFY(pictureReader.readAllStandardOutput().startsWith("\x89PNG"));
         QVERIFY(lstat(QFile::encodeName(at("pipe")).constData(), &info) == 0 &&
                 S_ISFIFO(info.st_mode));
+#endif
     }
 
     // A file with a second name is written in place, through a temporary file once the output
     // is more than is held in memory: every name shows the whole output.
     void aHardLinkedOutputKeepsItsNames() {
+#ifdef _WIN32
+        QSKIP(
+            "a second name of a file (a hard link) is counted and written differently on Windows");
+#else
         QByteArray big;
         for (int i = 0; big.size() < (5 << 20) + 3; ++i)
             big += QByteArray::number(i) + "\xc1\r";
@@ -676,6 +693,7 @@ private slots:
         }
         QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"big.seq", "in.seq", "out.txt", "twin.txt"}));
+#endif
     }
 
     // The messages give the failing call's own reason, on one line whatever the path holds.
@@ -683,12 +701,18 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
+#ifdef Q_OS_WIN
+        // Windows refuses a control code in a name before it looks for the file.
+        const QString missing = "Invalid argument";
+#else
+        const QString missing = "No such file or directory";
+#endif
         QTest::newRow("a newline in a path")
             << QStringList{"--copy", "a.txt", "-o", "new\nline/out.txt"} << 1
-            << "textconvert: new\\nline/out.txt: No such file or directory\n";
+            << "textconvert: new\\nline/out.txt: " + missing + "\n";
         QTest::newRow("an escape in an input's name")
             << QStringList{"--copy", "\x1b[2J\t.txt"} << 1
-            << "textconvert: \\x1b[2J\\t.txt: No such file or directory\n";
+            << "textconvert: \\x1b[2J\\t.txt: " + missing + "\n";
         QTest::newRow("a control code in an option")
             << QStringList{"--bo\rgus"} << 2
             << "textconvert: Unknown option 'bo\\rgus'; try 'textconvert --help'\n";
@@ -738,6 +762,9 @@ private slots:
         QTest::newRow("in place, the temporary folder full") << (5 << 20) << true << true;
     }
     void aFullDiskKeepsTheOldOutput() {
+#ifdef _WIN32
+        QSKIP("a small disk is a tmpfs mounted by root, which Windows has not");
+#else
         QFETCH(int, size);
         QFETCH(bool, linked);
         QFETCH(bool, fullTemporaryFolder);
@@ -774,6 +801,7 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), left);
         QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden),
                  fullTemporaryFolder ? QStringList() : left);
+#endif
     }
 
     // The picture is the window's for the same look: its set, its colours by number or by name

@@ -390,6 +390,9 @@ private slots:
     // Save Picture writes a PNG through the standard save dialog; a target that cannot take it
     // is refused with the reason and stays as it was.
     void savesThePicture() {
+#ifdef _WIN32
+        QSKIP("Windows has no named pipes in the file system (mkfifo)");
+#else
         window->txtRightPane->setBytes("\x05HELLO");
         frmScreen* screen = openScreen();
         QTemporaryDir folder;
@@ -413,6 +416,7 @@ private slots:
         QCOMPARE(boxes, QStringList{folder.filePath("pipe.png") + ": It is not a regular file"});
         QVERIFY(QFileInfo(folder.filePath("pipe.png")).exists());
         QVERIFY(!QFileInfo(folder.filePath("pipe.png")).isFile());
+#endif
     }
 
     // The widest whole scale that fits; a screen taller than the view scrolls.

@@ -318,7 +318,10 @@ private slots:
         user.click("Command6");
         QVERIFY(user.openDirectory(at("kept")));
         main.reset();
+#ifndef Q_OS_WIN
+        // Windows keeps the settings in the registry, not in a file.
         QVERIFY2(readFile(settingsFile()).contains("kept"), qPrintable(settingsFile()));
+#endif
 
         main = std::make_unique<frmTextConvert>(fileLayer);
         const QString kept = QDir::toNativeSeparators(at("kept"));
@@ -340,6 +343,9 @@ private slots:
     // Installed into a prefix and started from another folder, the program finds its help
     // files in the installed data folder. This test runs itself from the installed tree.
     void helpIsFoundWhereTheProgramIsInstalled() {
+#ifdef _WIN32
+        QSKIP("the build is installed by the host's cmake, a Linux program");
+#else
         if (isChild()) {
             // The current directory holds no help files; ../share/textconvert does.
             QVERIFY(QFile::remove(at("TextConversionHelp01.txt")));
@@ -381,6 +387,7 @@ private slots:
         // Nothing of the run was written beside the program or in the folder it started in.
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
+#endif
     }
 };
 

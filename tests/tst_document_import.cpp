@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(main->txtLeftPane->bytes(), pane);
         QCOMPARE(user->asciiCount(), QString(" %1 Bytes").arg(pane.size()));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("right stays"));
-        QCOMPARE(user->status(), at(name) + "\n" + facts);
+        QCOMPARE(user->status(), asShown(at(name)) + "\n" + facts);
         // The pane saves as a text file at once, as "<<<" text does.
         user->click("Command3");
         user->typeName("saved");
@@ -212,7 +212,7 @@ private slots:
         // Both readings find the text; the status line says which was made.
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r"));
         QCOMPARE(user->status(),
-                 at("hello.prg") + "\n" +
+                 asShown(at("hello.prg")) + "\n" +
                      (yes ? "SpeedScript document, 1 page"
                           : "Pocket Writer document, 1 page; read as screen-code text after a "
                             "program's load address; its paragraphs end at byte $1f"));
@@ -256,7 +256,7 @@ private slots:
             QVERIFY(no->question.startsWith("This file is a SpeedScript document"));
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
-        QVERIFY2(answerer.seen[0].details.startsWith(at(name) + ": " + reason),
+        QVERIFY2(answerer.seen[0].details.startsWith(asShown(at(name)) + ": " + reason),
                  qPrintable(answerer.seen[0].details));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left stays"));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("right stays"));

@@ -17,15 +17,19 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace {
+#ifndef _WIN32
 nlink_t linkCount(const QString& path) {
     struct stat info;
     return stat(QFile::encodeName(path), &info) == 0 ? info.st_nlink : 0;
 }
+#endif
 
 // A file layer that refuses one kind of call, or none.
 class RefusingFileLayer : public FileLayer {
@@ -160,7 +164,7 @@ private slots:
         QCOMPARE(readFile(at("notes.txt")), QByteArray("L\r\n"));
         run("Command4", "game");
         QCOMPARE(readFile(at("game.seq")), QByteArray("R\r\n"));
-        QCOMPARE(user->status(), at("game.seq"));
+        QCOMPARE(user->status(), asShown(at("game.seq")));
 
         user->click("Command4");
         QVERIFY(user->openDirectory(tree.path()));
@@ -187,11 +191,17 @@ private slots:
         main->txtLeftPane->setBytes("new");
         run("Command3", "old");
         QCOMPARE(readFile(at("old.txt")), QByteArray("new\r\n"));
+#ifndef Q_OS_WIN
+        // Windows has no group or other permissions to keep.
         QCOMPARE(QFile(at("old.txt")).permissions() & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
     }
 
     void savingOverASymbolicLinkWritesItsTarget() {
+#ifdef _WIN32
+        QSKIP("QFile::link makes a shortcut on Windows, a file of its own, not a symbolic link");
+#else
         QVERIFY(QDir(tree.path()).mkpath("real"));
         QVERIFY(writeFile(at("real/target.seq"), "old"));
         QVERIFY(QFile::link(at("real/target.seq"), at("link.seq")));
@@ -199,6 +209,7 @@ private slots:
         run("Command4", "link");
         QVERIFY(QFileInfo(at("link.seq")).isSymLink());
         QCOMPARE(readFile(at("real/target.seq")), QByteArray("fresh\r\n"));
+#endif
     }
 
     void aLongFileFillsThePaneWithItsFirst32767Bytes() {
@@ -212,7 +223,7 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), big.left(32767));
         QCOMPARE(user->petCount(), QString(" 32767 Bytes"));
         const QString notice("Only the first 32,767 of 40,000 bytes of big.seq were read.");
-        QCOMPARE(user->status(), at("big.seq") + "  1\n" + notice);
+        QCOMPARE(user->status(), asShown(at("big.seq")) + "  1\n" + notice);
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, notice);
         QCOMPARE(fileLayer.openHandles(), 0);
@@ -243,11 +254,11 @@ private slots:
     void statusLines() {
         QVERIFY(writeFile(at("a.txt"), "text"));
         run("Command5", "a.txt");
-        QCOMPARE(user->status(), at("a.txt"));
+        QCOMPARE(user->status(), asShown(at("a.txt")));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("text"));
         QCOMPARE(user->asciiCount(), QString(" 4 Bytes"));
         run("Command3", "saved");
-        QCOMPARE(user->status(), at("saved.txt"));
+        QCOMPARE(user->status(), asShown(at("saved.txt")));
     }
 
     // What the hidden chooser holds is true: the status box's text at once, and lists read
@@ -255,7 +266,7 @@ private slots:
     void theHiddenChooserShowsTheTruth() {
         QVERIFY(writeFile(at("a.txt"), "text"));
         run("Command5", "a.txt");
-        QCOMPARE(user->chooser().txtTmp->toPlainText(), at("a.txt"));
+        QCOMPARE(user->chooser().txtTmp->toPlainText(), asShown(at("a.txt")));
         QCOMPARE(user->chooser().txtTmp->toPlainText(), user->status());
 
         QVERIFY(QDir(tree.path()).mkpath("empty"));
@@ -354,7 +365,7 @@ private slots:
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(answerer.seen[0].title, QString("Error"));
         QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
-        QVERIFY2(answerer.seen[0].details.startsWith(tree.path() + "/") &&
+        QVERIFY2(answerer.seen[0].details.startsWith(asShown(tree.path()) + QDir::separator()) &&
                      answerer.seen[0].details.contains(": "),
                  qPrintable(answerer.seen[0].details));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left!"));
@@ -371,6 +382,9 @@ private slots:
 
     // A pipe would block the read forever: it is refused like any other file that cannot be read.
     void aPipeIsRefusedNotWaitedFor() {
+#ifdef _WIN32
+        QSKIP("Windows has no named pipes in the file system (mkfifo)");
+#else
         QVERIFY(::mkfifo(QFile::encodeName(at("pipe.seq")).constData(), 0600) == 0);
         main->txtRightPane->setBytes("kept");
         ModalAnswerer answerer;
@@ -379,6 +393,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, QString("There is an error!"));
         QCOMPARE(main->txtRightPane->bytes(), QByteArray("kept"));
+#endif
     }
 
     // A real small tmpfs at small/; false when this machine or user cannot mount one.
@@ -418,6 +433,9 @@ private slots:
                         << size << freeKiB << linked;
     }
     void aFullDiskKeepsTheOldFileOrWritesAll() {
+#ifdef _WIN32
+        QSKIP("a small disk is a tmpfs mounted by root, which Windows has not");
+#else
         QFETCH(int, paneSize);
         QFETCH(int, freeKiB);
         QFETCH(bool, linked);
@@ -469,6 +487,7 @@ private slots:
             QCOMPARE(linkCount(doc), nlink_t(2));
         }
         QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), before);
+#endif
     }
 
     void aFullDiskKeepsTheOldFile() {
@@ -494,6 +513,9 @@ private slots:
         QTest::newRow("link to a device") << "link to device";
     }
     void aSaveOverASpecialFileIsRefused() {
+#ifdef _WIN32
+        QSKIP("Windows has no named pipes in the file system (mkfifo) nor device nodes");
+#else
         QFETCH(QString, kind);
         const QByteArray node = QFile::encodeName(at("node.seq"));
         if (kind.endsWith("device")) {
@@ -519,10 +541,14 @@ private slots:
         struct stat info;
         QVERIFY(lstat(node, &info) == 0);
         QVERIFY(kind.endsWith("device") ? S_ISCHR(info.st_mode) : S_ISFIFO(info.st_mode));
+#endif
     }
 
     // Read-only means read-only for root too; a replaced file keeps its mode and owner.
     void aReadOnlyFileIsRefusedAndAReplacedFileKeepsModeAndOwner() {
+#ifdef _WIN32
+        QSKIP("Windows has no POSIX mode bits nor owners");
+#else
         QVERIFY(writeFile(at("ro.txt"), "old"));
         QVERIFY(chmod(QFile::encodeName(at("ro.txt")), 0444) == 0);
         main->txtLeftPane->setBytes("new");
@@ -548,11 +574,16 @@ private slots:
         QCOMPARE(info.st_mode & 07777, 0606u);
         if (root)
             QCOMPARE(info.st_uid, 65534u);
+#endif
     }
 
     // A writable file in a folder that takes no new file, and a file with a second name, are
     // written in place: the save succeeds and every name shows the new text.
     void aFileIsWrittenInPlaceWhereItMustBe() {
+#ifdef _WIN32
+        QSKIP("Windows has no POSIX folder modes nor seteuid, and a second name of a file (a hard "
+              "link) is counted and written differently on Windows");
+#else
         const QString locked = at("locked");
         QVERIFY(QDir().mkpath(locked));
         QVERIFY(writeFile(locked + "/doc.txt", QByteArray(300, 'o')));
@@ -592,6 +623,7 @@ private slots:
         QCOMPARE(readFile(at("two.txt")), QByteArray("new\r\n"));
         QCOMPARE(linkCount(at("one.txt")), nlink_t(2));
         QVERIFY(chmod(QFile::encodeName(locked), 0755) == 0);
+#endif
     }
 };
 

@@ -351,7 +351,12 @@ private slots:
         QVERIFY(writeFile(folder.filePath("new.seq"), "x"));
         chooser->File1->setPattern("*.seq");
         QVERIFY(listed().contains("new.seq"));
+#ifdef Q_OS_WIN
+        // Names that differ only in case (Z.SEQ, z.seq) are one file there.
+        QCOMPARE(listed().size(), 9);
+#else
         QCOMPARE(listed().size(), 10);
+#endif
     }
 
     void directoryListShowsPathAndSubdirectories() {

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -385,6 +386,25 @@ private slots:
         auto none = RegistryApi::system();
 #ifndef Q_OS_WIN
         QVERIFY(!GetKeyValue(*none, RegistryApi::HKEY_LOCAL_MACHINE, kFirstKey, "PATH", keyValue));
+#else
+        // On Windows it is the machine's own: values written by reg.exe under a scratch key of
+        // the user's read back, a string without its terminator and a DWORD as its number.
+        constexpr RegistryApi::Key currentUser = 0x80000001u;
+        const QString scratch = "HKCU\\Software\\TextConvertRegistryTest";
+        QCOMPARE(QProcess::execute(
+                     "reg", {"add", scratch, "/v", "PATH", "/d", "C:\\Tools\\msinfo32.exe", "/f"}),
+                 0);
+        QCOMPARE(QProcess::execute(
+                     "reg", {"add", scratch, "/v", "Count", "/t", "REG_DWORD", "/d", "4660", "/f"}),
+                 0);
+        const QByteArray key = "Software\\TextConvertRegistryTest";
+        QVERIFY(GetKeyValue(*none, currentUser, key, "PATH", keyValue));
+        QCOMPARE(keyValue, QByteArray("C:\\Tools\\msinfo32.exe"));
+        QVERIFY(GetKeyValue(*none, currentUser, key, "Count", keyValue));
+        QCOMPARE(keyValue, QByteArray("4660"));
+        QVERIFY(!GetKeyValue(*none, currentUser, key, "Missing", keyValue));
+        QCOMPARE(QProcess::execute("reg", {"delete", scratch, "/f"}), 0);
+        QVERIFY(!GetKeyValue(*none, currentUser, key, "PATH", keyValue));
 #endif
     }
 

@@ -376,7 +376,7 @@ private slots:
         QVERIFY(drop(left, {folder.filePath("letter.txt")}));
         QCOMPARE(left->bytes(), big.left(32767));
         QCOMPARE(label(window.get(), "lblASCIIBytes"), QString(" 32767 Bytes"));
-        QCOMPARE(status->statusText(), folder.filePath("letter.txt") +
+        QCOMPARE(status->statusText(), asShown(folder.filePath("letter.txt")) +
                                            "\nOnly the first 32,767 of " +
                                            QLocale(QLocale::English).toString(big.size()) +
                                            " bytes of letter.txt were read.");
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(drop(right, {folder.filePath("screen.seq")}));
         QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
         QCOMPARE(label(window.get(), "lblPETBytes"), QString(" 3 Bytes"));
-        QCOMPARE(status->statusText(), folder.filePath("screen.seq") + "  1");
+        QCOMPARE(status->statusText(), asShown(folder.filePath("screen.seq")) + "  1");
 
         window->chkWPConvert->setChecked(true);
         QVERIFY(drop(right, {folder.filePath("doc.ww5")}));
@@ -397,15 +397,16 @@ private slots:
         QVERIFY(drop(right, {folder.filePath("screen.seq"), folder.filePath("letter.txt")}));
         QCOMPARE(right->bytes(), QByteArray("\x93\xc8I"));
         QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen[0].text, "Only one file is opened at a time: " +
-                                            folder.filePath("screen.seq") + " was opened.");
+        QCOMPARE(answerer.seen[0].text,
+                 "Only one file is opened at a time: " + asShown(folder.filePath("screen.seq")) +
+                     " was opened.");
 
         // A folder cannot be read: the reason, and the pane as it was.
         answerer.pressOk();
         QVERIFY(drop(left, {folder.path()}));
         QCOMPARE(answerer.seen.size(), 2);
         QCOMPARE(answerer.seen[1].text, QString("There is an error!"));
-        QVERIFY2(answerer.seen[1].details.startsWith(folder.path() + ": "),
+        QVERIFY2(answerer.seen[1].details.startsWith(asShown(folder.path()) + ": "),
                  qPrintable(answerer.seen[1].details));
         QCOMPARE(left->bytes(), big.left(32767));
 

@@ -328,7 +328,7 @@ private slots:
                                     "\u201C\u201D\u201D (U+201D) at line 1, column 30|"});
 
         open("latin1.txt");
-        QCOMPARE(boxes, QStringList{"There is an error!|" + tree.at("latin1.txt") +
+        QCOMPARE(boxes, QStringList{"There is an error!|" + asShown(tree.at("latin1.txt")) +
                                     ": line 1, column 4: the text is not UTF-8: it ends inside a "
                                     "character"});
         QCOMPARE(main.txtRightPane->byteLength(), 36);

@@ -62,8 +62,12 @@ CommandResult command(const QString& folder, const QStringList& arguments) {
         return {2, {}, parsed.usageError.toUtf8()};
     const QString outFile = folder + "/command.out", errFile = folder + "/command.err";
     const int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
-    const int out = open(qPrintable(outFile), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(qPrintable(errFile), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+#ifndef O_BINARY
+    constexpr int O_BINARY = 0; // no text mode to leave
+#endif
+    // Binary on Windows too, where a descriptor would otherwise write each LF as CR LF.
+    const int out = open(qPrintable(outFile), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0600);
+    const int err = open(qPrintable(errFile), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0600);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     close(out);
@@ -274,7 +278,7 @@ private slots:
         }
         user->click("cmdDone");
         QCOMPARE(QDir(tree.path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(user->status(), at(written));
+        QCOMPARE(user->status(), asShown(at(written)));
     }
 
     // A click on a file names it in the status box, in a folder, a disk image and an archive;

@@ -239,12 +239,28 @@ private slots:
                                                        << "/";
         QTest::newRow("the deepest mount wins") << "/mnt/data/usb/x"
                                                 << "/mnt/data/usb";
+#else
+        // Drive letters in the native spelling, in either case.
+        QTest::newRow("a drive itself") << "C:\\"
+                                        << "C:\\";
+        QTest::newRow("below a drive") << "C:\\Users\\me"
+                                       << "C:\\";
+        QTest::newRow("another drive, lower case") << "d:\\games\\x"
+                                                   << "D:\\";
+        QTest::newRow("a folder mounted on a drive wins") << "D:\\Mnt\\USB\\x"
+                                                          << "D:\\mnt\\usb";
+        QTest::newRow("on no drive") << "E:\\x"
+                                     << "";
 #endif
     }
     void driveOfAPath() {
         QFETCH(QString, path);
         QFETCH(QString, drive);
+#ifdef Q_OS_WIN
+        const QStringList drives = {"C:\\", "D:\\", "D:\\mnt\\usb"};
+#else
         const QStringList drives = {"/", "/mnt/data", "/mnt/data/usb"};
+#endif
         QCOMPARE(DriveList::driveOf(drives, path), drive);
     }
 

@@ -140,7 +140,13 @@ class RandomUseTest : public QObject {
         return QString::fromLatin1(names[pick(9)]);
     }
     QString randomName() {
+#ifdef Q_OS_WIN
+        // Windows holds no name with * or : (a colon names a stream of a file there); its
+        // refusals of such names are the Windows file test's.
+        static const QString alphabet = QStringLiteral("abcXYZ019 ._-()#%;,'\u00e9");
+#else
         static const QString alphabet = QStringLiteral("abcXYZ019 ._-()*#%:;,'\u00e9");
+#endif
         if (pick(15) == 0)
             return QString(300, QLatin1Char('n')); // longer than the file system allows
         if (pick(15) == 0)
@@ -150,13 +156,20 @@ class RandomUseTest : public QObject {
         QString name;
         for (int i = 1 + pick(10); i > 0; --i)
             name += alphabet.at(pick(int(alphabet.size())));
+#ifdef Q_OS_WIN
+        // Nor one that ends in a dot or a blank.
+        if (name.endsWith('.') || name.endsWith(' '))
+            name += 'x';
+#endif
         return name;
     }
     void fail(const QString& what) {
         QFAIL(qPrintable(QStringLiteral("step %1: %2").arg(step, what)));
     }
 
-    frmFindSave* chooser() const { return main->findSave(); }
+    frmFindSave* chooser() const {
+        return main->findSave();
+    }
 
     // After a write into the image that the program reported done: the image is whole, its file
     // of the written name and type holds what was written (when that is known beforehand), and
@@ -713,7 +726,8 @@ class RandomUseTest : public QObject {
         }
         if (paths.size() > 1) {
             const QString said =
-                "Only one file is opened at a time: " + paths.first() + " was opened.";
+                "Only one file is opened at a time: " + QDir::toNativeSeparators(paths.first()) +
+                " was opened.";
             bool told = false;
             for (qsizetype i = boxesBefore; i < answerer->seen.size(); ++i)
                 told = told || answerer->seen[i].text == said;

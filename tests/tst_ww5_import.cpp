@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(main->txtRightPane->bytes(), QByteArray(" Ama"));
         QCOMPARE(main->lblPETBytes->text(), QString(" 4 Bytes"));
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("left stays"));
-        QCOMPARE(user->status(), at("letter.WW5") + "  1");
+        QCOMPARE(user->status(), asShown(at("letter.WW5")) + "  1");
         // Line ends become letters: one unbroken line.
         import("lines.WW5", "ab\r\ncd");
         QCOMPARE(main->txtRightPane->bytes(), QByteArray(" abmjcd"));

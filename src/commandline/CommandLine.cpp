@@ -1,6 +1,7 @@
 #include "commandline/CommandLine.h"
 
 #include "commandline/CommandRun.h"
+#include "commandline/MessageBytes.h"
 #include "commandline/PictureStep.h"
 #include "io/FileLayer.h"
 #include "io/RawFiles.h"
@@ -15,7 +16,7 @@ namespace {
 
 void say(int fd, const QString& text) {
     // Nothing is left to tell a failure to.
-    static_cast<void>(writeAllTo(fd, text.toLocal8Bit()));
+    static_cast<void>(writeAllTo(fd, messageBytes(text)));
 }
 
 // The GUI classes a picture needs note things about their environment (no runtime folder, and
@@ -28,7 +29,7 @@ void keepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& 
 
 // Writes the text to standard output; the exit status, 1 with the reason when it was not taken.
 int shown(const QString& text) {
-    if (auto written = writeAllTo(STDOUT_FILENO, text.toLocal8Bit()); !written) {
+    if (auto written = writeAllTo(STDOUT_FILENO, messageBytes(text)); !written) {
         reportFailure(QStringLiteral("standard output"), written.error());
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "commandline/CommandOptions.h"
 
 #include "commandline/Commands.h"
+#include "commandline/WideArguments.h"
 
 #include <QCommandLineParser>
 #include <QSet>
@@ -398,6 +399,7 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
                                                "qmljsdebugger"};
     static const QSet<QByteArray> flags = {"reverse", "widgetcount", "nograb",
                                            "dograb",  "sync",        "testability"};
+    const QStringList wide = wideArguments(argc);
     QStringList arguments;
     bool inOptions = true;
     for (int i = 1; i < argc; ++i) {
@@ -424,7 +426,7 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
             if (flags.contains(name))
                 continue;
         }
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << (wide.isEmpty() ? QString::fromLocal8Bit(argv[i]) : wide.at(i));
     }
     return arguments;
 }

@@ -2,6 +2,7 @@
 
 #include "commandline/Commands.h"
 #include "commandline/DocumentCommands.h"
+#include "commandline/MessageBytes.h"
 #include "commandline/OutputSink.h"
 #include "commandline/PictureStep.h"
 #include "convert/CaseCodes.h"
@@ -524,7 +525,7 @@ void reportLine(const QString& text) {
             shown += c;
     }
     // Nothing is left to tell a failure to.
-    static_cast<void>(writeAllTo(STDERR_FILENO, "textconvert: " + shown.toLocal8Bit() + '\n'));
+    static_cast<void>(writeAllTo(STDERR_FILENO, "textconvert: " + messageBytes(shown) + '\n'));
 }
 
 void reportFailure(const QString& path, const QString& reason) {

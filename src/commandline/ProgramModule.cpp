@@ -6,10 +6,21 @@
 #include <QLibrary>
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // The program's own folder, known before any application object exists.
 QString programFolder() {
+#ifdef Q_OS_WIN
+    // Windows names the running program's file itself; there is no /proc there.
+    wchar_t name[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, name, DWORD(std::size(name)));
+    if (length > 0 && length < std::size(name))
+        return QFileInfo(QString::fromWCharArray(name, int(length))).absolutePath();
+#endif
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
     if (self.exists())
         return QFileInfo(self.canonicalFilePath()).absolutePath();
