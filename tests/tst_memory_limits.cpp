@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TEXTCONVERT_ADDRESS_SANITIZER 1
@@ -25,14 +27,16 @@
 namespace {
 
 constexpr qsizetype kInputBytes = qsizetype(32) << 20;
-constexpr rlim_t kAddressSpace = rlim_t(256) << 20;
+constexpr qint64 kAddressSpace = qint64(256) << 20;
 
 // A process whose program may map no more than kAddressSpace.
-void limitAddressSpace(QProcess& process) {
+void limitAddressSpace([[maybe_unused]] QProcess& process) {
+#ifndef _WIN32
     process.setChildProcessModifier([] {
-        const rlimit limit{kAddressSpace, kAddressSpace};
+        const rlimit limit{rlim_t(kAddressSpace), rlim_t(kAddressSpace)};
         setrlimit(RLIMIT_AS, &limit);
     });
+#endif
 }
 
 // `line` over and over, to 32 MB.
@@ -49,6 +53,9 @@ class MemoryLimitsTest : public QObject {
 
 private slots:
     void initTestCase() {
+#ifdef _WIN32
+        QSKIP("A process's address space is limited with setrlimit, which Windows does not have");
+#endif
 #ifdef TEXTCONVERT_ADDRESS_SANITIZER
         QSKIP("AddressSanitizer reserves terabytes of address space: a program built with it "
               "cannot run under a limit of 256 MB");
