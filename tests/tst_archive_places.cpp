@@ -43,7 +43,7 @@ class ArchivePlacesTest : public QObject {
     QString at(const QString& name) const { return tree.at(name); }
     // The failure line the program writes for a path in the tree.
     QByteArray failure(const QString& name, const QString& reason) const {
-        return "textconvert: " + at(name).toLocal8Bit() + ": " + reason.toUtf8() + '\n';
+        return "textconvert: " + at(name).toUtf8() + ": " + reason.toUtf8() + '\n';
     }
     QMap<QString, QByteArray> lynxContents(const QString& name) const {
         const auto archive = LynxArchive::fromBytes(readFile(at(name)));
