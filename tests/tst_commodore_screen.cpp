@@ -427,9 +427,9 @@ private slots:
         const int chrome = screen->width() - view->viewport()->width();
         for (const auto& [width, scale] : {std::pair{384 * 3 + 5, 3}, {384 * 2, 2}, {700, 1}}) {
 #ifdef Q_OS_WIN
-            // Under Wine's offscreen platform the window's face resolves to the C-64 face among
-            // the program's bundled fonts, whose wide letters keep the row of buttons wider than
-            // these views; Windows' own platform gives its system face.
+            // With the bundled C-64 face among its faces, Wine's offscreen platform resolves the
+            // window's face to a wide one that keeps the row of buttons wider than these views;
+            // Windows' own platform gives its system face.
             if (width + chrome < screen->minimumSizeHint().width())
                 continue;
 #endif
