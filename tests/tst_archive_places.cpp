@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -41,10 +42,6 @@ class ArchivePlacesTest : public QObject {
     std::unique_ptr<ChooserDriver> user;
 
     QString at(const QString& name) const { return tree.at(name); }
-    // The failure line the program writes for a path in the tree.
-    QByteArray failure(const QString& name, const QString& reason) const {
-        return "textconvert: " + at(name).toLocal8Bit() + ": " + reason.toUtf8() + '\n';
-    }
     QMap<QString, QByteArray> lynxContents(const QString& name) const {
         const auto archive = LynxArchive::fromBytes(readFile(at(name)));
         QMap<QString, QByteArray> files;
@@ -280,16 +277,25 @@ private slots:
         QMap<QString, QByteArray> before;
         for (const QString& name : kept)
             before.insert(name, readFile(at(name)));
-        for (QString& argument : arguments)
-            if (argument.startsWith('@'))
-                argument = at(argument.mid(1));
-        const Run run = textconvert(arguments);
-        QCOMPARE(QString::fromUtf8(run.err), QString::fromUtf8(failure(failing, reason)));
-        QCOMPARE(run.status, 1);
-        QCOMPARE(run.out, QByteArray());
-        for (const QString& name : kept)
-            QCOMPARE(readFile(at(name)), before[name]);
-        QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden).size(), kept.size());
+        // The failing path is echoed as it was typed; on Windows typed with `/` and with `\\`.
+        QList<std::function<QString(const QString&)>> spellings{[](const QString& p) { return p; }};
+#ifdef Q_OS_WIN
+        spellings << [](const QString& p) { return QDir::toNativeSeparators(p); };
+#endif
+        for (const auto& spelt : spellings) {
+            QStringList typed = arguments;
+            for (QString& argument : typed)
+                if (argument.startsWith('@'))
+                    argument = spelt(at(argument.mid(1)));
+            const Run run = textconvert(typed);
+            QCOMPARE(QString::fromUtf8(run.err),
+                     "textconvert: " + spelt(at(failing)) + ": " + reason + "\n");
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.out, QByteArray());
+            for (const QString& name : kept)
+                QCOMPARE(readFile(at(name)), before[name]);
+            QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden).size(), kept.size());
+        }
     }
 
     // The chooser says why a damaged archive cannot be entered, and stays where it was.

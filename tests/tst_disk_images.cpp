@@ -882,7 +882,7 @@ private slots:
         QVERIFY(writeFile(at(image), bytes));
         const auto refused = writeDocument(fileLayer, place(image + "/new.seq"), "NEW");
         QVERIFY(!refused);
-        QCOMPARE(refused.error().path, asShown(at(image) + "/new.seq"));
+        QCOMPARE(refused.error().path, at(image) + "/new.seq");
         QCOMPARE(refused.error().reason, "The disk image is damaged: " + expected);
         QCOMPARE(readFile(at(image)), bytes);
         const auto read =

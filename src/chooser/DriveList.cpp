@@ -86,8 +86,17 @@ void DriveList::setDrive(const QString& drive) {
 }
 
 void DriveList::showDriveOf(const QString& path) {
-    const QString drive = driveOf(drives(), QDir::toNativeSeparators(path));
+    const QString native = QDir::toNativeSeparators(path);
+    QString drive = driveOf(drives(), native);
     const QSignalBlocker quiet(this);
+    if (drive.isEmpty()) {
+        // A drive the system did not list as a volume (Wine leaves out its C: drive) is added
+        // once a folder on it is shown, so that the box never goes blank.
+        drive = QDir::toNativeSeparators(QStorageInfo(path).rootPath());
+        if (drive.isEmpty() || !isAbove(drive, native))
+            return;
+        addItem(drive);
+    }
     setCurrentIndex(findText(drive, Qt::MatchFixedString));
 }
 

@@ -456,6 +456,8 @@ void frmFindSave::Drive1_Change(const QString& drive) {
 
 void frmFindSave::Dir1_Change() {
     lblDir->setText(Dir1->path());
+    // The drive box names the drive the folder is on, however the folder was reached.
+    Drive1->showDriveOf(Dir1->path());
     File1->setPath(Dir1->path());
     const auto settings = programSettings();
     settings->setValue(kLastFolderKey, Dir1->path());

@@ -17,6 +17,7 @@
 #include "io/RawFiles.h"
 #include "io/SaveBatch.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -189,7 +190,7 @@ private:
     }
 
     void fail(const FileRefusal& refusal) {
-        reportFailure(refusal.path, refusal.reason);
+        reportRefusal(refusal, m_request);
         m_failed = true;
     }
     // Reports the refusal, if there is one; whether there was none.
@@ -530,6 +531,22 @@ void reportLine(const QString& text) {
 
 void reportFailure(const QString& path, const QString& reason) {
     reportLine(path + QLatin1String(": ") + reason);
+}
+
+void reportRefusal(const FileRefusal& refusal, const CommandRequest& request) {
+    const QString& path = refusal.path;
+    QStringList typed = request.files;
+    typed << request.output << request.png << request.directory;
+    for (const QString& argument : typed) {
+        const QString composed = QDir::fromNativeSeparators(argument);
+        if (argument.isEmpty())
+            continue;
+        if (path == composed || path.startsWith(composed + QLatin1Char('/')))
+            return reportFailure(argument + path.mid(composed.size()), refusal.reason);
+        if (composed.startsWith(path + QLatin1Char('/')))
+            return reportFailure(argument.left(path.size()), refusal.reason);
+    }
+    reportFailure(path, refusal.reason);
 }
 
 int runCommand(const CommandRequest& request, FileLayer& files, const ClosedStreams& closed) {

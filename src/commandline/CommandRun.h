@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandline/CommandOptions.h"
+#include "io/FileRefusal.h"
 #include "io/RawFiles.h"
 
 class FileLayer;
@@ -13,6 +14,10 @@ int runCommand(const CommandRequest& request, FileLayer& files, const ClosedStre
 
 // Reports a failure on standard error as "textconvert: PATH: reason".
 void reportFailure(const QString& path, const QString& reason);
+// Reports a refusal as reportFailure does, its path as the user typed it. The file layer composes
+// places with `/`; a place that is one of the request's paths, lies below one (a file in a typed
+// folder) or is the image or archive one names keeps the typed spelling (`\` on Windows).
+void reportRefusal(const FileRefusal& refusal, const CommandRequest& request);
 // Reports a line on standard error as "textconvert: text". Control characters, such as a
 // newline in a file's name, are written as escapes (\n, \x1b), so that each report stays one
 // line.

@@ -219,7 +219,7 @@ public:
 
 private:
     void fail(const FileRefusal& refusal) {
-        reportFailure(refusal.path, refusal.reason);
+        reportRefusal(refusal, m_request);
         m_failed = true;
     }
     bool failIf(const std::optional<FileRefusal>& refusal) {
@@ -323,7 +323,7 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
     for (const QString& input : inputs) {
         auto bytes = wholeInput(files, input, Location::ofPath(input, files));
         if (!bytes) {
-            reportFailure(bytes.error().path, bytes.error().reason);
+            reportRefusal(bytes.error(), request);
             return 1;
         }
         utf8 += *bytes;
@@ -384,7 +384,7 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
     }
     if (out.inDiskImage()) {
         if (auto written = writeGeosFile(files, out, *made); !written) {
-            reportFailure(written.error().path, written.error().reason);
+            reportRefusal(written.error(), request);
             return 1;
         }
         return 0;

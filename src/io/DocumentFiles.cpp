@@ -74,7 +74,7 @@ changeLockedImage(FileLayer& files, const Location& where,
     if (const QString refused = model.writeRefusal(); !refused.isEmpty())
         return unexpected(FileRefusal{where.path(), refused});
     if (auto written = change(model); !written)
-        return unexpected(FileRefusal{where.shown(), written.error()});
+        return unexpected(FileRefusal{where.text(), written.error()});
     // The whole container goes through the same safe save as any file.
     return writeWhole(files, where.path(), {model.bytes()});
 }
@@ -121,7 +121,7 @@ Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Locat
         data = readEntry(**container, std::nullopt, where.name());
     }
     if (!data)
-        return unexpected(FileRefusal{where.shown(), data.error()});
+        return unexpected(FileRefusal{where.text(), data.error()});
     return DocumentStart{data->left(limit), data->size()};
 }
 
@@ -135,16 +135,16 @@ Expected<DocumentStart, FileRefusal> readFromSingleFile(FileLayer& files, const 
     const qint64 headerBytes = singleFileFormatOf(where).headerBytes;
     auto input = files.openBinary(where.path(), FileLayer::IfMissing::Refuse);
     if (!input)
-        return unexpected(FileRefusal{where.shown(), input.error()});
+        return unexpected(FileRefusal{where.text(), input.error()});
     const qint64 length = input->size();
     auto bytes = input->read(0, std::min(limit, kLargestArchiveBytes) + headerBytes);
     if (!bytes)
-        return unexpected(FileRefusal{where.shown(), bytes.error()});
+        return unexpected(FileRefusal{where.text(), bytes.error()});
     if (auto closed = input->close(); !closed)
-        return unexpected(FileRefusal{where.shown(), closed.error()});
+        return unexpected(FileRefusal{where.text(), closed.error()});
     if (const QString fault = documentHeaderFault(where.path(), bytes->left(headerBytes));
         !fault.isEmpty())
-        return unexpected(FileRefusal{where.shown(), fault});
+        return unexpected(FileRefusal{where.text(), fault});
     return DocumentStart{bytes->mid(headerBytes).left(limit), length - headerBytes};
 }
 } // namespace
@@ -161,7 +161,7 @@ Expected<QByteArray, FileRefusal> documentHeaderFor(FileLayer& files, const Loca
             old = std::move(*start);
     auto header = format.headerFor(where.path(), old ? &*old : nullptr);
     if (!header)
-        return unexpected(FileRefusal{where.shown(), header.error()});
+        return unexpected(FileRefusal{where.text(), header.error()});
     return *header;
 }
 
@@ -227,14 +227,14 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
         return readFromSingleFile(files, where, limit);
     auto input = files.openBinary(where.path());
     if (!input)
-        return unexpected(FileRefusal{where.shown(), input.error()});
+        return unexpected(FileRefusal{where.text(), input.error()});
     // The length from the open file itself, so that it is the file the bytes came from.
     const qint64 length = input->size();
     auto bytes = input->read(0, limit);
     if (!bytes)
-        return unexpected(FileRefusal{where.shown(), bytes.error()});
+        return unexpected(FileRefusal{where.text(), bytes.error()});
     if (auto closed = input->close(); !closed)
-        return unexpected(FileRefusal{where.shown(), closed.error()});
+        return unexpected(FileRefusal{where.text(), closed.error()});
     return DocumentStart{std::move(*bytes), length};
 }
 

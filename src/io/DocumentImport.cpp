@@ -92,13 +92,13 @@ QString importFormatName(ImportFormat format) {
 Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const Location& where) {
     // A name that is not there is refused, never made: an import only reads.
     if (where.kind() == Location::Kind::File && !files.status(where.path()).exists())
-        return unexpected(FileRefusal{where.shown(), systemErrorText(ENOENT)});
+        return unexpected(FileRefusal{where.text(), systemErrorText(ENOENT)});
     auto read = readDocumentStart(files, where, kLargestDocument);
     if (!read)
         return unexpected(read.error());
     if (read->length > kLargestDocument)
         return unexpected(FileRefusal{
-            where.shown(), QStringLiteral("It is too large for a word-processor document.")});
+            where.text(), QStringLiteral("It is too large for a word-processor document.")});
     DocumentSource source;
     source.bytes = std::move(read->bytes);
     source.isPrg = placeIsProgram(where);

@@ -35,7 +35,7 @@ Expected<UnicodeDocument, FileRefusal> openUnicodeText(FileLayer& files, const L
     const auto standIn = petsciiCodeOf(kUnicodeStandIn, CharSet::UpperGraphics);
     auto text = petsciiOfUnicodeText(read->bytes, *standIn);
     if (!text)
-        return unexpected(FileRefusal{where.shown(), text.error().text()});
+        return unexpected(FileRefusal{where.text(), text.error().text()});
     if (text->petscii.size() > kReadBufferSize) {
         text->petscii.truncate(kReadBufferSize);
         truncated = true;
