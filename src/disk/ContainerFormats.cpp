@@ -100,6 +100,7 @@ template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*named
             .folder = true,
             .writesNew = true,
             .replaces = true,
+            .geosFiles = true,
             .largestBytes = DiskImage::kLargestBytes,
             .namedBy = namedBy,
             .sizeFits = diskSize,

@@ -28,8 +28,11 @@ struct ContainerFormat {
     // Whether it is entered as a folder of files; a kind that holds one file (a PC64 file) is
     // that file's document itself.
     bool folder;
-    bool writesNew;      // it takes a file of a new name
-    bool replaces;       // it takes a file in place of one of the same name
+    bool writesNew; // it takes a file of a new name
+    bool replaces;  // it takes a file in place of one of the same name
+    // Whether it holds GEOS files, so that a CVT file written into it exactly becomes the GEOS
+    // file it holds.
+    bool geosFiles = false;
     qint64 largestBytes; // the most of such a file that is read
     // Whether a suffix (after the last dot, any case) names this kind.
     bool (*namedBy)(QStringView suffix);

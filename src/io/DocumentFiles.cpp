@@ -2,7 +2,6 @@
 
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
-#include "disk/DiskImageContainer.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
@@ -84,8 +83,10 @@ changeLockedImage(FileLayer& files, const Location& where,
 // back as itself.
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
                                            QByteArrayView document, bool exact = false) {
+    const ContainerFormat* format = containerFormats::named(where.path());
+    const bool asGeosFile = exact && format && format->geosFiles && cvt::isCvt(document);
     return changeLockedImage(files, where, [&](Container& model) -> Expected<void, QString> {
-        if (exact && cvt::isCvt(document) && dynamic_cast<DiskImageContainer*>(&model)) {
+        if (asGeosFile) {
             auto read = cvt::read(document);
             if (!read)
                 return unexpected(read.error());
