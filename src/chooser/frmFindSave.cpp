@@ -11,6 +11,7 @@
 #include "io/DocumentService.h"
 #include "io/FileLayer.h"
 #include "io/ProgramSettings.h"
+#include "io/RememberedFolder.h"
 #include "platform/CaptionToggles.h"
 #include "platform/ControlFactory.h"
 #include "platform/FitCaption.h"
@@ -131,9 +132,6 @@ const ModeView kModeViews[] = {
     {ChooserMode::ImportDocument, "5", "Open PETASCII/SEQ file...", false, false,
      ModeView::Include::Hidden, 3, true},
 };
-
-// The folder the directory list was last in, kept across runs.
-const QString kLastFolderKey = QStringLiteral("chooser/lastFolder");
 } // namespace
 
 frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents)
@@ -150,7 +148,7 @@ frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host, const DocumentServic
 }
 
 void frmFindSave::enterRememberedFolder() {
-    const QString folder = programSettings()->value(kLastFolderKey).toString();
+    const QString folder = chooserRememberedFolder();
     // A folder that is gone or cannot be entered leaves the list where it starts, in the
     // current directory, as a folder that cannot be entered always does.
     if (!folder.isEmpty() && Dir1->setPath(folder)) {
@@ -460,7 +458,7 @@ void frmFindSave::Dir1_Change() {
     Drive1->showDriveOf(Dir1->path());
     File1->setPath(Dir1->path());
     const auto settings = programSettings();
-    settings->setValue(kLastFolderKey, Dir1->path());
+    settings->setValue(chooserFolderKey(), Dir1->path());
     // Written at once: the program may end without closing the chooser.
     settings->sync();
 }
