@@ -9,6 +9,19 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 WITH_CLANG=1 "$root/scripts/setup.sh"
 jobs="$(nproc)"
 
+# The three builds take about 2.6 GB (1.6 GB of it the sanitizer build, whose test programs each
+# hold the instrumented layers). Say so at the start rather than let a full disk stop a compiler
+# or the linker halfway; what the builds already hold counts as room.
+need_mb=3000
+free_mb="$(df -Pm "$root" | awk 'NR == 2 { print $4 }')"
+held_mb="$({ du -smc "$root/build" "$root/build-asan" "$root/build-fuzz" 2>/dev/null || true; } |
+           tail -1 | cut -f1)"
+if [ "$((free_mb + ${held_mb:-0}))" -lt "$need_mb" ]; then
+    echo "scripts/test.sh: the builds need about $need_mb MB on the disk of $root;" \
+         "$free_mb MB are free there." >&2
+    exit 1
+fi
+
 echo "== tests"
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
