@@ -1,6 +1,7 @@
-// Every command on 32 MB inputs (listings as large as --make-basic reads) in a process allowed
-// 256 MB of address space: each either does its work, or refuses the input with its reason and
-// status 1; none runs out of memory, aborts or dies of a signal.
+// Every command on 32 MB inputs (listings as large as --make-basic reads, a screen of more than
+// the limit) in a process allowed 256 MB of address space: each either does its work, or
+// refuses the input with its reason and status 1; none runs out of memory, aborts or dies of a
+// signal.
 #include "Cc1541.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
@@ -77,6 +78,11 @@ private slots:
         QVERIFY(
             writeFile(at("longline.txt"), "10 rem " + QByteArray(kLargestListingBytes - 7, 'a')));
         QVERIFY(writeFile(at("image.d64"), QByteArray(kInputBytes, '\0')));
+        // A line, then as many bytes as the limit itself of code 0, which prints nothing: a
+        // screen that held its input to choose its set could not. (Sparse: nothing is written.)
+        QFile quiet(at("quiet.seq"));
+        QVERIFY(quiet.open(QIODevice::WriteOnly) && quiet.write("HELLO WORLD") == 11 &&
+                quiet.resize(11 + kAddressSpace));
         QVERIFY(QDir(folder.path()).mkdir("out"));
     }
 
@@ -156,6 +162,10 @@ private slots:
         QTest::newRow("screen --at")
             << QStringList{"--screen", "--at", "16", "petscii.seq"} << QString() << QString()
             << qint64(16) << QByteArray("HELLO WORLD 123\n") << QByteArray();
+        // The set is weighed as the bytes pass: none of them is held.
+        QTest::newRow("screen, automatic set")
+            << QStringList{"--screen", "--set", "auto", "quiet.seq"} << QString() << QString()
+            << qint64(12) << QByteArray("HELLO WORLD\n") << QByteArray();
         QTest::newRow("screen") << QStringList{"--screen", "returns.seq"} << QString() << QString()
                                 << qint64(0) << QByteArray()
                                 << QByteArray("returns.seq: The screen is too tall: it grows "

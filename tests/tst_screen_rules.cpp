@@ -136,6 +136,22 @@ private slots:
                 byte = char(random.bounded(256));
             const CharSet set = suggestedSet(stream);
             QVERIFY(set == CharSet::UpperGraphics || set == CharSet::LowerUpper);
+            // Weighed as it arrives in blocks of one to five bytes, it and a stream of letters,
+            // spaces and case codes (words and runs across the blocks' ends) suggest the same.
+            QByteArray letters(random.bounded(40), Qt::Uninitialized);
+            for (char& byte : letters)
+                byte = "AbZ\xc1\xda\xc5 .\xa0\r\x0e\x8e"[random.bounded(12)];
+            for (const QByteArray& whole : {stream, letters}) {
+                SetSuggestion inBlocks;
+                for (qsizetype at = 0; at < whole.size();) {
+                    const qsizetype size =
+                        std::min(whole.size() - at, qsizetype(random.bounded(1, 6)));
+                    inBlocks.add(QByteArrayView(whole).sliced(at, size));
+                    at += size;
+                }
+                QCOMPARE(inBlocks.suggested(), suggestedSet(whole));
+                QCOMPARE(inBlocks.automaticStart(), startSetOf(SetChoice::Automatic, whole));
+            }
             QByteArray led;
             for (int i = random.bounded(10); i > 0; --i)
                 led.append(char(random.bounded(0x20, 0x41))); // signs and digits, no letters

@@ -354,41 +354,38 @@ private:
         const ScreenLook look{m_request.set.value_or(SetChoice::Automatic), m_request.background,
                               m_request.border};
         const qsizetype wanted = m_request.at.value_or(std::numeric_limits<qsizetype>::max());
-        // The screen starts once its set is known: an automatic one is settled by the bytes up
-        // to the first case code, which are held until it comes; the rest print as they come,
-        // and reading stops once the bytes wanted are printed.
-        std::optional<CommodoreScreen> printed;
-        QByteArray held;
+        // The bytes print as they come, and reading stops once the bytes wanted are printed. An
+        // automatic set is settled by the letters up to the first case code, weighed as they
+        // pass, so that reading goes on to that code, holding nothing; no code prints
+        // differently in either set, so the screen is given its start set at the end, unless a
+        // case code it printed has put it in one.
+        const bool automatic = look.set == SetChoice::Automatic;
+        CommodoreScreen printed = startScreenOf({}, look);
+        SetSuggestion suggestion;
+        bool caseCodePrinted = false;
         qsizetype printedBytes = 0;
         bool tooTall = false;
         auto printSome = [&](QByteArrayView bytes) {
             bytes = bytes.first(std::min(bytes.size(), wanted - printedBytes));
+            caseCodePrinted = caseCodePrinted || bytes.contains(char(kToLowerUpper)) ||
+                              bytes.contains(char(kToUpperGraphics));
             for (qsizetype at = 0; at < bytes.size() && !tooTall; at += kScreenPiece) {
-                printed->print(bytes.sliced(at, std::min(kScreenPiece, bytes.size() - at)));
-                tooTall = printed->rows() > kTallestPrintedScreen;
+                printed.print(bytes.sliced(at, std::min(kScreenPiece, bytes.size() - at)));
+                tooTall = printed.rows() > kTallestPrintedScreen;
             }
             printedBytes += bytes.size();
         };
-        auto start = [&] {
-            printed.emplace(startScreenOf(held, look));
-            printSome(held);
-            held = QByteArray();
-        };
         const auto refused = readInputOf(input, [&](QByteArray& block) {
-            if (printed) {
-                printSome(block);
-            } else {
-                held += block;
-                if (look.set != SetChoice::Automatic || block.contains(char(kToLowerUpper)) ||
-                    block.contains(char(kToUpperGraphics)))
-                    start();
-            }
-            return !printed || (printedBytes < wanted && !tooTall);
+            if (automatic)
+                suggestion.add(block);
+            printSome(block);
+            // A screen too tall is refused whatever its set.
+            return !tooTall && (printedBytes < wanted || (automatic && !suggestion.settled()));
         });
         if (refused)
             return fail(*refused);
-        if (!printed)
-            start();
+        if (automatic && !caseCodePrinted)
+            printed.setCharSet(suggestion.automaticStart());
         if (tooTall) {
             const QString why = m_request.png.isEmpty()
                                     ? QStringLiteral("The screen is too tall: it grows past %1 "
@@ -401,7 +398,7 @@ private:
         }
         if (!m_request.png.isEmpty()) {
             // Only a whole picture is written: a refusal or a failure leaves the old file.
-            const pictureStep::Png png = pictureStep::pngOf(*printed);
+            const pictureStep::Png png = pictureStep::pngOf(printed);
             if (!png.failure.isEmpty())
                 return fail({m_request.png, png.failure});
             // The one output layer: a file through the safe save, a pipe or device straight.
@@ -411,7 +408,7 @@ private:
             return;
         }
         QByteArray text =
-            m_request.ansi ? ansiRowsOf(*printed, m_request.borderGiven) : printed->unicodeRows();
+            m_request.ansi ? ansiRowsOf(printed, m_request.borderGiven) : printed.unicodeRows();
         if (!text.isEmpty())
             text.append('\n');
         const auto sink = outputTo(m_request.output);

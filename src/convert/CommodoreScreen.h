@@ -38,6 +38,9 @@ public:
     const ScreenCell& cell(int row, int column) const { return m_cells[index(row, column)]; }
     // A set switch changes every character on the screen, so the set is the screen's.
     CharSet charSet() const { return m_set; }
+    // Puts the screen in a set, as a case code does. No code prints differently in either set,
+    // so a screen printed before its set is known can be given it afterwards.
+    void setCharSet(CharSet set) { m_set = set; }
     int cursorRow() const { return m_row; }
     int cursorColumn() const { return m_column; }
     std::uint8_t color() const { return m_color; }

@@ -17,56 +17,86 @@ bool startsWord(std::uint8_t before) {
 
 } // namespace
 
-bool caseCodeComesFirst(QByteArrayView petscii) {
+void SetSuggestion::add(QByteArrayView petscii) {
     for (const char byte : petscii) {
+        if (m_settled)
+            return;
         const auto code = std::uint8_t(byte);
-        if (code == kToLowerUpper || code == kToUpperGraphics)
-            return true;
-        if (isUnshiftedLetter(code) || isShiftedLetter(code))
-            return false;
+        if (code == kToLowerUpper || code == kToUpperGraphics) {
+            // The letters before the code are all that count: a group open at it ends there.
+            if (m_group != Group::None)
+                endGroup(true);
+            if (!m_letterSeen)
+                m_leadingCaseCode = code;
+            m_settled = true;
+            return;
+        }
+        const bool shifted = isShiftedLetter(code);
+        const bool unshifted = isUnshiftedLetter(code);
+        m_letterSeen = m_letterSeen || shifted || unshifted;
+        if (m_group == Group::Shifted) {
+            if (shifted) {
+                ++m_shifted;
+            } else if (unshifted) {
+                m_group = Group::Unshifted;
+                m_unshifted = 1;
+            } else {
+                endGroup(true);
+            }
+        } else if (m_group == Group::Unshifted) {
+            if (!unshifted)
+                endGroup(!shifted);
+            else
+                ++m_unshifted;
+        }
+        // A shifted letter outside a group starts one; a word starts after a space, a sign, a
+        // digit or a control code.
+        if (m_group == Group::None && shifted) {
+            m_group = Group::Shifted;
+            m_shifted = 1;
+            m_unshifted = 0;
+            m_wordStarts = m_first || startsWord(m_before);
+        }
+        m_before = code;
+        m_first = false;
     }
-    return false;
+}
+
+void SetSuggestion::endGroup(bool wordEnds) {
+    // A word is one shifted letter and two or more unshifted ones; a run is two or more shifted
+    // letters with none after them; a capital inside graphics (a line, then letters) is neither.
+    if (m_shifted == 1 && m_unshifted >= 2 && m_wordStarts && wordEnds)
+        ++m_words;
+    else if (m_shifted >= 2 && m_unshifted == 0)
+        ++m_runs;
+    m_group = Group::None;
+}
+
+CharSet SetSuggestion::suggested() const {
+    if (m_leadingCaseCode != 0)
+        return m_leadingCaseCode == kToLowerUpper ? CharSet::LowerUpper : CharSet::UpperGraphics;
+    qsizetype words = m_words;
+    qsizetype runs = m_runs;
+    // A group still open at the stream's end ends there.
+    if (m_group != Group::None) {
+        if (m_shifted == 1 && m_unshifted >= 2 && m_wordStarts)
+            ++words;
+        else if (m_shifted >= 2 && m_unshifted == 0)
+            ++runs;
+    }
+    return words > runs ? CharSet::LowerUpper : CharSet::UpperGraphics;
+}
+
+CharSet SetSuggestion::automaticStart() const {
+    // A case code before the letters switches the screen as it arrives: until then it is where
+    // the machine starts.
+    return m_leadingCaseCode != 0 ? CharSet::UpperGraphics : suggested();
 }
 
 CharSet suggestedSet(QByteArrayView petscii) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(petscii.data());
-    const qsizetype size = petscii.size();
-    qsizetype end = 0;
-    bool letterSeen = false;
-    for (; end < size; ++end) {
-        const std::uint8_t code = bytes[end];
-        if (code == kToLowerUpper || code == kToUpperGraphics) {
-            if (!letterSeen)
-                return code == kToLowerUpper ? CharSet::LowerUpper : CharSet::UpperGraphics;
-            break;
-        }
-        letterSeen = letterSeen || isUnshiftedLetter(code) || isShiftedLetter(code);
-    }
-    // Weighs the letters before the first case code.
-    qsizetype words = 0;
-    qsizetype runs = 0;
-    for (qsizetype i = 0; i < end;) {
-        if (!isShiftedLetter(bytes[i])) {
-            ++i;
-            continue;
-        }
-        qsizetype shifted = i;
-        while (shifted < end && isShiftedLetter(bytes[shifted]))
-            ++shifted;
-        qsizetype unshifted = shifted;
-        while (unshifted < end && isUnshiftedLetter(bytes[unshifted]))
-            ++unshifted;
-        // A word starts after a space, a sign, a digit or a control code, and ends where its
-        // letters end; a capital inside graphics (a line, then letters) is no word.
-        const bool wordStarts = i == 0 || startsWord(bytes[i - 1]);
-        const bool wordEnds = unshifted == end || !isShiftedLetter(bytes[unshifted]);
-        if (shifted - i == 1 && unshifted - shifted >= 2 && wordStarts && wordEnds)
-            ++words;
-        else if (shifted - i >= 2 && unshifted == shifted)
-            ++runs;
-        i = unshifted;
-    }
-    return words > runs ? CharSet::LowerUpper : CharSet::UpperGraphics;
+    SetSuggestion suggestion;
+    suggestion.add(petscii);
+    return suggestion.suggested();
 }
 
 CharSet startSetOf(SetChoice choice, QByteArrayView petscii) {
@@ -78,7 +108,9 @@ CharSet startSetOf(SetChoice choice, QByteArrayView petscii) {
     case SetChoice::Automatic:
         break;
     }
-    return caseCodeComesFirst(petscii) ? CharSet::UpperGraphics : suggestedSet(petscii);
+    SetSuggestion suggestion;
+    suggestion.add(petscii);
+    return suggestion.automaticStart();
 }
 
 QLatin1StringView nameOf(SetChoice choice) {

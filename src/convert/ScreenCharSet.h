@@ -18,8 +18,37 @@ enum class SetChoice : std::uint8_t { Automatic, Upper, Lower };
 // the upper case / graphics set. The lower/upper case set wins only with more words than runs;
 // with no letters at all, or as many, the machine's own start, the upper case set, stays.
 CharSet suggestedSet(QByteArrayView petscii);
-// Whether a case code comes before the stream's first letter.
-bool caseCodeComesFirst(QByteArrayView petscii);
+
+// The same weighing as a stream arrives in blocks of any size, holding none of them: the
+// letters of each block are weighed until the first case code, which settles it.
+class SetSuggestion {
+public:
+    // Weighs the block's letters up to the first case code; nothing once settled.
+    void add(QByteArrayView petscii);
+    // Whether a case code has come, so that no later byte changes the answers.
+    bool settled() const { return m_settled; }
+    // What suggestedSet() gives for all the blocks added, joined.
+    CharSet suggested() const;
+    // What startSetOf() gives an automatic choice for all the blocks added, joined.
+    CharSet automaticStart() const;
+
+private:
+    void endGroup(bool wordEnds);
+
+    bool m_settled = false;
+    bool m_letterSeen = false;
+    // The case code that settled it before any letter, else 0.
+    std::uint8_t m_leadingCaseCode = 0;
+    // The letters being weighed: a run of shifted ones, then of unshifted ones.
+    enum class Group : std::uint8_t { None, Shifted, Unshifted } m_group = Group::None;
+    qsizetype m_shifted = 0;
+    qsizetype m_unshifted = 0;
+    bool m_wordStarts = false;
+    bool m_first = true;
+    std::uint8_t m_before = 0;
+    qsizetype m_words = 0;
+    qsizetype m_runs = 0;
+};
 
 // The set a choice starts the screen in for a stream. Automatically, a stream whose case code
 // comes before its letters starts where the machine starts, in the upper case set, and its code
