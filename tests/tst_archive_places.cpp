@@ -3,6 +3,7 @@
 // it, and through the program run as a command, with archives it wrote read back by cbmconvert.
 #include "Cbmconvert.h"
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "ProgramRun.h"
 #include "TapeLayout.h"
@@ -34,14 +35,8 @@ QByteArray pc64(const QByteArray& name, int type, const QByteArray& data) {
 }
 } // namespace
 
-class ArchivePlacesTest : public QObject {
+class ArchivePlacesTest : public QObject, MainWindowFixture<> {
     Q_OBJECT
-    TestTree tree;
-    FileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
     QMap<QString, QByteArray> lynxContents(const QString& name) const {
         const auto archive = LynxArchive::fromBytes(readFile(at(name)));
         QMap<QString, QByteArray> files;
@@ -63,13 +58,10 @@ private slots:
         QVERIFY(lynx->write("TOOL", Container::Prg, kTool));
         QVERIFY(writeFile(at("pack.lnx"), lynx->bytes()));
         QVERIFY(writeFile(at("note.s00"), pc64("NOTE", Container::Seq, kNote)));
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
+        showMainWindow();
     }
     void cleanup() {
-        user.reset();
-        main.reset();
+        closeMainWindow();
         tree.reset();
     }
 

@@ -4,6 +4,7 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "ProgramRun.h"
 #include "SmallDisk.h"
@@ -211,27 +212,18 @@ public:
     }
 };
 
-class DiskImagesTest : public QObject {
+class DiskImagesTest : public QObject, MainWindowFixture<CountingFileLayer> {
     Q_OBJECT
-    TestTree tree;
-    CountingFileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
     // A name in the tree as a place, as a drop or the command line gives it.
     Location place(const QString& name) const { return Location::ofPath(at(name), fileLayer); }
 
 private slots:
     void init() {
         tree.renew();
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
+        showMainWindow();
     }
     void cleanup() {
-        user.reset();
-        main.reset();
+        closeMainWindow();
         tree.reset();
     }
 

@@ -6,6 +6,7 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
@@ -106,14 +107,8 @@ QByteArray petDisk(int tracks, const QByteArray& name, const QByteArray& id) {
 
 } // namespace
 
-class NewcomerFilesTest : public QObject {
+class NewcomerFilesTest : public QObject, MainWindowFixture<> {
     Q_OBJECT
-    TestTree tree;
-    FileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
     // Opens a file into the PETSCII pane through the chooser: the folder or image, a click on
     // the file, Done.
@@ -140,13 +135,10 @@ class NewcomerFilesTest : public QObject {
 private slots:
     void init() {
         tree.renew();
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
+        showMainWindow();
     }
     void cleanup() {
-        user.reset();
-        main.reset();
+        closeMainWindow();
         tree.reset();
     }
 
