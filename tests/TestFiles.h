@@ -38,10 +38,23 @@ inline QString asShown(const QString& path) {
 class TestTree {
 public:
     void renew() { m_folder = std::make_unique<QTemporaryDir>(); }
-    void reset() { m_folder.reset(); }
+    // Renews the folder and makes it the current folder until reset, which makes the one that
+    // was current before it current again; false when it cannot be made current.
+    bool renewAsCurrent() {
+        m_before = QDir::currentPath();
+        renew();
+        return QDir::setCurrent(path());
+    }
+    void reset() {
+        if (!m_before.isEmpty())
+            QDir::setCurrent(m_before);
+        m_before.clear();
+        m_folder.reset();
+    }
     QString path() const { return m_folder->path(); }
     QString at(const QString& name) const { return QDir(m_folder->path()).filePath(name); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_before; // the folder current before renewAsCurrent, empty without it
 };
