@@ -9,9 +9,9 @@
 
 // What a window test sets up for each test function: a folder of its own, the main window shown
 // over a file layer of the test's kind, and a user who drives the window and its chooser. A test
-// class takes it as its second base, after QObject: init() renews the tree, lays in it what the
-// test needs before the window opens, and shows the window; cleanup() closes the window before
-// the tree goes.
+// class takes it as its second base, after QObject, and calls showWindowInFreshTree() in init()
+// and closeWindowAndTree() in cleanup(); a test that lays files in the tree before the window
+// opens renews the tree itself and then calls showMainWindow().
 template <typename Layer = FileLayer> class MainWindowFixture {
 protected:
     TestTree tree;
@@ -29,5 +29,14 @@ protected:
     void closeMainWindow() {
         user.reset();
         main.reset();
+    }
+    void showWindowInFreshTree() {
+        tree.renew();
+        showMainWindow();
+    }
+    // The window goes before the tree it may have files open in.
+    void closeWindowAndTree() {
+        closeMainWindow();
+        tree.reset();
     }
 };

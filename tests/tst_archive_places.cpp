@@ -60,10 +60,7 @@ private slots:
         QVERIFY(writeFile(at("note.s00"), pc64("NOTE", Container::Seq, kNote)));
         showMainWindow();
     }
-    void cleanup() {
-        closeMainWindow();
-        tree.reset();
-    }
+    void cleanup() { closeWindowAndTree(); }
 
     // Each kind in the chooser: an archive after the folders with an icon of its kind, entered,
     // its SEQ file opened into the pane with the status line and count; a PC64 file listed as a

@@ -218,14 +218,8 @@ class DiskImagesTest : public QObject, MainWindowFixture<CountingFileLayer> {
     Location place(const QString& name) const { return Location::ofPath(at(name), fileLayer); }
 
 private slots:
-    void init() {
-        tree.renew();
-        showMainWindow();
-    }
-    void cleanup() {
-        closeMainWindow();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     void namesAndTypes_data() {
         QTest::addColumn<QByteArray>("name");

@@ -96,14 +96,8 @@ class DocumentImportTest : public QObject, MainWindowFixture<> {
     }
 
 private slots:
-    void init() {
-        tree.renew();
-        showMainWindow();
-    }
-    void cleanup() {
-        closeMainWindow();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     void eachOptionPutsItsDocumentInTheAsciiPane_data() {
         QTest::addColumn<QByteArray>("option");

@@ -133,14 +133,8 @@ class NewcomerFilesTest : public QObject, MainWindowFixture<> {
     }
 
 private slots:
-    void init() {
-        tree.renew();
-        showMainWindow();
-    }
-    void cleanup() {
-        closeMainWindow();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     // A file of 108,000 bytes opened each way: the pane takes its first 32,767 bytes, the status
     // line and a box say so, and saving the pane back over the same file asks; Cancel writes

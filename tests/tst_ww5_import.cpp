@@ -35,14 +35,8 @@ class WW5ImportTest : public QObject, MainWindowFixture<> {
     }
 
 private slots:
-    void init() {
-        tree.renew();
-        showMainWindow();
-    }
-    void cleanup() {
-        closeMainWindow();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     void importsTheFilteredTextBehindABlank() {
         main->txtLeftPane->setBytes("left stays");
