@@ -18,6 +18,14 @@ inline QByteArray everyByteFixture() {
     return bytes;
 }
 
+// Bytes of that size for a file's contents, a different run for each seed.
+inline QByteArray pattern(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
+    return bytes;
+}
+
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

@@ -20,13 +20,6 @@
 #include <memory>
 
 namespace {
-QByteArray pattern(int size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
-    return bytes;
-}
-
 const QByteArray kNotes = pattern(300, 1), kGame = pattern(40, 2), kReadme = pattern(600, 3),
                  kTool = pattern(20, 4), kNote = pattern(500, 5);
 

@@ -26,13 +26,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray pattern(int size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
-    return bytes;
-}
-
 std::optional<DiskImage> load(const QString& path) {
     const QByteArray bytes = readFile(path);
     const auto kind = DiskImage::kindOf(path, bytes.size());
