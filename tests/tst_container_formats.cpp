@@ -3,6 +3,7 @@
 // many alike entries, as the old one-at-a-time search gave them; and a command given many names
 // in one image, which reads the image once.
 #include "Cc1541.h"
+#include "CountingFileLayer.h"
 #include "PetDiskLayout.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
@@ -44,16 +45,6 @@ template <typename Step> QByteArray standardOutputOf(const QString& file, Step s
     close(saved);
     return readFile(file);
 }
-
-// A file layer that counts the opens for reading of each file, by its absolute path.
-class CountingFileLayer : public FileLayer {
-public:
-    QHash<QString, int> opened;
-    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
-        ++opened[QFileInfo(path).absoluteFilePath()];
-        return FileLayer::openBinary(path, missing);
-    }
-};
 
 } // namespace
 

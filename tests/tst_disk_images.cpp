@@ -4,6 +4,7 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "CountingFileLayer.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "PetDiskLayout.h"
@@ -156,16 +157,6 @@ struct PetDisk {
 
 // Extracts every file of an image with cbmconvert into a folder; false when it fails.
 } // namespace
-
-// The real file system, with a count of the opens for reading of each path.
-class CountingFileLayer : public FileLayer {
-public:
-    QHash<QString, int> opened;
-    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
-        ++opened[QFileInfo(path).absoluteFilePath()];
-        return FileLayer::openBinary(path, missing);
-    }
-};
 
 class DiskImagesTest : public QObject, MainWindowFixture<CountingFileLayer> {
     Q_OBJECT
