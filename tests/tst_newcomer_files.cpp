@@ -18,12 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QUrl>
 #include <memory>
 
 #include <fcntl.h>
@@ -37,18 +33,6 @@ QByteArray bigFile() {
     for (int i = 0; i < 32767; ++i)
         bytes[i] = char('a' + i % 26);
     return bytes;
-}
-
-// Drops the file on the pane as a file manager does.
-bool dropOn(BytePane* pane, const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pane->viewport(), &enter);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pane->viewport(), &dropped);
-    return enter.isAccepted() && dropped.isAccepted();
 }
 
 struct CommandResult {
@@ -168,7 +152,7 @@ private slots:
         else if (route == "shell")
             main->openFromShell({path});
         else
-            QVERIFY(dropOn(main->txtRightPane, path));
+            QVERIFY(drive::dropFiles(main->txtRightPane, {path}));
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, notice);
         QCOMPARE(main->txtRightPane->bytes(), big.left(32767));
