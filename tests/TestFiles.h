@@ -18,6 +18,14 @@ inline QByteArray everyByteFixture() {
     return bytes;
 }
 
+// Bytes of that size for a file's contents, a different run for each seed.
+inline QByteArray pattern(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
+    return bytes;
+}
+
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -38,10 +46,23 @@ inline QString asShown(const QString& path) {
 class TestTree {
 public:
     void renew() { m_folder = std::make_unique<QTemporaryDir>(); }
-    void reset() { m_folder.reset(); }
+    // Renews the folder and makes it the current folder until reset, which makes the one that
+    // was current before it current again; false when it cannot be made current.
+    bool renewAsCurrent() {
+        m_before = QDir::currentPath();
+        renew();
+        return QDir::setCurrent(path());
+    }
+    void reset() {
+        if (!m_before.isEmpty())
+            QDir::setCurrent(m_before);
+        m_before.clear();
+        m_folder.reset();
+    }
     QString path() const { return m_folder->path(); }
     QString at(const QString& name) const { return QDir(m_folder->path()).filePath(name); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_before; // the folder current before renewAsCurrent, empty without it
 };

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QList>
+#include <QMimeData>
 #include <QStringList>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 
 // Drives any window of the program as a user does: finds a control by its name, clicks it, and
@@ -26,6 +32,28 @@ template <typename T = QWidget> T* control(QWidget* window, const char* name) {
 
 inline void click(QWidget* window, const char* name) {
     QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// What a file manager's drag holds besides the files' URLs: nothing, or their paths as text.
+enum class DragText { None, Paths };
+
+// Drags the files onto the pane and drops them there as a file manager does; true when the pane
+// took both the drag and the drop.
+inline bool dropFiles(QAbstractScrollArea* pane, const QStringList& paths,
+                      DragText text = DragText::None) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    if (text == DragText::Paths)
+        data.setText(paths.join('\n'));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &dropped);
+    return enter.isAccepted() && dropped.isAccepted();
 }
 
 // Presses Tab (or Shift+Tab) the given number of times in the active window, starting where

@@ -3,6 +3,7 @@
 // it, and through the program run as a command, with archives it wrote read back by cbmconvert.
 #include "Cbmconvert.h"
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "ProgramRun.h"
 #include "TapeLayout.h"
@@ -19,13 +20,6 @@
 #include <memory>
 
 namespace {
-QByteArray pattern(int size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
-    return bytes;
-}
-
 const QByteArray kNotes = pattern(300, 1), kGame = pattern(40, 2), kReadme = pattern(600, 3),
                  kTool = pattern(20, 4), kNote = pattern(500, 5);
 
@@ -34,14 +28,8 @@ QByteArray pc64(const QByteArray& name, int type, const QByteArray& data) {
 }
 } // namespace
 
-class ArchivePlacesTest : public QObject {
+class ArchivePlacesTest : public QObject, MainWindowFixture<> {
     Q_OBJECT
-    TestTree tree;
-    FileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
     QMap<QString, QByteArray> lynxContents(const QString& name) const {
         const auto archive = LynxArchive::fromBytes(readFile(at(name)));
         QMap<QString, QByteArray> files;
@@ -63,15 +51,9 @@ private slots:
         QVERIFY(lynx->write("TOOL", Container::Prg, kTool));
         QVERIFY(writeFile(at("pack.lnx"), lynx->bytes()));
         QVERIFY(writeFile(at("note.s00"), pc64("NOTE", Container::Seq, kNote)));
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
+        showMainWindow();
     }
-    void cleanup() {
-        user.reset();
-        main.reset();
-        tree.reset();
-    }
+    void cleanup() { closeWindowAndTree(); }
 
     // Each kind in the chooser: an archive after the folders with an icon of its kind, entered,
     // its SEQ file opened into the pane with the status line and count; a PC64 file listed as a

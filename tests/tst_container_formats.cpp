@@ -3,6 +3,8 @@
 // many alike entries, as the old one-at-a-time search gave them; and a command given many names
 // in one image, which reads the image once.
 #include "Cc1541.h"
+#include "CountingFileLayer.h"
+#include "PetDiskLayout.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
 #include "commandline/CommandOptions.h"
@@ -24,53 +26,11 @@
 
 namespace {
 
-// A blank D80 (77 tracks) or D82 (154) as the 8050 formats it: the header at 39/0, the BAM
-// sectors 38/0, 38/3 (38/6, 38/9) of 50 tracks each, the last linking to the directory at 39/1.
+// A blank D80 (77 tracks) or D82 (154) as the 8050 formats it, its header's ID and DOS type
+// left as shifted spaces.
 QByteArray blankPetDisk(int tracks) {
-    const auto sectors = [](int t) {
-        t = t > 77 ? t - 77 : t;
-        return t <= 39 ? 29 : t <= 53 ? 27 : t <= 64 ? 25 : 23;
-    };
-    const auto offset = [&](int track, int sector) {
-        qsizetype at = 0;
-        for (int t = 1; t < track; ++t)
-            at += sectors(t) * 256;
-        return at + sector * 256;
-    };
-    QByteArray bytes(tracks == 77 ? 533248 : 1066496, '\0');
-    char* header = bytes.data() + offset(39, 0);
-    header[0] = 38;
-    header[2] = 'C';
-    std::fill(header + 6, header + 0x1d, char(0xA0));
-    std::copy_n("PET DISK", 8, header + 6);
-    const int bamSectors = (tracks + 49) / 50;
-    for (int i = 0; i < bamSectors; ++i) {
-        char* bam = bytes.data() + offset(38, 3 * i);
-        const bool last = i + 1 == bamSectors;
-        bam[0] = char(last ? 39 : 38);
-        bam[1] = char(last ? 1 : 3 * (i + 1));
-        bam[2] = 'C';
-        bam[4] = char(1 + 50 * i);
-        bam[5] = char(std::min(51 + 50 * i, tracks + 1));
-    }
-    const auto countAt = [&](int t) {
-        return offset(38, 3 * ((t - 1) / 50)) + 6 + 5 * ((t - 1) % 50);
-    };
-    for (int t = 1; t <= tracks; ++t) {
-        bytes[countAt(t)] = char(sectors(t));
-        for (int s = 0; s < sectors(t); ++s)
-            bytes[countAt(t) + 1 + s / 8] = char(bytes[countAt(t) + 1 + s / 8] | (1 << (s % 8)));
-    }
-    const auto use = [&](int t, int s) {
-        char& bits = bytes[countAt(t) + 1 + s / 8];
-        bits = char(bits & ~(1 << (s % 8)));
-        --bytes[countAt(t)];
-    };
-    use(39, 0);
-    for (int i = 0; i < bamSectors; ++i)
-        use(38, 3 * i);
-    use(39, 1);
-    bytes[offset(39, 1) + 1] = char(0xFF);
+    QByteArray bytes = petDisk::blank(tracks == 154);
+    bytes.replace(petDisk::offsetOf(39, 0) + 0x17, 6, QByteArray(6, char(0xA0)));
     return bytes;
 }
 
@@ -85,16 +45,6 @@ template <typename Step> QByteArray standardOutputOf(const QString& file, Step s
     close(saved);
     return readFile(file);
 }
-
-// A file layer that counts the opens for reading of each file, by its absolute path.
-class CountingFileLayer : public FileLayer {
-public:
-    QHash<QString, int> opened;
-    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
-        ++opened[QFileInfo(path).absoluteFilePath()];
-        return FileLayer::openBinary(path, missing);
-    }
-};
 
 } // namespace
 

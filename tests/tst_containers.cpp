@@ -19,13 +19,6 @@ template <typename T> QString whyNot(const Expected<T, QString>& result) {
     return result ? QString() : result.error();
 }
 
-QByteArray pattern(int size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
-    return bytes;
-}
-
 // Every file in a folder but those named, by name.
 QMap<QString, QByteArray> filesIn(const QString& folder, const QStringList& except = {}) {
     QMap<QString, QByteArray> files;

@@ -44,11 +44,10 @@ class DesktopHabitsTest : public QObject {
     Q_OBJECT
     FileLayer fileLayer;
     QTemporaryDir settingsHome;
-    std::unique_ptr<QTemporaryDir> cwd;
-    QString startDir;
+    TestTree tree; // the current folder of each test function
     std::unique_ptr<frmTextConvert> main;
 
-    QString at(const QString& name) const { return QDir(cwd->path()).filePath(name); }
+    QString at(const QString& name) const { return tree.at(name); }
     frmFindSave* chooser() const { return main->findSave(); }
     QString settingsFile() const {
         return QDir(settingsHome.path()).filePath("textconvert/textconvert.conf");
@@ -62,9 +61,7 @@ private slots:
             qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
     }
     void init() {
-        startDir = QDir::currentPath();
-        cwd = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir::setCurrent(cwd->path()));
+        QVERIFY(tree.renewAsCurrent());
         QFile::remove(settingsFile());
         QVERIFY(writeFile(at("TextConversionHelp01.txt"), "Main help\r\n"));
         QVERIFY(writeFile(at("TCOpenHelp.txt"), "Opening help\r\n"));
@@ -73,8 +70,7 @@ private slots:
     }
     void cleanup() {
         main.reset();
-        QDir::setCurrent(startDir);
-        cwd.reset();
+        tree.reset();
     }
 
     // Escape, from the window or from the control that has the focus, does what the window's
@@ -196,7 +192,7 @@ private slots:
     }
     void aFileIsDoneByDoubleClickOrReturn() {
         QFETCH(bool, byReturn);
-        QVERIFY(QDir(cwd->path()).mkdir("docs"));
+        QVERIFY(QDir(tree.path()).mkdir("docs"));
         QVERIFY(writeFile(at("docs/first.seq"), "\x41\x42"));
         QVERIFY(writeFile(at("docs/second.seq"), "\xc8\x49\x0d"));
         ChooserDriver user{*main};
@@ -229,12 +225,12 @@ private slots:
     // regard to case; the folder list matches after its indent; Return then enters.
     void typedPrefixesFindEntries() {
         for (const char* folder : {"alpha", "beta", "bravo", "Charlie"})
-            QVERIFY(QDir(cwd->path()).mkdir(folder));
+            QVERIFY(QDir(tree.path()).mkdir(folder));
         for (const char* file : {"apple.seq", "Banana.seq", "berry.seq"})
             QVERIFY(writeFile(at(file), "x"));
         ChooserDriver user{*main};
         user.click("Command6");
-        QVERIFY(user.openDirectory(cwd->path()));
+        QVERIFY(user.openDirectory(tree.path()));
         QApplication::setActiveWindow(chooser());
 
         // Keys typed together join into one name however slowly the machine takes them: the
@@ -286,10 +282,10 @@ private slots:
         const QString longName = QString(60, 'n') + ".seq";
         QVERIFY(writeFile(at(longName), "x"));
         QVERIFY(writeFile(at("a.seq"), "x"));
-        QVERIFY(QDir(cwd->path()).mkdir(QString(70, 'f')));
+        QVERIFY(QDir(tree.path()).mkdir(QString(70, 'f')));
         ChooserDriver user{*main};
         user.click("Command6");
-        QVERIFY(user.openDirectory(cwd->path()));
+        QVERIFY(user.openDirectory(tree.path()));
         FileList* files = chooser()->File1;
         DirectoryList* dirs = chooser()->Dir1;
         QCOMPARE(files->count(), 2);
@@ -312,7 +308,7 @@ private slots:
     // The folder list starts where it was last, in the next run too; a folder that is gone by
     // then leaves it in the current directory, as at a first start.
     void theLastFolderIsRemembered() {
-        QVERIFY(QDir(cwd->path()).mkdir("kept"));
+        QVERIFY(QDir(tree.path()).mkdir("kept"));
         QVERIFY(writeFile(at("kept/note.seq"), "x"));
         ChooserDriver user{*main};
         user.click("Command6");
@@ -336,7 +332,7 @@ private slots:
         ModalAnswerer answerer;
         answerer.answerEverything([] { return std::optional<QString>(); });
         main = std::make_unique<frmTextConvert>(fileLayer);
-        QCOMPARE(chooser()->Dir1->path(), QDir::toNativeSeparators(cwd->path()));
+        QCOMPARE(chooser()->Dir1->path(), QDir::toNativeSeparators(tree.path()));
         QCOMPARE(answerer.seen.size(), 0);
     }
 

@@ -4,7 +4,10 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "CountingFileLayer.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
+#include "PetDiskLayout.h"
 #include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
@@ -24,13 +27,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray pattern(int size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
-    return bytes;
-}
-
 std::optional<DiskImage> load(const QString& path) {
     const QByteArray bytes = readFile(path);
     const auto kind = DiskImage::kindOf(path, bytes.size());
@@ -53,20 +49,13 @@ bool isPet(DiskImage::Kind kind) {
     return kind == DiskImage::Kind::D80 || kind == DiskImage::Kind::D82;
 }
 
-// The sectors of a track of a D80 or D82.
-int petSectors(int track) {
-    if (track > 77)
-        track -= 77;
-    return track <= 39 ? 29 : track <= 53 ? 27 : track <= 64 ? 25 : 23;
-}
-
 // Where a sector lies in an image of that kind.
 qsizetype offsetOf(DiskImage::Kind kind, int track, int sector) {
     auto sectors = [&](int t) {
         if (kind == DiskImage::Kind::D81)
             return 40;
         if (isPet(kind))
-            return petSectors(t);
+            return petDisk::sectorsOf(t);
         if (kind == DiskImage::Kind::D71 && t > 35)
             t -= 35;
         return t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
@@ -114,49 +103,17 @@ void setFreeBit(QByteArray& bytes, DiskImage::Kind kind, int track, int sector, 
     bits = char(free ? bits | (1 << (sector % 8)) : bits & ~(1 << (sector % 8)));
 }
 
-// A D80 or D82 as the 8050's format describes it: the header at 39/0 links to the BAM sectors
-// 38/0, 38/3 (and 38/6, 38/9), each covering 50 tracks, the last linking on to the directory; the
+// A D80 or D82 as the 8050's format describes it, blank as it formats it, with files added: the
 // directory runs from 39/1 three sectors at a time. Each file's chain runs from where the test
 // puts it, one sector after the other, on up the tracks.
 struct PetDisk {
     DiskImage::Kind kind;
-    int tracks;
     QByteArray bytes;
     QList<int> directory{1};
     int entries = 0;
 
     explicit PetDisk(DiskImage::Kind k)
-        : kind(k), tracks(k == DiskImage::Kind::D80 ? 77 : 154),
-          bytes(k == DiskImage::Kind::D80 ? 533248 : 1066496, '\0') {
-        char* header = bytes.data() + offsetOf(kind, 39, 0);
-        header[0] = 38;
-        header[2] = 'C';
-        std::fill(header + 6, header + 0x17, char(0xA0));
-        std::copy_n("PET DISK", 8, header + 6);
-        std::copy_n("01\xa0"
-                    "2C",
-                    5, header + 0x18);
-        const int bamSectors = (tracks + 49) / 50;
-        for (int i = 0; i < bamSectors; ++i) {
-            char* bam = bytes.data() + offsetOf(kind, 38, 3 * i);
-            const bool last = i + 1 == bamSectors;
-            bam[0] = char(last ? 39 : 38);
-            bam[1] = char(last ? 1 : 3 * (i + 1));
-            bam[2] = 'C';
-            bam[4] = char(1 + 50 * i);
-            bam[5] = char(std::min(51 + 50 * i, tracks + 1));
-        }
-        for (int t = 1; t <= tracks; ++t) {
-            bytes[countOf(kind, t)] = char(petSectors(t));
-            for (int s = 0; s < petSectors(t); ++s)
-                setFreeBit(bytes, kind, t, s, true);
-        }
-        use(39, 0);
-        for (int i = 0; i < bamSectors; ++i)
-            use(38, 3 * i);
-        use(39, 1);
-        bytes[offsetOf(kind, 39, 1) + 1] = char(0xFF);
-    }
+        : kind(k), bytes(petDisk::blank(k == DiskImage::Kind::D82)) {}
     void use(int track, int sector) {
         setFreeBit(bytes, kind, track, sector, false);
         --bytes[countOf(kind, track)];
@@ -188,7 +145,7 @@ struct PetDisk {
             char* out = bytes.data() + offsetOf(kind, track, sector);
             const QByteArray part = data.mid(i * 254, 254);
             std::copy(part.begin(), part.end(), out + 2);
-            if (++sector == petSectors(track)) {
+            if (++sector == petDisk::sectorsOf(track)) {
                 ++track;
                 sector = 0;
             }
@@ -201,39 +158,14 @@ struct PetDisk {
 // Extracts every file of an image with cbmconvert into a folder; false when it fails.
 } // namespace
 
-// The real file system, with a count of the opens for reading of each path.
-class CountingFileLayer : public FileLayer {
-public:
-    QHash<QString, int> opened;
-    Expected<Input, QString> openBinary(const QString& path, IfMissing missing) override {
-        ++opened[QFileInfo(path).absoluteFilePath()];
-        return FileLayer::openBinary(path, missing);
-    }
-};
-
-class DiskImagesTest : public QObject {
+class DiskImagesTest : public QObject, MainWindowFixture<CountingFileLayer> {
     Q_OBJECT
-    TestTree tree;
-    CountingFileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
     // A name in the tree as a place, as a drop or the command line gives it.
     Location place(const QString& name) const { return Location::ofPath(at(name), fileLayer); }
 
 private slots:
-    void init() {
-        tree.renew();
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
-    }
-    void cleanup() {
-        user.reset();
-        main.reset();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     void namesAndTypes_data() {
         QTest::addColumn<QByteArray>("name");
@@ -601,7 +533,7 @@ private slots:
         const int last = kind == DiskImage::Kind::D80 ? 77 : 154;
         for (int t = 1; t <= last; ++t) {
             int free = 0;
-            for (int sector = 0; sector < petSectors(t); ++sector)
+            for (int sector = 0; sector < petDisk::sectorsOf(t); ++sector)
                 free += bool(after[bitOf(kind, t, sector)] & (1 << (sector % 8)));
             QCOMPARE(int(std::uint8_t(after[countOf(kind, t)])), free);
         }

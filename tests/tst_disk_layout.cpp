@@ -16,13 +16,6 @@ template <typename T> QString whyNot(const Expected<T, QString>& result) {
     return result ? QString() : result.error();
 }
 
-QByteArray pattern(int size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
-    return bytes;
-}
-
 // Verifies that a step succeeded, and shows the reason it gave when it did not.
 #define VERIFY_WRITE(step)                                                                         \
     do {                                                                                           \

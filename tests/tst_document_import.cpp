@@ -3,6 +3,7 @@
 // each option lists.
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
@@ -68,14 +69,8 @@ private:
 
 } // namespace
 
-class DocumentImportTest : public QObject {
+class DocumentImportTest : public QObject, MainWindowFixture<> {
     Q_OBJECT
-    TestTree tree;
-    FileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
     // "Convert a Word Processor file", "Open C= Document", the option, the file, Done.
     void import(const char* option, const QString& name) {
@@ -101,17 +96,8 @@ class DocumentImportTest : public QObject {
     }
 
 private slots:
-    void init() {
-        tree.renew();
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
-    }
-    void cleanup() {
-        user.reset();
-        main.reset();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     void eachOptionPutsItsDocumentInTheAsciiPane_data() {
         QTest::addColumn<QByteArray>("option");

@@ -1,6 +1,7 @@
 // Saving and opening SEQ and text files through the chooser, byte for byte, and what happens
 // when the file system refuses.
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
@@ -76,16 +77,10 @@ private:
 };
 } // namespace
 
-class DocumentsTest : public QObject {
+class DocumentsTest : public QObject, MainWindowFixture<RefusingFileLayer> {
     Q_OBJECT
-    TestTree tree;
-    RefusingFileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
     std::optional<SmallDisk> smallDisk;
     QString mountPoint;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
     // One whole operation: file button, directory, name, Done. In the open modes the name box
     // is disabled, so a name is picked from the file list, or typed beforehand in a save mode
@@ -116,13 +111,10 @@ private slots:
         tree.renew();
         QVERIFY(QDir(tree.path()).mkpath("sub1"));
         fileLayer.refuse = RefusingFileLayer::Refuse::Nothing;
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
+        showMainWindow();
     }
     void cleanup() {
-        user.reset();
-        main.reset();
+        closeMainWindow();
         smallDisk.reset();
         mountPoint.clear();
         tree.reset();

@@ -77,18 +77,15 @@ const QByteArray kSecondKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
 
 class HelpAboutTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> cwd;
-    QString startDir;
+    TestTree tree; // the current folder of each test function
     FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> main;
 
-    QString at(const char* name) const { return QDir(cwd->path()).filePath(name); }
+    QString at(const char* name) const { return tree.at(name); }
 
 private slots:
     void init() {
-        startDir = QDir::currentPath();
-        cwd = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir::setCurrent(cwd->path()));
+        QVERIFY(tree.renewAsCurrent());
         QVERIFY(writeFile(at("TextConversionHelp01.txt"), "Main help\r\nsecond line\r\n"));
         QVERIFY(writeFile(at("TCOpenHelp.txt"), "Opening help\r\n"));
         main = std::make_unique<frmTextConvert>(fileLayer);
@@ -96,8 +93,7 @@ private slots:
     }
     void cleanup() {
         main.reset();
-        QDir::setCurrent(startDir);
-        cwd.reset();
+        tree.reset();
     }
 
     void helpWindowsLayout_data() {
@@ -207,7 +203,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 2);
         // A directory where the file should be cannot be read either.
         QVERIFY(QFile::remove(at(name)));
-        QVERIFY(QDir(cwd->path()).mkdir(name));
+        QVERIFY(QDir(tree.path()).mkdir(name));
         QVERIFY(!HelpWindow::readHelpFile(fileLayer, name));
     }
 
@@ -491,7 +487,7 @@ private slots:
         QVERIFY(about->isVisible() && about->isEnabled());
         QVERIFY(!launchDetached(QString()));
         QVERIFY(!launchDetached(at("no-such-program")));
-        QVERIFY(!ordinaryFileExists(cwd->path()));
+        QVERIFY(!ordinaryFileExists(tree.path()));
         QVERIFY(ordinaryFileExists(at("TCOpenHelp.txt")));
     }
 

@@ -356,18 +356,7 @@ private slots:
         QVERIFY(writeFile(folder.filePath("doc.ww5"), "\x81\x0a"
                                                       "A"));
         auto drop = [](BytePane* pane, const QStringList& paths) {
-            QMimeData data;
-            QList<QUrl> urls;
-            for (const QString& path : paths)
-                urls << QUrl::fromLocalFile(path);
-            data.setUrls(urls);
-            data.setText(paths.join('\n'));
-            const QPoint at(5, 5);
-            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(pane->viewport(), &enter);
-            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(pane->viewport(), &dropped);
-            return enter.isAccepted() && dropped.isAccepted();
+            return drive::dropFiles(pane, paths, drive::DragText::Paths);
         };
         StatusBox* status = window->findSave()->txtTmp;
 

@@ -6,6 +6,7 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
@@ -17,12 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QUrl>
 #include <memory>
 
 #include <fcntl.h>
@@ -36,18 +33,6 @@ QByteArray bigFile() {
     for (int i = 0; i < 32767; ++i)
         bytes[i] = char('a' + i % 26);
     return bytes;
-}
-
-// Drops the file on the pane as a file manager does.
-bool dropOn(BytePane* pane, const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pane->viewport(), &enter);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pane->viewport(), &dropped);
-    return enter.isAccepted() && dropped.isAccepted();
 }
 
 struct CommandResult {
@@ -106,14 +91,8 @@ QByteArray petDisk(int tracks, const QByteArray& name, const QByteArray& id) {
 
 } // namespace
 
-class NewcomerFilesTest : public QObject {
+class NewcomerFilesTest : public QObject, MainWindowFixture<> {
     Q_OBJECT
-    TestTree tree;
-    FileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
     // Opens a file into the PETSCII pane through the chooser: the folder or image, a click on
     // the file, Done.
@@ -138,17 +117,8 @@ class NewcomerFilesTest : public QObject {
     }
 
 private slots:
-    void init() {
-        tree.renew();
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
-    }
-    void cleanup() {
-        user.reset();
-        main.reset();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     // A file of 108,000 bytes opened each way: the pane takes its first 32,767 bytes, the status
     // line and a box say so, and saving the pane back over the same file asks; Cancel writes
@@ -182,7 +152,7 @@ private slots:
         else if (route == "shell")
             main->openFromShell({path});
         else
-            QVERIFY(dropOn(main->txtRightPane, path));
+            QVERIFY(drive::dropFiles(main->txtRightPane, {path}));
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, notice);
         QCOMPARE(main->txtRightPane->bytes(), big.left(32767));

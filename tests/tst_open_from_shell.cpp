@@ -43,23 +43,19 @@ class OpenFromShellTest : public QObject {
     Q_OBJECT
     FileLayer fileLayer;
     TestTree tree;
-    QString startDir;
     std::unique_ptr<frmTextConvert> window;
 
     QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
     void init() {
-        startDir = QDir::currentPath();
-        tree.renew();
-        QVERIFY(QDir::setCurrent(tree.path()));
+        QVERIFY(tree.renewAsCurrent());
         window = std::make_unique<frmTextConvert>(fileLayer);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
     void cleanup() {
         window.reset();
-        QDir::setCurrent(startDir);
         tree.reset();
     }
 

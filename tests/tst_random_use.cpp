@@ -5,6 +5,7 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "ModalAnswerer.h"
+#include "WindowDriver.h"
 #include "chooser/DirectoryList.h"
 #include "chooser/DriveList.h"
 #include "chooser/FileList.h"
@@ -39,7 +40,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -51,7 +51,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -690,20 +689,11 @@ class RandomUseTest : public QObject {
         const int errorsBefore = errorsSeen();
         const qsizetype boxesBefore = answerer->seen.size();
 
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString& path : paths)
-            urls << QUrl::fromLocalFile(path);
-        data.setUrls(urls);
-        const QPoint at(5, 5);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane->viewport(), &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane->viewport(), &drop);
+        const bool taken = drive::dropFiles(pane, paths);
 
         const bool failed = errorsSeen() > errorsBefore;
         ++verified[failed ? "drop refused" : importing ? "drop import" : "drop"];
-        if (!enter.isAccepted() || !drop.isAccepted())
+        if (!taken)
             fail("the pane did not take the dropped files");
         if (other->bytes() != otherBefore)
             fail("a drop changed the other pane");

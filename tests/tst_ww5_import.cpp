@@ -1,5 +1,6 @@
 // The Word Writer 5 byte rule and the import run by the chooser's Done.
 #include "ChooserDriver.h"
+#include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 #include "convert/WW5Filter.h"
@@ -13,14 +14,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class WW5ImportTest : public QObject {
+class WW5ImportTest : public QObject, MainWindowFixture<> {
     Q_OBJECT
-    TestTree tree;
-    FileLayer fileLayer;
-    std::unique_ptr<frmTextConvert> main;
-    std::unique_ptr<ChooserDriver> user;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
     // Tick "Convert a Word Processor file", "Open C= Document", "Word Writer 5", pick, Done.
     void import(const QString& name, const QByteArray& document) {
@@ -40,17 +35,8 @@ class WW5ImportTest : public QObject {
     }
 
 private slots:
-    void init() {
-        tree.renew();
-        main = std::make_unique<frmTextConvert>(fileLayer);
-        main->show();
-        user = std::make_unique<ChooserDriver>(ChooserDriver{*main});
-    }
-    void cleanup() {
-        user.reset();
-        main.reset();
-        tree.reset();
-    }
+    void init() { showWindowInFreshTree(); }
+    void cleanup() { closeWindowAndTree(); }
 
     void importsTheFilteredTextBehindABlank() {
         main->txtLeftPane->setBytes("left stays");

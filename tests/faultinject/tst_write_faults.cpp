@@ -7,6 +7,7 @@
 // A new write path is added to the table in writePaths(), and nowhere else.
 #include "FaultRun.h"
 #include "GeosFixtures.h"
+#include "PetDiskLayout.h"
 #include "TestFiles.h"
 
 #include "disk/CvtFile.h"
@@ -206,57 +207,6 @@ const QStringList kSwept = {"write",  "writev",    "pwrite", "read",      "pread
                             "rename", "renameat",  "link",   "linkat",    "fchmod",
                             "fchown", "close",     "create", "mkostemp"};
 
-// A blank PET disk: the header at 39/0, the BAM sectors from 38/0 three apart, each for 50
-// tracks, and an empty directory at 39/1.
-QByteArray blankPetDisk(bool d82) {
-    const int tracks = d82 ? 154 : 77;
-    auto sectors = [](int t) {
-        t = t > 77 ? t - 77 : t;
-        return t <= 39 ? 29 : t <= 53 ? 27 : t <= 64 ? 25 : 23;
-    };
-    auto offset = [&](int track, int sector) {
-        qsizetype at = 0;
-        for (int t = 1; t < track; ++t)
-            at += sectors(t) * 256;
-        return at + sector * 256;
-    };
-    QByteArray bytes(d82 ? 1066496 : 533248, '\0');
-    const int bamSectors = (tracks + 49) / 50;
-    auto countAt = [&](int t) { return offset(38, 3 * ((t - 1) / 50)) + 6 + 5 * ((t - 1) % 50); };
-    auto use = [&](int t, int s) {
-        bytes[countAt(t) + 1 + s / 8] = char(bytes[countAt(t) + 1 + s / 8] & ~(1 << (s % 8)));
-        --bytes[countAt(t)];
-    };
-    char* header = bytes.data() + offset(39, 0);
-    header[0] = 38;
-    header[2] = 'C';
-    std::fill(header + 6, header + 0x17, char(0xA0));
-    std::copy_n("PET DISK", 8, header + 6);
-    std::copy_n("01\xa0"
-                "2C",
-                5, header + 0x18);
-    for (int i = 0; i < bamSectors; ++i) {
-        char* bam = bytes.data() + offset(38, 3 * i);
-        const bool last = i + 1 == bamSectors;
-        bam[0] = char(last ? 39 : 38);
-        bam[1] = char(last ? 1 : 3 * (i + 1));
-        bam[2] = 'C';
-        bam[4] = char(1 + 50 * i);
-        bam[5] = char(std::min(51 + 50 * i, tracks + 1));
-    }
-    for (int t = 1; t <= tracks; ++t) {
-        bytes[countAt(t)] = char(sectors(t));
-        for (int s = 0; s < sectors(t); ++s)
-            bytes[countAt(t) + 1 + s / 8] = char(bytes[countAt(t) + 1 + s / 8] | (1 << (s % 8)));
-    }
-    use(39, 0);
-    for (int i = 0; i < bamSectors; ++i)
-        use(38, 3 * i);
-    use(39, 1);
-    bytes[offset(39, 1) + 1] = char(0xFF);
-    return bytes;
-}
-
 // A file's bytes, or none when there is no file.
 struct Content {
     bool exists = false;
@@ -391,8 +341,8 @@ private slots:
         m_material.d64 = readFile(tools + "/disk.d64");
         m_material.d71 = readFile(tools + "/disk.d71");
         m_material.d81 = readFile(tools + "/disk.d81");
-        m_material.d80 = blankPetDisk(false);
-        m_material.d82 = blankPetDisk(true);
+        m_material.d80 = petDisk::blank(false);
+        m_material.d82 = petDisk::blank(true);
         m_material.lynx = LynxArchive::empty()->bytes();
         m_material.geosDisk = readFile(QFINDTESTDATA("../data/geos-disk.d64"));
         QVERIFY(!m_material.geosDisk.isEmpty());
