@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 WITH_CLANG=1 "$root/scripts/setup.sh"
 jobs="$(nproc)"
 
-# The three builds take about 2.6 GB (1.6 GB of it the sanitizer build, whose test programs each
+# The three builds take about 2.5 GB (1.5 GB of it the sanitizer build, whose test programs each
 # hold the instrumented layers). Say so at the start rather than let a full disk stop a compiler
 # or the linker halfway; what the builds already hold counts as room.
 need_mb=3000
@@ -27,7 +27,8 @@ echo "== tests"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-"$root/scripts/build.sh" "$root/build-asan" -DTEXTCONVERT_SANITIZE=ON
+# No benchmark runs here: under the sanitizers they would measure the sanitizers.
+"$root/scripts/build.sh" "$root/build-asan" -DTEXTCONVERT_SANITIZE=ON -DTEXTCONVERT_BUILD_BENCHMARKS=OFF
 (
     cd "$root/build-asan"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
