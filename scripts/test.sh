@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 WITH_CLANG=1 "$root/scripts/setup.sh"
 jobs="$(nproc)"
 
-# The three builds take about 2.5 GB (1.5 GB of it the sanitizer build, whose test programs each
+# The three builds take about 2.4 GB (1.4 GB of it the sanitizer build, whose test programs each
 # hold the instrumented layers). Say so at the start rather than let a full disk stop a compiler
 # or the linker halfway; what the builds already hold counts as room.
 need_mb=3000
