@@ -258,6 +258,21 @@ private slots:
         QCOMPARE(cut.status, 1);
         QVERIFY2(cut.err.contains("The CVT file is damaged: Record"), cut.err.constData());
         QCOMPARE(readFile(tree.at("geos.d64")), before);
+
+        // A GEOS file's name takes a byte as {$xx}, as it lists; a { that starts none is refused.
+        QVERIFY(writeFile(tree.at("top.cvt"), original.at("TopSym")));
+        const Run braced =
+            textconvert({"--copy", tree.at("top.cvt"), "-o", tree.at("geos.d64/Top{$A0}Sym")});
+        QVERIFY2(braced.status == 0, braced.err.constData());
+        QVERIFY(
+            textconvert({"--list", "--bare", tree.at("geos.d64")}).out.contains("Top{$a0}Sym.usr"));
+        const QByteArray written = readFile(tree.at("geos.d64"));
+        const Run unbraced =
+            textconvert({"--copy", tree.at("top.cvt"), "-o", tree.at("geos.d64/Top{x}")});
+        QCOMPARE(unbraced.status, 1);
+        QVERIFY2(unbraced.err.contains("In a GEOS file's name, { starts a byte written as {$xx}"),
+                 unbraced.err.constData());
+        QCOMPARE(readFile(tree.at("geos.d64")), written);
     }
 
     // Markdown writes a document's pictures as PNG files named after the output and links them;

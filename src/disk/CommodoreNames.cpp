@@ -5,6 +5,7 @@
 #include <QList>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 namespace commodoreNames {
 
@@ -41,6 +42,15 @@ QString numbered(const QString& base, qsizetype dot, int n) {
     out.append(QLatin1StringView(digits, end - digits));
     out.append(tail);
     return out;
+}
+
+// The byte that {$xx} at `at` in a name writes, the hex digits in either case, as a listing
+// writes it; nothing when no such code stands there.
+std::optional<char> bracedByteAt(const QString& text, qsizetype at) {
+    const QString code = text.mid(at, 5);
+    bool hex = code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
+    const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
+    return hex ? std::optional<char>(char(byte)) : std::nullopt;
 }
 } // namespace
 
@@ -81,14 +91,11 @@ Expected<QByteArray, QString> geosNameOf(const QString& text) {
     for (qsizetype i = 0; i < base.size(); ++i) {
         const char16_t c = base[i].unicode();
         if (c == '{') {
-            const QString code = base.mid(i, 5);
-            bool hex =
-                code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
-            const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
-            if (!hex)
+            const auto byte = bracedByteAt(base, i);
+            if (!byte)
                 return unexpected(QStringLiteral("In a GEOS file's name, { starts a byte written "
                                                  "as {$xx}, such as {$a0}"));
-            name.append(char(byte));
+            name.append(*byte);
             i += 4;
         } else if (c >= 32 && c < 127 && c != '/' && c != '\\') {
             name.append(char(c));
@@ -160,16 +167,12 @@ Expected<std::pair<QByteArray, int>, QString> nameAndTypeOf(const QString& text,
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const uint c = characters[i];
         if (c == '{') {
-            // {$xx}: the byte xx, in either case, as the listing writes it.
-            const QString code = base.mid(i, 5);
-            bool hex =
-                code.size() == 5 && code[1] == QLatin1Char('$') && code[4] == QLatin1Char('}');
-            const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
-            if (!hex)
+            const auto byte = bracedByteAt(base, i);
+            if (!byte)
                 return unexpected(QStringLiteral("In a name in %1, { starts a byte written as "
                                                  "{$xx}, such as {$a0}")
                                       .arg(holder));
-            name.append(char(byte));
+            name.append(*byte);
             i += 4;
         } else if (c == '/' || c == '\\') {
             return unexpected(QStringLiteral("In a name in %1, %2 is written as {$%3}")
