@@ -164,27 +164,6 @@ private:
     LineEnds m_ends;
 };
 
-class FromNamedText : public StreamRule {
-public:
-    QByteArrayView convert(QByteArray& block, QByteArray& scratch) override {
-        scratch.clear();
-        if (auto read = m_reader.read(block, scratch); !read)
-            setFailure(read.error().text());
-        return scratch;
-    }
-    QByteArrayView finish(QByteArray& scratch) override {
-        scratch.clear();
-        if (!failure().isEmpty())
-            return scratch;
-        if (auto finished = m_reader.finish(); !finished)
-            setFailure(finished.error().text());
-        return scratch;
-    }
-
-private:
-    NamedTextReader m_reader;
-};
-
 } // namespace
 
 std::optional<std::uint8_t> codeOfName(QByteArrayView name) {
@@ -314,5 +293,5 @@ std::unique_ptr<StreamRule> toNamedTextRule(LineEnds ends) {
 }
 
 std::unique_ptr<StreamRule> fromNamedTextRule() {
-    return std::make_unique<FromNamedText>();
+    return std::make_unique<ReaderRule<NamedTextReader>>();
 }

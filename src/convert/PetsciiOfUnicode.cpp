@@ -202,32 +202,6 @@ Expected<UnicodeImport, UnicodeTextError> petsciiOfUnicodeText(QByteArrayView ut
     return std::move(*best);
 }
 
-namespace {
-
-class FromUnicode : public StreamRule {
-public:
-    explicit FromUnicode(UnicodeReading reading) : m_reader(reading) {}
-    QByteArrayView convert(QByteArray& block, QByteArray& scratch) override {
-        scratch.clear();
-        if (auto read = m_reader.read(block, scratch); !read)
-            setFailure(read.error().text());
-        return scratch;
-    }
-    QByteArrayView finish(QByteArray& scratch) override {
-        scratch.clear();
-        if (!failure().isEmpty())
-            return scratch;
-        if (auto finished = m_reader.finish(scratch); !finished)
-            setFailure(finished.error().text());
-        return scratch;
-    }
-
-private:
-    UnicodeTextReader m_reader;
-};
-
-} // namespace
-
 std::unique_ptr<StreamRule> fromUnicodeRule(UnicodeReading reading) {
-    return std::make_unique<FromUnicode>(reading);
+    return std::make_unique<ReaderRule<UnicodeTextReader>>(reading);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 // A conversion that a byte stream goes through in blocks of any size, with the same result as
 // on the whole stream at once.
@@ -31,6 +32,37 @@ protected:
 private:
     QString m_failure;
     QStringList m_warnings;
+};
+
+// A rule over a reader of text into PETSCII that fails with a reason (its error's text()): the
+// stream's end is read only when nothing failed before it, and takes the bytes it adds where the
+// reader's end gives any.
+template <typename Reader> class ReaderRule : public StreamRule {
+public:
+    template <typename... Arguments>
+    explicit ReaderRule(Arguments&&... arguments)
+        : m_reader(std::forward<Arguments>(arguments)...) {}
+    QByteArrayView convert(QByteArray& block, QByteArray& scratch) override {
+        scratch.clear();
+        if (auto read = m_reader.read(block, scratch); !read)
+            setFailure(read.error().text());
+        return scratch;
+    }
+    QByteArrayView finish(QByteArray& scratch) override {
+        scratch.clear();
+        if (!failure().isEmpty())
+            return scratch;
+        if constexpr (requires { m_reader.finish(scratch); }) {
+            if (auto finished = m_reader.finish(scratch); !finished)
+                setFailure(finished.error().text());
+        } else if (auto finished = m_reader.finish(); !finished) {
+            setFailure(finished.error().text());
+        }
+        return scratch;
+    }
+
+private:
+    Reader m_reader;
 };
 
 enum class LineEnds { Kept, Cr, Lf, CrLf };
