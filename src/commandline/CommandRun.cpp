@@ -124,9 +124,10 @@ const QString kNamesAnInput = QStringLiteral("It is one of the input files");
 const QString kInputIsOutput = QStringLiteral("input file is output file");
 const QString kNotWritten = QStringLiteral("Not written, because an input failed");
 
-class Job {
+class Job : private RunRefusals {
 public:
-    Job(const CommandRequest& request, FileLayer& files) : m_request(request), m_files(files) {}
+    Job(const CommandRequest& request, FileLayer& files)
+        : RunRefusals(request), m_request(request), m_files(files) {}
 
     int run(const ClosedStreams& closed) {
         // Nothing is read or written when a stream the command needs is missing.
@@ -143,7 +144,7 @@ public:
             for (const DiskFile& in : m_inputFiles)
                 if (out && out->regular && in.identity == *out)
                     fail({in.path, kInputIsOutput});
-            if (m_failed)
+            if (failed())
                 return 1;
         }
         switch (m_request.command->kind) {
@@ -163,7 +164,7 @@ public:
             else
                 eachToFolder();
         }
-        return m_failed ? 1 : 0;
+        return status();
     }
 
 private:
@@ -189,16 +190,6 @@ private:
                inputs().contains(QStringLiteral("-"));
     }
 
-    void fail(const FileRefusal& refusal) {
-        reportRefusal(refusal, m_request);
-        m_failed = true;
-    }
-    // Reports the refusal, if there is one; whether there was none.
-    bool failIf(const std::optional<FileRefusal>& refusal) {
-        if (refusal)
-            fail(*refusal);
-        return !refusal;
-    }
     // An output may not be one of the inputs: the same file, or the same file in the same
     // image. Writing into an image another file of it is read from is fine; inputs are read
     // first. A pipe or a device holds nothing that could be lost.
@@ -501,7 +492,6 @@ private:
         QString fault;
     };
     QHash<QString, OpenedImage> m_images;
-    bool m_failed = false;
 };
 
 } // namespace

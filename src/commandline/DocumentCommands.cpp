@@ -161,10 +161,10 @@ QString suffixOf(const QString& format) {
     return QStringLiteral(".txt");
 }
 
-class DocumentJob {
+class DocumentJob : private RunRefusals {
 public:
     DocumentJob(const CommandRequest& request, FileLayer& files)
-        : m_request(request), m_files(files) {}
+        : RunRefusals(request), m_request(request), m_files(files) {}
 
     int run() {
         const QStringList inputs =
@@ -197,7 +197,7 @@ public:
                 if (writeOne(input, where, *sink, output))
                     failIf(sink->finish());
             }
-            return m_failed ? 1 : 0;
+            return status();
         }
         const QString& output = m_request.output;
         if (namesAnInput(m_files, output, inputs)) {
@@ -214,20 +214,10 @@ public:
             return 1;
         }
         failIf(sink->finish());
-        return m_failed ? 1 : 0;
+        return status();
     }
 
 private:
-    void fail(const FileRefusal& refusal) {
-        reportRefusal(refusal, m_request);
-        m_failed = true;
-    }
-    bool failIf(const std::optional<FileRefusal>& refusal) {
-        if (refusal)
-            fail(*refusal);
-        return !refusal;
-    }
-
     // One document into the sink; false when it could not be read or a picture not written,
     // which is said.
     bool writeOne(const QString& input, const Location& where, OutputSink& sink,
@@ -302,7 +292,6 @@ private:
     const CommandRequest& m_request;
     FileLayer& m_files;
     int m_pictureNumber = 0;
-    bool m_failed = false;
 };
 
 } // namespace
