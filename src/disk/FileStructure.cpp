@@ -22,6 +22,13 @@ Expected<SectorChain, QString> dataChain(const DosDirectory& directory, int trac
     return chain;
 }
 
+// The data chain the directory entry itself starts.
+Expected<SectorChain, QString> entryChain(const DosDirectory& directory,
+                                          const DiskImage::Entry& entry) {
+    return dataChain(directory, entry.track, entry.sector,
+                     QStringLiteral("the chain of %1").arg(quoted(entry)), entry);
+}
+
 // One sector a structure points at, such as a GEOS info block or record index.
 Expected<std::pair<int, int>, QString> oneSector(const DosDirectory& directory, int track,
                                                  int sector, const QString& subject) {
@@ -42,8 +49,7 @@ Expected<void, QString> countAgrees(const FileSectors& owned, const DiskImage::E
 Expected<FileSectors, QString> relativeFile(const DosDirectory& directory,
                                             const DiskImage::Entry& entry) {
     FileSectors owned;
-    auto data = dataChain(directory, entry.track, entry.sector,
-                          QStringLiteral("the chain of %1").arg(quoted(entry)), entry);
+    auto data = entryChain(directory, entry);
     if (!data)
         return unexpected(data.error());
     owned.data = std::move(*data);
@@ -75,8 +81,7 @@ Expected<FileSectors, QString> geosFile(const DosDirectory& directory,
         return unexpected(info.error());
     owned.structure.append(*info);
     if (entry.structure == DiskImage::Structure::GeosSequential) {
-        auto data = dataChain(directory, entry.track, entry.sector,
-                              QStringLiteral("the chain of %1").arg(quoted(entry)), entry);
+        auto data = entryChain(directory, entry);
         if (!data)
             return unexpected(data.error());
         owned.data = std::move(*data);
@@ -122,8 +127,7 @@ Expected<FileSectors, QString> sectorsOwned(const DosDirectory& directory,
         break;
     }
     FileSectors owned;
-    auto data = dataChain(directory, entry.track, entry.sector,
-                          QStringLiteral("the chain of %1").arg(quoted(entry)), entry);
+    auto data = entryChain(directory, entry);
     if (!data)
         return unexpected(data.error());
     owned.data = std::move(*data);
