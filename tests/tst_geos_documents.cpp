@@ -214,6 +214,13 @@ private slots:
         QCOMPARE(refused.status, 1);
         QVERIFY2(refused.err.contains("Line 2, column 5"), refused.err.constData());
         QVERIFY(!QFile::exists(tree.at("euro.cvt")));
+        // Of text joined from several files, the failure names them.
+        const Run joined = textconvert({"--make-document", "geowrite", tree.at("letter.txt"),
+                                        tree.at("euro.txt"), "-o", tree.at("euro.cvt")});
+        QCOMPARE(joined.status, 1);
+        QVERIFY2(joined.err.contains((tree.at("letter.txt") + ", " + tree.at("euro.txt")).toUtf8()),
+                 joined.err.constData());
+        QVERIFY(!QFile::exists(tree.at("euro.cvt")));
         const Run replaced = textconvert({"--make-document", "geowrite", "--replace", "?",
                                           tree.at("euro.txt"), "-o", tree.at("euro.cvt")});
         QVERIFY2(replaced.status == 0, replaced.err.constData());

@@ -80,6 +80,9 @@ private slots:
         QVERIFY(writeFile(at("image.d64"), QByteArray(kInputBytes, '\0')));
         // A line, then as many bytes as the limit itself of code 0, which prints nothing: a
         // screen that held its input to choose its set could not. (Sparse: nothing is written.)
+        // A PC64 file holding more than a document may be.
+        QVERIFY(writeFile(at("big.s00"), QByteArray("C64File\0BIG", 11) + QByteArray(15, '\0') +
+                                             filled("hello world 123\n")));
         QFile quiet(at("quiet.seq"));
         QVERIFY(quiet.open(QIODevice::WriteOnly) && quiet.write("HELLO WORLD") == 11 &&
                 quiet.resize(11 + kAddressSpace));
@@ -147,6 +150,11 @@ private slots:
             << QStringList{"--document", "--as", "generic", "petscii.seq"} << QString() << QString()
             << qint64(0) << QByteArray()
             << QByteArray("petscii.seq: It is larger than the 16 MiB this program reads of a "
+                          "document");
+        QTest::newRow("document, a 32 MB PC64 file")
+            << QStringList{"--document", "--as", "generic", "big.s00"} << QString() << QString()
+            << qint64(0) << QByteArray()
+            << QByteArray("big.s00: It is larger than the 16 MiB this program reads of a "
                           "document");
         QTest::newRow("make-document, 32 MB")
             << QStringList{"--make-document", "geowrite", "-o", "made.cvt", "text.txt"} << QString()

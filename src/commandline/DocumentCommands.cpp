@@ -35,6 +35,12 @@ bool isStandardOutput(const QString& output) {
     return output.isEmpty() || output == QLatin1String("-");
 }
 
+FileRefusal tooLarge(const QString& path) {
+    return {shownPath(path),
+            QStringLiteral("It is larger than the %1 MiB this program reads of a document")
+                .arg(kLargestArchiveBytes >> 20)};
+}
+
 // A FILE's bytes whole: a file or standard input as they come, an entry in an image (a GEOS
 // file as its CVT) or the file a PC64 file holds as the document layer reads it.
 Expected<QByteArray, FileRefusal> wholeInput(FileLayer& files, const QString& path,
@@ -43,6 +49,8 @@ Expected<QByteArray, FileRefusal> wholeInput(FileLayer& files, const QString& pa
         auto read = readDocumentStart(files, where, kLargestArchiveBytes);
         if (!read)
             return unexpected(read.error());
+        if (read->length > kLargestArchiveBytes)
+            return unexpected(tooLarge(path));
         return std::move(read->bytes);
     }
     StreamInput input;
@@ -57,10 +65,7 @@ Expected<QByteArray, FileRefusal> wholeInput(FileLayer& files, const QString& pa
         if (*read == 0)
             break;
         if (all.size() + *read > kLargestArchiveBytes)
-            return unexpected(FileRefusal{
-                shownPath(path), QStringLiteral("It is larger than the %1 MiB this program reads "
-                                                "of a document")
-                                     .arg(kLargestArchiveBytes >> 20)});
+            return unexpected(tooLarge(path));
         all.append(buffer.constData(), *read);
     }
     return all;
@@ -319,11 +324,12 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
         markdown = markdown || input.endsWith(QLatin1String(".md"), Qt::CaseInsensitive) ||
                    input.endsWith(QLatin1String(".markdown"), Qt::CaseInsensitive);
     }
-    const QString where = inputs.size() == 1 ? shownPath(inputs.first()) : kStandardInput;
+    // The text's failures name the inputs it was joined from.
+    const QString where =
+        inputs.size() == 1 ? shownPath(inputs.first()) : inputs.join(QLatin1String(", "));
     const QString text = QString::fromUtf8(utf8);
     if (text.toUtf8() != utf8) {
-        reportFailure(inputs.size() == 1 ? where : inputs.join(QLatin1String(", ")),
-                      QStringLiteral("It is not UTF-8 text"));
+        reportFailure(where, QStringLiteral("It is not UTF-8 text"));
         return 1;
     }
     MakeOptions options;
