@@ -264,6 +264,14 @@ private slots:
                              "-T", "USR",  "-f", "data", "-w", "text",  "disk.d64"});
         QVERIFY(user->openDirectory(at("disk.d64")));
         QCOMPARE(listed(), QStringList());
+        // GeoWrite lists a GEOS disk's geoWrite documents and no other GEOS file.
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/geos-disk.d64"), at("geos.d64")));
+        QVERIFY(user->openDirectory(at("geos.d64")));
+        QCOMPARE(listed(),
+                 QStringList({"README.TXT.usr", "ass.SD2RTC.src.usr", "config.SDRTC.de.usr",
+                              "config.SDRTC.en.usr", "src.geoSD2RTC.usr", "src.geoRTC2SD.usr",
+                              "inc.SD2RTC.usr", "TopSym.usr", "TopSym.MP3.usr", "TopSym.SYS.usr"}));
+        QVERIFY(user->openDirectory(at("disk.d64")));
         user->click("Option3");
         QCOMPARE(listed(), QStringList({"letter.seq", "story.prg"}));
         user->click("Option1");

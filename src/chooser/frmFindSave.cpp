@@ -54,8 +54,7 @@ bool isStoredAs(StoredAs stored, const Container::Entry& entry) {
     case StoredAs::GeoWrite:
         break;
     }
-    return entry.type == Container::Usr && (entry.flags & Container::Geos) &&
-           entry.geosClass.startsWith(QLatin1String("Write Image"));
+    return entry.type == Container::Usr && (entry.flags & Container::GeoWrite);
 }
 
 // The extension list index each word-processor option selects, the format Done imports it as

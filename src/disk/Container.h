@@ -26,7 +26,8 @@ public:
     // The file types, numbered as a disk directory's type byte numbers them.
     enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
     // What an entry is besides its type.
-    enum Flag { Locked = 1, Unclosed = 2, Geos = 4 };
+    // GeoWrite: a GEOS file of geoWrite's documents' class ("Write Image V…").
+    enum Flag { Locked = 1, Unclosed = 2, Geos = 4, GeoWrite = 8 };
 
     struct Entry {
         QByteArray name; // the PETSCII name without its padding
@@ -36,7 +37,8 @@ public:
         int blocks = 0;       // its blocks, as a directory lists them
         int recordLength = 0; // a REL file's record length
         int flags = 0;        // of Flag
-        QString geosClass;    // a GEOS file's class, as its info block names it
+        QString geosClass;    // a GEOS file's class as shown: "geoWrite document V2.1" for
+                              // the "Write Image V2.1" its info block names
         QString listedName;   // unique within the container, matched without regard to case
         QString refusal;      // why the entry cannot be read; empty when it can
         // What a read of it had to take on trust because its own fields are wrong, said as a

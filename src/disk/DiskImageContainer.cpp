@@ -83,8 +83,11 @@ void DiskImageContainer::list() {
         if (file.locked)
             entry.flags |= Locked;
         if (isGeos(file)) {
+            const QByteArray stored = m_disk.geosClassOf(file);
             entry.flags |= Geos;
-            entry.geosClass = geosClassLabel(m_disk.geosClassOf(file));
+            if (stored.startsWith("Write Image V"))
+                entry.flags |= GeoWrite;
+            entry.geosClass = geosClassLabel(stored);
         }
         entry.listedName = file.listedName;
         entry.index = int(i);
