@@ -3,6 +3,7 @@
 #include "Cbmconvert.h"
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
+#include "convert/PalettePng.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
 #include "document/DocumentKind.h"
@@ -15,7 +16,6 @@
 #include "document/PhotoScrap.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
-#include "convert/PalettePng.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -303,6 +303,11 @@ private slots:
         QTest::newRow("German words, automatic")
             << QByteArray("Gr|~e f}r [rger da~ @1") << int(GermanLetters::Automatic)
             << QString::fromUtf8("Größe für Ärger daß §1");
+        // A style escape's bytes ($40 is bold, which is also @) are no text and no sign.
+        const QByteArray bold = fontEscape(0, 9, 0x40);
+        QTest::newRow("German words, then bold ones, automatic")
+            << QByteArray("Gr|~e f}r") + bold + " eins" + bold + " zwei" + bold + " drei"
+            << int(GermanLetters::Automatic) << QString::fromUtf8("Größe für eins zwei drei");
         QTest::newRow("brackets of code, automatic")
             << QByteArray("a[i] = {x|y}; b[2]") << int(GermanLetters::Automatic)
             << QString("a[i] = {x|y}; b[2]");
@@ -320,22 +325,6 @@ private slots:
         file.records[1] = file.records[61] = file.records[62] = {};
         const auto read = geowrite::read(file, GermanLetters(choice));
         QCOMPARE(read->pages.at(0).paragraphs.at(0).text(), shown);
-    }
-
-    // The count over a record's bytes, which skips eight bytes at a time, agrees with the
-    // count over the text wherever the signs fall.
-    void germanSignsCountTheSameInBytesAndText() {
-        for (const QByteArray& words :
-             {QByteArray("f}r k|nnen Gr|~e"), QByteArray("a[i] x{y} @ da~"), QByteArray("~")}) {
-            for (int shift = 0; shift < 17; ++shift) {
-                const QByteArray text = QByteArray(shift, 'x') + words + QByteArray(9, ' ');
-                const GermanSigns fromBytes = germanSignsOf(QByteArrayView(text));
-                const GermanSigns fromText = germanSignsOf(QStringView(QString::fromLatin1(text)));
-                QCOMPARE(fromBytes.inWords, fromText.inWords);
-                QCOMPARE(fromBytes.elsewhere, fromText.elsewhere);
-                QVERIFY(fromBytes.inWords + fromBytes.elsewhere > 0);
-            }
-        }
     }
 
     void cvtRefusesOrKeepsWhatReads() {

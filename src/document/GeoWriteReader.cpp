@@ -258,17 +258,13 @@ TextRecord readTextRecord(QByteArrayView record, GeoWriteVersion version, bool f
     return TextReader(pictureOf, where).read(record, version, firstOfPage, german);
 }
 
-Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
-    const std::optional<GeoWriteVersion> version = versionOf(file);
-    if (!version)
-        return unexpected(QStringLiteral("This is no geoWrite document: its class is \"%1\".")
-                              .arg(QString::fromLatin1(file.className())));
-    if (!file.isVlir())
-        return unexpected(
-            QStringLiteral("This geoWrite document cannot be read: it is no VLIR file."));
+namespace {
+
+// The document the records hold, the eight positions read as German letters or not.
+Document readRecords(const GeosFile& file, GeoWriteVersion version, bool germanLetters) {
     Document document;
-    document.kind = QStringLiteral("geoWrite %1 document").arg(versionName(*version));
-    document.pageWidth = *version == GeoWriteVersion::V21 ? 640 : 480;
+    document.kind = QStringLiteral("geoWrite %1 document").arg(versionName(version));
+    document.pageWidth = version == GeoWriteVersion::V21 ? 640 : 480;
     std::map<int, int> pictureIndex;
     const auto pictureOf = [&](int record) {
         if (const auto found = pictureIndex.find(record); found != pictureIndex.end())
@@ -288,16 +284,8 @@ Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
     int pages = 0;
     while (pages < kPageRecords && file.hasData(pages) && !file.record(pages).isEmpty())
         ++pages;
-    // Whether the positions are German letters, told from the records' own bytes.
-    GermanSigns signs;
-    if (german == GermanLetters::Automatic)
-        for (int n = 0; n <= kFooterRecord; ++n)
-            if (file.hasData(n) && (n < pages || n >= kHeaderRecord))
-                signs += germanSignsOf(QByteArrayView(file.records[n].bytes));
-    const bool germanLetters =
-        german == GermanLetters::Yes || (german == GermanLetters::Automatic && signs.looksGerman());
     for (int n = 0; n < pages; ++n) {
-        TextRecord page = readTextRecord(file.record(n), *version, true, pictures,
+        TextRecord page = readTextRecord(file.record(n), version, true, pictures,
                                          QStringLiteral("Page %1").arg(n + 1), germanLetters);
         document.pages.push_back(Page{std::move(page.paragraphs)});
         document.texts.push_back(std::move(page.text));
@@ -315,6 +303,43 @@ Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
         document.texts.push_back(std::move(text.text));
         document.dropped << text.dropped;
     }
+    return document;
+}
+
+// The signs of German letters in the document's text: in its runs, not in the escapes and
+// pictures of its records, whose bytes are no text.
+GermanSigns germanSignsOf(const Document& document) {
+    GermanSigns signs;
+    const auto count = [&](const std::vector<Paragraph>& paragraphs) {
+        // A paragraph's runs are joined only when one holds a sign, so that a word split by a
+        // style change is still one word.
+        for (const Paragraph& paragraph : paragraphs)
+            if (std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                            [](const Run& run) { return holdsGermanPosition(run.text); }))
+                signs += germanSignsOf(QStringView(paragraph.text()));
+    };
+    count(document.header);
+    for (const Page& page : document.pages)
+        count(page.paragraphs);
+    count(document.footer);
+    return signs;
+}
+
+} // namespace
+
+Expected<Document, QString> read(const GeosFile& file, GermanLetters german) {
+    const std::optional<GeoWriteVersion> version = versionOf(file);
+    if (!version)
+        return unexpected(QStringLiteral("This is no geoWrite document: its class is \"%1\".")
+                              .arg(QString::fromLatin1(file.className())));
+    if (!file.isVlir())
+        return unexpected(
+            QStringLiteral("This geoWrite document cannot be read: it is no VLIR file."));
+    // Told, the document is read once as told; else it is read as it stands, and again with
+    // the German letters when its text shows them.
+    Document document = readRecords(file, *version, german == GermanLetters::Yes);
+    if (german == GermanLetters::Automatic && germanSignsOf(document).looksGerman())
+        document = readRecords(file, *version, true);
     return document;
 }
 

@@ -1,7 +1,7 @@
 #include "document/GermanLetters.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -15,7 +15,6 @@ bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// The eight positions, by code, for a scan that passes over most bytes at one look each.
 constexpr auto kIsPosition = [] {
     std::array<bool, 128> table{};
     for (char c : {'@', '[', '\\', ']', '{', '|', '}', '~'})
@@ -27,45 +26,19 @@ bool isPosition(char16_t c) {
     return c < 128 && kIsPosition[c];
 }
 
-char16_t codeOf(QStringView text, qsizetype i) {
-    return text[i].unicode();
-}
-char16_t codeOf(QByteArrayView text, qsizetype i) {
-    return std::uint8_t(text[i]);
+} // namespace
+
+bool holdsGermanPosition(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isPosition(c.unicode()); });
 }
 
-// From `i` on, the first place where eight bytes may hold one of the positions; the bytes
-// before it hold none. With bit 5 cleared the positions fall on $40 and $5B-$5E.
-qsizetype skipToPosition(QByteArrayView text, qsizetype i) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, text.data() + i, 8);
-        const std::uint64_t y = x & (kOnes * 0xDF) & (kOnes * 0x7F);
-        const std::uint64_t at = y ^ (kOnes * 0x40);
-        const std::uint64_t isAt = (at - kOnes) & ~at & kHighs;
-        const std::uint64_t between =
-            (kOnes * (127 + 0x5F) - y) & ~y & (y + kOnes * (127 - 0x5A)) & kHighs;
-        if (isAt | between)
-            return i;
-    }
-    return i;
-}
-qsizetype skipToPosition(QStringView, qsizetype i) {
-    return i;
-}
-
-template <typename View> GermanSigns countSigns(View text) {
+GermanSigns germanSignsOf(QStringView text) {
     GermanSigns signs;
     const auto at = [&](qsizetype i) -> char16_t {
-        return i >= 0 && i < text.size() ? codeOf(text, i) : u' ';
+        return i >= 0 && i < text.size() ? text[i].unicode() : u' ';
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i % 8 == 0)
-            i = skipToPosition(text, i);
-        if (i >= text.size())
-            break;
-        const char16_t c = codeOf(text, i);
+        const char16_t c = text[i].unicode();
         if (!isPosition(c))
             continue;
         const QChar before(at(i - 1)), after(at(i + 1));
@@ -79,20 +52,6 @@ template <typename View> GermanSigns countSigns(View text) {
         ++(inWord ? signs.inWords : signs.elsewhere);
     }
     return signs;
-}
-
-} // namespace
-
-GermanSigns germanSignsOf(QStringView text) {
-    return countSigns(text);
-}
-
-GermanSigns germanSignsOf(QByteArrayView text) {
-    return countSigns(text);
-}
-
-bool looksGerman(const QString& text) {
-    return germanSignsOf(QStringView(text)).looksGerman();
 }
 
 QString germanLettersOf(const QString& text) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -8,12 +7,9 @@
 // choice, made by the user or read from the text.
 enum class GermanLetters { Automatic, Yes, No };
 
-// Whether the text reads as German written with those positions: more of `{ | } ~` stand
-// inside words ("f}r", "k|nnen", "Gr|~e", a closing "~" as in "da~") than any of the eight
-// signs stand elsewhere.
-bool looksGerman(const QString& text);
-
-// The same count in parts: how many of the signs stand inside words and how many elsewhere.
+// How many of the eight signs stand inside words of a text and how many elsewhere. The text
+// reads as German written with those positions when more of `{ | } ~` stand inside words
+// ("f}r", "k|nnen", "Gr|~e", a closing "~" as in "da~") than any of the eight stand elsewhere.
 struct GermanSigns {
     qsizetype inWords = 0, elsewhere = 0;
     GermanSigns& operator+=(const GermanSigns& more) {
@@ -24,8 +20,8 @@ struct GermanSigns {
     bool looksGerman() const { return inWords > elsewhere; }
 };
 GermanSigns germanSignsOf(QStringView text);
-// Of ASCII text as a document stores it, its other bytes taken as no letters.
-GermanSigns germanSignsOf(QByteArrayView text);
+// Whether any of the eight positions stands in the text.
+bool holdsGermanPosition(QStringView text);
 
 // The eight positions as the German letters.
 QString germanLettersOf(const QString& text);
