@@ -2,7 +2,7 @@
 # Installs what the build, the program and its tests need on Debian 12, when it is missing.
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
+packages=(build-essential cmake lld qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
           fonts-sixtyfour fonts-unifont time fonts-liberation fonts-dejavu-core xvfb xauth x11-apps imagemagick xdotool
           cc1541 cbmconvert e2fsprogs
           desktop-file-utils shared-mime-info appstream libxml2-utils groff-base)
