@@ -55,21 +55,24 @@ void SetSuggestion::add(QByteArrayView petscii) {
             m_group = Group::Shifted;
             m_shifted = 1;
             m_unshifted = 0;
-            m_wordStarts = m_first || startsWord(m_before);
+            m_wordStarts = startsWord(m_before);
         }
         m_before = code;
-        m_first = false;
     }
 }
 
 void SetSuggestion::endGroup(bool wordEnds) {
+    weigh(m_words, m_runs, wordEnds);
+    m_group = Group::None;
+}
+
+void SetSuggestion::weigh(qsizetype& words, qsizetype& runs, bool wordEnds) const {
     // A word is one shifted letter and two or more unshifted ones; a run is two or more shifted
     // letters with none after them; a capital inside graphics (a line, then letters) is neither.
     if (m_shifted == 1 && m_unshifted >= 2 && m_wordStarts && wordEnds)
-        ++m_words;
+        ++words;
     else if (m_shifted >= 2 && m_unshifted == 0)
-        ++m_runs;
-    m_group = Group::None;
+        ++runs;
 }
 
 CharSet SetSuggestion::suggested() const {
@@ -78,12 +81,8 @@ CharSet SetSuggestion::suggested() const {
     qsizetype words = m_words;
     qsizetype runs = m_runs;
     // A group still open at the stream's end ends there.
-    if (m_group != Group::None) {
-        if (m_shifted == 1 && m_unshifted >= 2 && m_wordStarts)
-            ++words;
-        else if (m_shifted >= 2 && m_unshifted == 0)
-            ++runs;
-    }
+    if (m_group != Group::None)
+        weigh(words, runs, true);
     return words > runs ? CharSet::LowerUpper : CharSet::UpperGraphics;
 }
 

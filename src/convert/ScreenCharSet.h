@@ -34,6 +34,8 @@ public:
 
 private:
     void endGroup(bool wordEnds);
+    // Counts the group's letters as a word or a run, if they are one.
+    void weigh(qsizetype& words, qsizetype& runs, bool wordEnds) const;
 
     bool m_settled = false;
     bool m_letterSeen = false;
@@ -44,7 +46,7 @@ private:
     qsizetype m_shifted = 0;
     qsizetype m_unshifted = 0;
     bool m_wordStarts = false;
-    bool m_first = true;
+    // The byte before the one weighed; at the start 0, a control code, after which a word starts.
     std::uint8_t m_before = 0;
     qsizetype m_words = 0;
     qsizetype m_runs = 0;
