@@ -293,6 +293,17 @@ private slots:
         QVERIFY2(readFile(tree.at("out/notes.md")).contains("(notes-1.png)"),
                  readFile(tree.at("out/notes.md")).constData());
         QVERIFY(readFile(tree.at("out/notes-1.png")).startsWith("\x89PNG\r\n"));
+        // When the document does not land, neither do its pictures: the old files stay.
+        QVERIFY(writeFile(tree.at("out/notes-1.png"), "an old picture"));
+        const QByteArray notes = readFile(tree.at("out/notes.md"));
+        QVERIFY(writeFile(tree.at("garbage.cvt"), QByteArray(40, '\x01')));
+        const Run failed = textconvert({"--document", "--as", "geowrite", "--format", "markdown",
+                                        tree.at("picture.cvt"), tree.at("garbage.cvt"), "-o",
+                                        tree.at("out/notes.md")});
+        QCOMPARE(failed.status, 1);
+        QCOMPARE(readFile(tree.at("out/notes.md")), notes);
+        QCOMPARE(readFile(tree.at("out/notes-1.png")), QByteArray("an old picture"));
+        QCOMPARE(QDir(tree.at("out")).entryList(QDir::Files | QDir::Hidden).size(), 2);
         const Run toStream =
             textconvert({"--document", "--format", "markdown", tree.at("picture.cvt")});
         QCOMPARE(toStream.status, 0);

@@ -14,6 +14,7 @@
 #include "io/FileLayer.h"
 #include "io/GeosPlaces.h"
 #include "io/RawFiles.h"
+#include "io/SaveBatch.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -198,9 +199,10 @@ public:
                 }
                 written.insert(name.toLower(), input);
                 m_pictureNumber = 0;
+                SaveBatch pictures;
                 const auto sink = OutputSink::to(m_files, output);
-                if (writeOne(input, where, *sink, output))
-                    failIf(sink->finish());
+                if (writeOne(input, where, *sink, output, pictures) && failIf(sink->finish()))
+                    commit(pictures);
             }
             return status();
         }
@@ -209,24 +211,34 @@ public:
             fail({output, kNamesAnInput});
             return 1;
         }
+        SaveBatch pictures;
         const auto sink = OutputSink::to(m_files, isStandardOutput(output) ? QString() : output);
         bool whole = true;
         for (const QString& input : inputs)
-            whole = writeOne(input, Location::ofPath(input, m_files), *sink, output) && whole;
+            whole =
+                writeOne(input, Location::ofPath(input, m_files), *sink, output, pictures) && whole;
         if (!whole && sink->canDrop()) {
             fail(sink->drop().value_or(
                 FileRefusal{output, QStringLiteral("Not written, because an input failed")}));
             return 1;
         }
-        failIf(sink->finish());
+        if (failIf(sink->finish()))
+            commit(pictures);
         return status();
     }
 
 private:
+    // A document's pictures replace their files only once the document has landed; until then
+    // each is whole beside its file, and gone when the batch goes uncommitted.
+    void commit(SaveBatch& pictures) {
+        for (const FileRefusal& refusal : pictures.commitAll())
+            fail(refusal);
+    }
+
     // One document into the sink; false when it could not be read or a picture not written,
     // which is said.
     bool writeOne(const QString& input, const Location& where, OutputSink& sink,
-                  const QString& output) {
+                  const QString& output, SaveBatch& pictureFiles) {
         auto bytes = wholeInput(m_files, input, where);
         if (!bytes) {
             fail(bytes.error());
@@ -284,7 +296,7 @@ private:
                 fail({path, QStringLiteral("The picture could not be made")});
                 return false;
             }
-            const auto file = OutputSink::to(m_files, path);
+            const auto file = OutputSink::to(m_files, path, &pictureFiles);
             file->write(png);
             if (!failIf(file->finish()))
                 return false;
