@@ -181,8 +181,8 @@ private slots:
         QCOMPARE(answerer.pending(), 0);
     }
 
-    // A pane read whole, or a cut file saved elsewhere, asks nothing; the Word Writer 5 import
-    // of a long document keeps its own notice alone.
+    // A pane read whole, a cut file saved elsewhere, or a pane cleared since, asks nothing; the
+    // Word Writer 5 import of a long document keeps its own notice alone.
     void onlyTheCutFileItselfIsAskedAbout() {
         QVERIFY(writeFile(at("big.seq"), bigFile()));
         ModalAnswerer answerer;
@@ -191,6 +191,11 @@ private slots:
         saveInChooser("Command4", tree.path(), "copy", false);
         QCOMPARE(readFile(at("copy.seq")).size(), 32769);
         QCOMPARE(answerer.seen.size(), 1);
+        // A pane that no longer holds the cut read (cleared here) is saved over it unasked.
+        user->click("cmdClearRight");
+        saveInChooser("Command4", tree.path(), "big.seq", true);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(readFile(at("big.seq")), QByteArray("\r\n"));
 
         answerer.pressOk();
         QVERIFY(writeFile(at("long.ww5"), QByteArray(40000, 'A')));

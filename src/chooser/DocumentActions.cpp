@@ -82,7 +82,7 @@ std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& d
     return taken;
 }
 
-void importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
                             StatusBox& status, const Location& where, ImportFormat format,
                             GermanLetters german) {
     std::optional<DocumentSource> source;
@@ -95,12 +95,12 @@ void importDocumentIntoPane(QWidget* window, const DocumentService& documents, C
         return std::nullopt;
     });
     if (!source)
-        return;
+        return false;
     bool asDetected = false;
     if (const DocumentKind other = disagreementOf(format, source->detected);
         other != DocumentKind::None)
         asDetected = askYesNo(window, disagreementQuestion(format, other));
-    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+    return runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         const auto imported = importDocument(*source, format, asDetected, german);
         if (!imported)
             return FileRefusal{where.shown(), imported.error()};

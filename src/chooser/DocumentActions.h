@@ -38,8 +38,8 @@ std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& d
 // Imports a word-processor document as its plain text into the ASCII pane, the status line
 // naming the place and what was read. When the file's bytes are another kind of document, a
 // question offers to read it as that; a file that cannot be read is refused and leaves both
-// panes as they were.
-void importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+// panes as they were. Whether the ASCII pane took a document.
+bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
                             StatusBox& status, const Location& where, ImportFormat format,
                             GermanLetters german);
 // Saves the pane's bytes and CR LF at the place; whether they were written.

@@ -547,8 +547,9 @@ void frmFindSave::importDocument(ImportFormat format) {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;
     }
-    importDocumentIntoPane(this, m_documents, m_host, *txtTmp, chosenPlace(), format,
-                           germanLetters());
+    if (importDocumentIntoPane(this, m_documents, m_host, *txtTmp, chosenPlace(), format,
+                               germanLetters()))
+        m_cuts.forget(PaneSide::Left);
 }
 
 void frmFindSave::ConvertWW5() {

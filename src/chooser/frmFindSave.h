@@ -52,6 +52,10 @@ public:
         configure(importDocument ? ChooserMode::ImportDocument : ChooserMode::OpenSEQ);
     }
 
+    // The pane's bytes no longer come from the file it was read from: a cut read of it is
+    // forgotten, so that no save asks about bytes the pane never held.
+    void forgetCut(PaneSide side) { m_cuts.forget(side); }
+
     // The extension box's entries, as the main window's load step gives them; the box is
     // fitted to them when the chooser first shows.
     void fillExtensionList(const QStringList& entries, int current);

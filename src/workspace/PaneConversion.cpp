@@ -25,7 +25,7 @@ Expected<QByteArray, QString> namedConversion(QByteArrayView text, PaneDirection
 
 } // namespace
 
-void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
+bool convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
                  QLabel& targetCount, PaneNotation notation, QWidget* owner) {
     if (notation == PaneNotation::NamedCodes) {
         Expected<QByteArray, QString> converted = QByteArray();
@@ -37,10 +37,10 @@ void convertPane(const BytePane& source, BytePane& target, PaneDirection directi
         }
         if (!converted) {
             showErrorMessage(owner, converted.error());
-            return;
+            return false;
         }
         showPaneCount(target, targetCount);
-        return;
+        return true;
     }
     // The old text goes first, so that the two never need memory at once.
     target.clearBytes();
@@ -50,6 +50,7 @@ void convertPane(const BytePane& source, BytePane& target, PaneDirection directi
         target.setBytes(direction == PaneDirection::ToSEQ ? toSEQText(text) : fromSEQText(text));
     }
     showPaneCount(target, targetCount);
+    return true;
 }
 
 void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
@@ -70,7 +71,7 @@ void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount
                     appTitle(), MessageIcon::Warning, warnings.join(QLatin1Char('\n')));
 }
 
-void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
+bool makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount, QWidget* owner) {
     Expected<QByteArray, NamedTextError> prg = QByteArray();
     QStringList warnings;
     {
@@ -81,9 +82,10 @@ void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount
     }
     if (!prg) {
         showErrorMessage(owner, prg.error().text());
-        return;
+        return false;
     }
     showPaneCount(target, targetCount);
     if (!warnings.isEmpty())
         showMessage(owner, warnings.join(QLatin1Char('\n')), appTitle(), MessageIcon::Warning);
+    return true;
 }

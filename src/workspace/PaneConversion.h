@@ -12,8 +12,9 @@ enum class PaneNotation { Characters, NamedCodes };
 
 // The ">>>" and "<<<" commands: converts the whole source into the target under the hourglass,
 // then shows the target's length on its count label. The source is not changed. Text that is no
-// notation is reported in a message box on the owner and changes nothing.
-void convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
+// notation is reported in a message box on the owner and changes nothing. Whether the target took
+// the conversion.
+bool convertPane(const BytePane& source, BytePane& target, PaneDirection direction,
                  QLabel& targetCount, PaneNotation notation = PaneNotation::Characters,
                  QWidget* owner = nullptr);
 
@@ -23,6 +24,7 @@ void convertPane(const BytePane& source, BytePane& target, PaneDirection directi
 void listBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount,
                    QWidget* owner = nullptr);
 // "Make BASIC Program": the source's listing made into a PRG in the target. Text that is no
-// listing is reported in the error box, with its line and column, and changes nothing.
-void makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount,
+// listing is reported in the error box, with its line and column, and changes nothing. Whether
+// the target took a program.
+bool makeBasicPane(const BytePane& source, BytePane& target, QLabel& targetCount,
                    QWidget* owner = nullptr);

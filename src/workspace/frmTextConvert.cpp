@@ -260,11 +260,13 @@ void frmTextConvert::connectCommands() {
     connect(Help, &QAction::triggered, this, &frmTextConvert::showHelp);
     connect(mnuAbout, &QAction::triggered, this, &frmTextConvert::showAbout);
     connect(mnuScreen, &QAction::triggered, this, &frmTextConvert::showScreen);
-    connect(mnuListBasic, &QAction::triggered, this,
-            [this] { listBasicPane(*txtRightPane, *txtLeftPane, *lblASCIIBytes, this); });
+    connect(mnuListBasic, &QAction::triggered, this, [this] {
+        listBasicPane(*txtRightPane, *txtLeftPane, *lblASCIIBytes, this);
+        paneFromNoFile(PaneSide::Left);
+    });
     connect(mnuMakeBasic, &QAction::triggered, this, [this] {
-        makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this);
-        rightPaneFromNoFile();
+        if (makeBasicPane(*txtLeftPane, *txtRightPane, *lblPETBytes, this))
+            paneFromNoFile(PaneSide::Right);
     });
     connect(mnuOpenUnicode, &QAction::triggered, this, &frmTextConvert::openUnicodeText);
     connect(txtLeftPane, &BytePane::filesDropped, this,
@@ -288,13 +290,15 @@ PaneNotation frmTextConvert::notation() const {
 }
 
 void frmTextConvert::cmdToSEQ_Click() {
-    convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes, notation(), this);
-    rightPaneFromNoFile();
+    if (convertPane(*txtLeftPane, *txtRightPane, PaneDirection::ToSEQ, *lblPETBytes, notation(),
+                    this))
+        paneFromNoFile(PaneSide::Right);
 }
 
 void frmTextConvert::cmdFromSEQ_Click() {
-    convertPane(*txtRightPane, *txtLeftPane, PaneDirection::FromSEQ, *lblASCIIBytes, notation(),
-                this);
+    if (convertPane(*txtRightPane, *txtLeftPane, PaneDirection::FromSEQ, *lblASCIIBytes, notation(),
+                    this))
+        paneFromNoFile(PaneSide::Left);
 }
 
 void frmTextConvert::cmdPaneBytes_Click() {
@@ -305,18 +309,27 @@ void frmTextConvert::cmdPaneBytes_Click() {
 void frmTextConvert::cmdClearLeft_Click() {
     txtLeftPane->clearBytes();
     lblASCIIBytes->setText(QStringLiteral("0 Bytes"));
+    paneFromNoFile(PaneSide::Left);
 }
 
 void frmTextConvert::cmdClearRight_Click() {
     setPaneAndCount(*txtRightPane, *lblPETBytes, QByteArrayView());
-    rightPaneFromNoFile();
+    paneFromNoFile(PaneSide::Right);
 }
 
 void frmTextConvert::cmdClearAll_Click() {
     txtRightPane->clearBytes();
     setPaneAndCount(*txtLeftPane, *lblASCIIBytes, QByteArrayView());
     showPaneCount(*txtRightPane, *lblPETBytes);
-    rightPaneFromNoFile();
+    paneFromNoFile(PaneSide::Left);
+    paneFromNoFile(PaneSide::Right);
+}
+
+void frmTextConvert::paneFromNoFile(PaneSide side) {
+    if (side == PaneSide::Right)
+        m_rightPaneFolder.clear();
+    if (m_findSave)
+        m_findSave->forgetCut(side);
 }
 
 void frmTextConvert::chkWPConvert_Click() {
@@ -474,6 +487,8 @@ void frmTextConvert::openUnicodeText() {
     const QString start = m_rightPaneFolder.isEmpty() ? pictureFolder() : m_rightPaneFolder;
     const QString opened =
         askUnicodeTextIntoPane(this, m_files, start, *txtRightPane, *lblPETBytes);
-    if (!opened.isEmpty())
+    if (!opened.isEmpty()) {
+        paneFromNoFile(PaneSide::Right);
         m_rightPaneFolder = QFileInfo(opened).absolutePath();
+    }
 }

@@ -129,8 +129,8 @@ private:
     // The chooser, as "Open PETASCII/SEQ", inside a disk image.
     void openImageInChooser(const QString& image);
     void openUnicodeText();
-    // The right pane's bytes came from no file.
-    void rightPaneFromNoFile() { m_rightPaneFolder.clear(); }
+    // The pane's bytes came from no file the chooser read.
+    void paneFromNoFile(PaneSide side);
 
     FileLayer& m_files;
     DocumentService m_documents;
