@@ -10,9 +10,10 @@
 #include <functional>
 
 namespace {
-// Opens the path, reads up to count bytes from its start and closes it.
+// Opens the path, reads up to count bytes from its start and closes it. A path that names
+// nothing (an image gone since it was listed) is refused, never made.
 Expected<QByteArray, QString> readStart(FileLayer& files, const QString& path, qint64 count) {
-    auto input = files.openBinary(path);
+    auto input = files.openBinary(path, FileLayer::IfMissing::Refuse);
     if (!input)
         return unexpected(input.error());
     auto bytes = input->read(0, count);
