@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 
@@ -19,18 +20,26 @@ class Ext4Disk {
 public:
     Ext4Disk(const QString& image, const QString& at, int mebibytes) : m_at(at) {
         m_folderMade = QDir().mkpath(at);
-        m_toolMissing = QStandardPaths::findExecutable("mkfs.ext4").isEmpty() &&
-                        !QFile::exists("/usr/sbin/mkfs.ext4") && !QFile::exists("/sbin/mkfs.ext4");
-        if (!m_folderMade || m_toolMissing || geteuid() != 0)
+        // Root's tools are often outside an ordinary PATH.
+        const QString mkfsPath = QStandardPaths::findExecutable(
+            "mkfs.ext4", QProcessEnvironment::systemEnvironment().value("PATH").split(':') +
+                             QStringList{"/usr/sbin", "/sbin"});
+        m_toolMissing = mkfsPath.isEmpty();
+        m_rooted = geteuid() == 0;
+        if (!m_folderMade || m_toolMissing || !m_rooted)
             return;
         QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(mebibytes) << 20))
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(mebibytes) << 20)) {
+            m_failure = "the image file cannot be made: " + file.errorString();
             return;
+        }
         file.close();
         QProcess mkfs;
-        mkfs.start("mkfs.ext4", {"-q", "-F", "-m", "0", image});
+        mkfs.start(mkfsPath, {"-q", "-F", "-m", "0", image});
         m_made = mkfs.waitForFinished() && mkfs.exitStatus() == QProcess::NormalExit &&
                  mkfs.exitCode() == 0;
+        if (!m_made)
+            m_failure = "mkfs.ext4 failed: " + QString::fromLocal8Bit(mkfs.readAllStandardError());
         m_mounted = m_made && QProcess::execute("mount", {"-o", "loop", image, at}) == 0;
     }
     ~Ext4Disk() {
@@ -42,6 +51,11 @@ public:
 
     bool folderMade() const { return m_folderMade; }
     bool toolMissing() const { return m_toolMissing; }
+    // Whether the process may mount at all.
+    bool rooted() const { return m_rooted; }
+    // Why the file system could not be made, with its tool's words; empty when it was, or when
+    // no attempt was made.
+    const QString& failure() const { return m_failure; }
     bool mounted() const { return m_mounted; }
     const QString& path() const { return m_at; }
 
@@ -74,6 +88,8 @@ private:
     QString m_at;
     bool m_folderMade = false;
     bool m_toolMissing = false;
+    bool m_rooted = false;
+    QString m_failure;
     bool m_made = false;
     bool m_mounted = false;
 };

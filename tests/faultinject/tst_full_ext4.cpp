@@ -2,6 +2,7 @@
 // written in place through its second hard link, a new file, and a file written into a disk
 // image each fail with the disk's reason and leave the disk as it was, byte for byte and size
 // for size. Unlike tmpfs, ext4 keeps what a refused reservation took.
+#include "Cc1541.h"
 #include "Ext4Disk.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
@@ -42,17 +43,21 @@ private slots:
         QVERIFY(writeFile(at("old.seq"), "old\r"));
         const Ext4Disk disk(at("disk.img"), at("disk"), 8);
         QVERIFY(disk.folderMade());
+        if (!disk.rooted())
+            QSKIP("mounting an ext4 image needs root");
         QVERIFY2(!disk.toolMissing(), "mkfs.ext4 is not installed (Debian: e2fsprogs)");
+        // The tool failing fails the test; only a machine that allows no loop mount skips it.
+        QVERIFY2(disk.failure().isEmpty(), qPrintable(disk.failure()));
         if (!disk.mounted())
-            QSKIP("mounting an ext4 image needs root and a machine that allows loop devices");
+            QSKIP("this machine allows no loop-mounted ext4 image");
         const QString on = disk.path();
         if (!image.isEmpty()) {
-            QProcess cc1541;
-            cc1541.setWorkingDirectory(on);
-            cc1541.start("cc1541",
-                         {"-n", "full", "-T", "SEQ", "-f", "old", "-w", at("old.seq"), image});
-            QVERIFY2(cc1541.waitForStarted(), "cc1541 is needed to make the image");
-            QVERIFY(cc1541.waitForFinished() && cc1541.exitCode() == 0);
+            // cc1541 makes the image; the test cannot go without it.
+            bool missing = false;
+            if (const auto why = cc1541Failure(
+                    on, {"-n", "full", "-T", "SEQ", "-f", "old", "-w", at("old.seq"), image},
+                    &missing))
+                QFAIL(qPrintable(*why));
         } else if (!linked.isEmpty()) {
             QVERIFY(writeFile(on + '/' + output, "four"));
             QCOMPARE(::link(QFile::encodeName(on + '/' + output).constData(),

@@ -5,6 +5,7 @@
 // one exits non-zero naming the failure, and no temporary file is left.
 //
 // A new write path is added to the table in writePaths(), and nowhere else.
+#include "Cc1541.h"
 #include "FaultRun.h"
 #include "GeosFixtures.h"
 #include "PetDiskLayout.h"
@@ -348,12 +349,12 @@ private slots:
         QVERIFY(writeFile(tools + "/old.seq", "an old file in the image\r"));
         // The images are made by cc1541, an outside tool; the sweep cannot go without them.
         for (const char* kind : {"d64", "d71", "d81"}) {
-            QProcess cc1541;
-            cc1541.setWorkingDirectory(tools);
-            cc1541.start("cc1541", {"-n", "faults", "-T", "SEQ", "-f", "old", "-w", "old.seq",
-                                    QStringLiteral("disk.") + kind});
-            QVERIFY2(cc1541.waitForStarted(), "cc1541 is needed to make the sweep's images");
-            QVERIFY(cc1541.waitForFinished() && cc1541.exitCode() == 0);
+            bool missing = false;
+            if (const auto why = cc1541Failure(tools,
+                                               {"-n", "faults", "-T", "SEQ", "-f", "old", "-w",
+                                                "old.seq", QStringLiteral("disk.") + kind},
+                                               &missing))
+                QFAIL(qPrintable(*why));
         }
         m_material.d64 = readFile(tools + "/disk.d64");
         m_material.d71 = readFile(tools + "/disk.d71");

@@ -1,5 +1,6 @@
 // Writes and refusals that went wrong once, each a row: what is set up, the command, and the
 // status, the message and the files it leaves. "@" in a word is the test's folder.
+#include "Cc1541.h"
 #include "FaultRun.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
@@ -30,15 +31,16 @@ QString placedWord(QString word, const QString& folder) {
 }
 
 bool makeImage(const QString& folder, const QString& image) {
-    // cc1541, the image tool the tests check against, makes it; it is set up with the tests.
+    // cc1541, the image tool the tests check against, makes it; it is set up with the tests,
+    // and its own words say why it failed.
     if (!writeFile(folder + "/one.txt", "one\r"))
         return false;
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.start("cc1541", {"-n", "refusals", "-T", "SEQ", "-f", "one", "-w", "one.txt", image});
-    const bool made =
-        tool.waitForFinished() && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    return QFile::remove(folder + "/one.txt") && made;
+    bool missing = false;
+    const auto why = cc1541Failure(
+        folder, {"-n", "refusals", "-T", "SEQ", "-f", "one", "-w", "one.txt", image}, &missing);
+    if (why)
+        qWarning("%s", qPrintable(*why));
+    return QFile::remove(folder + "/one.txt") && !why;
 }
 
 QString modeOf(const QString& path) {
