@@ -207,6 +207,11 @@ private slots:
         QVERIFY2(speed.status == 0, speed.err.constData());
         QVERIFY(
             textconvert({"--document", tree.at("letter.prg")}).out.startsWith("Dear reader,\n"));
+        // A program is one by its PC64 letter too, and its load address is no text.
+        QVERIFY(writeFile(tree.at("story.p00"), QByteArray("C64File\0STORY", 13) +
+                                                    QByteArray(13, '\0') + "\x01\x08HELLO\r"));
+        QCOMPARE(textconvert({"--document", "--as", "generic", tree.at("story.p00")}).out,
+                 QByteArray("hello\n"));
 
         QVERIFY(writeFile(tree.at("euro.txt"), "ok\nten \xe2\x82\xac\n"));
         const Run refused = textconvert(

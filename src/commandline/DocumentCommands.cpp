@@ -11,6 +11,7 @@
 #include "document/DocumentReading.h"
 #include "document/MadeDocument.h"
 #include "io/DocumentFiles.h"
+#include "io/DocumentImport.h"
 #include "io/FileLayer.h"
 #include "io/GeosPlaces.h"
 #include "io/RawFiles.h"
@@ -244,8 +245,7 @@ private:
             fail(bytes.error());
             return false;
         }
-        const QString listed = where.inDiskImage() ? where.name() : input;
-        const bool isPrg = listed.endsWith(QLatin1String(".prg"), Qt::CaseInsensitive);
+        const bool isPrg = placeIsProgram(where);
         auto reading = readDocumentAs(kindAsked(m_request.documentAs, *bytes), *bytes, nullptr,
                                       isPrg, germanAsked(m_request.german));
         if (!reading) {

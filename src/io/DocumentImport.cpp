@@ -1,7 +1,9 @@
 #include "io/DocumentImport.h"
 
+#include "disk/CommodoreNames.h"
 #include "disk/Container.h"
 #include "disk/CvtFile.h"
+#include "disk/Pc64File.h"
 #include "document/DocumentOutput.h"
 #include "document/DocumentReading.h"
 #include "io/DocumentFiles.h"
@@ -21,15 +23,22 @@ bool isGeoWriteKind(DocumentKind kind) {
            kind == DocumentKind::GeoWriteV21;
 }
 
-// A program by its type in an image, by a PC64 file's "P" or by a PC file's ".prg".
+} // namespace
+
 bool placeIsProgram(const Location& where) {
-    if (where.inDiskImage())
-        return where.entry() && where.entry()->type == Container::Prg;
-    const QString suffix = where.path().section(QLatin1Char('.'), -1).toLower();
+    if (where.inDiskImage()) {
+        if (where.entry())
+            return where.entry()->type == Container::Prg;
+        return commodoreNames::splitType(where.name()).second == Container::Prg;
+    }
+    const QString suffix = where.path().section(QLatin1Char('.'), -1);
     if (where.isPc64File())
-        return suffix.startsWith(QLatin1Char('p'));
-    return where.path().contains(QLatin1Char('.')) && suffix == QLatin1String("prg");
+        return Pc64File::typeOfSuffix(suffix) == Container::Prg;
+    return where.path().contains(QLatin1Char('.')) &&
+           suffix.compare(QLatin1String("prg"), Qt::CaseInsensitive) == 0;
 }
+
+namespace {
 
 bool placeIsGeosEntry(const Location& where) {
     return where.inDiskImage() && where.entry() && (where.entry()->flags & Container::Geos);

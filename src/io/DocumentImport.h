@@ -34,6 +34,10 @@ struct DocumentSource {
 // Reads the whole file at the place, and its GEOS file when it is a CVT file or a GEOS entry of
 // a disk image; the refusal with the path and the reason.
 Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const Location& where);
+// Whether the place holds a program, its first two bytes a load address: by its type in an
+// image (its listed suffix when the place carries no entry), by a PC64 file's "P" or by a
+// file's ".prg".
+bool placeIsProgram(const Location& where);
 
 // The kind the bytes are when the format would read them otherwise, to offer instead; None
 // when they agree or the bytes are no known kind.
