@@ -116,7 +116,9 @@ Expected<void, QString> FileLayer::Output::commitInto(SaveBatch& batch, const QS
     if (!m_layer)
         return unexpected(kNotOpen);
     auto prepared = m_save->prepare();
-    if (prepared)
+    // A save written in place is done once prepared: the batch's sync and renames are not its
+    // own, and cannot fail it.
+    if (prepared && !m_save->writesInPlace())
         batch.add(path, std::move(m_save));
     release();
     return prepared;

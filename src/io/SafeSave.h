@@ -51,6 +51,9 @@ public:
     Expected<void, QString> finishPrepared();
     // The folder the target is in, to sync once the new file is renamed there.
     QByteArray folderOfTarget() const;
+    // Whether the save writes the target itself (a file of several names): once prepared, it
+    // is whole and synced, with nothing left to rename.
+    bool writesInPlace() const { return m_inPlace; }
 
     // What an in-place write keeps in memory before it moves its bytes to a temporary file.
     static constexpr qsizetype kHeldInMemory = 4 << 20;

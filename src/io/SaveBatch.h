@@ -25,7 +25,7 @@ public:
     void add(const QString& path, std::unique_ptr<SafeSave> save);
     // Commits every save added; the refusals. A failed sync of the data fails every save of its
     // file system, which keep their old files; a failed sync of a folder is said for the files
-    // renamed into it.
+    // renamed into it. A save written in place is finished before it would be added, and is not.
     std::vector<FileRefusal> commitAll();
 
 private:

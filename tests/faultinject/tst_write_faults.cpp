@@ -538,6 +538,23 @@ private slots:
         QCOMPARE(readFile(folder + "/out.seq"), QByteArray("TEXT\n"));
         QCOMPARE(filesUnder(folder), QSet<QString>({"in.txt", "out.seq"}));
     }
+
+    // With -d, a file written in place (it has another name) is whole once written: a failed
+    // sync of the batch refuses the new files it holds back, and says nothing of that one.
+    void aFailedBatchSyncSparesAFileWrittenInPlace() {
+        const QString folder = newFolder();
+        QVERIFY(makeFixture(folder, {{{"in.txt", "one\n"}, {"b.txt", "two\n"}, {"out/b.seq", kOld}},
+                                     {{"out/twin.seq", "out/b.seq"}}}));
+        const FaultRun run = runWithFault(
+            TEXTCONVERT_BIN, placed({"--to-petscii", "@in.txt", "@b.txt", "-d", "@out"}, folder),
+            folder, folder + ".log", {"syncfs", 1, EIO});
+        QVERIFY(!run.fired.isEmpty());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("out/in.seq: ") && !run.err.contains("out/b.seq: "),
+                 run.err.constData());
+        QCOMPARE(readFile(folder + "/out/b.seq"), QByteArray("TWO\n"));
+        QVERIFY(!QFile::exists(folder + "/out/in.seq"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_write_faults)
