@@ -236,6 +236,28 @@ QString readFormat(const QString& value, CommandRequest& request) {
     return {};
 }
 
+QString readFonts(const QString& value, CommandRequest& request) {
+    if (value.isEmpty())
+        return QStringLiteral("--fonts needs a folder or a disk image");
+    request.fonts = value;
+    return {};
+}
+
+QString readScale(const QString& value, CommandRequest& request) {
+    const std::optional<qint64> scale = numberOf(value, 10, 8);
+    if (!scale || *scale < 1)
+        return QStringLiteral("--scale needs a whole number from 1 to 8, not '%1'").arg(value);
+    request.pageScale = int(*scale);
+    return {};
+}
+
+QString checkScale(const CommandRequest& request) {
+    if (request.documentFormat != QLatin1String("png") &&
+        request.documentFormat != QLatin1String("pdf"))
+        return QStringLiteral("--scale goes with --format png or pdf");
+    return {};
+}
+
 QString readGerman(const QString& value, CommandRequest& request) {
     request.german = value;
     return {};
@@ -252,11 +274,25 @@ const CommandOption kAs{QStringLiteral("as"), QStringLiteral("FORMAT"),
                                        "it as plain text."),
                         readAs};
 const CommandOption kFormat{
-    QStringLiteral("format"), QStringLiteral("text|markdown|html"),
+    QStringLiteral("format"),
+    QStringLiteral("text|markdown|html|png|pdf"),
     QStringLiteral("What the document is written as: plain text (unless given), Markdown with "
-                   "its pictures as PNG files beside OUT (OUT-1.png, ...), or one HTML page "
-                   "with its pictures inline."),
-    readFormat};
+                   "its pictures as PNG files beside OUT (OUT-1.png, ...), one HTML page with "
+                   "its pictures inline, its pages as geoWrite draws them in PNG files, one a "
+                   "page (OUT-1.png, ...), or in one PDF file with its text selectable."),
+    readFormat,
+    nullptr,
+    true,
+    {QStringLiteral("png"), QStringLiteral("pdf")}};
+const CommandOption kFonts{
+    QStringLiteral("fonts"), QStringLiteral("DIR"),
+    QStringLiteral("Where the pages' GEOS fonts are looked for once the document's own disk or "
+                   "folder lacks them: a folder of CVT files or a disk image."),
+    readFonts};
+const CommandOption kScale{QStringLiteral("scale"), QStringLiteral("N"),
+                           QStringLiteral("Each pixel of a page N pixels square in PNG pages "
+                                          "and the PDF's pictures, 1 to 8; 1 unless given."),
+                           readScale, checkScale};
 const CommandOption kGerman{
     QStringLiteral("german"), QStringLiteral("yes|no|auto"),
     QStringLiteral("Whether a geoWrite document's @ [ \\ ] { | } ~ are German GEOS's "
@@ -274,8 +310,8 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 
 const std::vector<const CommandOption*>& commandOptions() {
     static const std::vector<const CommandOption*> all{
-        &kEol, &kSet,   &kReplace,     &kAnsi, &kPng, &kBackground, &kBorder,
-        &kAt,  &kBasic, &kLoadAddress, &kBare, &kAs,  &kFormat,     &kGerman};
+        &kEol,   &kSet,         &kReplace, &kAnsi, &kPng,    &kBackground, &kBorder, &kAt,
+        &kBasic, &kLoadAddress, &kBare,    &kAs,   &kFormat, &kGerman,     &kFonts,  &kScale};
     return all;
 }
 
@@ -393,9 +429,11 @@ const std::vector<Command>& commands() {
                            QStringLiteral("generic"), QStringLiteral("auto")}},
                          {&kFormat,
                           {QStringLiteral("text"), QStringLiteral("markdown"),
-                           QStringLiteral("html")}},
+                           QStringLiteral("html"), QStringLiteral("png"), QStringLiteral("pdf")}},
                          {&kGerman,
-                          {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("auto")}}}},
+                          {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("auto")}},
+                         {&kFonts, {}},
+                         {&kScale, {}}}},
             {.name = QStringLiteral("make-document"),
              .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
                                     "FILE) as a geoWrite V2.1 document, a CVT file or, into a "

@@ -29,7 +29,8 @@ struct CommandOption {
     QString (*read)(const QString& value, CommandRequest& request) = nullptr;
     // Once every option is read: what is wrong with the request as a whole, if anything.
     QString (*check)(const CommandRequest& request) = nullptr;
-    bool drawsPicture = false; // the command then needs Qt's GUI classes
+    bool drawsPicture = false;   // the command then needs Qt's GUI classes
+    QStringList drawingValues{}; // when not empty, only these values of it draw one
 };
 
 // A command-specific option as one command takes it.

@@ -2,6 +2,7 @@
 
 #include "commandline/CommandOptions.h"
 #include "commandline/CommandRun.h"
+#include "commandline/DocumentPages.h"
 #include "commandline/OutputSink.h"
 #include "convert/C64Colors.h"
 #include "convert/PalettePng.h"
@@ -165,6 +166,8 @@ QString suffixOf(const QString& format) {
         return QStringLiteral(".md");
     if (format == QLatin1String("html"))
         return QStringLiteral(".html");
+    if (drawsPages(format))
+        return QLatin1Char('.') + format;
     return QStringLiteral(".txt");
 }
 
@@ -200,8 +203,9 @@ public:
                 }
                 written.insert(name.toLower(), input);
                 m_pictureNumber = 0;
+                m_pageNumber = 0;
                 SaveBatch pictures;
-                const auto sink = OutputSink::to(m_files, output);
+                const auto sink = sinkFor(output);
                 if (writeOne(input, where, *sink, output, pictures) && failIf(sink->finish()))
                     commit(pictures);
             }
@@ -212,8 +216,13 @@ public:
             fail({output, kNamesAnInput});
             return 1;
         }
+        if (m_request.documentFormat == QLatin1String("png") && isStandardOutput(output)) {
+            fail({QStringLiteral("standard output"),
+                  QStringLiteral("PNG pages are files of their own: give -o or -d")});
+            return 1;
+        }
         SaveBatch pictures;
-        const auto sink = OutputSink::to(m_files, isStandardOutput(output) ? QString() : output);
+        const auto sink = sinkFor(isStandardOutput(output) ? QString() : output);
         bool whole = true;
         for (const QString& input : inputs)
             whole =
@@ -229,6 +238,14 @@ public:
     }
 
 private:
+    // PNG pages go to files of their own, numbered from the output's name: the output itself
+    // is not written.
+    std::unique_ptr<OutputSink> sinkFor(const QString& output) {
+        if (m_request.documentFormat == QLatin1String("png"))
+            return OutputSink::discarding();
+        return OutputSink::to(m_files, output);
+    }
+
     // A document's pictures replace their files only once the document has landed; until then
     // each is whole beside its file, and gone when the batch goes uncommitted.
     void commit(SaveBatch& pictures) {
@@ -284,6 +301,28 @@ private:
             m_pictureNumber += int(document.pictures.size());
         } else if (format == QLatin1String("html")) {
             rendered = htmlOf(document, pngOf);
+        } else if (drawsPages(format)) {
+            const QString title = where.inDiskImage() ? where.name() : stemOf(input);
+            DocumentPages pages = documentPages(m_files, where, document, m_request, title);
+            for (const QString& warning : pages.warnings)
+                warn(input, warning);
+            if (!pages.failure.isEmpty() || pages.files.empty()) {
+                fail({shownPath(input),
+                      QStringLiteral("Its pages could not be drawn: ") + pages.failure});
+                return false;
+            }
+            if (format == QLatin1String("pdf")) {
+                rendered.bytes = std::move(pages.files.front());
+            } else {
+                // Each page lands with the others, through the batch: all of them or none.
+                for (const QByteArray& png : pages.files) {
+                    const QString path = pageFileName(output, ++m_pageNumber);
+                    const auto file = OutputSink::to(m_files, path, &pictureFiles);
+                    file->write(png);
+                    if (!failIf(file->finish()))
+                        return false;
+                }
+            }
         } else {
             rendered = plainTextOf(document);
         }
@@ -309,6 +348,7 @@ private:
     const CommandRequest& m_request;
     FileLayer& m_files;
     int m_pictureNumber = 0;
+    int m_pageNumber = 0; // the pages written so far under one output's name
 };
 
 } // namespace
