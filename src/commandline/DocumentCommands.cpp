@@ -227,7 +227,8 @@ public:
         for (const QString& input : inputs)
             whole =
                 writeOne(input, Location::ofPath(input, m_files), *sink, output, pictures) && whole;
-        if (!whole && sink->canDrop()) {
+        // PNG pages have no output of their own to drop: the batch left uncommitted keeps them.
+        if (!whole && (sink->canDrop() || m_request.documentFormat == QLatin1String("png"))) {
             fail(sink->drop().value_or(
                 FileRefusal{output, QStringLiteral("Not written, because an input failed")}));
             return 1;
