@@ -773,6 +773,9 @@ private slots:
              2,
              "textconvert: --scale needs a whole number from 1 to 8, not '9'; try 'textconvert "
              "--help'\n"},
+            {{"--document", "doc.cvt", "doc.cvt", "--format", "pdf", "-o", "x.png"},
+             1,
+             "textconvert: x.png: A PDF file holds one document: give one FILE, or -d\n"},
             {{"--document", "doc.cvt", "--scale", "2"},
              2,
              "textconvert: --scale goes with --format png or pdf; try 'textconvert --help'\n"},

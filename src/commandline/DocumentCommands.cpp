@@ -216,6 +216,11 @@ public:
             fail({output, kNamesAnInput});
             return 1;
         }
+        if (m_request.documentFormat == QLatin1String("pdf") && inputs.size() > 1) {
+            fail({isStandardOutput(output) ? QStringLiteral("standard output") : output,
+                  QStringLiteral("A PDF file holds one document: give one FILE, or -d")});
+            return 1;
+        }
         if (m_request.documentFormat == QLatin1String("png") && isStandardOutput(output)) {
             fail({QStringLiteral("standard output"),
                   QStringLiteral("PNG pages are files of their own: give -o or -d")});
