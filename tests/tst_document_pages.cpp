@@ -283,7 +283,8 @@ private slots:
         QCOMPARE(realFont("81_Assembler.cvt").summary(), QStringLiteral("id 129, 8 pt"));
         QCOMPARE(realFont("fnt.GEOS_64.de.cvt").summary(), QStringLiteral("id 173, 9 pt"));
         // The 8-point assembler font is fixed-width: every character 8 pixels.
-        const geosfont::Strike* fixed = realFont("81_Assembler.cvt").strike(8);
+        const geosfont::Font assembler = realFont("81_Assembler.cvt");
+        const geosfont::Strike* fixed = assembler.strike(8);
         QCOMPARE(fixed->width('A'), 8);
         QCOMPARE(fixed->width('i'), 8);
         QCOMPARE(fixed->width(0x1F), 0);
