@@ -308,7 +308,8 @@ private:
         } else if (format == QLatin1String("html")) {
             rendered = htmlOf(document, pngOf);
         } else if (drawsPages(format)) {
-            const QString title = where.inDiskImage() ? where.name() : stemOf(input);
+            // The document's name without the type or suffix it is listed with.
+            const QString title = stemOf(where.inDiskImage() ? where.name() : input);
             DocumentPages pages = documentPages(m_files, where, document, m_request, title);
             for (const QString& warning : pages.warnings)
                 warn(input, warning);
