@@ -1,6 +1,6 @@
-// Random geoWrite pages laid out with a random font: every character of the text is placed on a
-// line of a page, in order, each run's characters left to right, and every line but one alone on
-// its page within the room between header and footer.
+// Random geoWrite pages laid out with a random font: every character of the text but the blanks
+// is placed on a line of a page, in order, each run's characters left to right, and every line but
+// one alone on its page within the room between header and footer.
 #include "FuzzCheck.h"
 #include "document/FontBook.h"
 #include "document/GeoWriteReader.h"
@@ -14,9 +14,10 @@
 
 namespace {
 
-QStringList wordsOf(const QString& text) {
+// The characters that are no blanks: a word too long for a line is cut in two.
+QString inkOf(const QString& text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
+    return QString(text).remove(blanks);
 }
 
 // A font of id 1 at 10 points, its characters' widths from the input.
@@ -69,17 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QByteArrayView half : {text.first(text.size() / 2), text.sliced(text.size() / 2)})
         records.push_back(
             geowrite::readTextRecord(half, read, true, pictureOf, QStringLiteral("x")));
-    QStringList expected;
+    QString expected;
     for (geowrite::TextRecord& record : records) {
         for (const Paragraph& paragraph : record.paragraphs)
-            expected << wordsOf(paragraph.text());
+            expected += inkOf(paragraph.text());
         document.pages.push_back(Page{std::move(record.paragraphs)});
         document.texts.push_back(std::move(record.text));
     }
 
     const layout::DocumentLayout pages = layout::layOut(document, book);
     FUZZ_CHECK(pages.pages.size() >= document.pages.size());
-    QStringList placed;
+    QString placed;
     for (const layout::Page& page : pages.pages) {
         const int top = page.body.empty() ? 0 : page.body.front().top;
         for (const layout::Line& line : page.body) {
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::size_t i = 1; i < run.offsets.size(); ++i)
                     FUZZ_CHECK(run.offsets[i] >= run.offsets[i - 1]);
             }
-            placed << wordsOf(line.text());
+            placed += inkOf(line.text());
         }
     }
     FUZZ_CHECK(placed == expected);
