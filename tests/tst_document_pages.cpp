@@ -422,6 +422,8 @@ private slots:
         QTest::newRow("right") << 2 << 239;
         QTest::newRow("justified") << 3 << 239;
         QTest::newRow("narrow") << 0 << 140;
+        // A right margin past the page's edge is held at it.
+        QTest::newRow("past the page") << 3 << 900;
     }
     void lineBreaks() {
         QFETCH(int, justification);
@@ -437,6 +439,7 @@ private slots:
                       "\r"};
         const Document document = documentOf(made);
         const layout::DocumentLayout pages = layout::layOut(document, book);
+        right = std::min(right, 639);
 
         // The greedy fill: words while they end by the right margin, a word wider than a line
         // cut where its next character would pass it.

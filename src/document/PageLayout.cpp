@@ -43,7 +43,9 @@ public:
                     std::vector<FontKey>* standIns)
         : m_paragraph(paragraph), m_index(index), m_pictures(pictures) {
         const Ruler& ruler = paragraph.ruler;
-        m_right = ruler.rightMargin > ruler.leftMargin ? ruler.rightMargin : width - 1;
+        // A margin past the page's edge is held at it: nothing is laid out off the page.
+        m_right = ruler.rightMargin > ruler.leftMargin ? std::min(ruler.rightMargin, width - 1)
+                                                       : width - 1;
         m_left = std::clamp(ruler.leftMargin, 0, std::max(0, m_right));
         // An indent of 0 is none: the first line starts at the left margin as the others do.
         m_first = ruler.firstLineIndent > 0 ? std::min(ruler.firstLineIndent, m_right) : m_left;
