@@ -67,6 +67,7 @@ struct Made {
     QList<QByteArray> pages; // each without its last byte ($0C or $00)
     int pageHeight = 752;
     int headerHeight = 0;
+    bool titlePage = false;
     QByteArray header; // a header record's text, with its ruler; none when empty
 };
 
@@ -80,8 +81,8 @@ GeosFile geoWriteFile(const Made& made) {
                             : made.version == GeoWriteVersion::V20 ? "Write Image V2.0"
                                                                    : "Write Image V2.1";
     file.setInfoBytes(GeosFile::kClassAt, className);
-    file.setInfoBytes(0x89, word(1) + bytes({0}) + word(made.headerHeight) + word(0) +
-                                word(made.pageHeight));
+    file.setInfoBytes(0x89, word(1) + bytes({made.titlePage ? 0x80 : 0}) + word(made.headerHeight) +
+                                word(0) + word(made.pageHeight));
     for (GeosFile::Record& slot : file.records)
         slot.state = GeosFile::Record::State::Empty;
     for (int n = 0; n < made.pages.size(); ++n)
@@ -549,6 +550,12 @@ private slots:
         for (int n = 0; n < 3; ++n)
             QCOMPARE(pages.pages[std::size_t(n)].header.at(0).text(),
                      QStringLiteral("%1 of PAGES").arg(n + 1));
+        // A title page shows no header, and its text starts where the others' does.
+        made.titlePage = true;
+        const layout::DocumentLayout titled = layout::layOut(documentOf(made), book);
+        QVERIFY(titled.pages[0].header.empty());
+        QCOMPARE(titled.pages[0].body[0].top, 16);
+        QCOMPARE(titled.pages[1].header.at(0).text(), QStringLiteral("2 of PAGES"));
     }
 
     // The system font and fonts not found are laid out in the stand-in's widths and said.
