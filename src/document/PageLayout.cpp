@@ -352,13 +352,6 @@ QString Line::text() const {
     return all;
 }
 
-std::vector<Line> layOutParagraphs(const std::vector<Paragraph>& paragraphs, int width,
-                                   const FontBook& fonts, FontKey& font,
-                                   std::vector<FontKey>* standIns) {
-    static const std::vector<Picture> none;
-    return linesOf(paragraphs, width, none, fonts, font, standIns);
-}
-
 std::vector<Paragraph> numbered(const std::vector<Paragraph>& paragraphs, int number) {
     static const QRegularExpression word(QStringLiteral("\\b(PAGE|SEITE)\\b"));
     std::vector<Paragraph> result = paragraphs;

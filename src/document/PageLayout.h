@@ -71,13 +71,6 @@ struct DocumentLayout {
 
 DocumentLayout layOut(const Document& document, const FontBook& fonts);
 
-// The lines of paragraphs laid out between x 0 and `width`, the first line's top at 0; `font`
-// is the face a paragraph without characters is as high as, and after the call the last one
-// used. Every line and character is placed, whatever the widths.
-std::vector<Line> layOutParagraphs(const std::vector<Paragraph>& paragraphs, int width,
-                                   const FontBook& fonts, FontKey& font,
-                                   std::vector<FontKey>* standIns = nullptr);
-
 // What the status says of the stand-ins: "drawn in DejaVu Sans Mono in place of: the system
 // font at 9 pt, font 129 at 10 pt"; empty when there were none.
 QString standInNote(const DocumentLayout& layout, const FontBook& fonts);
