@@ -268,6 +268,17 @@ QString readMakeTarget(const QString& value, CommandRequest& request) {
     return {};
 }
 
+QString readDither(const QString&, CommandRequest& request) {
+    request.dither = true;
+    return {};
+}
+
+QString checkDither(const CommandRequest& request) {
+    if (request.makeTarget != QLatin1String("geopaint"))
+        return QStringLiteral("--dither goes with --make-document geopaint");
+    return {};
+}
+
 const CommandOption kAs{QStringLiteral("as"), QStringLiteral("FORMAT"),
                         QStringLiteral("The word processor the document is read as; auto "
                                        "(unless given) tells it from the file, generic reads "
@@ -293,6 +304,13 @@ const CommandOption kScale{QStringLiteral("scale"), QStringLiteral("N"),
                            QStringLiteral("Each pixel of a page N pixels square in PNG pages "
                                           "and the PDF's pictures, 1 to 8; 1 unless given."),
                            readScale, checkScale};
+const CommandOption kDither{QStringLiteral("dither"),
+                            {},
+                            QStringLiteral("Spread each pixel's difference from the C64's "
+                                           "colours over its neighbours, as dots, instead of "
+                                           "giving each pixel its card's nearer colour."),
+                            readDither,
+                            checkDither};
 const CommandOption kGerman{
     QStringLiteral("german"), QStringLiteral("yes|no|auto"),
     QStringLiteral("Whether a geoWrite document's @ [ \\ ] { | } ~ are German GEOS's "
@@ -310,8 +328,9 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 
 const std::vector<const CommandOption*>& commandOptions() {
     static const std::vector<const CommandOption*> all{
-        &kEol,   &kSet,         &kReplace, &kAnsi, &kPng,    &kBackground, &kBorder, &kAt,
-        &kBasic, &kLoadAddress, &kBare,    &kAs,   &kFormat, &kGerman,     &kFonts,  &kScale};
+        &kEol,    &kSet,    &kReplace, &kAnsi,        &kPng,   &kBackground,
+        &kBorder, &kAt,     &kBasic,   &kLoadAddress, &kBare,  &kAs,
+        &kFormat, &kGerman, &kFonts,   &kScale,       &kDither};
     return all;
 }
 
@@ -437,10 +456,13 @@ const std::vector<Command>& commands() {
             {.name = QStringLiteral("make-document"),
              .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
                                     "FILE) as a geoWrite V2.1 document, a CVT file or, into a "
-                                    "disk image, the GEOS file; or as a SpeedScript PRG."),
+                                    "disk image, the GEOS file; or as a SpeedScript PRG; or a "
+                                    "PNG picture of up to 640 × 720 pixels as a geoPaint "
+                                    "picture, two of the C64's colours a card."),
              .kind = CommandKind::MakeDocument,
-             .options = {{&kReplace, {}}},
-             .values = {QStringLiteral("geowrite"), QStringLiteral("speedscript")},
+             .options = {{&kReplace, {}}, {&kDither, {}}},
+             .values = {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
+                        QStringLiteral("geopaint")},
              .readValue = readMakeTarget},
             {.name = QStringLiteral("list"),
              .help = QStringLiteral("The files in the disk image IMAGE, after its header line "

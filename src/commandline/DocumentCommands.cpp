@@ -10,6 +10,7 @@
 #include "disk/ContainerFormats.h"
 #include "document/DocumentOutput.h"
 #include "document/DocumentReading.h"
+#include "document/GeoPaint.h"
 #include "document/MadeDocument.h"
 #include "io/DocumentFiles.h"
 #include "io/DocumentImport.h"
@@ -360,6 +361,18 @@ private:
 
 } // namespace
 
+namespace {
+
+Expected<GeosFile, MakeRefusal> geoPaintOf(const QByteArray& png, bool dither,
+                                           const MakeOptions& options) {
+    auto made = geopaint::makeFromPng(png, dither, {options.name, options.date});
+    if (!made)
+        return unexpected(MakeRefusal{0, 0, made.error()});
+    return std::move(*made);
+}
+
+} // namespace
+
 int runDocuments(const CommandRequest& request, FileLayer& files) {
     return DocumentJob(request, files).run();
 }
@@ -386,8 +399,14 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
     // The text's failures name the inputs it was joined from.
     const QString where =
         inputs.size() == 1 ? shownPath(inputs.first()) : inputs.join(QLatin1String(", "));
-    const QString text = QString::fromUtf8(utf8);
-    if (text.toUtf8() != utf8) {
+    // A picture is made of one PNG file's bytes, no text.
+    const bool picture = request.makeTarget == QLatin1String("geopaint");
+    if (picture && inputs.size() > 1) {
+        reportFailure(where, QStringLiteral("A geoPaint picture is made from one PNG file"));
+        return 1;
+    }
+    const QString text = picture ? QString() : QString::fromUtf8(utf8);
+    if (!picture && text.toUtf8() != utf8) {
         reportFailure(where, QStringLiteral("It is not UTF-8 text"));
         return 1;
     }
@@ -431,7 +450,7 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
         }
         return 0;
     }
-    auto made = makeGeoWrite(text, options);
+    auto made = picture ? geoPaintOf(utf8, request.dither, options) : makeGeoWrite(text, options);
     if (!made) {
         reportFailure(where, made.error().text());
         return 1;

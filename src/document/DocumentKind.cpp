@@ -2,6 +2,7 @@
 
 #include "disk/CvtFile.h"
 #include "document/EasyScript.h"
+#include "document/GeoPaint.h"
 #include "document/GeoWriteReader.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
@@ -9,6 +10,8 @@
 namespace {
 
 DocumentKind geosKindOf(const GeosFile& file) {
+    if (geopaint::isPicture(file))
+        return DocumentKind::GeoPaint;
     const auto version = geowrite::versionOf(file);
     if (!version || !file.isVlir())
         return DocumentKind::None;
@@ -70,6 +73,8 @@ QString documentKindName(DocumentKind kind) {
         return QStringLiteral("a Word Writer 4 or later document");
     case DocumentKind::WordWriter5:
         return QStringLiteral("a Word Writer 5 document");
+    case DocumentKind::GeoPaint:
+        return QStringLiteral("a geoPaint picture");
     case DocumentKind::EasyScript:
         break;
     }

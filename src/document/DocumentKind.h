@@ -17,6 +17,7 @@ enum class DocumentKind {
     WordWriter4,
     WordWriter5,
     EasyScript,
+    GeoPaint, // a picture, which the readers give as a document of one page that holds it
 };
 
 // The kind of a file's bytes; for a GEOS file give its GeosFile too (a CVT's bytes are read

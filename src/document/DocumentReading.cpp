@@ -3,6 +3,7 @@
 #include "disk/CvtFile.h"
 #include "document/EasyScript.h"
 #include "document/GenericReader.h"
+#include "document/GeoPaint.h"
 #include "document/GeoWriteReader.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
@@ -38,6 +39,17 @@ Expected<DocumentReading, QString> readDocumentAs(DocumentKind kind, QByteArrayV
                                              "GEOS file: %1")
                                   .arg(cvtFile.error()));
         auto read = known(geowrite::read(cvtFile->file, german));
+        if (read)
+            read->document.dropped = cvtFile->dropped + read->document.dropped;
+        return read;
+    }
+    case DocumentKind::GeoPaint: {
+        if (geos)
+            return known(geopaint::read(*geos));
+        const auto cvtFile = cvt::read(bytes);
+        if (!cvtFile)
+            return unexpected(cvtFile.error());
+        auto read = known(geopaint::read(cvtFile->file));
         if (read)
             read->document.dropped = cvtFile->dropped + read->document.dropped;
         return read;

@@ -123,7 +123,9 @@ Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const
 }
 
 DocumentKind disagreementOf(ImportFormat format, DocumentKind detected) {
-    if (format == ImportFormat::GeoWrite && isGeoWriteKind(detected))
+    // A picture is refused by any format: there is nothing to ask.
+    if ((format == ImportFormat::GeoWrite && isGeoWriteKind(detected)) ||
+        detected == DocumentKind::GeoPaint)
         return DocumentKind::None;
     return detected;
 }
@@ -142,6 +144,9 @@ QString disagreementQuestion(ImportFormat format, DocumentKind detected) {
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
                                                    ImportFormat format, bool asDetected,
                                                    GermanLetters german) {
+    if (source.detected == DocumentKind::GeoPaint)
+        return unexpected(QStringLiteral("This file is a geoPaint picture of 640 × 720 pixels, "
+                                         "which holds no text for the pane."));
     DocumentKind readAs = DocumentKind::None;
     if (asDetected) {
         readAs = source.detected;
