@@ -358,13 +358,22 @@ bool isGeos(const DiskImage::Entry& entry) {
 } // namespace
 
 QByteArray DiskImage::geosClassOf(const Entry& entry) const {
-    if (!isGeos(entry) || !m_geometry.valid(entry.linkTrack, entry.linkSector))
-        return QByteArray();
+    return geosHeadOf(entry).className();
+}
+
+GeosFile DiskImage::geosHeadOf(const Entry& entry) const {
     GeosFile file;
-    file.info =
-        QByteArray(reinterpret_cast<const char*>(sector(entry.linkTrack, entry.linkSector)) + 2,
-                   GeosFile::kInfoBytes);
-    return file.className();
+    if (!isGeos(entry))
+        return file;
+    file.entry = QByteArray(
+        reinterpret_cast<const char*>(sector(entry.directoryTrack, entry.directorySector)) +
+            32 * entry.slot + 2,
+        GeosFile::kEntryBytes);
+    if (m_geometry.valid(entry.linkTrack, entry.linkSector))
+        file.info =
+            QByteArray(reinterpret_cast<const char*>(sector(entry.linkTrack, entry.linkSector)) + 2,
+                       GeosFile::kInfoBytes);
+    return file;
 }
 
 Expected<GeosFile, QString> DiskImage::readGeos(const Entry& entry) const {
