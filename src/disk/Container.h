@@ -44,6 +44,9 @@ public:
         // What a read of it had to take on trust because its own fields are wrong, said as a
         // warning with the entry's place; empty when nothing was.
         QString warning;
+        // What a listing shows after the name of a file that is no GEOS file: a tape program's
+        // addresses, "$0801-$0A1E"; empty for most.
+        QString details;
         int index = 0; // its place in the container's own directory
     };
 
@@ -104,6 +107,9 @@ public:
     virtual std::optional<Space> space() const { return std::nullopt; }
     // The listing's header; nothing for a kind that holds no name (a Lynx archive, a PC64 file).
     virtual std::optional<Header> header() const { return std::nullopt; }
+    // What is said once of the whole container beside its entries, as a warning: what of it is
+    // not read or not written (a disk's tracks its BAM does not keep); empty when nothing is.
+    virtual QString notice() const { return QString(); }
 
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}

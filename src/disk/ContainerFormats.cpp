@@ -6,6 +6,7 @@
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
+#include "disk/TapeRecording.h"
 
 #include <QFileInfo>
 
@@ -123,6 +124,18 @@ const QList<ContainerFormat> kFormats = {
      .namedBy = [](QStringView s) { return is(s, u"t64"); },
      .sizeFits = anySize,
      .open = openTape},
+    {.label = QStringLiteral("TAP tape"),
+     .icon = ContainerIcon::Tape,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .namedBy = [](QStringView s) { return is(s, u"tap"); },
+     .sizeFits = anySize,
+     .open =
+         [](QStringView, QByteArray bytes) {
+             return asContainer(TapeRecording::fromBytes(std::move(bytes)));
+         }},
     {.label = QStringLiteral("Lynx archive"),
      .icon = ContainerIcon::Archive,
      .folder = true,
