@@ -2,6 +2,7 @@
 
 #include "convert/C64Colors.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -51,28 +52,42 @@ Picture toC64(const png::Image& image, int width, int height, bool dither) {
     const int cardsAcross = width / 8;
     const int cardRows = (height + 7) / 8;
     const auto pixelAt = [&](int x, int y) -> Rgb& { return canvas[std::size_t(y) * width + x]; };
+    const auto inside = [&](int x, int y) { return x < image.width && y < image.height; };
 
     // Each card's two colours, from the picture as it is.
     std::vector<std::pair<int, int>> pairs(std::size_t(cardsAcross) * cardRows);
     for (int row = 0; row < cardRows; ++row)
         for (int column = 0; column < cardsAcross; ++column) {
+            // A card at the picture's edge takes its colours from the picture's pixels alone;
+            // the white beside them takes the nearer of those.
+            const bool edge = inside(column * 8, row * 8);
             std::array<std::array<float, kColors>, 64> far{};
             int count = 0;
             for (int y = row * 8; y < std::min(height, row * 8 + 8); ++y)
-                for (int x = column * 8; x < column * 8 + 8; ++x, ++count)
+                for (int x = column * 8; x < column * 8 + 8; ++x) {
+                    if (edge && !inside(x, y))
+                        continue;
                     for (int c = 0; c < kColors; ++c)
                         far[std::size_t(count)][std::size_t(c)] =
                             distance(pixelAt(x, y), palette[std::size_t(c)]);
-            float best = std::numeric_limits<float>::max();
-            std::pair<int, int> chosen{0, 0};
+                    ++count;
+                }
+            // Of two pairs as near, the one whose farther colour is nearer too: the pair the
+            // pixels lie between, which dithering mixes.
+            float best = std::numeric_limits<float>::max(), bestFarther = best;
+            std::pair<int, int> chosen{0, 1};
             for (int a = 0; a < kColors; ++a)
-                for (int b = a; b < kColors; ++b) {
-                    float cost = 0;
-                    for (int p = 0; p < count && cost < best; ++p)
-                        cost += std::min(far[std::size_t(p)][std::size_t(a)],
-                                         far[std::size_t(p)][std::size_t(b)]);
-                    if (cost < best) {
+                for (int b = a + 1; b < kColors; ++b) {
+                    float cost = 0, farther = 0;
+                    for (int p = 0; p < count && cost <= best; ++p) {
+                        const float toA = far[std::size_t(p)][std::size_t(a)];
+                        const float toB = far[std::size_t(p)][std::size_t(b)];
+                        cost += std::min(toA, toB);
+                        farther += std::max(toA, toB);
+                    }
+                    if (cost < best || (cost == best && farther < bestFarther)) {
                         best = cost;
+                        bestFarther = farther;
                         chosen = {a, b};
                     }
                 }
@@ -84,7 +99,10 @@ Picture toC64(const png::Image& image, int width, int height, bool dither) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto [a, b] = pairs[std::size_t(y / 8) * cardsAcross + x / 8];
-            const Rgb value = pixelAt(x, y);
+            // The error a card's two colours cannot take up is not carried on without bound.
+            Rgb value = pixelAt(x, y);
+            for (float* channel : {&value.r, &value.g, &value.b})
+                *channel = std::clamp(*channel, 0.f, 255.f);
             const int color =
                 distance(value, palette[std::size_t(b)]) < distance(value, palette[std::size_t(a)])
                     ? b
@@ -94,8 +112,9 @@ Picture toC64(const png::Image& image, int width, int height, bool dither) {
                 continue;
             const Rgb& made = palette[std::size_t(color)];
             const Rgb error{value.r - made.r, value.g - made.g, value.b - made.b};
+            // The white around the picture stays as near white as its card allows.
             const auto spread = [&](int dx, int dy, float weight) {
-                if (x + dx < 0 || x + dx >= width || y + dy >= height)
+                if (x + dx < 0 || !inside(x + dx, y + dy) || x + dx >= width || y + dy >= height)
                     return;
                 Rgb& next = pixelAt(x + dx, y + dy);
                 next.r += error.r * weight;
