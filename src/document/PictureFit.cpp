@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace pictureFit {
 namespace {
@@ -56,11 +57,18 @@ Picture toC64(const png::Image& image, int width, int height, bool dither) {
 
     // Each card's two colours, from the picture as it is.
     std::vector<std::pair<int, int>> pairs(std::size_t(cardsAcross) * cardRows);
+    std::optional<std::pair<int, int>> white;
     for (int row = 0; row < cardRows; ++row)
         for (int column = 0; column < cardsAcross; ++column) {
             // A card at the picture's edge takes its colours from the picture's pixels alone;
-            // the white beside them takes the nearer of those.
+            // the white beside them takes the nearer of those. Every card past the picture is
+            // white, and takes the colours the first of them found.
             const bool edge = inside(column * 8, row * 8);
+            std::pair<int, int>& pair = pairs[std::size_t(row) * cardsAcross + column];
+            if (!edge && white) {
+                pair = *white;
+                continue;
+            }
             std::array<std::array<float, kColors>, 64> far{};
             int count = 0;
             for (int y = row * 8; y < std::min(height, row * 8 + 8); ++y)
@@ -91,7 +99,9 @@ Picture toC64(const png::Image& image, int width, int height, bool dither) {
                         chosen = {a, b};
                     }
                 }
-            pairs[std::size_t(row) * cardsAcross + column] = chosen;
+            pair = chosen;
+            if (!edge)
+                white = chosen;
         }
 
     // Each pixel the nearer colour of its card, the error spread on when dithering.
