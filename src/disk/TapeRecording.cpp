@@ -24,7 +24,7 @@ constexpr qint64 kUnreadPulses = 4000;
 constexpr int kResyncPulses = 24;
 constexpr int kBrokenInARow = 8;
 // No block is longer than the memory it is loaded into.
-constexpr qsizetype kLongestBlock = 0x10000 + 1;
+constexpr qsizetype kLongestBlock = 9 + 0x10000 + 1; // a countdown, 64 KB and the checksum
 
 constexpr int kHeaderBlockBytes = 192;
 enum HeaderType {

@@ -10,11 +10,20 @@
 #include <cstdint>
 
 namespace {
+// Leaders of 200 pulses, shorter than the Kernal's, so that a run is quick.
 QByteArray realShaped(int version) {
     KernalTape tape(version);
-    tape.program("LOADER", 0x0801, QByteArray(200, '\x2a'));
-    tape.dataFile("NOTES", QByteArray(300, 'n'));
-    tape.program("ONCE", 0xC000, "abc", {.repeat = false});
+    const QByteArray loader(200, '\x2a');
+    tape.block(KernalTape::header(1, 0x0801, 0x0801 + int(loader.size()), "LOADER"), 200);
+    tape.block(loader, 200);
+    tape.block(KernalTape::header(4, 0x033C, 0x03FC, "NOTES"), 200);
+    QByteArray block(192, 'n');
+    block[0] = 2;
+    block[100] = 0;
+    tape.block(block, 200);
+    tape.pause(300000);
+    tape.block(KernalTape::header(3, 0xC000, 0xC003, "ONCE"), 200, {.repeat = false});
+    tape.block("abc", 200, {.repeat = false});
     tape.turbo(5000);
     return tape.file();
 }
