@@ -255,6 +255,10 @@ private slots:
         QCOMPARE(textconvert({"--copy", tree.at("disk.d64") + "/notes.seq"}).out,
                  QByteArray("HELLO\r"));
 
+        // The tape the user's guide lists.
+        const Run sample = textconvert({"--list", QFINDTESTDATA("data/tapes/hello.tap")});
+        QCOMPARE(sample.out, QByteArray("1 hello.prg\t$0801-$0827, relocatable\n1 notes.seq\n"));
+
         const Run refused =
             textconvert({"--copy", tree.at("prog.bas"), "-o", tree.at("tape.tap") + "/new.seq"});
         QCOMPARE(refused.status, 1);

@@ -440,7 +440,8 @@ const std::vector<Command>& commands() {
             {.name = QStringLiteral("document"),
              .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
                                     "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
-                                    "it cannot show is said as a warning."),
+                                    "it cannot show is said as a warning. A geoPaint picture is "
+                                    "a page that holds the picture."),
              .kind = CommandKind::Document,
              .options = {{&kAs,
                           {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
