@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
 #include "convert/PalettePng.h"
+#include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
 #include "document/DocumentKind.h"
@@ -384,18 +385,21 @@ private slots:
     // On the real disk, the documents that hold any of the positions (seven, sources with
     // German comments) read as German automatically; the others hold none.
     void realDiskReadsGermanWhereItIs() {
-        QTemporaryDir folder;
-        CBMCONVERT(folder.path(), "-N", "-d", QFINDTESTDATA("data/geos-disk.d64"));
-        int german = 0;
-        for (const auto& [name, bytes] : extracted(folder.path())) {
-            const GeosFile file = cvt::read(bytes)->file;
-            if (!file.className().startsWith("Write Image"))
+        const auto disk =
+            containerFormats::open("geos.d64", readFile(QFINDTESTDATA("data/geos-disk.d64")));
+        QVERIFY(disk.ok());
+        int documents = 0, german = 0;
+        for (const Container::Entry& entry : (*disk)->entries()) {
+            const auto file = (*disk)->readGeos(entry);
+            if (!file || !file->className().startsWith("Write Image"))
                 continue;
-            const QByteArray automatic = textOf(*geowrite::read(file, GermanLetters::Automatic));
-            QVERIFY2(automatic == textOf(*geowrite::read(file, GermanLetters::Yes)),
-                     qPrintable(name));
-            german += automatic != textOf(*geowrite::read(file, GermanLetters::No));
+            ++documents;
+            const QByteArray automatic = textOf(*geowrite::read(*file, GermanLetters::Automatic));
+            QVERIFY2(automatic == textOf(*geowrite::read(*file, GermanLetters::Yes)),
+                     qPrintable(entry.listedName));
+            german += automatic != textOf(*geowrite::read(*file, GermanLetters::No));
         }
+        QCOMPARE(documents, 10);
         QCOMPARE(german, 7);
     }
 

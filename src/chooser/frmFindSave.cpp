@@ -209,9 +209,13 @@ void frmFindSave::buildControls() {
         placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
     cmdHelp->setFont(sansSerifFont(9.75));
 
-    const QList<QWidget*> focusOrder = {
-        Drive1,  cmdDone, cmdCancel, Dir1,    File1,   txtSave, chkInclude, cboExtension,
-        cmdHelp, Option1, Option2,   Option3, Option4, Option5, Option6,    cboGerman};
+    // The options follow the other controls, in the order of their names.
+    QList<QWidget*> focusOrder = {Drive1,  cmdDone,    cmdCancel,    Dir1,   File1,
+                                  txtSave, chkInclude, cboExtension, cmdHelp};
+    for (QRadioButton** member : optionMembers)
+        if (*member)
+            focusOrder << *member;
+    focusOrder << cboGerman;
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     Drive1->setFocus();
