@@ -74,9 +74,9 @@ struct DocumentFormat {
     QString name{}; // as its users call it: "geoWrite", "Fleet System 2"
     // The name --as and --make-document give it; empty when neither does.
     QString as{};
-    // The versions its bid tells apart, as the status line names them: "geoWrite V2.0" in "a
-    // geoWrite V2.0 document"; the version read when the format is asked for by name and the
-    // bytes are none of its versions.
+    // The versions its bid tells apart, as the window's questions name them: "geoWrite V2.0" in
+    // "a geoWrite V2.0 document"; and the version read when the format is asked for by name and
+    // the bytes are none of its versions. (The status line names the version its reader read.)
     QStringList versions{};
     int assumedVersion = 0;
     const char* article = "a";
