@@ -5,6 +5,7 @@
 #include "convert/C64ColorNames.h"
 #include "convert/NamedCodes.h"
 #include "convert/PetsciiOfUnicode.h"
+#include "document/DocumentFormats.h"
 
 #include <algorithm>
 #include <limits>
@@ -387,10 +388,7 @@ const std::vector<Command>& commands() {
                                     "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
                                     "it cannot show is said as a warning."),
              .kind = CommandKind::Document,
-             .options = {{&kAs,
-                          {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
-                           QStringLiteral("wordwriter"), QStringLiteral("easyscript"),
-                           QStringLiteral("generic"), QStringLiteral("auto")}},
+             .options = {{&kAs, documentFormats::asNames()},
                          {&kFormat,
                           {QStringLiteral("text"), QStringLiteral("markdown"),
                            QStringLiteral("html")}},

@@ -93,28 +93,7 @@ QByteArray pngOf(const Picture& picture) {
 // The kind the user named with --as, or the one the bytes are; a named kind that has versions
 // takes the version the bytes are when they are one of it.
 DocumentKind kindAsked(const QString& as, QByteArrayView bytes) {
-    const DocumentKind found = documentKindOf(bytes);
-    const auto among = [&](std::initializer_list<DocumentKind> kinds, DocumentKind otherwise) {
-        for (DocumentKind k : kinds)
-            if (k == found)
-                return k;
-        return otherwise;
-    };
-    if (as == QLatin1String("geowrite"))
-        return among(
-            {DocumentKind::GeoWriteV1, DocumentKind::GeoWriteV20, DocumentKind::GeoWriteV21},
-            DocumentKind::GeoWriteV21);
-    if (as == QLatin1String("speedscript"))
-        return DocumentKind::SpeedScript;
-    if (as == QLatin1String("wordwriter"))
-        return among(
-            {DocumentKind::WordWriter3, DocumentKind::WordWriter4, DocumentKind::WordWriter5},
-            DocumentKind::WordWriter4);
-    if (as == QLatin1String("easyscript"))
-        return DocumentKind::EasyScript;
-    if (as == QLatin1String("generic"))
-        return DocumentKind::None;
-    return found;
+    return documentKindAsked(as, documentKindOf(bytes));
 }
 
 GermanLetters germanAsked(const QString& german) {
@@ -161,11 +140,7 @@ bool namesAnInput(FileLayer& files, const QString& output, const QStringList& in
 const QString kNamesAnInput = QStringLiteral("It is one of the input files");
 
 QString suffixOf(const QString& format) {
-    if (format == QLatin1String("markdown"))
-        return QStringLiteral(".md");
-    if (format == QLatin1String("html"))
-        return QStringLiteral(".html");
-    return QStringLiteral(".txt");
+    return documentOutputSuffix(format);
 }
 
 class DocumentJob : private RunRefusals {

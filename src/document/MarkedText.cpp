@@ -20,9 +20,9 @@ std::vector<MarkedChar> markedCharsOf(const QString& text, bool markdown) {
         if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            // A line of a form feed alone is a page break and no paragraph.
-            if (out.empty() || out.back().kind != MarkedChar::PageBreak || column != 2)
-                push(MarkedChar::EndOfParagraph, 0);
+            // Every line end is a paragraph's, after a form feed too, so that the document
+            // reads back as the text it was made from.
+            push(MarkedChar::EndOfParagraph, 0);
             ++line;
             column = 1;
             continue;

@@ -100,28 +100,12 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     });
 }
 
-// A file of a container, by its entry as listed or else by its listed name.
-Expected<QByteArray, QString> readEntry(const Container& container,
-                                        const std::optional<Container::Entry>& listed,
-                                        const QString& name) {
-    const auto entry = listed ? Expected<Container::Entry, QString>(*listed) : container.find(name);
-    if (!entry)
-        return unexpected(entry.error());
-    return container.read(*entry);
-}
-
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
                                                    qint64 limit) {
-    Expected<QByteArray, QString> data = QByteArray();
-    if (const auto& listing = where.listing()) {
-        // Read from the container as it was listed, by the entry as it was listed.
-        data = readEntry(*listing->container, where.entry(), where.name());
-    } else {
-        auto container = readContainer(files, where.path());
-        if (!container)
-            return unexpected(FileRefusal{where.path(), container.error()});
-        data = readEntry(**container, std::nullopt, where.name());
-    }
+    const auto file = containerEntryOf(files, where);
+    if (!file)
+        return unexpected(file.error());
+    auto data = file->container->read(file->entry);
     if (!data)
         return unexpected(FileRefusal{where.text(), data.error()});
     return DocumentStart{data->left(limit), data->size()};
@@ -238,6 +222,33 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
     if (auto closed = input->close(); !closed)
         return unexpected(FileRefusal{where.text(), closed.error()});
     return DocumentStart{std::move(*bytes), length};
+}
+
+Expected<std::shared_ptr<const Container>, FileRefusal> containerOf(FileLayer& files,
+                                                                    const Location& where) {
+    if (const auto& listing = where.listing())
+        return listing->container;
+    auto read = readContainer(files, where.path());
+    if (!read)
+        return unexpected(FileRefusal{where.path(), read.error()});
+    return std::shared_ptr<const Container>(std::move(*read));
+}
+
+Expected<Container::Entry, QString> entryOf(const Container& container, const Location& where) {
+    // The entry as it was listed, from the container it was listed from.
+    if (where.listing() && where.entry())
+        return *where.entry();
+    return container.find(where.name());
+}
+
+Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const Location& where) {
+    auto container = containerOf(files, where);
+    if (!container)
+        return unexpected(container.error());
+    auto entry = entryOf(**container, where);
+    if (!entry)
+        return unexpected(FileRefusal{where.text(), entry.error()});
+    return ContainerEntry{std::move(*container), std::move(*entry)};
 }
 
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,

@@ -51,6 +51,19 @@ struct DocumentStart {
 Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const Location& where,
                                                        qint64 limit = kReadBufferSize);
 
+// A file of a disk image or an archive as a place names it, found once in one container. The
+// container is the one the place carries when it came from a listing, so that nothing of the
+// image is read again, else the image read afresh, once; the entry is the one listed, else the
+// one the place's name finds there.
+Expected<std::shared_ptr<const Container>, FileRefusal> containerOf(FileLayer& files,
+                                                                    const Location& where);
+Expected<Container::Entry, QString> entryOf(const Container& container, const Location& where);
+struct ContainerEntry {
+    std::shared_ptr<const Container> container;
+    Container::Entry entry;
+};
+Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const Location& where);
+
 // A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files; the
 // reason, when it cannot be read or its directory is damaged.
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
