@@ -109,9 +109,11 @@ QString synopsisOf(const Command& command) {
     QString line = QLatin1String("  textconvert ") + dashed(command.name);
     if (!command.values.isEmpty())
         line += QLatin1Char(' ') + command.values.join(QLatin1Char('|'));
+    // The words a command takes of an option, where it takes words.
     auto valuesOf = [](const TakenOption& taken) {
-        return taken.values.isEmpty() ? taken.option->valueName
-                                      : taken.values.join(QLatin1Char('|'));
+        const QStringList& words =
+            taken.values.isEmpty() ? taken.option->wordNames() : taken.values;
+        return words.isEmpty() ? taken.option->valueName : words.join(QLatin1Char('|'));
     };
     for (const TakenOption& taken : command.options) {
         if (taken.option == command.attached)
