@@ -34,14 +34,15 @@ QByteArray blankPetDisk(int tracks) {
     return bytes;
 }
 
-// The standard output of a step, caught in a file while it runs.
-template <typename Step> QByteArray standardOutputOf(const QString& file, Step step) {
-    const int saved = dup(STDOUT_FILENO);
+// The standard output (or another descriptor) of a step, caught in a file while it runs.
+template <typename Step>
+QByteArray standardOutputOf(const QString& file, Step step, int fd = STDOUT_FILENO) {
+    const int saved = dup(fd);
     const int caught = open(qPrintable(file), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(caught, STDOUT_FILENO);
+    dup2(caught, fd);
     close(caught);
     step();
-    dup2(saved, STDOUT_FILENO);
+    dup2(saved, fd);
     close(saved);
     return readFile(file);
 }
@@ -251,13 +252,15 @@ private slots:
     }
 
     // A command given many names in one image reads the image once, whatever their number, and
-    // writes every one of them.
+    // writes every one of them; so do the document commands, and a document made into an image
+    // reads it once, to write into it.
     void manyNamesInOneImageReadItOnce() {
         QStringList arguments;
         QStringList names;
         for (int i = 0; i < 40; ++i) {
             const QString name = QStringLiteral("f%1").arg(i);
-            writeFile(tree.at(name), QByteArray("file ") + name.toLatin1());
+            // PETSCII text, which --document reads as such.
+            writeFile(tree.at(name), QByteArray("FILE ") + name.toUpper().toLatin1() + '\r');
             arguments << "-T"
                       << "SEQ"
                       << "-f" << name << "-w" << name;
@@ -274,7 +277,37 @@ private slots:
         QCOMPARE(runCommand(*parsed.request, layer), 0);
         QCOMPARE(layer.opened.value(QFileInfo(tree.at("disk.d81")).absoluteFilePath()), 1);
         for (const QString& name : names)
-            QCOMPARE(readFile(tree.at("out/" + name)), QByteArray("file ") + name.toLatin1());
+            QCOMPARE(readFile(tree.at("out/" + name)),
+                     QByteArray("FILE ") + name.toUpper().toLatin1() + '\r');
+
+        const QString image = QFileInfo(tree.at("disk.d81")).absoluteFilePath();
+        QStringList entries;
+        for (const QString& name : names)
+            entries << tree.at("disk.d81/" + name);
+        for (const QStringList& words :
+             {QStringList{"--document", "--as", "generic", "-d", tree.at("out")},
+              QStringList{"--document", "--as", "generic", "-o", tree.at("joined.txt")}}) {
+            const ParsedCommand document = parseCommandLine(words + entries);
+            QVERIFY2(document.request, qPrintable(document.usageError));
+            CountingFileLayer reading;
+            // Each says what it took the text for.
+            const QByteArray said = standardOutputOf(
+                tree.at("said"), [&] { QCOMPARE(runCommand(*document.request, reading), 0); },
+                STDERR_FILENO);
+            QCOMPARE(said.count("warning: read as PETSCII text"), 40);
+            QCOMPARE(reading.opened.value(image), 1);
+        }
+        QCOMPARE(readFile(tree.at("out/f7.txt")), QByteArray("file f7\n"));
+        QVERIFY(readFile(tree.at("joined.txt")).startsWith("file f0\nfile f1\n"));
+
+        writeFile(tree.at("notes.txt"), "Notes\n");
+        const ParsedCommand made =
+            parseCommandLine({"--make-document", "geowrite", tree.at("notes.txt"),
+                              tree.at("notes.txt"), "-o", tree.at("disk.d81/Notes")});
+        QVERIFY(made.request);
+        CountingFileLayer writing;
+        QCOMPARE(runCommand(*made.request, writing), 0);
+        QCOMPARE(writing.opened.value(image), 1);
 
         // --list reads it once too, and lists what cc1541 wrote.
         CountingFileLayer listing;
@@ -284,7 +317,10 @@ private slots:
             tree.at("listed"), [&] { QCOMPARE(runCommand(*list.request, listing), 0); });
         QCOMPARE(listing.opened.value(QFileInfo(tree.at("disk.d81")).absoluteFilePath()), 1);
         QVERIFY2(listed.startsWith("1 f0.seq\n1 f1.seq\n"), listed.constData());
-        QCOMPARE(listed.count('\n'), 41);
+        QVERIFY2(listed.contains("\nNotes.usr\tgeoWrite document V2.1\n") ||
+                     listed.contains(" Notes.usr\tgeoWrite document V2.1\n"),
+                 listed.constData());
+        QCOMPARE(listed.count('\n'), 42);
     }
 };
 

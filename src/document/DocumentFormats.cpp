@@ -130,107 +130,112 @@ DocumentFormat unknownLayout(const char16_t* name, ChooserOption option) {
             .option = std::move(option)};
 }
 
-const QList<DocumentFormat> kFormats = {
-    {.name = QStringLiteral("geoWrite"),
-     .as = QStringLiteral("geowrite"),
-     .versions = {QStringLiteral("geoWrite V1.x"), QStringLiteral("geoWrite V2.0"),
-                  QStringLiteral("geoWrite V2.1")},
-     .assumedVersion = 2,
-     .geosFiles = true,
-     .bid = geoWriteBid,
-     .read = readGeoWrite,
-     .make = makeGeoWriteCvt,
-     .storedAs = isGeoWriteEntry,
-     .germanLetters = true,
-     .option = ChooserOption{.name = QStringLiteral("Option6"),
-                             .caption = QStringLiteral("GeoWrite"),
-                             .left = 2160,
-                             .top = 6960,
-                             .width = 1215,
-                             .listIndex = 6,
-                             .suffixes = {QStringLiteral("GEO"), QStringLiteral("CVT")},
-                             .importName = QStringLiteral("GeoWrite")}},
-    {.name = QStringLiteral("SpeedScript"),
-     .as = QStringLiteral("speedscript"),
-     .versions = {QStringLiteral("SpeedScript")},
-     .bid = speedScriptBid,
-     .read = readSpeedScript,
-     .make = [](const QString& text,
-                const MakeOptions& options) { return makeSpeedScript(text, options); },
-     .storedAs = isPrg},
-    {.name = QStringLiteral("Word Writer"),
-     .as = QStringLiteral("wordwriter"),
-     .versions = {QStringLiteral("Word Writer 3"), QStringLiteral("Word Writer 4 or later"),
-                  QStringLiteral("Word Writer 5")},
-     .assumedVersion = 1,
-     .bid = wordWriterBid,
-     .read = readWordWriter,
-     .storedAs = isSeq,
-     .option = ChooserOption{.name = QStringLiteral("Option1"),
-                             .caption = QStringLiteral("Word Writer 5"),
-                             .left = 480,
-                             .top = 6000,
-                             .width = 1455,
-                             .listIndex = 1,
-                             .suffixes = {QStringLiteral("WW5")},
-                             .importName = QStringLiteral("Word Writer 5"),
-                             .byteRule = true}},
-    {.name = QStringLiteral("Easy Script"),
-     .as = QStringLiteral("easyscript"),
-     .versions = {QStringLiteral("Easy Script")},
-     .article = "an",
-     .bid = easyScriptBid,
-     .read = readEasyScript,
-     .storedAs = isSeqOrPrg},
-    unknownLayout(u"Fleet System 2", {.name = QStringLiteral("Option2"),
-                                      .caption = QStringLiteral("Fleet Systems 2"),
-                                      .left = 480,
-                                      .top = 6480,
-                                      .width = 1215,
-                                      .listIndex = 7,
-                                      .suffixes = {QStringLiteral("FS2")},
-                                      .importName = QStringLiteral("Fleet System 2")}),
-    unknownLayout(u"Pocket Writer", {.name = QStringLiteral("Option3"),
-                                     .caption = QStringLiteral("Pocket Writer"),
-                                     .left = 480,
-                                     .top = 6960,
-                                     .width = 1215,
-                                     .listIndex = 4,
-                                     .suffixes = {QStringLiteral("PWR")},
-                                     .importName = QStringLiteral("Pocket Writer")}),
-    unknownLayout(u"PaperClip", {.name = QStringLiteral("Option4"),
-                                 .caption = QStringLiteral("PaperClip III"),
+// Made on first use, so that other tables built at start-up (the command line's option words)
+// may ask for it.
+const QList<DocumentFormat>& formatRows() {
+    static const QList<DocumentFormat> rows = {
+        {.name = QStringLiteral("geoWrite"),
+         .as = QStringLiteral("geowrite"),
+         .versions = {QStringLiteral("geoWrite V1.x"), QStringLiteral("geoWrite V2.0"),
+                      QStringLiteral("geoWrite V2.1")},
+         .assumedVersion = 2,
+         .geosFiles = true,
+         .bid = geoWriteBid,
+         .read = readGeoWrite,
+         .make = makeGeoWriteCvt,
+         .storedAs = isGeoWriteEntry,
+         .germanLetters = true,
+         .option = ChooserOption{.name = QStringLiteral("Option6"),
+                                 .caption = QStringLiteral("GeoWrite"),
                                  .left = 2160,
-                                 .top = 6000,
+                                 .top = 6960,
                                  .width = 1215,
-                                 .listIndex = 5,
-                                 .suffixes = {QStringLiteral("PC3")},
-                                 .importName = QStringLiteral("PaperClip III")}),
-    unknownLayout(u"Bank Street Writer", {.name = QStringLiteral("Option5"),
-                                          .caption = QStringLiteral("Bank Street Writer"),
-                                          .left = 2160,
+                                 .listIndex = 6,
+                                 .suffixes = {QStringLiteral("GEO"), QStringLiteral("CVT")},
+                                 .importName = QStringLiteral("GeoWrite")}},
+        {.name = QStringLiteral("SpeedScript"),
+         .as = QStringLiteral("speedscript"),
+         .versions = {QStringLiteral("SpeedScript")},
+         .bid = speedScriptBid,
+         .read = readSpeedScript,
+         .make = [](const QString& text,
+                    const MakeOptions& options) { return makeSpeedScript(text, options); },
+         .storedAs = isPrg},
+        {.name = QStringLiteral("Word Writer"),
+         .as = QStringLiteral("wordwriter"),
+         .versions = {QStringLiteral("Word Writer 3"), QStringLiteral("Word Writer 4 or later"),
+                      QStringLiteral("Word Writer 5")},
+         .assumedVersion = 1,
+         .bid = wordWriterBid,
+         .read = readWordWriter,
+         .storedAs = isSeq,
+         .option = ChooserOption{.name = QStringLiteral("Option1"),
+                                 .caption = QStringLiteral("Word Writer 5"),
+                                 .left = 480,
+                                 .top = 6000,
+                                 .width = 1455,
+                                 .listIndex = 1,
+                                 .suffixes = {QStringLiteral("WW5")},
+                                 .importName = QStringLiteral("Word Writer 5"),
+                                 .byteRule = true}},
+        {.name = QStringLiteral("Easy Script"),
+         .as = QStringLiteral("easyscript"),
+         .versions = {QStringLiteral("Easy Script")},
+         .article = "an",
+         .bid = easyScriptBid,
+         .read = readEasyScript,
+         .storedAs = isSeqOrPrg},
+        unknownLayout(u"Fleet System 2", {.name = QStringLiteral("Option2"),
+                                          .caption = QStringLiteral("Fleet Systems 2"),
+                                          .left = 480,
                                           .top = 6480,
                                           .width = 1215,
-                                          .listIndex = 8,
-                                          .suffixes = {QStringLiteral("BSW")},
-                                          .importName = QStringLiteral("Bank Street Writer")}),
-    {.name = QStringLiteral("generic"), .as = QStringLiteral("generic"), .read = readGeneric},
-};
+                                          .listIndex = 7,
+                                          .suffixes = {QStringLiteral("FS2")},
+                                          .importName = QStringLiteral("Fleet System 2")}),
+        unknownLayout(u"Pocket Writer", {.name = QStringLiteral("Option3"),
+                                         .caption = QStringLiteral("Pocket Writer"),
+                                         .left = 480,
+                                         .top = 6960,
+                                         .width = 1215,
+                                         .listIndex = 4,
+                                         .suffixes = {QStringLiteral("PWR")},
+                                         .importName = QStringLiteral("Pocket Writer")}),
+        unknownLayout(u"PaperClip", {.name = QStringLiteral("Option4"),
+                                     .caption = QStringLiteral("PaperClip III"),
+                                     .left = 2160,
+                                     .top = 6000,
+                                     .width = 1215,
+                                     .listIndex = 5,
+                                     .suffixes = {QStringLiteral("PC3")},
+                                     .importName = QStringLiteral("PaperClip III")}),
+        unknownLayout(u"Bank Street Writer", {.name = QStringLiteral("Option5"),
+                                              .caption = QStringLiteral("Bank Street Writer"),
+                                              .left = 2160,
+                                              .top = 6480,
+                                              .width = 1215,
+                                              .listIndex = 8,
+                                              .suffixes = {QStringLiteral("BSW")},
+                                              .importName = QStringLiteral("Bank Street Writer")}),
+        {.name = QStringLiteral("generic"), .as = QStringLiteral("generic"), .read = readGeneric},
+    };
+    return rows;
+}
 
 } // namespace
 
 namespace documentFormats {
 
 const QList<DocumentFormat>& all() {
-    return kFormats;
+    return formatRows();
 }
 
 const DocumentFormat* named(QStringView as) {
     if (as.isEmpty())
         return nullptr;
-    const auto found = std::find_if(kFormats.begin(), kFormats.end(),
+    const auto found = std::find_if(formatRows().begin(), formatRows().end(),
                                     [&](const DocumentFormat& format) { return format.as == as; });
-    return found == kFormats.end() ? nullptr : &*found;
+    return found == formatRows().end() ? nullptr : &*found;
 }
 
 const DocumentFormat& generic() {
@@ -240,14 +245,14 @@ const DocumentFormat& generic() {
 
 QList<const DocumentFormat*> chooserOptions() {
     QList<const DocumentFormat*> options;
-    for (const DocumentFormat& format : kFormats)
+    for (const DocumentFormat& format : formatRows())
         if (format.option)
             options.append(&format);
     return options;
 }
 
 const DocumentFormat* ofOption(QStringView optionName) {
-    for (const DocumentFormat& format : kFormats)
+    for (const DocumentFormat& format : formatRows())
         if (format.option && format.option->name == optionName)
             return &format;
     return nullptr;
@@ -255,7 +260,7 @@ const DocumentFormat* ofOption(QStringView optionName) {
 
 QStringList asNames() {
     QStringList names;
-    for (const DocumentFormat& format : kFormats)
+    for (const DocumentFormat& format : formatRows())
         if (!format.as.isEmpty() && format.read)
             names << format.as;
     return names << QStringLiteral("auto");
@@ -263,7 +268,7 @@ QStringList asNames() {
 
 QStringList makeNames() {
     QStringList names;
-    for (const DocumentFormat& format : kFormats)
+    for (const DocumentFormat& format : formatRows())
         if (format.make)
             names << format.as;
     return names;

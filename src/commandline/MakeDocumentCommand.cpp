@@ -1,0 +1,127 @@
+// --make-document: the FILEs' UTF-8 text, joined, as one geoWrite document (a CVT file, or the
+// GEOS file itself when OUT is in a disk image) or a SpeedScript PRG.
+#include "commandline/CommandDoor.h"
+#include "commandline/CommandKinds.h"
+#include "commandline/CommandOptions.h"
+#include "disk/CommodoreNames.h"
+#include "disk/CvtFile.h"
+#include "document/MadeDocument.h"
+#include "io/GeosPlaces.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+// The text of UTF-8 bytes, or why they are none.
+Expected<QString, QString> textOfUtf8(const QByteArray& utf8) {
+    QString text = QString::fromUtf8(utf8);
+    if (text.toUtf8() != utf8)
+        return unexpected(QStringLiteral("It is not UTF-8 text"));
+    return text;
+}
+
+bool isMarkdownName(const QString& path) {
+    return path.endsWith(QLatin1String(".md"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".markdown"), Qt::CaseInsensitive);
+}
+
+// The output's name without its suffix: "notes" for notes.cvt.
+QString stemOf(const QString& output) {
+    const QString name = QFileInfo(output).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+void writeTo(CommandDoor& door, const QString& output, const QByteArray& bytes) {
+    const auto sink = door.outputTo(output);
+    sink->write(bytes);
+    door.failIf(sink->finish());
+}
+
+void run(CommandDoor& door) {
+    const CommandRequest& request = door.request();
+    const QString& output = request.output;
+    if (!door.failIf(door.mayWrite(output)))
+        return;
+    const QStringList inputs = door.inputs();
+    QByteArray utf8;
+    bool markdown = false;
+    for (const QString& input : inputs) {
+        auto bytes = door.whole(input);
+        if (!door.failIf(bytes))
+            return;
+        if (utf8.isEmpty())
+            utf8 = std::move(*bytes);
+        else
+            utf8 += *bytes;
+        markdown = markdown || isMarkdownName(input);
+    }
+    // The text's failures name the inputs it was joined from.
+    const QString where = inputs.size() == 1 ? CommandDoor::shownPath(inputs.constFirst())
+                                             : inputs.join(QLatin1String(", "));
+    auto text = textOfUtf8(utf8);
+    if (!text)
+        return door.fail({where, text.error()});
+    utf8 = QByteArray();
+
+    MakeOptions options;
+    options.markdown = markdown;
+    options.germanLetters = request.german == QLatin1String("yes");
+    if (request.replacement) {
+        if (*request.replacement > 0xFFFF)
+            return door.fail({QStringLiteral("--replace"),
+                              QStringLiteral("A document cannot hold %1")
+                                  .arg(QString::fromUcs4(&*request.replacement, 1))});
+        options.replacement = QChar(char16_t(*request.replacement));
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    options.date = {now.date().year() % 100, now.date().month(), now.date().day(),
+                    now.time().hour(), now.time().minute()};
+    const bool toStream = CommandDoor::isStandardOutput(output);
+    const Location out = toStream ? Location::standardStream() : door.placeOf(output);
+    // The GEOS file's name: the entry's in an image, else the output's name without its
+    // suffix, each as far as it is a GEOS name.
+    if (!toStream) {
+        const QString base = out.inDiskImage() ? out.name() : stemOf(output);
+        if (auto name = commodoreNames::geosNameOf(base.left(16)))
+            options.name = *name;
+    }
+
+    if (request.makeTarget == QLatin1String("speedscript")) {
+        MadeNotes notes;
+        auto made = makeSpeedScript(*text, options, &notes);
+        if (!made)
+            return door.fail({where, made.error().text()});
+        *text = QString();
+        if (notes.plainRuns > 0)
+            door.warn(where, QStringLiteral("%1 of bold or italic written as plain text: "
+                                            "SpeedScript has neither")
+                                 .arg(notes.plainRuns == 1
+                                          ? QStringLiteral("1 run")
+                                          : QStringLiteral("%1 runs").arg(notes.plainRuns)));
+        return writeTo(door, output, *made);
+    }
+    auto made = makeGeoWrite(*text, options);
+    if (!made)
+        return door.fail({where, made.error().text()});
+    if (out.inDiskImage()) {
+        door.failIf(writeGeosFile(door.files(), out, *made));
+        return;
+    }
+    writeTo(door, output, cvt::build(*made));
+}
+
+QString usageFault(const QString& name, const CommandRequest& request) {
+    if (!request.directory.isEmpty())
+        return QStringLiteral("%1 writes one document; give -o, not -d").arg(name);
+    return {};
+}
+
+} // namespace
+
+const CommandKind commandKinds::makeDocument{
+    .synopsis = QStringLiteral(" [-o OUT] [FILE ...]"),
+    .usageFault = usageFault,
+    .run = run,
+};
