@@ -30,8 +30,8 @@ public:
     using Kind = DiskKind;
     // The file types, as the low bits of a directory entry's type byte.
     enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
-    // The largest image there is, a D82.
-    static constexpr qint64 kLargestBytes = 1066496;
+    // The largest image of the table of disk geometries.
+    static constexpr qint64 kLargestBytes = kLargestDiskImageBytes;
 
     // What a file is made of, as its entry says: one chain of sectors; a REL file's records and
     // its side sectors; a GEOS file's chain, or its records' chains and their index, each with
@@ -64,6 +64,7 @@ public:
     static QString sizeFault(Kind kind, qint64 size);
 
     const QByteArray& bytes() const { return m_bytes; }
+    const DriveGeometry& geometry() const { return m_geometry; }
 
     // The listed files: closed SEQ, PRG, USR and REL entries, in directory order, a GEOS file
     // listed by its ASCII name; the reason when the directory is damaged.
