@@ -11,6 +11,17 @@
 
 namespace {
 constexpr int kSector = DriveGeometry::kSectorBytes;
+const QString kHolder = QStringLiteral("disk image");
+
+// The refusal of a write under a name that may be any of several entries, which writes none of
+// them, nor a new one beside them; empty for any other name.
+QString ambiguousWrite(const QString& listedName, const Expected<DiskListing, QString>& listed) {
+    if (!listed)
+        return QString();
+    const QStringList several = commodoreNames::ambiguousNames(listedName, listed->entries);
+    return several.isEmpty() ? QString()
+                             : commodoreNames::severalNamed(listedName, several, kHolder);
+}
 } // namespace
 
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
@@ -131,6 +142,9 @@ Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) c
         return unexpected(all.error());
     if (const Entry* entry = commodoreNames::entryNamed(listedName, *all))
         return *entry;
+    if (const QStringList several = commodoreNames::ambiguousNames(listedName, *all);
+        !several.isEmpty())
+        return unexpected(commodoreNames::severalNamed(listedName, several, kHolder));
     return unexpected(QStringLiteral("No such file in the disk image"));
 }
 
@@ -208,6 +222,8 @@ Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayVi
             entry && entry->type != Rel)
             return writeAt(entry->name, entry->type, data, listed, entry - listed->entries.data());
     }
+    if (const QString several = ambiguousWrite(listedName, listed); !several.isEmpty())
+        return unexpected(several);
     const auto named = commodoreNames::nameAndTypeOf(listedName);
     if (!named)
         return unexpected(named.error());
@@ -415,6 +431,9 @@ Expected<GeosFile, QString> DiskImage::readGeos(const Entry& entry) const {
 }
 
 Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const GeosFile& file) {
+    // The file as the disk's own check will see it once written, before anything is.
+    if (const QString fault = file.diskFault(); !fault.isEmpty())
+        return unexpected(fault);
     const auto listed = listing();
     QByteArray name;
     qsizetype replaced = -1;
@@ -429,6 +448,8 @@ Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const Ge
         }
     }
     if (replaced < 0) {
+        if (const QString several = ambiguousWrite(listedName, listed); !several.isEmpty())
+            return unexpected(several);
         auto named = commodoreNames::geosNameOf(listedName);
         if (!named)
             return unexpected(named.error());

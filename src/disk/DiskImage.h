@@ -83,7 +83,8 @@ public:
     // Writes a GEOS file under a name as the chooser lists it, its info block, index and records
     // in free sectors and its entry with the GEOS bytes: the entry that name lists is replaced
     // (never a REL file), its name kept; another name becomes the GEOS file's name, in ASCII.
-    // The reason, with the image unchanged, when it does not fit or the image is damaged.
+    // The reason, with the image unchanged, when it does not fit, the image is damaged, or the
+    // file is one the disk would not read back as written (GeosFile::diskFault()).
     Expected<void, QString> writeGeos(const QString& listedName, const GeosFile& file);
     // Writes a file of that PETSCII name and type, replacing one of the same name and type; the
     // reason, with the image unchanged, when it does not fit or the image is damaged.

@@ -1,8 +1,8 @@
 // Disk images with random directory tracks: listing, reading and writing never hang, crash or
-// read outside the image, and a write that succeeds leaves an image whose BAM agrees with every
-// chain and whose new file reads back. D80 and D82 images get random bytes either from their BAM
-// track on, or from the directory on behind a blank disk's header and BAM (a D82's on both sides
-// or on its first side only).
+// read outside the image, and a write that succeeds, of a plain file or a GEOS file, leaves an
+// image its own check calls sound and whose new file reads back. D80 and D82 images get random
+// bytes either from their BAM track on, or from the directory on behind a blank disk's header and
+// BAM (a D82's on both sides or on its first side only).
 #include "FuzzCheck.h"
 #include "disk/DiskImage.h"
 
@@ -97,22 +97,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(image->bytes() == bytes);
     }
-    // A GEOS file of records goes in whole or not at all, and reads back as it went in.
+    // A GEOS file goes in whole or not at all; once in, the image's own check calls it sound and
+    // it reads back as it went in. Its type, structure and record states come from the input's
+    // last bytes, so that files the disk would not read back as written are tried too.
     const QByteArray before = image->bytes();
+    const auto from = [&](std::size_t back) { return back < size ? data[size - 1 - back] : 0; };
     GeosFile geos;
     geos.setCbmType(0x83);
-    geos.setStructure(GeosFile::Vlir);
-    geos.setGeosType(7);
+    geos.setStructure(from(0) & 1 ? GeosFile::Sequential : GeosFile::Vlir);
+    geos.setGeosType(from(0) & 2 ? 0 : 7);
     geos.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
-    geos.records[0] = {GeosFile::Record::State::Data, text};
-    geos.records[1] = {GeosFile::Record::State::Empty, {}};
-    geos.records[2] = {GeosFile::Record::State::Data, QByteArray()};
+    geos.data = text;
+    for (int n = 0; n < 8; ++n) {
+        const int state = from(1 + n) % 4;
+        if (state == 1)
+            geos.records[n] = {GeosFile::Record::State::Empty, {}};
+        else if (state >= 2)
+            geos.records[n] = {GeosFile::Record::State::Data, text.left(100 * (state - 2) + n)};
+    }
     if (image->writeGeos(QStringLiteral("Fuzz GEOS"), geos)) {
         FUZZ_CHECK(image->check().ok());
+        FUZZ_CHECK(geos.diskFault().isEmpty());
         const auto found = image->find(QStringLiteral("Fuzz GEOS.usr"));
         FUZZ_CHECK(found.ok());
         const auto read = image->readGeos(*found);
-        FUZZ_CHECK(read && read->records == geos.records && read->info == geos.info);
+        FUZZ_CHECK(read && read->info == geos.info && read->isVlir() == geos.isVlir());
+        if (geos.isVlir()) {
+            // The index ends at the first absent record: the empty ones after it are not kept.
+            std::vector<GeosFile::Record> kept = geos.records;
+            bool ended = false;
+            for (GeosFile::Record& record : kept) {
+                ended = ended || record.state == GeosFile::Record::State::Absent;
+                if (ended)
+                    record = {};
+            }
+            FUZZ_CHECK(read->records == kept);
+        } else {
+            FUZZ_CHECK(read->data == geos.data);
+        }
     } else {
         FUZZ_CHECK(image->bytes() == before);
     }
