@@ -931,8 +931,9 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QByteArray>("listed");
+        // SpeedDOS keeps tracks 36-40 in its BAM, and writes files there.
         QTest::newRow("40 tracks, 1 to 35 full") << "disk.d64" << QStringList{"-4"} << "fill 1-35"
-                                                 << QByteArray("1 old.seq\n0 blocks free.\n");
+                                                 << QByteArray("1 old.seq\n85 blocks free.\n");
         QTest::newRow("d71 second side without counts")
             << "disk.d71" << QStringList() << ""
             << QByteArray("1 old.seq\n1327 blocks free (the disk's own count says 663).\n");

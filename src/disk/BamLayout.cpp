@@ -32,10 +32,11 @@ void BamLayout::commodore1541(BamLayout& layout, QByteArrayView image) {
     layout.m_reserved.append({track, 0, QStringLiteral("the BAM")});
     for (int t = 1; t <= 35; ++t)
         layout.m_places[t] = {header + 4 + 4 * (t - 1), header + 5 + 4 * (t - 1)};
-    if (layout.m_geometry.tracks() != 40)
+    if (layout.m_geometry.tracks() < 40)
         return;
-    // Two common layouts keep tracks 36-40 in the BAM; the one whose counts agree with their
-    // bitmaps is the one this image uses.
+    // SpeedDOS keeps tracks 36-40 at $C0, DolphinDOS at $AC: the one whose counts agree with
+    // their bitmaps, some of them free, is the one this image uses. Without either the disk's
+    // map keeps tracks 1-35 only, and so does a 42-track disk's for its last two.
     for (int at : {0xC0, 0xAC}) {
         const auto* bam = reinterpret_cast<const unsigned char*>(image.data()) + header + at;
         bool agrees = false;

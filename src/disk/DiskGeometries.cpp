@@ -14,14 +14,15 @@ constexpr DiskGeometry::Zone kPetZones[] = {{39, 29}, {53, 27}, {64, 25}, {0, 23
 constexpr DiskGeometry kRows[] = {
     {.suffix = "d64",
      .zones = {k1541Zones[0], k1541Zones[1], k1541Zones[2], k1541Zones[3]},
-     .trackCounts = {35, 40},
+     // 40 and 42 tracks as copiers and speeders write them: the BAM keeps the tracks past 35
+     // in one of two places, or not at all (BamLayout::commodore1541).
+     .trackCounts = {35, 40, 42},
      .errorBytes = true,
      .header = {.track = 18, .name = 0x90, .id = 0xA2, .dosType = 0xA5},
      .directoryTrack = 18,
      .directoryInterleave = 3,
      .maxEntries = 144,
      .fileInterleave = 10,
-     .lastFileTrack = 35,
      .bam = BamLayout::commodore1541},
     {.suffix = "d71",
      .zones = {k1541Zones[0], k1541Zones[1], k1541Zones[2], k1541Zones[3]},

@@ -48,9 +48,6 @@ struct DiskGeometry {
     int maxEntries = 0;
     // The step between the sectors of a file, as the drive writes them.
     int fileInterleave = 1;
-    // The last track the drive writes files on, 0 for all of them (a 40-track 1541 disk is
-    // written on its first 35).
-    int lastFileTrack = 0;
     // A track the drive keeps for its map besides the directory's, 0 for none (a 1571's 53).
     int mapTrack = 0;
     // Whether a REL file's side sectors hang off a super side sector, as a 1581 writes them.

@@ -81,6 +81,7 @@ void DiskImageContainer::list() {
             entry.geosClass = geosClassLabel(stored);
         }
         entry.listedName = file.listedName;
+        entry.warning = m_disk.errorsOf(file);
         entry.index = int(i);
         entries.append(entry);
     }

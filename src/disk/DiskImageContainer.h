@@ -32,6 +32,7 @@ public:
     }
     // The disk's name, ID and DOS type from its header sector.
     std::optional<Header> header() const override;
+    QString notice() const override { return m_disk.notice(); }
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override;

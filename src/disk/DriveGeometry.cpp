@@ -40,6 +40,5 @@ bool DriveGeometry::valid(int track, int sector) const {
 
 bool DriveGeometry::usableForFiles(int track) const {
     const DiskGeometry& disk = row();
-    return track != disk.directoryTrack && track != disk.mapTrack &&
-           (disk.lastFileTrack == 0 || track <= disk.lastFileTrack);
+    return track != disk.directoryTrack && track != disk.mapTrack;
 }

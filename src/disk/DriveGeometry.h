@@ -32,6 +32,12 @@ public:
     // The sectors of the disk, each with an error byte when the image carries them.
     int sectors() const { return m_sectors; }
     bool hasErrorBytes() const { return m_errorBytes; }
+    // Where a sector's error byte lies in the image; -1 when it carries none.
+    qsizetype errorByteOf(int track, int sector) const {
+        return m_errorBytes
+                   ? qsizetype(m_sectors) * kSectorBytes + offsetOf(track, sector) / kSectorBytes
+                   : -1;
+    }
 
     int directoryTrack() const { return row().directoryTrack; }
     int firstDirectorySector() const { return row().firstDirectorySector; }
@@ -41,7 +47,7 @@ public:
     // The step between the sectors of a file, as the drive writes them.
     int fileInterleave() const { return row().fileInterleave; }
     // Whether the drive writes files on a track: not on the directory's, nor on a track it keeps
-    // for its map, nor past the last track it writes files on.
+    // for its map. A track the BAM does not keep is not written on either (BamLayout).
     bool usableForFiles(int track) const;
     // Whether a REL file's side sectors hang off a super side sector, as a 1581 writes them.
     bool hasSuperSideSector() const { return row().superSideSector; }
