@@ -986,6 +986,212 @@ private slots:
                      " blocks free.\n");
     }
 
+    // An image with error bytes: a file owning a sector the dump marks lists and reads with a
+    // warning that names the sector and its DOS error ($00 and $01 are no error), its bytes as
+    // the dump holds them; a write keeps the table, each sector it writes marked without error.
+    void errorBytesWarnAndAWriteMarksItsSectors_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("d64") << "disk.d64" << QStringList() << qint64(175531);
+        QTest::newRow("d64 of 40 tracks") << "disk.d64" << QStringList{"-4"} << qint64(197376);
+        QTest::newRow("d71") << "disk.d71" << QStringList() << qint64(351062);
+        QTest::newRow("d81") << "disk.d81" << QStringList() << qint64(822400);
+    }
+    void errorBytesWarnAndAWriteMarksItsSectors() {
+        QFETCH(QString, image);
+        QFETCH(QStringList, options);
+        QFETCH(qint64, size);
+        const QByteArray game = pattern(600, 1), note = "a note";
+        QVERIFY(writeFile(at("game"), game) && writeFile(at("note"), note));
+        CC1541(tree.path(), options << "-f"
+                                    << "game"
+                                    << "-w"
+                                    << "game"
+                                    << "-T"
+                                    << "SEQ"
+                                    << "-f"
+                                    << "note"
+                                    << "-w"
+                                    << "note" << image);
+        QByteArray bytes = readFile(at(image));
+        const qsizetype sectors = bytes.size() / 256;
+        // Every sector marked, but for the game's ($01 and $00: none) and the note's one.
+        bytes.append(QByteArray(sectors, '\x07'));
+        QCOMPARE(bytes.size(), size);
+        const auto kind = *DiskImage::kindOf(image, size);
+        auto disk = DiskImage::fromBytes(bytes, kind);
+        QVERIFY(disk);
+        const DiskImage::Entry gameEntry = *disk->find("game.prg");
+        const DiskImage::Entry noteEntry = *disk->find("note.seq");
+        const auto errorOf = [&](int t, int s) -> char& {
+            return bytes[sectors * 256 + offsetOf(kind, t, s) / 256];
+        };
+        int n = 0;
+        for (const auto& [t, s] : chainIn(bytes, kind, gameEntry.track, gameEntry.sector))
+            errorOf(t, s) = n++ % 2 ? '\x00' : '\x01';
+        errorOf(noteEntry.track, noteEntry.sector) = '\x05';
+        QVERIFY(writeFile(at(image), bytes));
+
+        const QString warning = QString("warning: sector %1/%2 had error 23 (data checksum); its "
+                                        "bytes are as the dump holds them\n")
+                                    .arg(noteEntry.track)
+                                    .arg(noteEntry.sector);
+        const QString notePath = at(image) + "/note.seq";
+        const Run list = textconvert({"--list", "--bare", at(image)});
+        QCOMPARE(list.status, 0);
+        QCOMPARE(QString(list.err), "textconvert: " + notePath + ": " + warning);
+        QVERIFY(list.out.startsWith("3 game.prg\n1 note.seq\n"));
+        const Run readNote = textconvert({"--copy", notePath});
+        QCOMPARE(readNote.out, note);
+        QCOMPARE(QString(readNote.err), "textconvert: " + notePath + ": " + warning);
+        const Run readGame = textconvert({"--copy", at(image) + "/game.prg"});
+        QCOMPARE(readGame.out, game);
+        QCOMPARE(readGame.err, QByteArray());
+
+        QVERIFY(writeFile(at("new"), pattern(3000, 2)));
+        QCOMPARE(textconvert({"--copy", at("new"), "-o", at(image) + "/new.seq"}).status, 0);
+        const QByteArray after = readFile(at(image));
+        QCOMPARE(after.size(), size);
+        int written = 0;
+        for (qsizetype i = 0; i < sectors; ++i) {
+            const bool changed = after.mid(i * 256, 256) != bytes.mid(i * 256, 256);
+            written += changed;
+            QCOMPARE(after[sectors * 256 + i], changed ? '\x01' : bytes[sectors * 256 + i]);
+        }
+        QVERIFY(written >= 13); // the file's twelve blocks, its directory sector, the BAM
+        QCOMPARE(textconvert({"--copy", at(image) + "/new.seq"}).out, pattern(3000, 2));
+
+        // Several marked sectors are named each with its error, an unknown code as its byte.
+        auto marked = DiskImage::fromBytes(after, kind);
+        QByteArray more = after;
+        const auto chain = chainIn(after, kind, gameEntry.track, gameEntry.sector);
+        more[sectors * 256 + offsetOf(kind, chain[0].first, chain[0].second) / 256] = '\x09';
+        more[sectors * 256 + offsetOf(kind, chain[2].first, chain[2].second) / 256] = '\x0c';
+        marked = DiskImage::fromBytes(more, kind);
+        QCOMPARE(marked->errorsOf(*marked->find("game.prg")),
+                 QString("sector %1/%2 had error 27 (header checksum), sector %3/%4 had error "
+                         "byte $0C, which no DOS error has; their bytes are as the dump holds "
+                         "them")
+                     .arg(chain[0].first)
+                     .arg(chain[0].second)
+                     .arg(chain[2].first)
+                     .arg(chain[2].second));
+    }
+
+    // 40-track disks: SpeedDOS's and DolphinDOS's BAMs of tracks 36-40, told apart by their
+    // bytes, are counted and written as those DOSes do, cc1541 reading back what a write left;
+    // a disk with neither map reads its files on every track, is written on tracks 1-35 and says
+    // so once; a 42-track disk reads its last two tracks, with error bytes too.
+    void fortyAndFortyTwoTracks() {
+        QVERIFY(writeFile(at("big"), pattern(180000, 3)));
+        for (const QString option : {"-4", "-5"}) {
+            const QString image = "dos" + option + ".d64";
+            CC1541(tree.path(), {option, "-n", "forty", image});
+            const Run empty = textconvert({"--list", "--bare", at(image)});
+            QCOMPARE(empty.out, QByteArray("749 blocks free.\n"));
+            QCOMPARE(empty.err, QByteArray());
+            QCOMPARE(textconvert({"--copy", at("big"), "-o", at(image) + "/big.prg"}).status, 0);
+            QCOMPARE(textconvert({"--list", "--bare", at(image)}).out,
+                     QByteArray("709 big.prg\n40 blocks free.\n"));
+            QCOMPARE(textconvert({"--copy", at(image) + "/big.prg"}).out, pattern(180000, 3));
+            // cc1541 reads the map the write left, and puts a file of its own beside it.
+            QVERIFY(writeFile(at("small"), pattern(2000, 4)));
+            CC1541(tree.path(), {option, "-f", "small", "-w", "small", image});
+            const Run both = textconvert({"--list", "--bare", at(image)});
+            QCOMPARE(both.out, QByteArray("709 big.prg\n8 small.prg\n32 blocks free.\n"));
+            QCOMPARE(textconvert({"--copy", at(image) + "/big.prg"}).out, pattern(180000, 3));
+            QCOMPARE(textconvert({"--copy", at(image) + "/small.prg"}).out, pattern(2000, 4));
+        }
+
+        // cc1541's big file runs onto tracks 36-40; without the map there it still reads.
+        CC1541(tree.path(), {"-4", "-n", "plain", "-f", "big", "-w", "big", "plain.d64"});
+        QByteArray plain = readFile(at("plain.d64"));
+        const qsizetype bam = offsetOf(DiskImage::Kind::D64, 18, 0);
+        plain.replace(bam + 0xC0, 20, QByteArray(20, '\0'));
+        QVERIFY(writeFile(at("plain.d64"), plain));
+        const QByteArray notice = "warning: its BAM shows no free sector past track 35 of its 40: "
+                                  "files are read on every track and written on tracks 1 to 35 "
+                                  "only\n";
+        const Run listed = textconvert({"--list", "--bare", at("plain.d64")});
+        QCOMPARE(listed.out, QByteArray("709 big.prg\n0 blocks free.\n"));
+        QCOMPARE(listed.err, "textconvert: " + at("plain.d64").toUtf8() + ": " + notice);
+        QCOMPARE(textconvert({"--copy", at("plain.d64") + "/big.prg"}).out, pattern(180000, 3));
+        // An empty one takes 664 blocks, on tracks 1-35, and not one more.
+        CC1541(tree.path(), {"-4", "-n", "plain", "empty.d64"});
+        QByteArray empty = readFile(at("empty.d64"));
+        empty.replace(bam + 0xC0, 20, QByteArray(20, '\0'));
+        QVERIFY(writeFile(at("empty.d64"), empty));
+        QVERIFY(writeFile(at("fill"), pattern(664 * 254 + 1, 5)));
+        QCOMPARE(textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"}).status, 1);
+        QCOMPARE(readFile(at("empty.d64")), empty);
+        QVERIFY(writeFile(at("fill"), pattern(664 * 254, 5)));
+        QCOMPARE(textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"}).status, 0);
+        const auto filled = load(at("empty.d64"));
+        const auto fill = filled->find("fill.seq");
+        for (const auto& [t, s] :
+             chainIn(filled->bytes(), DiskImage::Kind::D64, fill->track, fill->sector))
+            QVERIFY(t <= 35);
+
+        // Two tracks more, the file's chain going on to 41/0, whose error byte is marked.
+        QByteArray longer = readFile(at("plain.d64"));
+        const auto entry = load(at("plain.d64"))->find("big.prg");
+        QVERIFY(entry);
+        const auto chain = chainIn(longer, DiskImage::Kind::D64, entry->track, entry->sector);
+        const qsizetype last =
+            offsetOf(DiskImage::Kind::D64, chain.last().first, chain.last().second);
+        longer[last] = 41, longer[last + 1] = 0;
+        QByteArray extra(34 * 256, '\0');
+        extra[1] = char(1 + 7);
+        extra.replace(2, 7, "the end");
+        longer += extra;
+        char* slot = longer.data() + entryAt(DiskImage::Kind::D64, *entry);
+        slot[30] = char(slot[30] + 1);
+        QByteArray errors(802, '\x01');
+        errors[offsetOf(DiskImage::Kind::D64, 41, 0) / 256] = '\x05';
+        // The last sector is now a whole one, its bytes past the old end as cc1541 left them.
+        const QByteArray expected = pattern(180000, 3).left(254 * (chain.size() - 1)) +
+                                    longer.mid(last + 2, 254) + "the end";
+        for (const QByteArray& bytes : {longer, longer + errors}) {
+            QVERIFY(writeFile(at("long.d64"), bytes));
+            const Run read = textconvert({"--copy", at("long.d64") + "/big.prg"});
+            QCOMPARE(read.out, expected);
+            QCOMPARE(read.err.contains("sector 41/0 had error 23"), bytes.size() == 206114);
+            QVERIFY(textconvert({"--list", "--bare", at("long.d64")})
+                        .err.contains("past track 35 of its 42"));
+        }
+    }
+
+    // A size near one of a kind of several sizes names the sizes it misses; one far from all,
+    // or of a kind of one size, is no image of the kind.
+    void sizesThatFitNoKind_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("d64 cut short") << "x.d64" << 175000
+                                       << "175,000 bytes is no D64: a D64 holds 174,848 bytes, or "
+                                          "175,531 with its error bytes";
+        QTest::newRow("d64 near 40 tracks") << "x.d64" << 196000
+                                            << "196,000 bytes is no D64: a D64 of 40 tracks holds "
+                                               "196,608 bytes, or 197,376 with its error bytes";
+        QTest::newRow("d81 near") << "x.d81" << 819201
+                                  << "819,201 bytes is no D81: a D81 holds 819,200 bytes, or "
+                                     "822,400 with its error bytes";
+        QTest::newRow("d64 far") << "x.d64" << 1000
+                                 << "It is not a disk image: no D64 has 1000 bytes";
+        QTest::newRow("d80 near") << "x.d80" << 533249
+                                  << "It is not a disk image: no D80 has 533249 bytes";
+    }
+    void sizesThatFitNoKind() {
+        QFETCH(QString, image);
+        QFETCH(int, size);
+        QFETCH(QString, refusal);
+        QVERIFY(writeFile(at(image), QByteArray(size, '\0')));
+        const Run list = textconvert({"--list", at(image)});
+        QCOMPARE(list.status, 1);
+        QCOMPARE(QString(list.err), "textconvert: " + at(image) + ": " + refusal + "\n");
+    }
+
     // What is wrong with the image itself is the reason, for a listing, a read and a write
     // alike; a missing image is said as missing and not made.
     void imagePathsSayWhatIsWrong() {
