@@ -64,6 +64,7 @@ private slots:
         writeFile(tree.at("hello"), hello);
         for (const char* disk : {"disk.d64", "disk.d71", "disk.d81"})
             CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", disk});
+        CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", "-g", "disk.g64", "g.d64"});
         auto lynx = LynxArchive::empty();
         QVERIFY(lynx->write("HELLO", Container::Seq, hello));
         const struct {
@@ -76,6 +77,7 @@ private slots:
             {"DISK.D81", readFile(tree.at("disk.d81")), true},
             {"disk.d80", blankPetDisk(77), false},
             {"disk.d82", blankPetDisk(154), false},
+            {"disk.G64", readFile(tree.at("disk.g64")), true},
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
             {"arc.lnx", lynx->bytes(), true},
             {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},

@@ -12,6 +12,7 @@
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "disk/DiskImage.h"
+#include "disk/G64Image.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
@@ -155,7 +156,23 @@ struct PetDisk {
     }
 };
 
-// Extracts every file of an image with cbmconvert into a folder; false when it fails.
+// Bytes as GCR, four to five, each nibble five bits, as a 1541 writes them.
+QByteArray gcr(const QByteArray& bytes) {
+    static const int codes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F, 0x16, 0x17,
+                                  0x09, 0x19, 0x1A, 0x1B, 0x0D, 0x1D, 0x1E, 0x15};
+    QByteArray out;
+    quint64 bits = 0;
+    int count = 0;
+    for (char c : bytes) {
+        bits = bits << 10 | quint64(codes[std::uint8_t(c) >> 4]) << 5 | codes[c & 0x0F];
+        count += 10;
+        while (count >= 8) {
+            out.append(char(bits >> (count - 8)));
+            count -= 8;
+        }
+    }
+    return out;
+}
 } // namespace
 
 class DiskImagesTest : public QObject, MainWindowFixture<CountingFileLayer> {
@@ -1160,6 +1177,97 @@ private slots:
             QVERIFY(textconvert({"--list", "--bare", at("long.d64")})
                         .err.contains("past track 35 of its 42"));
         }
+    }
+
+    // A G64 that cc1541 writes beside its D64 decodes to that D64 byte for byte (files across
+    // the zones, the real GEOS disk, whose files list and read as from the D64); a sector whose
+    // data no longer match their checksum is an error sector, its file listed and read with the
+    // warning; half tracks with data are said once; a track table pointing outside the file and
+    // any write are refused with the reason.
+    void g64DecodesToItsD64() {
+        QVERIFY(writeFile(at("mid"), pattern(60000, 4)) && writeFile(at("note"), "a note"));
+        CC1541(tree.path(), {"-n", "gcr", "-i", "7x", "-f", "mid", "-w", "mid", "-T", "SEQ", "-f",
+                             "note", "-w", "note", "-g", "disk.g64", "disk.d64"});
+        QVERIFY(writeFile(at("geos.d64"), readFile(QFINDTESTDATA("data/geos-disk.d64"))));
+        CC1541(tree.path(), {"-g", "geos.g64", "geos.d64"});
+        for (const QString disk : {"disk", "geos"}) {
+            const auto decoded = g64::toD64(readFile(at(disk + ".g64")));
+            QVERIFY2(decoded, qPrintable(disk));
+            QVERIFY2(decoded->d64 == readFile(at(disk + ".d64")), qPrintable(disk));
+            QCOMPARE(decoded->notice, QString());
+        }
+        const Run geos = textconvert({"--list", at("geos.g64")});
+        QCOMPARE(geos.out, textconvert({"--list", at("geos.d64")}).out);
+        QCOMPARE(textconvert({"--copy", at("geos.g64") + "/README.TXT.usr"}).out,
+                 textconvert({"--copy", at("geos.d64") + "/README.TXT.usr"}).out);
+
+        // The note's sector written anew with one byte changed and its old checksum. cc1541
+        // writes the IDs of its headers as 41 32, whatever the BAM says.
+        QByteArray g64 = readFile(at("disk.g64"));
+        const auto d64 = load(at("disk.d64"));
+        const auto note = d64->find("note.seq");
+        const int t = note->track, s = note->sector;
+        const qsizetype sectorAt = offsetOf(DiskImage::Kind::D64, t, s);
+        QByteArray header("\x08\0\0\0\x41\x32\x0f\x0f", 8);
+        header[2] = char(s), header[3] = char(t);
+        header[1] = char(header[2] ^ header[3] ^ header[4] ^ header[5]);
+        const qsizetype headerAt = g64.indexOf(gcr(header));
+        QVERIFY(headerAt > 0);
+        const qsizetype dataAt =
+            g64.indexOf(gcr(QByteArray("\x07", 1) + d64->bytes().mid(sectorAt, 3)), headerAt);
+        QVERIFY(dataAt > headerAt);
+        QByteArray block = d64->bytes().mid(sectorAt, 256);
+        char check = 0;
+        for (char c : block)
+            check = char(check ^ c);
+        block[5] = char(block[5] ^ 0x20);
+        g64.replace(dataAt, 325, gcr(QByteArray("\x07", 1) + block + check + QByteArray(2, '\0')));
+        QVERIFY(writeFile(at("damaged.g64"), g64));
+        const QByteArray warning = QString("textconvert: %1/note.seq: warning: sector %2/%3 had "
+                                           "error 23 (data checksum); its bytes are as the dump "
+                                           "holds them\n")
+                                       .arg(at("damaged.g64"))
+                                       .arg(t)
+                                       .arg(s)
+                                       .toUtf8();
+        const Run listed = textconvert({"--list", "--bare", at("damaged.g64")});
+        QCOMPARE(listed.out, textconvert({"--list", "--bare", at("disk.d64")}).out);
+        QCOMPARE(listed.err, warning);
+        const Run read = textconvert({"--copy", at("damaged.g64") + "/note.seq"});
+        QCOMPARE(read.out, block.mid(2, 6));
+        QCOMPARE(read.err, warning);
+        const auto decoded = g64::toD64(g64);
+        QCOMPARE(decoded->d64.size(), 175531);
+        QByteArray errors(683, '\x01');
+        errors[sectorAt / 256] = '\x05';
+        QCOMPARE(decoded->d64.mid(174848), errors);
+
+        // Track 1's bytes again as half track 1.5.
+        QByteArray half = readFile(at("disk.g64"));
+        half.replace(12 + 4, 4, half.mid(12, 4));
+        QVERIFY(writeFile(at("half.g64"), half));
+        QCOMPARE(textconvert({"--list", "--bare", at("half.g64")}).err,
+                 "textconvert: " + at("half.g64").toUtf8() +
+                     ": warning: half track 1.5 holds data, which is not read\n");
+
+        QByteArray outside = readFile(at("disk.g64"));
+        const qsizetype size = outside.size();
+        outside.replace(12 + 4 * 2, 4, QByteArray("\xff\xff\xff\x00", 4));
+        QVERIFY(writeFile(at("outside.g64"), outside));
+        const Run refused = textconvert({"--list", at("outside.g64")});
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.err, "textconvert: " + at("outside.g64").toUtf8() +
+                                  ": The G64 is damaged: track 2 lies at byte 16777215, past the "
+                                  "file's end at byte " +
+                                  QByteArray::number(size) + "\n");
+
+        const QByteArray before = readFile(at("disk.g64"));
+        const Run write = textconvert({"--copy", at("note"), "-o", at("disk.g64") + "/new"});
+        QCOMPARE(write.status, 1);
+        QCOMPARE(write.err, "textconvert: " + at("disk.g64").toUtf8() +
+                                ": A G64 is read only: it holds the disk's tracks as the drive "
+                                "reads them, which a write would have to encode anew\n");
+        QCOMPARE(readFile(at("disk.g64")), before);
     }
 
     // A size near one of a kind of several sizes names the sizes it misses; one far from all,

@@ -3,6 +3,7 @@
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
+#include "disk/G64Image.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
@@ -24,6 +25,10 @@ bool is(QStringView suffix, QStringView name) {
 
 bool anySize(QStringView, qint64) {
     return true;
+}
+
+Expected<std::unique_ptr<Container>, QString> openG64(QStringView, QByteArray bytes) {
+    return asContainer(G64Image::fromBytes(std::move(bytes)));
 }
 
 Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
@@ -104,6 +109,16 @@ QList<ContainerFormat> formats() {
     for (const DiskGeometry& disk : diskGeometries::all())
         rows.append(diskImage(DiskKind(&disk)));
     rows += QList<ContainerFormat>{
+        {.label = QStringLiteral("G64 disk image"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .geosFiles = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"g64"); },
+         .sizeFits = anySize,
+         .open = openG64},
         {.label = QStringLiteral("T64 tape archive"),
          .icon = ContainerIcon::Tape,
          .folder = true,
