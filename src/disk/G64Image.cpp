@@ -29,23 +29,31 @@ int sectorsOf(int track) {
 
 // The nibble each 5-bit GCR code stands for; -1 for codes no nibble has.
 int nibbleOf(unsigned code) {
-    static constexpr unsigned char kCodes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F, 0x16, 0x17,
-                                                 0x09, 0x19, 0x1A, 0x1B, 0x0D, 0x1D, 0x1E, 0x15};
-    for (int n = 0; n < 16; ++n)
-        if (kCodes[n] == code)
-            return n;
-    return -1;
+    static constexpr signed char kNibbles[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 8,  0,
+                                                 1,  -1, 12, 4,  5,  -1, -1, 2,  3,  -1, 15,
+                                                 6,  7,  -1, 9,  10, 11, -1, 13, 14, -1};
+    return kNibbles[code & 31];
 }
 
-// One track's bits, read round and round as the disk turns under the head.
+// One track's bits, read round and round as the disk turns under the head: held one a byte,
+// the track's start again after its end, so that a sector across the end reads straight on.
 class TrackBits {
 public:
-    explicit TrackBits(QByteArrayView bytes) : m_bytes(bytes), m_bits(bytes.size() * 8) {}
-    qsizetype size() const { return m_bits; }
-    int bit(qsizetype at) const {
-        at %= m_bits;
-        return std::uint8_t(m_bytes[at / 8]) >> (7 - at % 8) & 1;
+    // The most bits read from one place: a data block's 260 bytes.
+    static constexpr qsizetype kLongestRead = 2600;
+
+    explicit TrackBits(QByteArrayView bytes) : m_bits(bytes.size() * 8) {
+        if (m_bits == 0)
+            return;
+        m_bit.reserve(m_bits + kLongestRead);
+        while (qsizetype(m_bit.size()) < m_bits + kLongestRead)
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                for (int b = 7; b >= 0; --b)
+                    m_bit.push_back(std::uint8_t(bytes[i]) >> b & 1);
     }
+    qsizetype size() const { return m_bits; }
+    // A bit at most kLongestRead past a place on the track.
+    int bit(qsizetype at) const { return m_bit[at]; }
     // The positions just after each sync (ten or more one bits), in track order.
     QList<qsizetype> syncs() const {
         QList<qsizetype> ends;
@@ -59,16 +67,23 @@ public:
             return ends; // all ones: no sync ends anywhere
         int ones = 0;
         for (qsizetype i = 1; i <= m_bits; ++i) {
-            const qsizetype at = start + i;
+            const qsizetype at = (start + i) % m_bits;
             if (bit(at)) {
                 ++ones;
             } else {
                 if (ones >= 10)
-                    ends.append(at % m_bits);
+                    ends.append(at);
                 ones = 0;
             }
         }
         return ends;
+    }
+    // Whether the bits from a position start a sector header: $08 in GCR, 01010 01001.
+    bool startsWithHeader(qsizetype from) const {
+        unsigned code = 0;
+        for (int b = 0; b < 10; ++b)
+            code = code << 1 | bit(from + b);
+        return code == 0x149;
     }
     // Decodes GCR bytes from a position: 10 bits a byte. False when a code is no nibble's; the
     // bytes decoded so far stand, the others left 0.
@@ -92,8 +107,8 @@ public:
     }
 
 private:
-    QByteArrayView m_bytes;
     qsizetype m_bits;
+    std::vector<std::uint8_t> m_bit;
 };
 
 // A sector as a track gave it: its bytes and the drive's error code, None when it decoded.
@@ -113,16 +128,20 @@ QList<Sector> decodeTrack(QByteArrayView bytes, int track) {
             sector.error = sectorErrors::NoSync;
         return sectors;
     }
+    // A sector's data block is decoded a few times at most, so that a track of many copies of
+    // one header takes no longer than a real one.
+    constexpr int kTries = 4;
+    QList<int> tries(sectors.size(), 0);
     for (qsizetype i = 0; i < syncs.size(); ++i) {
         QByteArray header;
-        if (!bits.decode(syncs[i], 8, header) || header[0] != 0x08)
+        if (!bits.startsWithHeader(syncs[i]) || !bits.decode(syncs[i], 8, header))
             continue;
         const int number = std::uint8_t(header[2]);
         if (std::uint8_t(header[3]) != track || number >= sectors.size())
             continue;
         Sector& sector = sectors[number];
-        if (sector.error == sectorErrors::None)
-            continue; // read well already
+        if (sector.error == sectorErrors::None || tries[number] == kTries)
+            continue; // read well already, or tried enough
         const unsigned char sum = header[2] ^ header[3] ^ header[4] ^ header[5];
         if (std::uint8_t(header[1]) != sum) {
             if (!sector.found)
@@ -136,6 +155,7 @@ QList<Sector> decodeTrack(QByteArrayView bytes, int track) {
             sector.error = sectorErrors::NoDataBlock;
             continue;
         }
+        ++tries[number];
         const qsizetype data = syncs[(i + 1) % syncs.size()];
         QByteArray block;
         const bool whole = bits.decode(data, 260, block);
