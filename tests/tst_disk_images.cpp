@@ -16,13 +16,17 @@
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QUrl>
 #include <memory>
 #include <unistd.h>
@@ -155,6 +159,14 @@ struct PetDisk {
         }
     }
 };
+
+// The tool tip a list shows over an entry.
+QString toolTipAt(QListWidget* list, QListWidgetItem* entry) {
+    const QPoint at = list->visualItemRect(entry).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 // Bytes as GCR, four to five, each nibble five bits, as a 1541 writes them.
 QByteArray gcr(const QByteArray& bytes) {
@@ -1065,6 +1077,18 @@ private slots:
         const Run readGame = textconvert({"--copy", at(image) + "/game.prg"});
         QCOMPARE(readGame.out, game);
         QCOMPARE(readGame.err, QByteArray());
+        // The chooser's tool tip gives the warning under the name.
+        user->click("Command6");
+        QVERIFY(user->openDirectory(at(image)));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        const auto items = user->chooser().File1->findItems("note.seq", Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(toolTipAt(user->chooser().File1, items[0]),
+                 "note.seq\n" + warning.mid(9).chopped(1));
+        QCOMPARE(toolTipAt(user->chooser().File1,
+                           user->chooser().File1->findItems("game.prg", Qt::MatchExactly)[0]),
+                 QString("game.prg"));
+        user->click("cmdCancel");
 
         QVERIFY(writeFile(at("new"), pattern(3000, 2)));
         QCOMPARE(textconvert({"--copy", at("new"), "-o", at(image) + "/new.seq"}).status, 0);
