@@ -11,6 +11,7 @@
 #include "commandline/CommandRun.h"
 #include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
+#include "disk/DiskImage.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "io/DocumentFiles.h"
@@ -64,6 +65,7 @@ private slots:
         writeFile(tree.at("hello"), hello);
         for (const char* disk : {"disk.d64", "disk.d71", "disk.d81"})
             CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", disk});
+        CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", "-g", "disk.g64", "g.d64"});
         auto lynx = LynxArchive::empty();
         QVERIFY(lynx->write("HELLO", Container::Seq, hello));
         const struct {
@@ -76,6 +78,7 @@ private slots:
             {"DISK.D81", readFile(tree.at("disk.d81")), true},
             {"disk.d80", blankPetDisk(77), false},
             {"disk.d82", blankPetDisk(154), false},
+            {"disk.G64", readFile(tree.at("disk.g64")), true},
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
             {"arc.lnx", lynx->bytes(), true},
             {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},
@@ -183,14 +186,17 @@ private slots:
 
     // The index finds what the search through every entry finds, the first of two that match
     // in either way: a listed name whose type is not a suffix a name may leave out (a.rel) after
-    // the listed form it stands for (a.rel.seq), PETSCII names by {$xx}, and names beyond ASCII,
-    // whose case rules are Unicode's (the Kelvin sign is a k in any case).
+    // the listed form it stands for (a.rel.seq), PETSCII names by {$xx}, names beyond ASCII,
+    // whose case rules are Unicode's (the Kelvin sign is a k in any case), and names without
+    // their type suffix that list as one entry (read.me) or as two (two, whatever the case).
     void indexFindsAsTheSearch() {
         QList<Container::Entry> entries;
         const QList<std::pair<QByteArray, QString>> listed = {
-            {"A.REL", "a.rel.seq"}, {"A", "a.rel"},      {"A", "A.rel~2"},
-            {"X\xa0Y", "x y.seq"},  {"K", "\u212a.seq"}, {"K", "k.seq"},
-            {"\xc9", "\u00e9.seq"}, {"B", "b.prg"},      {"B", "B.SEQ"}};
+            {"A.REL", "a.rel.seq"},     {"A", "a.rel"},      {"A", "A.rel~2"},
+            {"X\xa0Y", "x y.seq"},      {"K", "\u212a.seq"}, {"K", "k.seq"},
+            {"\xc9", "\u00e9.seq"},     {"B", "b.prg"},      {"B", "B.SEQ"},
+            {"Read.Me", "Read.Me.usr"}, {"TWO", "two.prg"},  {"TWO", "two.usr"},
+            {"TWO", "TWO.PRG"},         {"ONE", "one~2.prg"}};
         for (const auto& [name, listedName] : listed) {
             Container::Entry entry;
             entry.name = name;
@@ -202,14 +208,91 @@ private slots:
         const QList<Container::Entry>* lists[] = {&entries, &ascii};
         for (const QList<Container::Entry>* list : lists) {
             const commodoreNames::NameIndex index(*list);
-            for (const QString asked : {"a.rel", "A.REL", "a.rel.seq", "a.rel~2", "x{$a0}y",
-                                        "X{$A0}Y.seq", "x y", "k", "K.SEQ", "\u212a", "\u00c9",
-                                        "\u00e9.seq", "b", "b.prg", "B.PRG.seq", "c", "{$41}"}) {
+            for (const QString asked :
+                 {"a.rel",       "A.REL",      "a.rel.seq", "a.rel~2",     "x{$a0}y",
+                  "X{$A0}Y.seq", "x y",        "k",         "K.SEQ",       "\u212a",
+                  "\u00c9",      "\u00e9.seq", "b",         "b.prg",       "B.PRG.seq",
+                  "c",           "{$41}",      "read.me",   "READ.ME.USR", "read",
+                  "two",         "TWO.prg",    "one~2",     "one",         "two.p"}) {
                 const Container::Entry* searched = commodoreNames::entryNamed(asked, *list);
                 const Container::Entry* found = index.find(asked, *list);
                 QVERIFY2(found == searched, qPrintable(asked));
             }
         }
+    }
+
+    // A name without its type suffix names the one entry that lists as it with one, in every
+    // kind that lists a file of another type than SEQ; a SEQ file of that name keeps it; where
+    // two entries list so, a read and a write are refused naming both, and nothing changes.
+    void aNameWithoutItsTypeNamesTheOneEntry() {
+        const QByteArray game = "\x01\x08game";
+        auto lynx = LynxArchive::empty();
+        QVERIFY(lynx->write("GAME", Container::Prg, game));
+        const QByteArray blank = readFile(QFINDTESTDATA("data/geos-disk.d64"));
+        auto disk = containerFormats::open("disk.d64", blank);
+        QVERIFY(disk && (*disk)->write("GAME", Container::Prg, game));
+        const struct {
+            QString file;
+            QByteArray bytes;
+        } kinds[] = {
+            {"disk.d64", (*disk)->bytes()},
+            {"tape.t64", tape({{1, 0x82, "GAME", game.mid(2), 0x0801}}, 1, 4)},
+            {"arc.lnx", lynx->bytes()},
+            {"game.p00", *Pc64File::build("GAME", Container::Prg, game)},
+        };
+        for (const auto& kind : kinds) {
+            const QString what = kind.file;
+            auto opened = containerFormats::open(kind.file, kind.bytes);
+            QVERIFY2(opened, qPrintable(what));
+            Container& container = **opened;
+            const auto found = container.find("GAME");
+            QVERIFY2(found, qPrintable(what + ": " + (found ? QString() : found.error())));
+            QCOMPARE(found->listedName, QString("game.prg"));
+            QCOMPARE(*container.read(*found), game);
+            if (container.writeRefusal().isEmpty() && kind.file != "game.p00") {
+                // The SEQ file of the name, once there, is what the name names.
+                QVERIFY(container.writeNamed("game.seq", "text"));
+                QCOMPARE(container.find("game")->listedName, QString("game.seq"));
+            }
+        }
+
+        // The real GEOS disk's document by its GEOS name alone, read and written back as the
+        // entry it names, through the command line.
+        const QString geos = tree.at("geos.d64");
+        QVERIFY(writeFile(geos, blank));
+        const auto run = [](const QStringList& arguments) {
+            const ParsedCommand parsed = parseCommandLine(arguments);
+            if (!parsed.request)
+                return -1;
+            FileLayer layer;
+            return runCommand(*parsed.request, layer);
+        };
+        QCOMPARE(run({"--copy", geos + "/README.TXT", "-o", tree.at("short.cvt")}), 0);
+        QCOMPARE(run({"--copy", geos + "/README.TXT.usr", "-o", tree.at("whole.cvt")}), 0);
+        QCOMPARE(readFile(tree.at("short.cvt")), readFile(tree.at("whole.cvt")));
+        QCOMPARE(run({"--copy", tree.at("whole.cvt"), "-o", geos + "/readme.txt"}), 0);
+        const auto after = containerFormats::open(geos, readFile(geos));
+        QCOMPARE((*after)->entries().size(), (*disk)->entries().size() - 1);
+        QCOMPARE(run({"--copy", geos + "/README.TXT.usr", "-o", tree.at("again.cvt")}), 0);
+        QCOMPARE(readFile(tree.at("again.cvt")), readFile(tree.at("whole.cvt")));
+
+        // Two entries of the name with their types: neither is taken, nor a new one made.
+        auto two = containerFormats::open("disk.d64", blank);
+        QVERIFY(two && (*two)->write("GAME", Container::Prg, game) &&
+                (*two)->write("GAME", Container::Usr, game));
+        const QByteArray both = (*two)->bytes();
+        const QString refusal =
+            "\"Game\" names more than one file in the disk image: game.prg, game.usr";
+        QCOMPARE((*two)->find("Game").error(), refusal);
+        QCOMPARE((*two)->writeNamed("Game", "text").error(), refusal);
+        QCOMPARE((*two)->bytes(), both);
+        auto image = DiskImage::fromBytes(both, DiskImage::Kind::D64);
+        QCOMPARE(image->find("Game").error(), refusal);
+        QCOMPARE(image->write(QString("Game"), "text").error(), refusal);
+        GeosFile document;
+        document.setGeosType(7);
+        QCOMPARE(image->writeGeos("Game", document).error(), refusal);
+        QCOMPARE(image->bytes(), both);
     }
 
     // An archive of 16,000 files of one name lists each with its own ~N, and one of them reads

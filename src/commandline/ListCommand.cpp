@@ -23,6 +23,9 @@ void run(CommandDoor& door) {
     // The header line first, as the machine prints a directory; --bare leaves it out.
     if (const auto header = (*listing)->container->header(); header && !door.request().bare)
         text += headerLine(*header).toUtf8() + '\n';
+    // What the listing leaves out of the whole container, said once.
+    if (const QString notice = (*listing)->container->notice(); !notice.isEmpty())
+        reportFailure(CommandDoor::shownPath(image), QLatin1String("warning: ") + notice);
     for (const Container::Entry& entry : (*listing)->entries()) {
         text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8();
         // A GEOS file's class after a TAB, which no listed name holds: "geoWrite document

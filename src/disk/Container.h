@@ -41,8 +41,9 @@ public:
                               // the "Write Image V2.1" its info block names
         QString listedName;   // unique within the container, matched without regard to case
         QString refusal;      // why the entry cannot be read; empty when it can
-        // What a read of it had to take on trust because its own fields are wrong, said as a
-        // warning with the entry's place; empty when nothing was.
+        // What a read of it had to take on trust because its own fields are wrong, or a disk's
+        // sectors it owns that a dump marks as read with an error, said as a warning with the
+        // entry's place; empty when nothing was.
         QString warning;
         int index = 0; // its place in the container's own directory
     };
@@ -104,6 +105,9 @@ public:
     virtual std::optional<Space> space() const { return std::nullopt; }
     // The listing's header; nothing for a kind that holds no name (a Lynx archive, a PC64 file).
     virtual std::optional<Header> header() const { return std::nullopt; }
+    // What is said once of the whole container beside its entries, as a warning: what of it is
+    // not read or not written (a disk's tracks its BAM does not keep); empty when nothing is.
+    virtual QString notice() const { return QString(); }
 
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}

@@ -3,6 +3,7 @@
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
+#include "disk/G64Image.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-static_assert(kLargestDiskImageBytes == DiskImage::kLargestBytes);
-
 template <typename Model>
 Expected<std::unique_ptr<Container>, QString>
 asContainer(Expected<std::unique_ptr<Model>, QString> made) {
@@ -20,25 +19,16 @@ asContainer(Expected<std::unique_ptr<Model>, QString> made) {
     return std::unique_ptr<Container>(std::move(*made));
 }
 
-bool is(QStringView suffix, const char16_t* name) {
-    return suffix.compare(QStringView(name), Qt::CaseInsensitive) == 0;
-}
-
-// Whether a disk image of the kind its suffix names has this size.
-bool diskSize(QStringView suffix, qint64 size) {
-    return DiskImage::kindOf(QStringLiteral("x.") + suffix.toString(), size).has_value();
-}
-template <DiskImage::Kind kind>
-Expected<std::unique_ptr<Container>, QString> openDisk(QStringView, QByteArray bytes) {
-    return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
-}
-
-template <DiskImage::Kind kind> QString diskSizeFault(qint64 size) {
-    return DiskImage::sizeFault(kind, size);
+bool is(QStringView suffix, QStringView name) {
+    return suffix.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool anySize(QStringView, qint64) {
     return true;
+}
+
+Expected<std::unique_ptr<Container>, QString> openG64(QStringView, QByteArray bytes) {
+    return asContainer(G64Image::fromBytes(std::move(bytes)));
 }
 
 Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
@@ -93,71 +83,93 @@ Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArra
     return Pc64File::build(named->first, type, {});
 }
 
-using DK = DiskImage::Kind;
-template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*namedBy)(QStringView)) {
-    return {.label = QString::fromUtf16(label),
+// The row of a kind of disk of the table of geometries: named by its suffix, one at its sizes.
+ContainerFormat diskImage(const DiskKind kind) {
+    const QString suffix = QString::fromLatin1(kind.row().suffix);
+    return {.label = DriveGeometry::nameOf(kind) + QStringLiteral(" disk image"),
             .icon = ContainerIcon::Disk,
             .folder = true,
             .writesNew = true,
             .replaces = true,
             .geosFiles = true,
             .largestBytes = DiskImage::kLargestBytes,
-            .namedBy = namedBy,
-            .sizeFits = diskSize,
-            .open = openDisk<kind>,
-            .sizeFault = diskSizeFault<kind>};
+            .namedBy = [suffix](QStringView s) { return is(s, suffix); },
+            .sizeFits = [kind](QStringView,
+                               qint64 size) { return DriveGeometry::of(kind, size).has_value(); },
+            .open =
+                [kind](QStringView, QByteArray bytes) {
+                    return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
+                },
+            .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); }};
 }
 
-const QList<ContainerFormat> kFormats = {
-    diskImage<DK::D64>(u"D64 disk image", [](QStringView s) { return is(s, u"d64"); }),
-    diskImage<DK::D71>(u"D71 disk image", [](QStringView s) { return is(s, u"d71"); }),
-    diskImage<DK::D81>(u"D81 disk image", [](QStringView s) { return is(s, u"d81"); }),
-    diskImage<DK::D80>(u"D80 disk image", [](QStringView s) { return is(s, u"d80"); }),
-    diskImage<DK::D82>(u"D82 disk image", [](QStringView s) { return is(s, u"d82"); }),
-    {.label = QStringLiteral("T64 tape archive"),
-     .icon = ContainerIcon::Tape,
-     .folder = true,
-     .writesNew = false,
-     .replaces = false,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = [](QStringView s) { return is(s, u"t64"); },
-     .sizeFits = anySize,
-     .open = openTape},
-    {.label = QStringLiteral("Lynx archive"),
-     .icon = ContainerIcon::Archive,
-     .folder = true,
-     .writesNew = true,
-     .replaces = true,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = [](QStringView s) { return is(s, u"lnx"); },
-     .sizeFits = anySize,
-     .open = openLynx},
-    {.label = QStringLiteral("PC64 file"),
-     .icon = ContainerIcon::Archive,
-     .folder = false,
-     .writesNew = false,
-     .replaces = true,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = namesPc64,
-     .sizeFits = anySize,
-     .open = openPc64,
-     .headerBytes = Pc64File::kHeaderBytes,
-     .headerFault = pc64HeaderFault,
-     .headerFor = pc64HeaderFor},
-};
+// The disk images first, then the other kinds.
+QList<ContainerFormat> formats() {
+    QList<ContainerFormat> rows;
+    for (const DiskGeometry& disk : diskGeometries::all())
+        rows.append(diskImage(DiskKind(&disk)));
+    rows += QList<ContainerFormat>{
+        {.label = QStringLiteral("G64 disk image"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .geosFiles = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"g64"); },
+         .sizeFits = anySize,
+         .open = openG64},
+        {.label = QStringLiteral("T64 tape archive"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"t64"); },
+         .sizeFits = anySize,
+         .open = openTape},
+        {.label = QStringLiteral("Lynx archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = true,
+         .replaces = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"lnx"); },
+         .sizeFits = anySize,
+         .open = openLynx},
+        {.label = QStringLiteral("PC64 file"),
+         .icon = ContainerIcon::Archive,
+         .folder = false,
+         .writesNew = false,
+         .replaces = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = namesPc64,
+         .sizeFits = anySize,
+         .open = openPc64,
+         .headerBytes = Pc64File::kHeaderBytes,
+         .headerFault = pc64HeaderFault,
+         .headerFor = pc64HeaderFor},
+    };
+    return rows;
+}
+
+const QList<ContainerFormat>& table() {
+    static const QList<ContainerFormat> rows = formats();
+    return rows;
+}
 } // namespace
 
 namespace containerFormats {
 
 const QList<ContainerFormat>& all() {
-    return kFormats;
+    return table();
 }
 
 const ContainerFormat* named(const QString& path) {
     const QStringView suffix = suffixOf(path);
     if (suffix.isEmpty())
         return nullptr;
-    for (const ContainerFormat& format : kFormats)
+    for (const ContainerFormat& format : table())
         if (format.namedBy(suffix))
             return &format;
     return nullptr;
