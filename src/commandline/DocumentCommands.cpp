@@ -5,6 +5,7 @@
 #include "commandline/OutputSink.h"
 #include "convert/C64Colors.h"
 #include "convert/PalettePng.h"
+#include "convert/Utf8Reader.h"
 #include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
 #include "document/DocumentOutput.h"
@@ -339,11 +340,12 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
     // The text's failures name the inputs it was joined from.
     const QString where =
         inputs.size() == 1 ? shownPath(inputs.first()) : inputs.join(QLatin1String(", "));
-    const QString text = QString::fromUtf8(utf8);
-    if (text.toUtf8() != utf8) {
-        reportFailure(where, QStringLiteral("It is not UTF-8 text"));
+    const auto read = documentTextOf(utf8);
+    if (!read) {
+        reportFailure(where, read.error().text());
         return 1;
     }
+    const QString& text = read->text;
     MakeOptions options;
     options.markdown = markdown;
     if (request.replacement) {
@@ -372,7 +374,7 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
     if (request.makeTarget == QLatin1String("speedscript")) {
         auto made = makeSpeedScript(text, options);
         if (!made) {
-            reportFailure(where, made.error().text());
+            reportFailure(where, read->named(made.error().text()));
             return 1;
         }
         const auto sink =
@@ -386,7 +388,7 @@ int makeDocument(const CommandRequest& request, FileLayer& files) {
     }
     auto made = makeGeoWrite(text, options);
     if (!made) {
-        reportFailure(where, made.error().text());
+        reportFailure(where, read->named(made.error().text()));
         return 1;
     }
     if (out.inDiskImage()) {
