@@ -194,15 +194,6 @@ Expected<void, NamedTextError> itemsOf(QByteArrayView text, int line, int firstC
     return {};
 }
 
-// The ">>>" rule as a table, for text stored a character at a time.
-struct ToPetsciiTable {
-    std::uint8_t of[256];
-    ToPetsciiTable() {
-        for (int c = 0; c < 256; ++c)
-            of[c] = ToSEQCode(std::uint8_t(c));
-    }
-};
-
 // A line's text, from its first byte after the number, as the editor stores it, written at
 // `out`, which has room for a byte a character: each character and each brace read as codeAt
 // reads the line's items (a keyword's characters are never a brace's, so it matches the text
@@ -211,7 +202,7 @@ struct ToPetsciiTable {
 // it stores: a token of more than one character, and PRINT's code from anything but a brace.
 Expected<void, NamedTextError> storeLineText(QByteArrayView text, int line, int firstColumn,
                                              BasicDialect dialect, char*& out, int* keywords) {
-    static const ToPetsciiTable toPetscii;
+    const std::uint8_t* const toPetscii = toSEQTable();
     const KeywordsByFirst& byFirst = keywordsByFirst();
     const qsizetype size = text.size();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -227,7 +218,7 @@ Expected<void, NamedTextError> storeLineText(QByteArrayView text, int line, int 
             code = brace->first;
             taken = brace->second - i + 1;
         } else if (!mode.tokens() || c == ' ' || c == '"') {
-            code = toPetscii.of[c];
+            code = toPetscii[c];
         } else if (c == '?') {
             code = kPrint;
         } else if (c == '~') {
@@ -239,7 +230,7 @@ Expected<void, NamedTextError> storeLineText(QByteArrayView text, int line, int 
             code = keyword->first;
             taken = keyword->second;
         } else {
-            code = toPetscii.of[c];
+            code = toPetscii[c];
         }
         // A keyword of letters, or PRINT's code from ? or as itself; not the one-character
         // operators.

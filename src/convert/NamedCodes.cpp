@@ -129,7 +129,7 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kMask = 511; // room for four times the names
+    static constexpr std::uint32_t kMask = 511; // room for five times the names
     static std::uint32_t hash(const char* name, int length) {
         std::uint32_t h = 2166136261u;
         for (int i = 0; i < length; ++i)
@@ -190,15 +190,6 @@ std::optional<std::uint8_t> codeNamed(const char* text, int length) {
         lower[i] = lowered(text[i]);
     return nameTable().find(lower, length);
 }
-
-// The ">>>" rule as a table, for a text read a byte at a time.
-struct ToPetsciiTable {
-    std::uint8_t of[256];
-    ToPetsciiTable() {
-        for (int c = 0; c < 256; ++c)
-            of[c] = ToSEQCode(std::uint8_t(c));
-    }
-};
 
 class ToNamedText : public StreamRule {
 public:
@@ -265,7 +256,7 @@ Unexpected<NamedTextError> NamedTextReader::fail(const QString& what) {
 Expected<void, NamedTextError> NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
     if (m_error)
         return unexpected(*m_error);
-    static const ToPetsciiTable toPetscii;
+    const std::uint8_t* const toPetscii = toSEQTable();
     // Each character of the text gives at most one code.
     const qsizetype start = petscii.size();
     petscii.resize(start + text.size());
@@ -325,7 +316,7 @@ Expected<void, NamedTextError> NamedTextReader::read(QByteArrayView text, QByteA
             ++line;
             column = 0;
         } else if (c != '{') {
-            *out++ = char(toPetscii.of[std::uint8_t(c)]);
+            *out++ = char(toPetscii[std::uint8_t(c)]);
         } else {
             m_braceLine = line;
             m_braceColumn = column;

@@ -17,19 +17,18 @@ struct UnicodeTextError {
 
 // UTF-8 read into characters, in blocks of any size, keeping its place between them: a byte
 // order mark at the start is skipped, and every character is given with its line and column.
-// A line feed, CR LF or a lone CR ends a line; the line end is a character of the line it ends
-// (the line feed of a CR LF too), and counts in no column, nor does the skipped byte order mark.
-// Characters are Unicode's scalar values: no surrogate, none above U+10FFFF and no longer
-// form than the shortest.
+// A line feed, CR LF or a lone CR ends a line; its characters (both of a CR LF) are given at
+// column 0 of the line it begins. Characters are Unicode's scalar values: no surrogate, none
+// above U+10FFFF and no longer form than the shortest.
 class Utf8Reader {
 public:
     // Gives each character of the block to `take(char32_t character, int line, int column)`,
-    // which returns false to stop the reading there. False when it stopped or at the first
-    // byte that is no UTF-8, which error() then tells; exactly the characters before it were
-    // given. After an error every later call fails again.
-    template <typename Take> bool read(QByteArrayView block, Take&& take);
+    // which returns false to stop the reading there (the rest of the block is not read). False
+    // where take stopped, or at the first byte that is no UTF-8, which error() then tells; the
+    // characters before it were given. After an error every later call fails again.
+    template <typename Take> [[nodiscard]] bool read(QByteArrayView block, Take&& take);
     // The end of the text: false when it ends inside a character.
-    bool finish();
+    [[nodiscard]] bool finish();
     const std::optional<UnicodeTextError>& error() const { return m_error; }
 
 private:
