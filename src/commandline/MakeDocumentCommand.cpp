@@ -3,6 +3,7 @@
 #include "commandline/CommandDoor.h"
 #include "commandline/CommandKinds.h"
 #include "commandline/CommandOptions.h"
+#include "convert/Utf8Reader.h"
 #include "disk/CommodoreNames.h"
 #include "disk/CvtFile.h"
 #include "document/MadeDocument.h"
@@ -12,14 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// The text of UTF-8 bytes, or why they are none.
-Expected<QString, QString> textOfUtf8(const QByteArray& utf8) {
-    QString text = QString::fromUtf8(utf8);
-    if (text.toUtf8() != utf8)
-        return unexpected(QStringLiteral("It is not UTF-8 text"));
-    return text;
-}
 
 bool isMarkdownName(const QString& path) {
     return path.endsWith(QLatin1String(".md"), Qt::CaseInsensitive) ||
@@ -60,10 +53,13 @@ void run(CommandDoor& door) {
     // The text's failures name the inputs it was joined from.
     const QString where = inputs.size() == 1 ? CommandDoor::shownPath(inputs.constFirst())
                                              : inputs.join(QLatin1String(", "));
-    auto text = textOfUtf8(utf8);
-    if (!text)
-        return door.fail({where, text.error()});
+    // One UTF-8 reader for this and --from-unicode: a byte order mark skipped, a byte that is no
+    // UTF-8 named with its line and column.
+    auto read = documentTextOf(utf8);
+    if (!read)
+        return door.fail({where, read.error().text()});
     utf8 = QByteArray();
+    QString* text = &read->text;
 
     MakeOptions options;
     options.markdown = markdown;
@@ -92,7 +88,7 @@ void run(CommandDoor& door) {
         MadeNotes notes;
         auto made = makeSpeedScript(*text, options, &notes);
         if (!made)
-            return door.fail({where, made.error().text()});
+            return door.fail({where, read->named(made.error().text())});
         *text = QString();
         if (notes.plainRuns > 0)
             door.warn(where, QStringLiteral("%1 of bold or italic written as plain text: "
@@ -104,7 +100,7 @@ void run(CommandDoor& door) {
     }
     auto made = makeGeoWrite(*text, options);
     if (!made)
-        return door.fail({where, made.error().text()});
+        return door.fail({where, read->named(made.error().text())});
     if (out.inDiskImage()) {
         door.failIf(writeGeosFile(door.files(), out, *made));
         return;
