@@ -6,6 +6,7 @@
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
+#include "disk/ZipCodeSet.h"
 
 #include <QFileInfo>
 
@@ -93,6 +94,11 @@ Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArra
     return Pc64File::build(named->first, type, {});
 }
 
+Expected<std::unique_ptr<Container>, QString>
+openZipCodeSet(const QStringList& names, const QList<std::optional<QByteArray>>& parts) {
+    return asContainer(ZipCodeSet::fromParts(names, parts));
+}
+
 using DK = DiskImage::Kind;
 template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*namedBy)(QStringView)) {
     return {.label = QString::fromUtf16(label),
@@ -144,6 +150,19 @@ const QList<ContainerFormat> kFormats = {
      .headerBytes = Pc64File::kHeaderBytes,
      .headerFault = pc64HeaderFault,
      .headerFor = pc64HeaderFor},
+    {.label = QStringLiteral("ZipCode disk set"),
+     .icon = ContainerIcon::Disk,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .namedBy = nullptr,
+     .sizeFits = anySize,
+     .open = [](QStringView, QByteArray) -> Expected<std::unique_ptr<Container>, QString> {
+         return unexpected(QStringLiteral("A ZipCode disk set is read from its four files"));
+     },
+     .partsOf = ZipCodeSet::partNames,
+     .openParts = openZipCodeSet},
 };
 } // namespace
 
@@ -155,10 +174,14 @@ const QList<ContainerFormat>& all() {
 
 const ContainerFormat* named(const QString& path) {
     const QStringView suffix = suffixOf(path);
-    if (suffix.isEmpty())
-        return nullptr;
+    if (!suffix.isEmpty())
+        for (const ContainerFormat& format : kFormats)
+            if (format.namedBy && format.namedBy(suffix))
+                return &format;
+    // A kind of several files is named by its parts' whole names.
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     for (const ContainerFormat& format : kFormats)
-        if (format.namedBy(suffix))
+        if (format.partsOf && format.partsOf(name))
             return &format;
     return nullptr;
 }

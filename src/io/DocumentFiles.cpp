@@ -6,6 +6,7 @@
 #include "io/ImageLock.h"
 #include "io/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -38,22 +39,70 @@ Expected<void, FileRefusal> writeWhole(FileLayer& files, const QString& path,
     return {};
 }
 
+// A file of a container read whole, up to the most its kind reads.
+Expected<QByteArray, QString> readWhole(FileLayer& files, const ContainerFormat& format,
+                                        const QString& path) {
+    // One byte past the largest tells a file too large for the kind, said with its own size.
+    auto bytes = readStart(files, path, format.largestBytes + 1);
+    if (!bytes)
+        return unexpected(bytes.error());
+    if (bytes->size() > format.largestBytes) {
+        if (format.sizeFault)
+            return unexpected(format.sizeFault(files.status(path).size));
+        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
+                                         "archive")
+                              .arg(format.largestBytes >> 20));
+    }
+    return bytes;
+}
+
+// A kind of several files, read from all its parts beside the one the path names: each by its
+// own name when a file has it, else by a file of that name in another case; a part not there
+// is handed on as missing, for the model to say so.
+Expected<std::unique_ptr<Container>, QString>
+readParts(FileLayer& files, const ContainerFormat& format, const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder =
+        slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
+    const QStringList wanted = *format.partsOf(QStringView(path).mid(slash + 1));
+    std::optional<QStringList> listed; // the folder's files, read when a name is not there as it is
+    QStringList names;
+    QList<std::optional<QByteArray>> parts;
+    for (const QString& part : wanted) {
+        QString name = part;
+        if (!files.status(joinPath(folder, part)).isFile()) {
+            if (!listed)
+                listed = files.entries(folder).value_or(FolderEntries()).files;
+            const auto alike =
+                std::find_if(listed->cbegin(), listed->cend(), [&](const QString& file) {
+                    return file.compare(part, Qt::CaseInsensitive) == 0;
+                });
+            if (alike == listed->cend() || !files.status(joinPath(folder, *alike)).isFile()) {
+                names << part;
+                parts << std::nullopt;
+                continue;
+            }
+            name = *alike;
+        }
+        auto bytes = readWhole(files, format, joinPath(folder, name));
+        if (!bytes)
+            return unexpected(QStringLiteral("%1 cannot be read: %2").arg(name, bytes.error()));
+        names << name;
+        parts << std::move(*bytes);
+    }
+    return format.openParts(names, parts);
+}
+
 // A disk image, an archive or a PC64 file read whole, as the model of the kind its name gives.
 Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, const QString& path) {
     const ContainerFormat* format = containerFormats::named(path);
     if (!format)
         return unexpected(QStringLiteral("It is not a disk image"));
-    // One byte past the largest tells a file too large for the kind, said with its own size.
-    auto bytes = readStart(files, path, format->largestBytes + 1);
+    if (format->partsOf)
+        return readParts(files, *format, path);
+    auto bytes = readWhole(files, *format, path);
     if (!bytes)
         return unexpected(bytes.error());
-    if (bytes->size() > format->largestBytes) {
-        if (format->sizeFault)
-            return unexpected(format->sizeFault(files.status(path).size));
-        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
-                                         "archive")
-                              .arg(format->largestBytes >> 20));
-    }
     return containerFormats::open(path, std::move(*bytes));
 }
 
