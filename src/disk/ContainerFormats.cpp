@@ -1,5 +1,8 @@
 #include "disk/ContainerFormats.h"
 
+#include "disk/ArcArchive.h"
+#include "disk/ArkiveArchive.h"
+#include "disk/C2nTape.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
@@ -99,6 +102,18 @@ openZipCodeSet(const QStringList& names, const QList<std::optional<QByteArray>>&
     return asContainer(ZipCodeSet::fromParts(names, parts));
 }
 
+Expected<std::unique_ptr<Container>, QString> openArc(QStringView, QByteArray bytes) {
+    return asContainer(ArcArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openArkive(QStringView, QByteArray bytes) {
+    return asContainer(ArkiveArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openC2n(QStringView, QByteArray bytes) {
+    return asContainer(C2nTape::fromBytes(std::move(bytes)));
+}
+
 using DK = DiskImage::Kind;
 template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*namedBy)(QStringView)) {
     return {.label = QString::fromUtf16(label),
@@ -150,6 +165,44 @@ const QList<ContainerFormat> kFormats = {
      .headerBytes = Pc64File::kHeaderBytes,
      .headerFault = pc64HeaderFault,
      .headerFor = pc64HeaderFor},
+    // An ARC archive and an SDA (one behind the BASIC program that unpacks it) are told by
+    // their bytes, whichever of the two suffixes names them.
+    {.label = QStringLiteral("ARC archive"),
+     .icon = ContainerIcon::Archive,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .namedBy = [](QStringView s) { return is(s, u"arc"); },
+     .sizeFits = anySize,
+     .open = openArc},
+    {.label = QStringLiteral("SDA archive"),
+     .icon = ContainerIcon::Archive,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .namedBy = [](QStringView s) { return is(s, u"sda"); },
+     .sizeFits = anySize,
+     .open = openArc},
+    {.label = QStringLiteral("Arkive archive"),
+     .icon = ContainerIcon::Archive,
+     .folder = true,
+     .writesNew = false,
+     .replaces = false,
+     .largestBytes = kLargestArchiveBytes,
+     .namedBy = [](QStringView s) { return is(s, u"ark"); },
+     .sizeFits = anySize,
+     .open = openArkive},
+    {.label = QStringLiteral("C2N tape"),
+     .icon = ContainerIcon::Tape,
+     .folder = true,
+     .writesNew = true,
+     .replaces = true,
+     .largestBytes = kLargestArchiveBytes,
+     .namedBy = [](QStringView s) { return is(s, u"c2n"); },
+     .sizeFits = anySize,
+     .open = openC2n},
     {.label = QStringLiteral("ZipCode disk set"),
      .icon = ContainerIcon::Disk,
      .folder = true,
