@@ -176,14 +176,19 @@ bool knownMode(int version, int mode) {
     return mode >= 0 && mode <= (version == 1 ? Squeezed : OnePass);
 }
 
-// Whether an entry's header could start at that place: version 1 or 2, a mode it has and a
-// name of at most 16.
+// Whether an entry starts at that place: version 1 or 2 and a name of at most 16; any other
+// byte there ends the archive.
 bool entryStarts(const QByteArray& bytes, qint64 at) {
     if (at < 0 || at + 11 > bytes.size())
         return false;
     const int version = std::uint8_t(bytes[at]);
-    return (version == 1 || version == 2) && knownMode(version, std::uint8_t(bytes[at + 1])) &&
-           std::uint8_t(bytes[at + 10]) <= 16;
+    return (version == 1 || version == 2) && std::uint8_t(bytes[at + 10]) <= 16;
+}
+
+// Whether an archive's first entry starts there: one of a mode its version has.
+bool archiveStarts(const QByteArray& bytes, qint64 at) {
+    return entryStarts(bytes, at) &&
+           knownMode(std::uint8_t(bytes[at]), std::uint8_t(bytes[at + 1]));
 }
 
 // Where an SDA's archive starts, by the line number of its BASIC program's SYS line: that
@@ -333,14 +338,14 @@ Expected<std::unique_ptr<ArcArchive>, QString> ArcArchive::fromBytes(QByteArray 
     const QByteArray& data = archive->m_bytes;
     int line = 0;
     if (const auto start = sdaStart(data, &line)) {
-        if (!entryStarts(data, *start))
+        if (!archiveStarts(data, *start))
             return unexpected(QStringLiteral("This is no SDA archive: no ARC entry starts at byte "
                                              "%1, where the line number %2 of its BASIC program "
                                              "puts it")
                                   .arg(*start)
                                   .arg(line));
         archive->m_start = *start;
-    } else if (!entryStarts(data, 0)) {
+    } else if (!archiveStarts(data, 0)) {
         return unexpected(QStringLiteral("This is no ARC archive: it starts neither with an ARC "
                                          "entry of version 1 or 2 nor with the BASIC program of "
                                          "a self-dissolving one"));
@@ -395,9 +400,12 @@ void ArcArchive::list(qint64 start) {
                         .arg(qint64(blocks) * kBlockBytes)
                         .arg(at)
                         .arg(total - at);
+        else if (!knownMode(stored.version, stored.mode))
+            fault = QStringLiteral("it has the unknown packing mode %1").arg(stored.mode);
         else if (type < Seq)
             fault = QStringLiteral("its type letter %1 is none of S, P, U and R")
-                        .arg(commodoreNames::shownText(QByteArray(1, letter)));
+                        .arg(letter > ' ' && letter < 0x7f ? QString(QLatin1Char(letter))
+                                                           : hex(std::uint8_t(letter), 2));
         else if (header > stored.end)
             fault = QStringLiteral("its header runs past its blocks");
         if (fault.isEmpty()) {
