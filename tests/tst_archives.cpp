@@ -501,21 +501,38 @@ private slots:
         const QByteArray good = (*tape)->bytes();
         QByteArray backwards = good;
         backwards[3] = 0x00;
+        const QByteArray seq = *C2nTape::blocksOf("NOTES", Container::Seq, pattern(300, 2));
         const struct {
             QByteArray bytes;
             QString why;
+            bool refused; // the first file is refused, not only a write
         } damaged[] = {
-            {good.chopped(1), "the program game.prg needs 50 bytes after its header, "
-                              "and the tape has 49"},
-            {backwards, "the program game.prg ends at $0800, before its start at $0801"}};
+            {good.chopped(1),
+             "the program game.prg needs 50 bytes after its header, and the tape has 49", true},
+            {backwards, "the program game.prg ends at $0800, before its start at $0801", true},
+            // A new file there would take the blocks after it for its own.
+            {good + seq.mid(192), "the blocks from byte 242 to its end belong to no file's header",
+             false},
+            {seq.chopped(1), "its last block is cut short", false},
+        };
         for (const auto& c : damaged) {
             auto opened = C2nTape::fromBytes(c.bytes);
             QVERIFY(opened);
             const Container::Entry entry = (*opened)->entries().constFirst();
-            QCOMPARE(entry.refusal, "The C2N tape is damaged: " + c.why);
-            QVERIFY(!(*opened)->write("NEW", Container::Seq, "x"));
+            QCOMPARE(entry.refusal.isEmpty(), !c.refused);
+            if (c.refused)
+                QCOMPARE(entry.refusal, "The C2N tape is damaged: " + c.why);
+            const auto written = (*opened)->write("NEW", Container::Seq, "x");
+            QVERIFY(!written);
+            QCOMPARE(written.error(),
+                     "The C2N tape is damaged: " + c.why + "; the tape is not rewritten");
             QCOMPARE((*opened)->bytes(), c.bytes);
         }
+        // A new file goes before the end-of-tape block.
+        const QByteArray end = QByteArray(1, '\x05').leftJustified(192, ' ');
+        auto ended = C2nTape::fromBytes(good + end);
+        QVERIFY((*ended)->write("NEW", Container::Seq, "x"));
+        QCOMPARE((*ended)->bytes(), good + *C2nTape::blocksOf("NEW", Container::Seq, "x") + end);
         const auto junk = C2nTape::fromBytes("\x07 junk");
         QVERIFY(!junk);
         QCOMPARE(junk.error(),

@@ -54,6 +54,7 @@ void C2nTape::parse() {
     const QByteArray& bytes = m_bytes;
     const qint64 size = bytes.size();
     qint64 at = 0;
+    bool cutShort = false;
     while (at < size) {
         const int type = std::uint8_t(bytes[at]);
         if (type != BasicProgram && type != Program && type != DataHeader)
@@ -82,6 +83,7 @@ void C2nTape::parse() {
                 if (block.size() < kBlockBytes) {
                     kept = block.size() - 1;
                     how = End::CutShort;
+                    cutShort = true;
                 } else if (last) {
                     kept = lastBlockBytes(block, before);
                     how = kept < kDataBytes ? End::Marked : End::Unmarked;
@@ -108,8 +110,8 @@ void C2nTape::parse() {
                                     .arg(read);
                 break;
             case End::CutShort:
-                entry.warning = QStringLiteral("its last block is cut short: the %1 bytes up to "
-                                               "the tape's end were read")
+                entry.warning = QStringLiteral("its last block is cut short by the tape's end: "
+                                               "the %1 bytes there were read")
                                     .arg(read);
                 break;
             }
@@ -144,6 +146,16 @@ void C2nTape::parse() {
             break;
     }
     m_tail = m_stored.isEmpty() ? 0 : m_stored.last().end;
+    m_rewriteFault.clear();
+    for (const Entry& entry : std::as_const(entries))
+        if (!entry.refusal.isEmpty())
+            m_rewriteFault = entry.refusal;
+    if (m_rewriteFault.isEmpty() && cutShort)
+        m_rewriteFault = damaged(QStringLiteral("its last block is cut short"));
+    if (m_rewriteFault.isEmpty() && m_tail < size && std::uint8_t(bytes[m_tail]) != EndOfTape)
+        m_rewriteFault = damaged(QStringLiteral("the blocks from byte %1 to its end belong to no "
+                                                "file's header")
+                                     .arg(m_tail));
     setEntries(std::move(entries));
 }
 
@@ -191,9 +203,8 @@ Expected<QByteArray, QString> C2nTape::blocksOf(const QByteArray& name, int type
 }
 
 Expected<void, QString> C2nTape::write(const QByteArray& name, int type, QByteArrayView data) {
-    for (const Entry& entry : entries())
-        if (!entry.refusal.isEmpty())
-            return unexpected(entry.refusal + QStringLiteral("; the tape is not rewritten"));
+    if (!m_rewriteFault.isEmpty())
+        return unexpected(m_rewriteFault + QStringLiteral("; the tape is not rewritten"));
     const auto blocks = blocksOf(name, type, data);
     if (!blocks)
         return unexpected(blocks.error());

@@ -41,4 +41,7 @@ private:
     };
     QList<Stored> m_stored; // by entry index
     qint64 m_tail = 0;      // where the blocks after the last file (the end of the tape) start
+    // Why a write would lose or change what the tape holds, when it would: a file or blocks
+    // cut short, or blocks after the last file that no header owns.
+    QString m_rewriteFault;
 };
