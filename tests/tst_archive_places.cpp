@@ -16,6 +16,7 @@
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/ZipCodeSet.h"
+#include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
 #include <QApplication>
@@ -40,6 +41,28 @@ const QByteArray kReadMe = pattern(900, 6), kLoader = QByteArray("\x01\x08tool",
                  kSdaNote = pattern(120, 7), kBoxed = pattern(300, 8), kTaped = pattern(200, 9),
                  kZipped = pattern(2000, 10);
 constexpr int kHurtChecksum = 0x1234;
+
+// A file layer that refuses to write the file a path ends in, once it is open.
+class RefusingLayer : public FileLayer {
+public:
+    QString refused;
+
+protected:
+    Expected<void, QString> write(Output& output, QByteArrayView bytes) override {
+        if (m_writing.endsWith(refused))
+            return unexpected(QStringLiteral("No space left on device"));
+        return FileLayer::write(output, bytes);
+    }
+
+public:
+    Expected<Output, QString> openForOutput(const QString& path) override {
+        m_writing = path;
+        return FileLayer::openForOutput(path);
+    }
+
+private:
+    QString m_writing;
+};
 
 // The parts of a ZipCode set of a disk with the SEQ file ZIPPED and the PRG file GAME, named
 // in mixed case as a set copied from elsewhere may be.
@@ -87,9 +110,9 @@ private slots:
                                                                  'S', kSdaNote}))));
         QVERIFY(writeFile(at("more/box.ark"),
                           arcLayout::arkive({{0x81, "BOXED", kBoxed}, {0x82, "TOOL", kLoader}})));
-        QVERIFY(
-            writeFile(at("more/tape.c2n"), *C2nTape::blocksOf("TAPED", Container::Seq, kTaped) +
-                                               *C2nTape::blocksOf("TOOL", Container::Prg, kLoader)));
+        QVERIFY(writeFile(at("more/tape.c2n"),
+                          *C2nTape::blocksOf("TAPED", Container::Seq, kTaped) +
+                              *C2nTape::blocksOf("TOOL", Container::Prg, kLoader)));
         for (const auto& [name, bytes] : zipCodeSet().asKeyValueRange())
             QVERIFY(writeFile(at("more/" + name), bytes));
         showMainWindow();
@@ -521,6 +544,46 @@ private slots:
             QVERIFY(drop.isAccepted());
             QCOMPARE(main->txtRightPane->bytes(), bytes);
         }
+    }
+
+    // A D64 written as a ZipCode set through the file layer: the four parts new, each over the
+    // part of its name in any case, and the set reads as the disk; a part that cannot be
+    // written keeps the whole old set, and a new set is not begun.
+    void aSetIsWrittenWhole() {
+        auto disk = DiskImageContainer::fromBytes(blankD64("NEW DISK", "ND"), DiskKind::D64);
+        QVERIFY((*disk)->write("NEWER", Container::Seq, kNote));
+        const QList<QByteArray> parts = *ZipCodeSet::partsOfDisk((*disk)->bytes(), "ND");
+        QMap<QString, QByteArray> old;
+        for (const QString& name : QDir(at("more")).entryList(QDir::Files))
+            old.insert(name, readFile(at("more/" + name)));
+
+        for (const char* refused : {"4!Game", "3!game"}) {
+            RefusingLayer layer;
+            layer.refused = refused;
+            const auto written = writeContainerParts(layer, at("more/2!GAME"), parts);
+            QVERIFY(!written);
+            QCOMPARE(written.error().path, at(QString("more/") + refused));
+            QCOMPARE(written.error().reason, QString("No space left on device"));
+            for (const auto& [name, bytes] : old.asKeyValueRange())
+                QCOMPARE(readFile(at("more/" + name)), bytes);
+            QCOMPARE(QDir(at("more")).entryList(QDir::Files | QDir::Hidden), old.keys());
+            QCOMPARE(layer.openHandles(), 0);
+        }
+        RefusingLayer fresh;
+        fresh.refused = "2!fresh";
+        QVERIFY(!writeContainerParts(fresh, at("more/1!fresh"), parts));
+        QCOMPARE(QDir(at("more")).entryList(QDir::Files | QDir::Hidden), old.keys());
+
+        QVERIFY(writeContainerParts(fileLayer, at("more/2!GAME"), parts));
+        QCOMPARE(QDir(at("more")).entryList(QDir::Files | QDir::Hidden), old.keys());
+        QCOMPARE(readFile(at("more/1!game")), parts[0]);
+        QCOMPARE(readFile(at("more/2!GAME")), parts[1]);
+        QCOMPARE(readFile(at("more/3!game")), parts[2]);
+        QCOMPARE(readFile(at("more/4!Game")), parts[3]);
+        QVERIFY(writeContainerParts(fileLayer, at("more/1!fresh"), parts));
+        const Run run = textconvert({"--copy", at("more/4!fresh/NEWER.SEQ")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, kNote);
     }
 
     // The chooser says why a damaged archive cannot be entered, and stays where it was.
