@@ -11,6 +11,7 @@
 #include "ProgramRun.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
+#include "chooser/ItemToolTip.h"
 #include "disk/C2nTape.h"
 #include "disk/DiskImageContainer.h"
 #include "disk/LynxArchive.h"
@@ -383,6 +384,14 @@ private slots:
         QCOMPARE(user->chooser().lblDir->text(), asShown(at("more/" + container)));
         user->chooser().cboExtension->setCurrentIndex(0);
         QCOMPARE(user->chooser().File1->count(), files);
+        // A damaged entry's tool tip says what is wrong with it.
+        if (container == "pack.arc")
+            QVERIFY(user->chooser()
+                        .File1->findItems("hurt.seq", Qt::MatchExactly)
+                        .first()
+                        ->data(kToolTipDetailRole)
+                        .toString()
+                        .startsWith("Warning: damaged, not read: it fails its checksum"));
         QVERIFY(user->pickFile(pick));
         user->click("cmdDone");
         QCOMPARE(main->txtRightPane->bytes(), bytes);
