@@ -2,6 +2,7 @@
 // name and size, listed, read, written or refused as its row says, and checked; the ~N names of
 // many alike entries, as the old one-at-a-time search gave them; and a command given many names
 // in one image, which reads the image once.
+#include "ArcLayout.h"
 #include "Cc1541.h"
 #include "CountingFileLayer.h"
 #include "PetDiskLayout.h"
@@ -9,11 +10,13 @@
 #include "TestFiles.h"
 #include "commandline/CommandOptions.h"
 #include "commandline/CommandRun.h"
+#include "disk/C2nTape.h"
 #include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
 #include "disk/DiskImage.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
+#include "disk/ZipCodeSet.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
@@ -68,10 +71,15 @@ private slots:
         CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", "-g", "disk.g64", "g.d64"});
         auto lynx = LynxArchive::empty();
         QVERIFY(lynx->write("HELLO", Container::Seq, hello));
+        const QByteArray arc =
+            arcLayout::arc({arcLayout::arcEntry({2, arcLayout::Packed, "HELLO", 'S', hello})});
+        const auto zipCode = ZipCodeSet::partsOfDisk(readFile(tree.at("disk.d64")), "ID");
+        QVERIFY(zipCode);
         const struct {
             QString file;
             QByteArray bytes;
             bool holdsHello;
+            QList<QByteArray> parts = {}; // of a kind of several files, instead of the bytes
         } samples[] = {
             {"disk.d64", readFile(tree.at("disk.d64")), true},
             {"disk.d71", readFile(tree.at("disk.d71")), true},
@@ -82,6 +90,23 @@ private slots:
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
             {"arc.lnx", lynx->bytes(), true},
             {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},
+            {"hello.ARC", arc, true},
+            {"hello.sda", arcLayout::sda(7, arc), true},
+            {"hello.ark", arcLayout::arkive({{0x81, "HELLO", hello}}), true},
+            {"hello.c2n", *C2nTape::blocksOf("HELLO", Container::Seq, hello), true},
+            {"1!disk", QByteArray(), true, *zipCode},
+        };
+        // A kind of one file opens its bytes; a kind of several files its parts, each of them
+        // standing in for all when the bytes are junk.
+        const auto open = [](const QString& file, const QByteArray& bytes,
+                             const QList<QByteArray>& parts) {
+            const ContainerFormat* format = containerFormats::named(file);
+            if (!format->partsOf)
+                return containerFormats::open(file, bytes);
+            QList<std::optional<QByteArray>> given;
+            for (const QByteArray& part : parts)
+                given << (bytes.isEmpty() ? part : bytes);
+            return format->openParts(*format->partsOf(file), given);
         };
         QCOMPARE(std::size(samples), size_t(containerFormats::all().size()));
         QSet<const ContainerFormat*> seen;
@@ -98,11 +123,12 @@ private slots:
             // Bytes of the size that are none of the kind: an archive is refused by its
             // signature; a disk image is one by its size, and says what is wrong with it.
             const auto junk =
-                containerFormats::open(sample.file, QByteArray(sample.bytes.size(), '\x55'));
+                open(sample.file, QByteArray(std::max<qsizetype>(sample.bytes.size(), 1), '\x55'),
+                     sample.parts);
             QCOMPARE(junk.ok(), format->sizeFault != nullptr);
             if (junk)
                 QVERIFY(!(*junk)->listingFault().isEmpty() && !(*junk)->check());
-            auto opened = containerFormats::open(sample.file, sample.bytes);
+            auto opened = open(sample.file, sample.bytes, sample.parts);
             QVERIFY2(opened, qPrintable(what + ": " + (opened ? QString() : opened.error())));
             Container& container = **opened;
             QVERIFY2(container.check(), qPrintable(what));

@@ -1084,7 +1084,7 @@ private slots:
         const auto items = user->chooser().File1->findItems("note.seq", Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         QCOMPARE(toolTipAt(user->chooser().File1, items[0]),
-                 "note.seq\n" + warning.mid(9).chopped(1));
+                 "note.seq\nWarning: " + warning.mid(9).chopped(1));
         QCOMPARE(toolTipAt(user->chooser().File1,
                            user->chooser().File1->findItems("game.prg", Qt::MatchExactly)[0]),
                  QString("game.prg"));

@@ -1,5 +1,8 @@
 #include "disk/ContainerFormats.h"
 
+#include "disk/ArcArchive.h"
+#include "disk/ArkiveArchive.h"
+#include "disk/C2nTape.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
@@ -7,6 +10,7 @@
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
+#include "disk/ZipCodeSet.h"
 
 #include <QFileInfo>
 
@@ -83,6 +87,23 @@ Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArra
     return Pc64File::build(named->first, type, {});
 }
 
+Expected<std::unique_ptr<Container>, QString>
+openZipCodeSet(const QStringList& names, const QList<std::optional<QByteArray>>& parts) {
+    return asContainer(ZipCodeSet::fromParts(names, parts));
+}
+
+Expected<std::unique_ptr<Container>, QString> openArc(QStringView, QByteArray bytes) {
+    return asContainer(ArcArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openArkive(QStringView, QByteArray bytes) {
+    return asContainer(ArkiveArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openC2n(QStringView, QByteArray bytes) {
+    return asContainer(C2nTape::fromBytes(std::move(bytes)));
+}
+
 // The row of a kind of disk of the table of geometries: named by its suffix, one at its sizes.
 ContainerFormat diskImage(const DiskKind kind) {
     const QString suffix = QString::fromLatin1(kind.row().suffix);
@@ -149,6 +170,57 @@ QList<ContainerFormat> formats() {
          .headerBytes = Pc64File::kHeaderBytes,
          .headerFault = pc64HeaderFault,
          .headerFor = pc64HeaderFor},
+        // An ARC archive and an SDA (one behind the BASIC program that unpacks it) are told by
+        // their bytes, whichever of the two suffixes names them.
+        {.label = QStringLiteral("ARC archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"arc"); },
+         .sizeFits = anySize,
+         .open = openArc},
+        {.label = QStringLiteral("SDA archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"sda"); },
+         .sizeFits = anySize,
+         .open = openArc},
+        {.label = QStringLiteral("Arkive archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"ark"); },
+         .sizeFits = anySize,
+         .open = openArkive},
+        {.label = QStringLiteral("C2N tape"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = true,
+         .replaces = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"c2n"); },
+         .sizeFits = anySize,
+         .open = openC2n},
+        {.label = QStringLiteral("ZipCode disk set"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = nullptr,
+         .sizeFits = anySize,
+         .open = [](QStringView, QByteArray) -> Expected<std::unique_ptr<Container>, QString> {
+             return unexpected(QStringLiteral("A ZipCode disk set is read from its four files"));
+         },
+         .partsOf = ZipCodeSet::partNames,
+         .openParts = openZipCodeSet},
     };
     return rows;
 }
@@ -167,10 +239,14 @@ const QList<ContainerFormat>& all() {
 
 const ContainerFormat* named(const QString& path) {
     const QStringView suffix = suffixOf(path);
-    if (suffix.isEmpty())
-        return nullptr;
+    if (!suffix.isEmpty())
+        for (const ContainerFormat& format : table())
+            if (format.namedBy && format.namedBy(suffix))
+                return &format;
+    // A kind of several files is named by its parts' whole names.
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     for (const ContainerFormat& format : table())
-        if (format.namedBy(suffix))
+        if (format.partsOf && format.partsOf(name))
             return &format;
     return nullptr;
 }

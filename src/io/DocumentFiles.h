@@ -35,6 +35,14 @@ Expected<void, FileRefusal>
 changeImage(FileLayer& files, const Location& where,
             const std::function<Expected<void, QString>(Container&)>& change);
 
+// Writes the files of a kind of several files (the four parts of a ZipCode set) beside the one
+// the path names, each over the file of its name in any case, through one batch of safe saves:
+// every part is made whole beside its target before any target is replaced, so that a failure
+// up to then keeps every old part, and the parts are then renamed over their targets together.
+// The refusal of the first part that failed.
+Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
+                                                const QList<QByteArray>& bytes);
+
 // A whole file, up to `largest` bytes; a missing one is refused, not made, and so is a larger one.
 Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
                                                 qint64 largest);

@@ -11,6 +11,7 @@
 #include "PetDiskLayout.h"
 #include "TestFiles.h"
 
+#include "disk/C2nTape.h"
 #include "disk/CvtFile.h"
 #include "disk/LynxArchive.h"
 #include "document/MadeDocument.h"
@@ -54,7 +55,7 @@ struct WritePath {
 
 // What the fixtures are built from, made once.
 struct Material {
-    QByteArray d64, d71, d81, d80, d82, lynx, pc64;
+    QByteArray d64, d71, d81, d80, d82, lynx, pc64, c2n;
     QByteArray geosDisk, cvt; // a real GEOS disk, and a geoWrite document as a CVT file
     QByteArray pictureCvt;    // a geoWrite document with a picture
 };
@@ -132,6 +133,7 @@ QList<WritePath> writePaths(const Material& m) {
         image("disk.d80", m.d80),
         image("disk.d82", m.d82),
         image("pack.lnx", m.lynx),
+        image("tape.c2n", m.c2n),
         {"a file replaced in an image",
          with(text, "disk.d64", m.d64),
          {"--to-petscii", "@in.txt", "-o", "@disk.d64/old.seq"},
@@ -409,6 +411,7 @@ private slots:
         m_material.d80 = petDisk::blank(false);
         m_material.d82 = petDisk::blank(true);
         m_material.lynx = LynxArchive::empty()->bytes();
+        m_material.c2n = *C2nTape::blocksOf("OLD", Container::Seq, "an old file on the tape\r");
         m_material.geosDisk = readFile(QFINDTESTDATA("../data/geos-disk.d64"));
         QVERIFY(!m_material.geosDisk.isEmpty());
         const auto letter = makeGeoWrite("Dear reader,\nthe letter.\n\fIts second page.\n");
@@ -476,8 +479,8 @@ private slots:
     // just named is the only thing beside it, and the next writer removes it.
     void killedWriters_data() {
         QTest::addColumn<QString>("container");
-        for (const char* kind :
-             {"disk.d64", "disk.d71", "disk.d81", "disk.d80", "disk.d82", "pack.lnx", "note.s00"})
+        for (const char* kind : {"disk.d64", "disk.d71", "disk.d81", "disk.d80", "disk.d82",
+                                 "pack.lnx", "tape.c2n", "note.s00"})
             QTest::newRow(kind) << kind;
     }
 
@@ -487,7 +490,7 @@ private slots:
             {"disk.d64", m_material.d64}, {"disk.d71", m_material.d71},
             {"disk.d81", m_material.d81}, {"disk.d80", m_material.d80},
             {"disk.d82", m_material.d82}, {"pack.lnx", m_material.lynx},
-            {"note.s00", m_material.pc64}};
+            {"tape.c2n", m_material.c2n}, {"note.s00", m_material.pc64}};
         const Fixture fixture{{{"in.txt", textOf(3000)}, {container, material[container]}}, {}};
         const bool pc64 = container.endsWith(".s00");
         const QString out = pc64 ? "@" + container : "@" + container + "/new.seq";
