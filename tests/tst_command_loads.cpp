@@ -2,6 +2,7 @@
 // loads the widget or editor libraries. The dynamic loader names every library it maps, both
 // those the program links and those loaded on demand.
 #include "Cc1541.h"
+#include "GeosFixtures.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 
@@ -69,12 +70,14 @@ private slots:
         QVERIFY(tree.isValid());
         QVERIFY(writeFile(tree.filePath("empty.seq"), {}));
         QVERIFY(writeFile(tree.filePath("hello.seq"), "HELLO\r"));
+        QVERIFY(writeFile(tree.filePath("doc.cvt"), pictureDocument()));
         CC1541(tree.path(), {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w",
                              "hello.seq", "disk.d64"});
         const QList<QStringList> commands = {{"--help"},
                                              {"--list", "disk.d64"},
                                              {"--to-ascii", "empty.seq"},
-                                             {"--to-ascii", "hello.seq"}};
+                                             {"--to-ascii", "hello.seq"},
+                                             {"--document", "doc.cvt", "--format", "html"}};
         for (const QStringList& arguments : commands) {
             Run run;
             const QSet<QString> names = librariesLoaded(tree.path(), arguments, &run);
@@ -98,6 +101,16 @@ private slots:
         QVERIFY2(run.status == 0, run.err.constData());
         QVERIFY(QFile::exists(tree.filePath("hello.png")));
         QCOMPARE(guiLibrariesOf(names), QStringList{"libQt6Gui.so.6"});
+        // A document's pages are drawn by the same module.
+        QVERIFY(writeFile(tree.filePath("doc.cvt"), pictureDocument()));
+        for (const char* format : {"png", "pdf"}) {
+            const QSet<QString> drawing = librariesLoaded(
+                tree.path(), {"--document", "doc.cvt", "--format", format, "-o", "page"}, &run);
+            QVERIFY2(run.status == 0, run.err.constData());
+            QCOMPARE(guiLibrariesOf(drawing), QStringList{"libQt6Gui.so.6"});
+        }
+        QVERIFY(QFile::exists(tree.filePath("page-1.png")));
+        QVERIFY(QFile::exists(tree.filePath("page")));
     }
 
     // A copy of the program with neither module beside it nor an installed library folder: the

@@ -413,10 +413,19 @@ QStringList commandArgumentsOf(int argc, char* argv[]) {
 
 bool drawsPicture(const QStringList& arguments) {
     const auto end = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
-    return std::any_of(arguments.begin(), end, [](const QString& word) {
-        return std::any_of(commandOptions().begin(), commandOptions().end(),
-                           [&](const CommandOption* option) {
-                               return option->drawsPicture && word.startsWith(dashed(option->name));
-                           });
-    });
+    for (auto word = arguments.begin(); word != end; ++word)
+        for (const CommandOption* option : commandOptions()) {
+            if (!option->drawsPicture || !word->startsWith(dashed(option->name)))
+                continue;
+            if (option->drawingValues.isEmpty())
+                return true;
+            // Only some of its values draw: given after an equals sign, or as the next word.
+            const qsizetype equals = word->indexOf(QLatin1Char('='));
+            const QString value = equals >= 0      ? word->mid(equals + 1)
+                                  : word + 1 < end ? *(word + 1)
+                                                   : QString();
+            if (option->drawingValues.contains(value))
+                return true;
+        }
+    return false;
 }

@@ -34,6 +34,8 @@ struct CommandRequest {
     QString documentFormat = QStringLiteral("text");
     QString german = QStringLiteral("auto");
     QString makeTarget;
+    QString fonts;     // --fonts: where a document's fonts are looked for after its own place
+    int pageScale = 1; // --scale: pixels a document pixel in drawn pages
     QString output;    // -o: one file for everything; empty for standard output
     QString directory; // -d: one file per input in this folder
     QStringList files; // the inputs; none reads standard input

@@ -238,6 +238,37 @@ QString readFormat(const QString& value, CommandRequest& request) {
     return {};
 }
 
+// The words of --format whose forms are drawn pages, which need the picture module.
+QStringList drawnFormNames() {
+    QStringList names;
+    for (const DocumentForm& form : documentForms())
+        if (form.drawn)
+            names << form.name;
+    return names;
+}
+
+QString readFonts(const QString& value, CommandRequest& request) {
+    if (value.isEmpty())
+        return QStringLiteral("--fonts needs a folder or a disk image");
+    request.fonts = value;
+    return {};
+}
+
+QString readScale(const QString& value, CommandRequest& request) {
+    const std::optional<qint64> scale = numberOf(value, 10, 8);
+    if (!scale || *scale < 1)
+        return QStringLiteral("--scale needs a whole number from 1 to 8, not '%1'").arg(value);
+    request.pageScale = int(*scale);
+    return {};
+}
+
+QString checkScale(const CommandRequest& request) {
+    if (!documentFormNamed(request.documentFormat).drawn)
+        return QStringLiteral("--scale goes with --format %1")
+            .arg(drawnFormNames().join(QLatin1String(" or ")));
+    return {};
+}
+
 QString readGerman(const QString& value, CommandRequest& request) {
     request.german = value;
     return {};
@@ -305,9 +336,19 @@ const CommandOption kFormat{QStringLiteral("format"),
                             formHelp(),
                             readFormat,
                             nullptr,
-                            false,
+                            true,
                             formWords(),
-                            QStringLiteral("output format")};
+                            QStringLiteral("output format"),
+                            drawnFormNames()};
+const CommandOption kFonts{
+    QStringLiteral("fonts"), QStringLiteral("DIR"),
+    QStringLiteral("Where the pages' GEOS fonts are looked for once the document's own disk or "
+                   "folder lacks them: a folder of CVT files or a disk image."),
+    readFonts};
+const CommandOption kScale{QStringLiteral("scale"), QStringLiteral("N"),
+                           QStringLiteral("Each pixel of a page N pixels square in PNG pages "
+                                          "and the PDF's pictures, 1 to 8; 1 unless given."),
+                           readScale, checkScale};
 const std::vector<OptionWord> kGermanWords{{QStringLiteral("yes"), {QStringLiteral("always")}},
                                            {QStringLiteral("no"), {QStringLiteral("never")}},
                                            {QStringLiteral("auto"), {QStringLiteral("automatic")}}};
@@ -349,8 +390,8 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 
 const std::vector<const CommandOption*>& commandOptions() {
     static const std::vector<const CommandOption*> all{
-        &kEol, &kSet,   &kReplace,     &kAnsi, &kPng, &kBackground, &kBorder,
-        &kAt,  &kBasic, &kLoadAddress, &kBare, &kAs,  &kFormat,     &kGerman};
+        &kEol,   &kSet,         &kReplace, &kAnsi, &kPng,    &kBackground, &kBorder, &kAt,
+        &kBasic, &kLoadAddress, &kBare,    &kAs,   &kFormat, &kGerman,     &kFonts,  &kScale};
     return all;
 }
 
@@ -462,7 +503,7 @@ const std::vector<Command>& commands() {
                                     "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
                                     "it cannot show is said as a warning."),
              .kind = &commandKinds::document,
-             .options = {{&kAs, {}}, {&kFormat, {}}, {&kGerman, {}}}},
+             .options = {{&kAs, {}}, {&kFormat, {}}, {&kGerman, {}}, {&kFonts, {}}, {&kScale, {}}}},
             {.name = QStringLiteral("make-document"),
              .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
                                     "FILE) as a geoWrite V2.1 document, a CVT file or, into a "

@@ -34,6 +34,8 @@ struct CommandOption {
     // (text, markdown or html)"). Empty for an option whose reader judges its value itself.
     std::vector<OptionWord> words{};
     QString wordsAre{};
+    // For an option that draws: when not empty, only these of its words draw (--format png).
+    QStringList drawingValues{};
 
     // The words by their names, in their order.
     QStringList wordNames() const;

@@ -6,6 +6,7 @@
 #include "commandline/CommandKinds.h"
 #include "commandline/CommandOptions.h"
 #include "commandline/DocumentForms.h"
+#include "commandline/DocumentPages.h"
 #include "document/DocumentKind.h"
 #include "document/DocumentReading.h"
 #include "io/SaveBatch.h"
@@ -40,17 +41,27 @@ public:
     // All documents into one output, after their pictures, which land before it.
     void joined() {
         const QString& output = m_request.output;
+        const bool toStream = CommandDoor::isStandardOutput(output);
+        if (m_form.oneDocument && m_door.inputs().size() > 1)
+            return m_door.fail({toStream ? QStringLiteral("standard output") : output,
+                                QStringLiteral("A %1 file holds one document: give one FILE, or -d")
+                                    .arg(m_form.name.toUpper())});
+        if (m_form.pageFiles && toStream)
+            return m_door.fail({QStringLiteral("standard output"),
+                                QStringLiteral("%1 pages are files of their own: give -o or -d")
+                                    .arg(m_form.name.toUpper())});
         if (!m_door.failIf(m_door.mayWrite(output)))
             return;
         SaveBatch batch;
-        const bool withPictures = m_form.picturesBeside && !CommandDoor::isStandardOutput(output);
+        const bool withPictures = (m_form.picturesBeside || m_form.pageFiles) && !toStream;
         if (withPictures)
             batch.beginGroup();
-        const auto sink = m_door.outputTo(output, withPictures ? &batch : nullptr);
+        const auto sink = sinkFor(output, withPictures ? &batch : nullptr);
         bool whole = true;
         for (const QString& input : m_door.inputs())
             whole = writeOne(input, *sink, output, batch) && whole;
-        if (!whole && sink->canDrop()) {
+        // Page files have no output of their own to drop: the group dropped keeps the old ones.
+        if (!whole && (sink->canDrop() || m_form.pageFiles)) {
             batch.dropGroup();
             return m_door.fail(sink->drop().value_or(FileRefusal{output, kNotWritten}));
         }
@@ -70,8 +81,9 @@ public:
                 !m_door.failIf(m_door.freeToLand(input, output)))
                 continue;
             m_pictureNumber = 0;
+            m_pageNumber = 0;
             batch.beginGroup();
-            const auto sink = m_door.outputTo(output, &batch);
+            const auto sink = sinkFor(output, &batch);
             if (writeOne(input, *sink, output, batch) && m_door.failIf(sink->finish())) {
                 batch.endGroup();
                 m_door.landed(input, output);
@@ -83,6 +95,45 @@ public:
     }
 
 private:
+    // Page files are numbered from the output's name, which is itself not written.
+    std::unique_ptr<OutputSink> sinkFor(const QString& output, SaveBatch* batch) {
+        if (m_form.pageFiles)
+            return OutputSink::discarding();
+        return m_door.outputTo(output, batch);
+    }
+
+    // The pages drawn into the sink (one PDF) or, each a file of its own, into the batch; false
+    // when they could not be drawn or a page not written, which is said.
+    bool drawPages(const QString& input, const Document& document, OutputSink& sink,
+                   const QString& output, SaveBatch& batch) {
+        const Location& where = m_door.placeOf(input);
+        // The document's name without the type or suffix it is listed with.
+        const QString title = stemOf(where.inDiskImage() ? where.name() : input);
+        DocumentPages pages = documentPages(m_door.files(), where, document, m_request, title);
+        for (const QString& warning : pages.warnings)
+            m_door.warn(input, warning);
+        if (!pages.failure.isEmpty() || pages.files.empty()) {
+            m_door.fail({CommandDoor::shownPath(input),
+                         QStringLiteral("Its pages could not be drawn: ") + pages.failure});
+            return false;
+        }
+        if (!m_form.pageFiles) {
+            sink.write(pages.files.front());
+            return true;
+        }
+        // Each page lands with the others, through the batch: all of them or none.
+        for (const QByteArray& png : pages.files) {
+            const QString path = pageFileName(output, ++m_pageNumber);
+            if (!m_door.failIf(m_door.mayWrite(path)))
+                return false;
+            const auto file = m_door.outputTo(path, &batch);
+            file->write(png);
+            if (!m_door.failIf(file->finish()))
+                return false;
+        }
+        return true;
+    }
+
     void commit(SaveBatch& batch) {
         for (const FileRefusal& refusal : batch.commitAll())
             m_door.fail(refusal);
@@ -107,6 +158,8 @@ private:
         for (const QString& dropped : document.dropped)
             m_door.warn(input, dropped);
 
+        if (m_form.drawn)
+            return drawPages(input, document, sink, output, batch);
         const QString stem = stemOf(output);
         const int first = m_pictureNumber;
         const auto pictureName = [&](int n) {
@@ -151,6 +204,7 @@ private:
     const CommandRequest& m_request;
     const DocumentForm& m_form;
     int m_pictureNumber = 0;
+    int m_pageNumber = 0; // the pages written so far under one output's name
 };
 
 void run(CommandDoor& door) {

@@ -39,6 +39,18 @@ const std::vector<DocumentForm>& documentForms() {
              [](const Document& document, const std::function<QString(int)>&) {
                  return htmlOf(document, documentPicturePng);
              }},
+        {.name = QStringLiteral("png"),
+         .help = QStringLiteral("its pages as geoWrite draws them in PNG files, one a page "
+                                "(OUT-1.png, ...)"),
+         .suffix = QStringLiteral(".png"),
+         .drawn = true,
+         .pageFiles = true},
+        {.name = QStringLiteral("pdf"),
+         .help = QStringLiteral("its pages as geoWrite draws them in one PDF file with its text "
+                                "selectable"),
+         .suffix = QStringLiteral(".pdf"),
+         .drawn = true,
+         .oneDocument = true},
     };
     return all;
 }

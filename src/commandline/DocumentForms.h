@@ -21,6 +21,14 @@ struct DocumentForm {
     bool picturesBeside = false;
     RenderedDocument (*render)(const Document& document,
                                const std::function<QString(int)>& pictureName) = nullptr;
+    // Whether it is the document's pages as geoWrite draws them, laid out with the fonts found
+    // for it and drawn through the picture module (render is then unused).
+    bool drawn = false;
+    // Whether its pages are files of their own, numbered from the output's name (pages.png
+    // gives pages-1.png, ...), so that the output itself is not written.
+    bool pageFiles = false;
+    // Whether a file of it holds one document only.
+    bool oneDocument = false;
 };
 
 // Every form, the one written unless --format names another first.

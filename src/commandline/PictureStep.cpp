@@ -7,6 +7,7 @@ namespace pictureStep {
 namespace {
 
 PngFunction loadedPng = nullptr;
+PagesFunction loadedPages = nullptr;
 
 } // namespace
 
@@ -19,6 +20,10 @@ std::unique_ptr<QCoreApplication> application(int& argc, char** argv, QString& f
     loadedPng = reinterpret_cast<PngFunction>(programModuleFunction(module, kPngFunction, failure));
     if (!loadedPng)
         return nullptr;
+    loadedPages =
+        reinterpret_cast<PagesFunction>(programModuleFunction(module, kPagesFunction, failure));
+    if (!loadedPages)
+        return nullptr;
     return std::unique_ptr<QCoreApplication>(makeApplication(&argc, argv));
 }
 
@@ -29,6 +34,15 @@ Png pngOf(const CommodoreScreen& screen) {
     else
         loadedPng(&screen, &png.bytes, &png.failure);
     return png;
+}
+
+DrawnPages pagesOf(const PagesOrder& order) {
+    DrawnPages drawn;
+    if (!loadedPages)
+        drawn.failure = QStringLiteral("the picture module is not loaded");
+    else
+        loadedPages(&order, &drawn);
+    return drawn;
 }
 
 } // namespace pictureStep

@@ -32,6 +32,7 @@ struct Ruler {
     int firstLineIndent = 0;
     int spacingTenths = 10; // line spacing: 10 single, 15 one and a half, 20 double
     QList<int> tabStops;    // shared between the paragraphs of one ruler
+    QList<int> decimalTabs; // those of the tab stops that align a number's decimal point
     bool operator==(const Ruler&) const = default;
 };
 
@@ -80,9 +81,21 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+// The page as the document sets it up, in the units of its rulers (geoWrite: pixels); 0 where
+// the document does not say.
+struct PageSetup {
+    int height = 0;         // the whole page, header and footer included
+    int headerHeight = 0;   // the room the header takes at the page's top
+    int footerHeight = 0;   // and the footer at its foot
+    int firstNumber = 1;    // the number of the first page
+    bool titlePage = false; // the first page shows neither header nor footer
+    bool operator==(const PageSetup&) const = default;
+};
+
 struct Document {
     QString kind;      // what it was read as: "geoWrite V2.0 document", "SpeedScript document"
     int pageWidth = 0; // the width rulers are measured against; 0 when unknown
+    PageSetup page;
     std::vector<Page> pages;
     std::vector<Paragraph> header;
     std::vector<Paragraph> footer;

@@ -14,6 +14,10 @@ constexpr int kV1RulerBytes = 20;
 constexpr int kRulerBytes = 27;
 constexpr int kFontBytes = 4;
 constexpr int kPictureBytes = 5;
+// Offsets of geoWrite's fields in the info block.
+constexpr int kFirstPageAt = 0x89, kPageFlagsAt = 0x8B, kHeaderHeightAt = 0x8C,
+              kFooterHeightAt = 0x8E, kPageHeightAt = 0x90;
+constexpr int kTitlePage = 0x80;
 enum Code : std::uint8_t {
     kEndOfText = 0x00,
     kTab = 0x09,
@@ -67,10 +71,15 @@ void readMarginsAndTabs(QByteArrayView bytes, qsizetype at, Ruler& ruler) {
     ruler.leftMargin = word(bytes, at);
     ruler.rightMargin = word(bytes, at + 2);
     ruler.tabStops.clear();
+    ruler.decimalTabs.clear();
     for (int i = 0; i < 8; ++i) {
-        const int stop = word(bytes, at + 4 + 2 * i) & 0x7FFF;
-        if (stop < ruler.rightMargin)
-            ruler.tabStops.push_back(stop);
+        const int field = word(bytes, at + 4 + 2 * i);
+        const int stop = field & 0x7FFF;
+        if (stop >= ruler.rightMargin)
+            continue;
+        ruler.tabStops.push_back(stop);
+        if (field & 0x8000)
+            ruler.decimalTabs.push_back(stop);
     }
 }
 
@@ -268,6 +277,13 @@ Document readRecords(const GeosFile& file, GeoWriteVersion version, bool germanL
     Document document;
     document.kind = QStringLiteral("geoWrite %1 document").arg(versionName(version));
     document.pageWidth = version == GeoWriteVersion::V21 ? 640 : 480;
+    // geoWrite's own bytes of the info block: the first page's number, the title page flag,
+    // the header's and footer's heights and the page's.
+    document.page.firstNumber = file.infoWord(kFirstPageAt);
+    document.page.titlePage = file.infoByte(kPageFlagsAt) & kTitlePage;
+    document.page.headerHeight = file.infoWord(kHeaderHeightAt);
+    document.page.footerHeight = file.infoWord(kFooterHeightAt);
+    document.page.height = file.infoWord(kPageHeightAt);
     std::map<int, int> pictureIndex;
     const auto pictureOf = [&](int record) {
         if (const auto found = pictureIndex.find(record); found != pictureIndex.end())
