@@ -16,10 +16,24 @@
         QVERIFY2(cbmconvertFailure.isEmpty(), qPrintable(cbmconvertFailure));                      \
     } while (false)
 
+// The same, keeping what cbmconvert said on its standard output and error in `said`: it tells
+// some faults (a checksum that fails) only there, and still exits with 0.
+#define CBMCONVERT_SAYING(folder, said, ...)                                                       \
+    do {                                                                                           \
+        if (QStandardPaths::findExecutable("cbmconvert").isEmpty())                                \
+            QSKIP("cbmconvert is not installed");                                                  \
+        const QString cbmconvertFailure =                                                          \
+            cbmconvertFails(folder, QStringList{__VA_ARGS__}, &(said));                            \
+        QVERIFY2(cbmconvertFailure.isEmpty(), qPrintable(cbmconvertFailure));                      \
+    } while (false)
+
 // Empty when cbmconvert ran and exited with 0; else what went wrong and what it wrote.
-inline QString cbmconvertFails(const QString& folder, const QStringList& arguments) {
+inline QString cbmconvertFails(const QString& folder, const QStringList& arguments,
+                               QString* said = nullptr) {
     QProcess tool;
     tool.setWorkingDirectory(folder);
+    if (said)
+        tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start("cbmconvert", arguments);
     if (!tool.waitForFinished(30000))
         return QStringLiteral("cbmconvert %1 did not finish: %2")
@@ -28,6 +42,8 @@ inline QString cbmconvertFails(const QString& folder, const QStringList& argumen
         return QStringLiteral("cbmconvert %1 failed (%2): %3")
             .arg(arguments.join(' '))
             .arg(tool.exitCode())
-            .arg(QString::fromLocal8Bit(tool.readAllStandardError()));
+            .arg(QString::fromLocal8Bit(said ? tool.readAll() : tool.readAllStandardError()));
+    if (said)
+        *said = QString::fromLocal8Bit(tool.readAll());
     return QString();
 }

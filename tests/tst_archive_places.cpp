@@ -1,6 +1,9 @@
-// T64 tapes and Lynx archives as folders the chooser enters and the command line reads and
-// writes into, and PC64 files as the one file they hold: through the chooser as a user drives
-// it, and through the program run as a command, with archives it wrote read back by cbmconvert.
+// T64 tapes, Lynx, ARC, SDA and Arkive archives, C2N tapes and ZipCode disk sets as folders the
+// chooser enters and the command line reads and writes into, and PC64 files as the one file
+// they hold: through the chooser as a user drives it, and through the program run as a command,
+// with archives it wrote read back by cbmconvert.
+#include "ArcLayout.h"
+#include "BlankD64.h"
 #include "Cbmconvert.h"
 #include "ChooserDriver.h"
 #include "MainWindowFixture.h"
@@ -8,12 +11,19 @@
 #include "ProgramRun.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
+#include "chooser/ItemToolTip.h"
+#include "disk/C2nTape.h"
+#include "disk/DiskImageContainer.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
+#include "disk/ZipCodeSet.h"
+#include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -25,6 +35,44 @@ const QByteArray kNotes = pattern(300, 1), kGame = pattern(40, 2), kReadme = pat
 
 QByteArray pc64(const QByteArray& name, int type, const QByteArray& data) {
     return *Pc64File::build(name, type, data);
+}
+
+// The files of the kinds in the folder "more", and the checksum the damaged ARC entry keeps.
+const QByteArray kReadMe = pattern(900, 6), kLoader = QByteArray("\x01\x08tool", 6),
+                 kSdaNote = pattern(120, 7), kBoxed = pattern(300, 8), kTaped = pattern(200, 9),
+                 kZipped = pattern(2000, 10);
+constexpr int kHurtChecksum = 0x1234;
+
+// A file layer that refuses to write the file a path ends in, once it is open.
+class RefusingLayer : public FileLayer {
+public:
+    QString refused;
+
+protected:
+    Expected<void, QString> write(Output& output, QByteArrayView bytes) override {
+        if (m_writing.endsWith(refused))
+            return unexpected(QStringLiteral("No space left on device"));
+        return FileLayer::write(output, bytes);
+    }
+
+public:
+    Expected<Output, QString> openForOutput(const QString& path) override {
+        m_writing = path;
+        return FileLayer::openForOutput(path);
+    }
+
+private:
+    QString m_writing;
+};
+
+// The parts of a ZipCode set of a disk with the SEQ file ZIPPED and the PRG file GAME, named
+// in mixed case as a set copied from elsewhere may be.
+QMap<QString, QByteArray> zipCodeSet() {
+    auto disk = DiskImageContainer::fromBytes(blankD64("ZIPPED DISK", "ZD"), DiskKind::D64);
+    (void)(*disk)->write("ZIPPED", Container::Seq, kZipped);
+    (void)(*disk)->write("GAME", Container::Prg, kLoader);
+    const QList<QByteArray> parts = *ZipCodeSet::partsOfDisk((*disk)->bytes(), "ZD");
+    return {{"1!game", parts[0]}, {"2!GAME", parts[1]}, {"3!game", parts[2]}, {"4!Game", parts[3]}};
 }
 } // namespace
 
@@ -51,6 +99,23 @@ private slots:
         QVERIFY(lynx->write("TOOL", Container::Prg, kTool));
         QVERIFY(writeFile(at("pack.lnx"), lynx->bytes()));
         QVERIFY(writeFile(at("note.s00"), pc64("NOTE", Container::Seq, kNote)));
+
+        QVERIFY(QDir(tree.path()).mkdir("more"));
+        QVERIFY(writeFile(
+            at("more/pack.arc"),
+            arcLayout::arc({arcLayout::arcEntry({2, arcLayout::Crunched, "READ ME", 'S', kReadMe}),
+                            arcLayout::arcEntry({1, arcLayout::Squeezed, "TOOL", 'P', kLoader}),
+                            arcLayout::arcEntry({2, 0, "HURT", 'S', "lost"}, kHurtChecksum)})));
+        QVERIFY(writeFile(at("more/self.sda"),
+                          arcLayout::sda(9, arcLayout::arcEntry({2, arcLayout::Packed, "SDA NOTE",
+                                                                 'S', kSdaNote}))));
+        QVERIFY(writeFile(at("more/box.ark"),
+                          arcLayout::arkive({{0x81, "BOXED", kBoxed}, {0x82, "TOOL", kLoader}})));
+        QVERIFY(writeFile(at("more/tape.c2n"),
+                          *C2nTape::blocksOf("TAPED", Container::Seq, kTaped) +
+                              *C2nTape::blocksOf("TOOL", Container::Prg, kLoader)));
+        for (const auto& [name, bytes] : zipCodeSet().asKeyValueRange())
+            QVERIFY(writeFile(at("more/" + name), bytes));
         showMainWindow();
     }
     void cleanup() { closeWindowAndTree(); }
@@ -278,6 +343,256 @@ private slots:
                 QCOMPARE(readFile(at(name)), before[name]);
             QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden).size(), kept.size());
         }
+    }
+
+    // The new kinds in the chooser: each after the folders with the icon of its kind, a
+    // ZipCode set once by its first part however its parts are written, entered, its SEQ file
+    // opened into the pane with the status line and count.
+    void theChooserEntersTheNewKinds_data() {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("arc") << "pack.arc" << 3 << "read me.seq" << kReadMe;
+        QTest::newRow("sda") << "self.sda" << 1 << "sda note.seq" << kSdaNote;
+        QTest::newRow("ark") << "box.ark" << 2 << "boxed.seq" << kBoxed;
+        QTest::newRow("c2n") << "tape.c2n" << 2 << "taped.seq" << kTaped;
+        QTest::newRow("zipcode") << "1!game" << 2 << "zipped.seq" << kZipped;
+    }
+    void theChooserEntersTheNewKinds() {
+        QFETCH(QString, container);
+        QFETCH(int, files);
+        QFETCH(QString, pick);
+        QFETCH(QByteArray, bytes);
+        user->click("Command6");
+        QVERIFY(user->openDirectory(at("more")));
+        DirectoryList* folders = user->chooser().Dir1;
+        QStringList listed;
+        for (int row = 0; row < folders->count(); ++row)
+            listed << folders->item(row)->text().trimmed();
+        QCOMPARE(listed.mid(listed.indexOf("more") + 1),
+                 (QStringList{"1!game", "box.ark", "pack.arc", "self.sda", "tape.c2n"}));
+        const auto iconOf = [&](const QString& name) {
+            return folders->findItems(name, Qt::MatchEndsWith).first()->icon().pixmap(16).toImage();
+        };
+        QCOMPARE(iconOf("1!game"), folders->iconOf("x.d64").pixmap(16).toImage());
+        QCOMPARE(iconOf("tape.c2n"), folders->iconOf("x.t64").pixmap(16).toImage());
+        QCOMPARE(iconOf("pack.arc"), folders->iconOf("x.lnx").pixmap(16).toImage());
+
+        folders->setCurrentItem(folders->findItems(container, Qt::MatchEndsWith).first());
+        QTest::keyClick(folders, Qt::Key_Return);
+        QCOMPARE(user->chooser().lblDir->text(), asShown(at("more/" + container)));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        QCOMPARE(user->chooser().File1->count(), files);
+        // A damaged entry's tool tip says what is wrong with it.
+        if (container == "pack.arc")
+            QVERIFY(user->chooser()
+                        .File1->findItems("hurt.seq", Qt::MatchExactly)
+                        .first()
+                        ->data(kToolTipDetailRole)
+                        .toString()
+                        .startsWith("Warning: damaged, not read: it fails its checksum"));
+        QVERIFY(user->pickFile(pick));
+        user->click("cmdDone");
+        QCOMPARE(main->txtRightPane->bytes(), bytes);
+        QCOMPARE(user->petCount(), QString(" %1 Bytes").arg(bytes.size()));
+        QCOMPARE(user->status(), asShown(at("more/" + container) + "/" + pick) + "  1");
+        QCOMPARE(fileLayer.openHandles(), 0);
+    }
+
+    // --list and --copy of each new kind, any part of a set naming it in any case; what a
+    // read took on trust or a damaged entry is, said as a warning.
+    void theCommandLineListsAndReadsTheNewKinds_data() {
+        QTest::addColumn<QStringList>("arguments"); // "@" before a name: that path in "more"
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QStringList>("warned"); // each a path in "more" and the warning
+        const QString hurt =
+            "hurt.seq: warning: damaged, not read: it fails its checksum ($1234 "
+            "kept, $" +
+            QString::number(arcLayout::checksum("lost", 2), 16).rightJustified(4, '0') +
+            " unpacked)";
+        const QString taped = "taped.seq: warning: a tape keeps no data file's length: it was "
+                              "taken from the end mark in its last block, 200 bytes";
+        QTest::newRow("arc") << QStringList{"--list", "--bare", "@pack.arc"}
+                             << QByteArray("4 read me.seq\n1 tool.prg\n0 hurt.seq\n")
+                             << QStringList{"pack.arc/" + hurt};
+        QTest::newRow("sda") << QStringList{"--list", "--bare", "@self.sda"}
+                             << QByteArray("1 sda note.seq\n") << QStringList{};
+        QTest::newRow("ark") << QStringList{"--list", "--bare", "@box.ark"}
+                             << QByteArray("2 boxed.seq\n1 tool.prg\n") << QStringList{};
+        QTest::newRow("c2n") << QStringList{"--list", "--bare", "@tape.c2n"}
+                             << QByteArray("1 taped.seq\n1 tool.prg\n")
+                             << QStringList{"tape.c2n/" + taped};
+        QTest::newRow("zipcode, by its third part")
+            << QStringList{"--list", "@3!game"}
+            << QByteArray("0 \"zipped disk     \" zd 2a\n8 zipped.seq\n1 game.prg\n655 blocks "
+                          "free.\n")
+            << QStringList{};
+        QTest::newRow("arc read") << QStringList{"--copy", "@pack.arc/READ ME.SEQ"} << kReadMe
+                                  << QStringList{};
+        QTest::newRow("sda read") << QStringList{"--copy", "@self.sda/sda note.seq"} << kSdaNote
+                                  << QStringList{};
+        QTest::newRow("ark read") << QStringList{"--copy", "@box.ark/tool.prg"} << kLoader
+                                  << QStringList{};
+        QTest::newRow("c2n read") << QStringList{"--copy", "@tape.c2n/taped.seq"} << kTaped
+                                  << QStringList{"tape.c2n/" + taped};
+        QTest::newRow("zipcode read, by a part in another case")
+            << QStringList{"--copy", "@4!Game/zipped.seq"} << kZipped << QStringList{};
+    }
+    void theCommandLineListsAndReadsTheNewKinds() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, out);
+        QFETCH(QStringList, warned);
+        for (QString& argument : arguments)
+            if (argument.startsWith('@'))
+                argument = at("more/" + argument.mid(1));
+        const Run run = textconvert(arguments);
+        QByteArray err;
+        for (const QString& warning : warned)
+            err += "textconvert: " + at("more/" + warning).toUtf8() + '\n';
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.status, 0);
+    }
+
+    // -o into a C2N tape adds or replaces a file, and cbmconvert -c reads them all; the kinds
+    // that are read only refuse a write with the reason and stay byte for byte, and so do the
+    // faults of the new kinds.
+    void theCommandLineWritesAndRefusesTheNewKinds() {
+        QVERIFY(writeFile(at("in"), "new text"));
+        for (const char* out : {"more/tape.c2n/new.seq", "more/tape.c2n/TAPED.SEQ"}) {
+            const Run run = textconvert({"--copy", at("in"), "-o", at(out)});
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+        }
+        QVERIFY(QDir().mkpath(at("c2n")));
+        CBMCONVERT(at("c2n"), "-c", "../more/tape.c2n");
+        QCOMPARE(QDir(at("c2n")).entryList(QDir::Files),
+                 (QStringList{"new.seq", "taped.seq", "tool.prg"}));
+        QCOMPARE(readFile(at("c2n/tool.prg")), kLoader);
+        // cbmconvert reads a data file in whole blocks, its end mark included.
+        QVERIFY(readFile(at("c2n/new.seq")).startsWith(QByteArray("new text") + '\0'));
+
+        QVERIFY(writeFile(at("more/junk.arc"), QByteArray(300, 'x')));
+        QVERIFY(writeFile(at("more/1!gone"), zipCodeSet().value("1!game")));
+        QMap<QString, QByteArray> before;
+        for (const QString& name : QDir(at("more")).entryList(QDir::Files))
+            before.insert(name, readFile(at("more/" + name)));
+        const struct {
+            QStringList arguments;
+            QString failing;
+            QString reason;
+        } refused[] = {
+            {{"--copy", "@in", "-o", "@pack.arc/new.seq"},
+             "pack.arc",
+             "An ARC archive is not written: this program unpacks ARC and SDA archives but packs "
+             "none, so it is read only"},
+            {{"--copy", "@in", "-o", "@self.sda/sda note.seq"},
+             "self.sda",
+             "An SDA archive is not written: this program unpacks ARC and SDA archives but packs "
+             "none, so it is read only"},
+            {{"--copy", "@in", "-o", "@box.ark/boxed.seq"},
+             "box.ark",
+             "An Arkive archive is not written: this program reads Arkive archives but makes "
+             "none, so it is read only"},
+            {{"--copy", "@in", "-o", "@2!GAME/new.seq"},
+             "2!GAME",
+             "A ZipCode disk set is not written into: it is read only; convert it to a D64 to "
+             "write into the disk it holds"},
+            {{"--copy", "@in", "-o", "@tape.c2n/note.usr"},
+             "tape.c2n/note.usr",
+             "Only PRG and SEQ files are written onto a C2N tape"},
+            {{"--copy", "@pack.arc/hurt.seq"},
+             "pack.arc/hurt.seq",
+             "The ARC archive is damaged: hurt.seq: it fails its checksum ($1234 kept, $" +
+                 QString::number(arcLayout::checksum("lost", 2), 16).rightJustified(4, '0') +
+                 " unpacked)"},
+            {{"--list", "@junk.arc"},
+             "junk.arc",
+             "This is no ARC archive: it starts neither with an ARC entry of version 1 or 2 nor "
+             "with the BASIC program of a self-dissolving one"},
+            {{"--list", "@1!gone"},
+             "1!gone",
+             "2!gone is missing: a ZipCode disk set is read from its four files, 1!gone to 4!gone"},
+        };
+        for (const auto& c : refused) {
+            QStringList typed = c.arguments;
+            for (QString& argument : typed)
+                if (argument.startsWith('@'))
+                    argument = argument == "@in" ? at("in") : at("more/" + argument.mid(1));
+            const Run run = textconvert(typed);
+            QCOMPARE(QString::fromUtf8(run.err),
+                     "textconvert: " + at("more/" + c.failing) + ": " + c.reason + "\n");
+            QCOMPARE(run.status, 1);
+            for (const auto& [name, bytes] : before.asKeyValueRange())
+                QCOMPARE(readFile(at("more/" + name)), bytes);
+        }
+    }
+
+    // A ZipCode set given alone on a shell start is entered as an image is, by any of its
+    // parts; a file in an archive dropped on a pane opens as any file does.
+    void aSetOnAShellStartAndAnArchiveFileDropped() {
+        main->openFromShell({at("more/3!game")});
+        frmFindSave* chooser = main->findSave();
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->Dir1->path(), asShown(at("more/3!game")));
+        // Opening a SEQ file, the chooser shows the set's SEQ file.
+        QCOMPARE(chooser->File1->count(), 1);
+        QCOMPARE(chooser->File1->item(0)->text(), QString("zipped.seq"));
+        chooser->cmdCancel->click();
+
+        for (const auto& [path, bytes] : {std::pair{QString("more/pack.arc/read me.seq"), kReadMe},
+                                          std::pair{QString("more/2!GAME/zipped.seq"), kZipped}}) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(at(path))});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(main->txtRightPane->viewport(), &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(main->txtRightPane->viewport(), &drop);
+            QVERIFY(drop.isAccepted());
+            QCOMPARE(main->txtRightPane->bytes(), bytes);
+        }
+    }
+
+    // A D64 written as a ZipCode set through the file layer: the four parts new, each over the
+    // part of its name in any case, and the set reads as the disk; a part that cannot be
+    // written keeps the whole old set, and a new set is not begun.
+    void aSetIsWrittenWhole() {
+        auto disk = DiskImageContainer::fromBytes(blankD64("NEW DISK", "ND"), DiskKind::D64);
+        QVERIFY((*disk)->write("NEWER", Container::Seq, kNote));
+        const QList<QByteArray> parts = *ZipCodeSet::partsOfDisk((*disk)->bytes(), "ND");
+        QMap<QString, QByteArray> old;
+        for (const QString& name : QDir(at("more")).entryList(QDir::Files))
+            old.insert(name, readFile(at("more/" + name)));
+
+        for (const char* refused : {"4!Game", "3!game"}) {
+            RefusingLayer layer;
+            layer.refused = refused;
+            const auto written = writeContainerParts(layer, at("more/2!GAME"), parts);
+            QVERIFY(!written);
+            QCOMPARE(written.error().path, at(QString("more/") + refused));
+            QCOMPARE(written.error().reason, QString("No space left on device"));
+            for (const auto& [name, bytes] : old.asKeyValueRange())
+                QCOMPARE(readFile(at("more/" + name)), bytes);
+            QCOMPARE(QDir(at("more")).entryList(QDir::Files | QDir::Hidden), old.keys());
+            QCOMPARE(layer.openHandles(), 0);
+        }
+        RefusingLayer fresh;
+        fresh.refused = "2!fresh";
+        QVERIFY(!writeContainerParts(fresh, at("more/1!fresh"), parts));
+        QCOMPARE(QDir(at("more")).entryList(QDir::Files | QDir::Hidden), old.keys());
+
+        QVERIFY(writeContainerParts(fileLayer, at("more/2!GAME"), parts));
+        QCOMPARE(QDir(at("more")).entryList(QDir::Files | QDir::Hidden), old.keys());
+        QCOMPARE(readFile(at("more/1!game")), parts[0]);
+        QCOMPARE(readFile(at("more/2!GAME")), parts[1]);
+        QCOMPARE(readFile(at("more/3!game")), parts[2]);
+        QCOMPARE(readFile(at("more/4!Game")), parts[3]);
+        QVERIFY(writeContainerParts(fileLayer, at("more/1!fresh"), parts));
+        const Run run = textconvert({"--copy", at("more/4!fresh/NEWER.SEQ")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, kNote);
     }
 
     // The chooser says why a damaged archive cannot be entered, and stays where it was.

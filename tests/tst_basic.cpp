@@ -218,6 +218,9 @@ private slots:
         QTest::newRow("code 0")
             << QByteArray("10 a{$00}b")
             << "line 1, column 5: the code 0 cannot be in a line: it ends the line";
+        QTest::newRow("a name that is none, after code 0")
+            << QByteArray("10 a{$00}b{sparkle}")
+            << "line 1, column 11: {sparkle} is no code name or number";
         QTest::newRow("past memory")
             << QByteArray("; load address $fff0\n10 aaaaaaaaaaaa")
             << "line 2, column 1: the program does not fit in memory: line 10 would end past $FFFF";
@@ -346,6 +349,7 @@ private slots:
         QTest::newRow("one keyword in lower case")
             << QByteArray("10 PRINT \"HI\"\n20 goto 10\n") << "";
         QTest::newRow("? for print") << QByteArray("10 ? \"HI\"") << "";
+        QTest::newRow("print as its own code") << QByteArray("10 PRINT \x99\"HI\"") << "";
         QTest::newRow("no word a keyword") << QByteArray("10 A=1:B=A+2") << "";
         QTest::newRow("no listing") << QByteArray("PRINT") << "";
     }

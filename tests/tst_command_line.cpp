@@ -279,6 +279,26 @@ private slots:
         QTest::newRow("screen colours into a folder")
             << QStringList{"--screen", "--border", "red", "-d", "out", "a"}
             << "--screen writes one screen; give -o, not -d";
+        // The document commands' words: a wrong one says so and lists those taken.
+        QTest::newRow("a format no document is written in")
+            << QStringList{"--document", "--format", "pdf"}
+            << "unknown output format 'pdf' (text, markdown or html)";
+        QTest::newRow("a word processor it does not read")
+            << QStringList{"--document", "--as", "wordstar"}
+            << "unknown word processor 'wordstar' (geowrite, speedscript, wordwriter, easyscript, "
+               "geopaint, generic or auto)";
+        QTest::newRow("a German letters choice there is not")
+            << QStringList{"--document", "--german", "sometimes"}
+            << "unknown choice of German letters 'sometimes' (yes, no or auto)";
+        QTest::newRow("German letters of a document made, not told")
+            << QStringList{"--make-document", "geowrite", "--german", "automatic"}
+            << "--german automatic does not go with this command";
+        QTest::newRow("German letters of a document made, a word there is not")
+            << QStringList{"--make-document", "geowrite", "--german", "maybe"}
+            << "unknown choice of German letters 'maybe' (yes or no)";
+        QTest::newRow("German letters in SpeedScript")
+            << QStringList{"--make-document", "speedscript", "--german", "yes"}
+            << "--german goes with --document or --make-document geowrite";
         QTest::newRow("a command after --")
             << QStringList{"-o", "x", "--", "--copy", "a"} << "no command given";
         // Qt's own options after "--" are FILEs too: they choose no platform.
@@ -936,6 +956,61 @@ private slots:
                  caps.err.constData());
         QCOMPARE(caps.err.count('\n'), 1);
         QCOMPARE(readFile(at("caps.prg")), *programOfListing("10 PRINT \"HI\"\n"));
+    }
+
+    // A document made with German letters holds them where German GEOS has them, and reads
+    // back with them; the window's words for the choice are taken as their values. Without the
+    // choice they are refused as before.
+    void germanLettersOfADocumentMadeAndRead() {
+        const QByteArray text = "Gr\xc3\xb6\xc3\x9f"
+                                "e f\xc3\xbcr \xc2\xa7 1 \xc3\x84pfel\n";
+        QVERIFY(writeFile(at("german.txt"), text));
+        const Run made = textconvert({"--make-document", "geowrite", "--german", "yes",
+                                      at("german.txt"), "-o", at("german.cvt")});
+        QVERIFY2(made.status == 0 && made.err.isEmpty(), made.err.constData());
+        QVERIFY(readFile(at("german.cvt")).contains("Gr|~e f}r @ 1 [pfel\r"));
+        for (const char* yes : {"yes", "always"})
+            QCOMPARE(textconvert({"--document", "--german", yes, at("german.cvt")}).out, text);
+        for (const char* no : {"no", "never"})
+            QCOMPARE(textconvert({"--document", "--german", no, at("german.cvt")}).out,
+                     QByteArray("Gr|~e f}r @ 1 [pfel\n"));
+        QCOMPARE(textconvert({"--document", "--german", "automatic", at("german.cvt")}).out,
+                 textconvert({"--document", "--german", "auto", at("german.cvt")}).out);
+        QCOMPARE(textconvert({"--make-document", "geowrite", "--german", "always", at("german.txt"),
+                              "-o", at("always.cvt")})
+                     .status,
+                 0);
+        QCOMPARE(readFile(at("always.cvt")).size(), readFile(at("german.cvt")).size());
+
+        const Run plain =
+            textconvert({"--make-document", "geowrite", at("german.txt"), "-o", at("plain.cvt")});
+        QCOMPARE(plain.status, 1);
+        QCOMPARE(QString::fromLocal8Bit(plain.err),
+                 "textconvert: " + at("german.txt") +
+                     ": Line 1, column 3: geoWrite cannot hold the character \"\u00f6\" "
+                     "(U+00F6).\n");
+        QVERIFY(!QFile::exists(at("plain.cvt")));
+    }
+
+    // SpeedScript has no bold or italic: a Markdown text's are written plain, and the runs left
+    // so are counted in a warning; the document is still made.
+    void speedScriptSaysWhatStylesItDrops() {
+        QVERIFY(writeFile(at("styled.md"), "**Bold**, *italic* and <u>under</u>\n***both***\n"));
+        const Run run = textconvert(
+            {"--make-document", "speedscript", at("styled.md"), "-o", at("styled.prg")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 "textconvert: " + at("styled.md") +
+                     ": warning: 3 runs of bold or italic written as plain text: SpeedScript has "
+                     "neither\n");
+        QCOMPARE(textconvert({"--document", at("styled.prg")}).out,
+                 QByteArray("Bold, italic and under\nboth\n"));
+        // Underline alone it keeps, and says nothing.
+        QVERIFY(writeFile(at("under.md"), "<u>under</u>\n"));
+        const Run under =
+            textconvert({"--make-document", "speedscript", at("under.md"), "-o", at("under.prg")});
+        QCOMPARE(under.status, 0);
+        QCOMPARE(under.err, QByteArray());
     }
 
     // Paths into an image made by cc1541: list it, take a file out, put one in, convert into it.

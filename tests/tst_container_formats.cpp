@@ -2,6 +2,7 @@
 // name and size, listed, read, written or refused as its row says, and checked; the ~N names of
 // many alike entries, as the old one-at-a-time search gave them; and a command given many names
 // in one image, which reads the image once.
+#include "ArcLayout.h"
 #include "Cc1541.h"
 #include "CountingFileLayer.h"
 #include "KernalTape.h"
@@ -10,10 +11,13 @@
 #include "TestFiles.h"
 #include "commandline/CommandOptions.h"
 #include "commandline/CommandRun.h"
+#include "disk/C2nTape.h"
 #include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
+#include "disk/DiskImage.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
+#include "disk/ZipCodeSet.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
@@ -42,14 +46,15 @@ QByteArray kernalTapeOf(const QByteArray& text) {
     return tape.file();
 }
 
-// The standard output of a step, caught in a file while it runs.
-template <typename Step> QByteArray standardOutputOf(const QString& file, Step step) {
-    const int saved = dup(STDOUT_FILENO);
+// The standard output (or another descriptor) of a step, caught in a file while it runs.
+template <typename Step>
+QByteArray standardOutputOf(const QString& file, Step step, int fd = STDOUT_FILENO) {
+    const int saved = dup(fd);
     const int caught = open(qPrintable(file), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(caught, STDOUT_FILENO);
+    dup2(caught, fd);
     close(caught);
     step();
-    dup2(saved, STDOUT_FILENO);
+    dup2(saved, fd);
     close(saved);
     return readFile(file);
 }
@@ -71,22 +76,46 @@ private slots:
         writeFile(tree.at("hello"), hello);
         for (const char* disk : {"disk.d64", "disk.d71", "disk.d81"})
             CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", disk});
+        CC1541(tree.path(), {"-T", "SEQ", "-f", "hello", "-w", "hello", "-g", "disk.g64", "g.d64"});
         auto lynx = LynxArchive::empty();
         QVERIFY(lynx->write("HELLO", Container::Seq, hello));
+        const QByteArray arc =
+            arcLayout::arc({arcLayout::arcEntry({2, arcLayout::Packed, "HELLO", 'S', hello})});
+        const auto zipCode = ZipCodeSet::partsOfDisk(readFile(tree.at("disk.d64")), "ID");
+        QVERIFY(zipCode);
         const struct {
             QString file;
             QByteArray bytes;
             bool holdsHello;
+            QList<QByteArray> parts = {}; // of a kind of several files, instead of the bytes
         } samples[] = {
             {"disk.d64", readFile(tree.at("disk.d64")), true},
             {"disk.d71", readFile(tree.at("disk.d71")), true},
             {"DISK.D81", readFile(tree.at("disk.d81")), true},
             {"disk.d80", blankPetDisk(77), false},
             {"disk.d82", blankPetDisk(154), false},
+            {"disk.G64", readFile(tree.at("disk.g64")), true},
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
             {"tape.tap", kernalTapeOf(hello), true},
             {"arc.lnx", lynx->bytes(), true},
             {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},
+            {"hello.ARC", arc, true},
+            {"hello.sda", arcLayout::sda(7, arc), true},
+            {"hello.ark", arcLayout::arkive({{0x81, "HELLO", hello}}), true},
+            {"hello.c2n", *C2nTape::blocksOf("HELLO", Container::Seq, hello), true},
+            {"1!disk", QByteArray(), true, *zipCode},
+        };
+        // A kind of one file opens its bytes; a kind of several files its parts, each of them
+        // standing in for all when the bytes are junk.
+        const auto open = [](const QString& file, const QByteArray& bytes,
+                             const QList<QByteArray>& parts) {
+            const ContainerFormat* format = containerFormats::named(file);
+            if (!format->partsOf)
+                return containerFormats::open(file, bytes);
+            QList<std::optional<QByteArray>> given;
+            for (const QByteArray& part : parts)
+                given << (bytes.isEmpty() ? part : bytes);
+            return format->openParts(*format->partsOf(file), given);
         };
         QCOMPARE(std::size(samples), size_t(containerFormats::all().size()));
         QSet<const ContainerFormat*> seen;
@@ -103,11 +132,12 @@ private slots:
             // Bytes of the size that are none of the kind: an archive is refused by its
             // signature; a disk image is one by its size, and says what is wrong with it.
             const auto junk =
-                containerFormats::open(sample.file, QByteArray(sample.bytes.size(), '\x55'));
+                open(sample.file, QByteArray(std::max<qsizetype>(sample.bytes.size(), 1), '\x55'),
+                     sample.parts);
             QCOMPARE(junk.ok(), format->sizeFault != nullptr);
             if (junk)
                 QVERIFY(!(*junk)->listingFault().isEmpty() && !(*junk)->check());
-            auto opened = containerFormats::open(sample.file, sample.bytes);
+            auto opened = open(sample.file, sample.bytes, sample.parts);
             QVERIFY2(opened, qPrintable(what + ": " + (opened ? QString() : opened.error())));
             Container& container = **opened;
             QVERIFY2(container.check(), qPrintable(what));
@@ -191,14 +221,17 @@ private slots:
 
     // The index finds what the search through every entry finds, the first of two that match
     // in either way: a listed name whose type is not a suffix a name may leave out (a.rel) after
-    // the listed form it stands for (a.rel.seq), PETSCII names by {$xx}, and names beyond ASCII,
-    // whose case rules are Unicode's (the Kelvin sign is a k in any case).
+    // the listed form it stands for (a.rel.seq), PETSCII names by {$xx}, names beyond ASCII,
+    // whose case rules are Unicode's (the Kelvin sign is a k in any case), and names without
+    // their type suffix that list as one entry (read.me) or as two (two, whatever the case).
     void indexFindsAsTheSearch() {
         QList<Container::Entry> entries;
         const QList<std::pair<QByteArray, QString>> listed = {
-            {"A.REL", "a.rel.seq"}, {"A", "a.rel"},      {"A", "A.rel~2"},
-            {"X\xa0Y", "x y.seq"},  {"K", "\u212a.seq"}, {"K", "k.seq"},
-            {"\xc9", "\u00e9.seq"}, {"B", "b.prg"},      {"B", "B.SEQ"}};
+            {"A.REL", "a.rel.seq"},     {"A", "a.rel"},      {"A", "A.rel~2"},
+            {"X\xa0Y", "x y.seq"},      {"K", "\u212a.seq"}, {"K", "k.seq"},
+            {"\xc9", "\u00e9.seq"},     {"B", "b.prg"},      {"B", "B.SEQ"},
+            {"Read.Me", "Read.Me.usr"}, {"TWO", "two.prg"},  {"TWO", "two.usr"},
+            {"TWO", "TWO.PRG"},         {"ONE", "one~2.prg"}};
         for (const auto& [name, listedName] : listed) {
             Container::Entry entry;
             entry.name = name;
@@ -210,14 +243,91 @@ private slots:
         const QList<Container::Entry>* lists[] = {&entries, &ascii};
         for (const QList<Container::Entry>* list : lists) {
             const commodoreNames::NameIndex index(*list);
-            for (const QString asked : {"a.rel", "A.REL", "a.rel.seq", "a.rel~2", "x{$a0}y",
-                                        "X{$A0}Y.seq", "x y", "k", "K.SEQ", "\u212a", "\u00c9",
-                                        "\u00e9.seq", "b", "b.prg", "B.PRG.seq", "c", "{$41}"}) {
+            for (const QString asked :
+                 {"a.rel",       "A.REL",      "a.rel.seq", "a.rel~2",     "x{$a0}y",
+                  "X{$A0}Y.seq", "x y",        "k",         "K.SEQ",       "\u212a",
+                  "\u00c9",      "\u00e9.seq", "b",         "b.prg",       "B.PRG.seq",
+                  "c",           "{$41}",      "read.me",   "READ.ME.USR", "read",
+                  "two",         "TWO.prg",    "one~2",     "one",         "two.p"}) {
                 const Container::Entry* searched = commodoreNames::entryNamed(asked, *list);
                 const Container::Entry* found = index.find(asked, *list);
                 QVERIFY2(found == searched, qPrintable(asked));
             }
         }
+    }
+
+    // A name without its type suffix names the one entry that lists as it with one, in every
+    // kind that lists a file of another type than SEQ; a SEQ file of that name keeps it; where
+    // two entries list so, a read and a write are refused naming both, and nothing changes.
+    void aNameWithoutItsTypeNamesTheOneEntry() {
+        const QByteArray game = "\x01\x08game";
+        auto lynx = LynxArchive::empty();
+        QVERIFY(lynx->write("GAME", Container::Prg, game));
+        const QByteArray blank = readFile(QFINDTESTDATA("data/geos-disk.d64"));
+        auto disk = containerFormats::open("disk.d64", blank);
+        QVERIFY(disk && (*disk)->write("GAME", Container::Prg, game));
+        const struct {
+            QString file;
+            QByteArray bytes;
+        } kinds[] = {
+            {"disk.d64", (*disk)->bytes()},
+            {"tape.t64", tape({{1, 0x82, "GAME", game.mid(2), 0x0801}}, 1, 4)},
+            {"arc.lnx", lynx->bytes()},
+            {"game.p00", *Pc64File::build("GAME", Container::Prg, game)},
+        };
+        for (const auto& kind : kinds) {
+            const QString what = kind.file;
+            auto opened = containerFormats::open(kind.file, kind.bytes);
+            QVERIFY2(opened, qPrintable(what));
+            Container& container = **opened;
+            const auto found = container.find("GAME");
+            QVERIFY2(found, qPrintable(what + ": " + (found ? QString() : found.error())));
+            QCOMPARE(found->listedName, QString("game.prg"));
+            QCOMPARE(*container.read(*found), game);
+            if (container.writeRefusal().isEmpty() && kind.file != "game.p00") {
+                // The SEQ file of the name, once there, is what the name names.
+                QVERIFY(container.writeNamed("game.seq", "text"));
+                QCOMPARE(container.find("game")->listedName, QString("game.seq"));
+            }
+        }
+
+        // The real GEOS disk's document by its GEOS name alone, read and written back as the
+        // entry it names, through the command line.
+        const QString geos = tree.at("geos.d64");
+        QVERIFY(writeFile(geos, blank));
+        const auto run = [](const QStringList& arguments) {
+            const ParsedCommand parsed = parseCommandLine(arguments);
+            if (!parsed.request)
+                return -1;
+            FileLayer layer;
+            return runCommand(*parsed.request, layer);
+        };
+        QCOMPARE(run({"--copy", geos + "/README.TXT", "-o", tree.at("short.cvt")}), 0);
+        QCOMPARE(run({"--copy", geos + "/README.TXT.usr", "-o", tree.at("whole.cvt")}), 0);
+        QCOMPARE(readFile(tree.at("short.cvt")), readFile(tree.at("whole.cvt")));
+        QCOMPARE(run({"--copy", tree.at("whole.cvt"), "-o", geos + "/readme.txt"}), 0);
+        const auto after = containerFormats::open(geos, readFile(geos));
+        QCOMPARE((*after)->entries().size(), (*disk)->entries().size() - 1);
+        QCOMPARE(run({"--copy", geos + "/README.TXT.usr", "-o", tree.at("again.cvt")}), 0);
+        QCOMPARE(readFile(tree.at("again.cvt")), readFile(tree.at("whole.cvt")));
+
+        // Two entries of the name with their types: neither is taken, nor a new one made.
+        auto two = containerFormats::open("disk.d64", blank);
+        QVERIFY(two && (*two)->write("GAME", Container::Prg, game) &&
+                (*two)->write("GAME", Container::Usr, game));
+        const QByteArray both = (*two)->bytes();
+        const QString refusal =
+            "\"Game\" names more than one file in the disk image: game.prg, game.usr";
+        QCOMPARE((*two)->find("Game").error(), refusal);
+        QCOMPARE((*two)->writeNamed("Game", "text").error(), refusal);
+        QCOMPARE((*two)->bytes(), both);
+        auto image = DiskImage::fromBytes(both, DiskImage::Kind::D64);
+        QCOMPARE(image->find("Game").error(), refusal);
+        QCOMPARE(image->write(QString("Game"), "text").error(), refusal);
+        GeosFile document;
+        document.setGeosType(7);
+        QCOMPARE(image->writeGeos("Game", document).error(), refusal);
+        QCOMPARE(image->bytes(), both);
     }
 
     // An archive of 16,000 files of one name lists each with its own ~N, and one of them reads
@@ -260,13 +370,15 @@ private slots:
     }
 
     // A command given many names in one image reads the image once, whatever their number, and
-    // writes every one of them.
+    // writes every one of them; so do the document commands, and a document made into an image
+    // reads it once, to write into it.
     void manyNamesInOneImageReadItOnce() {
         QStringList arguments;
         QStringList names;
         for (int i = 0; i < 40; ++i) {
             const QString name = QStringLiteral("f%1").arg(i);
-            writeFile(tree.at(name), QByteArray("file ") + name.toLatin1());
+            // PETSCII text, which --document reads as such.
+            writeFile(tree.at(name), QByteArray("FILE ") + name.toUpper().toLatin1() + '\r');
             arguments << "-T"
                       << "SEQ"
                       << "-f" << name << "-w" << name;
@@ -283,7 +395,37 @@ private slots:
         QCOMPARE(runCommand(*parsed.request, layer), 0);
         QCOMPARE(layer.opened.value(QFileInfo(tree.at("disk.d81")).absoluteFilePath()), 1);
         for (const QString& name : names)
-            QCOMPARE(readFile(tree.at("out/" + name)), QByteArray("file ") + name.toLatin1());
+            QCOMPARE(readFile(tree.at("out/" + name)),
+                     QByteArray("FILE ") + name.toUpper().toLatin1() + '\r');
+
+        const QString image = QFileInfo(tree.at("disk.d81")).absoluteFilePath();
+        QStringList entries;
+        for (const QString& name : names)
+            entries << tree.at("disk.d81/" + name);
+        for (const QStringList& words :
+             {QStringList{"--document", "--as", "generic", "-d", tree.at("out")},
+              QStringList{"--document", "--as", "generic", "-o", tree.at("joined.txt")}}) {
+            const ParsedCommand document = parseCommandLine(words + entries);
+            QVERIFY2(document.request, qPrintable(document.usageError));
+            CountingFileLayer reading;
+            // Each says what it took the text for.
+            const QByteArray said = standardOutputOf(
+                tree.at("said"), [&] { QCOMPARE(runCommand(*document.request, reading), 0); },
+                STDERR_FILENO);
+            QCOMPARE(said.count("warning: read as PETSCII text"), 40);
+            QCOMPARE(reading.opened.value(image), 1);
+        }
+        QCOMPARE(readFile(tree.at("out/f7.txt")), QByteArray("file f7\n"));
+        QVERIFY(readFile(tree.at("joined.txt")).startsWith("file f0\nfile f1\n"));
+
+        writeFile(tree.at("notes.txt"), "Notes\n");
+        const ParsedCommand made =
+            parseCommandLine({"--make-document", "geowrite", tree.at("notes.txt"),
+                              tree.at("notes.txt"), "-o", tree.at("disk.d81/Notes")});
+        QVERIFY(made.request);
+        CountingFileLayer writing;
+        QCOMPARE(runCommand(*made.request, writing), 0);
+        QCOMPARE(writing.opened.value(image), 1);
 
         // --list reads it once too, and lists what cc1541 wrote.
         CountingFileLayer listing;
@@ -293,7 +435,10 @@ private slots:
             tree.at("listed"), [&] { QCOMPARE(runCommand(*list.request, listing), 0); });
         QCOMPARE(listing.opened.value(QFileInfo(tree.at("disk.d81")).absoluteFilePath()), 1);
         QVERIFY2(listed.startsWith("1 f0.seq\n1 f1.seq\n"), listed.constData());
-        QCOMPARE(listed.count('\n'), 41);
+        QVERIFY2(listed.contains("\nNotes.usr\tgeoWrite document V2.1\n") ||
+                     listed.contains(" Notes.usr\tgeoWrite document V2.1\n"),
+                 listed.constData());
+        QCOMPARE(listed.count('\n'), 42);
     }
 };
 

@@ -12,16 +12,21 @@
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "disk/DiskImage.h"
+#include "disk/G64Image.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QUrl>
 #include <memory>
 #include <unistd.h>
@@ -155,7 +160,31 @@ struct PetDisk {
     }
 };
 
-// Extracts every file of an image with cbmconvert into a folder; false when it fails.
+// The tool tip a list shows over an entry.
+QString toolTipAt(QListWidget* list, QListWidgetItem* entry) {
+    const QPoint at = list->visualItemRect(entry).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Bytes as GCR, four to five, each nibble five bits, as a 1541 writes them.
+QByteArray gcr(const QByteArray& bytes) {
+    static const int codes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F, 0x16, 0x17,
+                                  0x09, 0x19, 0x1A, 0x1B, 0x0D, 0x1D, 0x1E, 0x15};
+    QByteArray out;
+    quint64 bits = 0;
+    int count = 0;
+    for (char c : bytes) {
+        bits = bits << 10 | quint64(codes[std::uint8_t(c) >> 4]) << 5 | codes[c & 0x0F];
+        count += 10;
+        while (count >= 8) {
+            out.append(char(bits >> (count - 8)));
+            count -= 8;
+        }
+    }
+    return out;
+}
 } // namespace
 
 class DiskImagesTest : public QObject, MainWindowFixture<CountingFileLayer> {
@@ -931,8 +960,9 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QByteArray>("listed");
+        // SpeedDOS keeps tracks 36-40 in its BAM, and writes files there.
         QTest::newRow("40 tracks, 1 to 35 full") << "disk.d64" << QStringList{"-4"} << "fill 1-35"
-                                                 << QByteArray("1 old.seq\n0 blocks free.\n");
+                                                 << QByteArray("1 old.seq\n85 blocks free.\n");
         QTest::newRow("d71 second side without counts")
             << "disk.d71" << QStringList() << ""
             << QByteArray("1 old.seq\n1327 blocks free (the disk's own count says 663).\n");
@@ -983,6 +1013,315 @@ private slots:
         QCOMPARE(textconvert({"--list", "--bare", at(image)}).out,
                  QByteArray("1 old.seq\n1 new.seq\n") + QByteArray::number(free - 1) +
                      " blocks free.\n");
+    }
+
+    // An image with error bytes: a file owning a sector the dump marks lists and reads with a
+    // warning that names the sector and its DOS error ($00 and $01 are no error), its bytes as
+    // the dump holds them; a write keeps the table, each sector it writes marked without error.
+    void errorBytesWarnAndAWriteMarksItsSectors_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("d64") << "disk.d64" << QStringList() << qint64(175531);
+        QTest::newRow("d64 of 40 tracks") << "disk.d64" << QStringList{"-4"} << qint64(197376);
+        QTest::newRow("d71") << "disk.d71" << QStringList() << qint64(351062);
+        QTest::newRow("d81") << "disk.d81" << QStringList() << qint64(822400);
+    }
+    void errorBytesWarnAndAWriteMarksItsSectors() {
+        QFETCH(QString, image);
+        QFETCH(QStringList, options);
+        QFETCH(qint64, size);
+        const QByteArray game = pattern(600, 1), note = "a note";
+        QVERIFY(writeFile(at("game"), game) && writeFile(at("note"), note));
+        CC1541(tree.path(), options << "-f"
+                                    << "game"
+                                    << "-w"
+                                    << "game"
+                                    << "-T"
+                                    << "SEQ"
+                                    << "-f"
+                                    << "note"
+                                    << "-w"
+                                    << "note" << image);
+        QByteArray bytes = readFile(at(image));
+        const qsizetype sectors = bytes.size() / 256;
+        // Every sector marked, but for the game's ($01 and $00: none) and the note's one.
+        bytes.append(QByteArray(sectors, '\x07'));
+        QCOMPARE(bytes.size(), size);
+        const auto kind = *DiskImage::kindOf(image, size);
+        auto disk = DiskImage::fromBytes(bytes, kind);
+        QVERIFY(disk);
+        const DiskImage::Entry gameEntry = *disk->find("game.prg");
+        const DiskImage::Entry noteEntry = *disk->find("note.seq");
+        const auto errorOf = [&](int t, int s) -> char& {
+            return bytes[sectors * 256 + offsetOf(kind, t, s) / 256];
+        };
+        int n = 0;
+        for (const auto& [t, s] : chainIn(bytes, kind, gameEntry.track, gameEntry.sector))
+            errorOf(t, s) = n++ % 2 ? '\x00' : '\x01';
+        errorOf(noteEntry.track, noteEntry.sector) = '\x05';
+        QVERIFY(writeFile(at(image), bytes));
+
+        const QString warning = QString("warning: sector %1/%2 had error 23 (data checksum); its "
+                                        "bytes are as the dump holds them\n")
+                                    .arg(noteEntry.track)
+                                    .arg(noteEntry.sector);
+        const QString notePath = at(image) + "/note.seq";
+        const Run list = textconvert({"--list", "--bare", at(image)});
+        QCOMPARE(list.status, 0);
+        QCOMPARE(QString(list.err), "textconvert: " + notePath + ": " + warning);
+        QVERIFY(list.out.startsWith("3 game.prg\n1 note.seq\n"));
+        const Run readNote = textconvert({"--copy", notePath});
+        QCOMPARE(readNote.out, note);
+        QCOMPARE(QString(readNote.err), "textconvert: " + notePath + ": " + warning);
+        const Run readGame = textconvert({"--copy", at(image) + "/game.prg"});
+        QCOMPARE(readGame.out, game);
+        QCOMPARE(readGame.err, QByteArray());
+        // The chooser's tool tip gives the warning under the name.
+        user->click("Command6");
+        QVERIFY(user->openDirectory(at(image)));
+        user->chooser().cboExtension->setCurrentIndex(0);
+        const auto items = user->chooser().File1->findItems("note.seq", Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(toolTipAt(user->chooser().File1, items[0]),
+                 "note.seq\nWarning: " + warning.mid(9).chopped(1));
+        QCOMPARE(toolTipAt(user->chooser().File1,
+                           user->chooser().File1->findItems("game.prg", Qt::MatchExactly)[0]),
+                 QString("game.prg"));
+        user->click("cmdCancel");
+
+        QVERIFY(writeFile(at("new"), pattern(3000, 2)));
+        QCOMPARE(textconvert({"--copy", at("new"), "-o", at(image) + "/new.seq"}).status, 0);
+        const QByteArray after = readFile(at(image));
+        QCOMPARE(after.size(), size);
+        int written = 0;
+        for (qsizetype i = 0; i < sectors; ++i) {
+            const bool changed = after.mid(i * 256, 256) != bytes.mid(i * 256, 256);
+            written += changed;
+            QCOMPARE(after[sectors * 256 + i], changed ? '\x01' : bytes[sectors * 256 + i]);
+        }
+        QVERIFY(written >= 13); // the file's twelve blocks, its directory sector, the BAM
+        QCOMPARE(textconvert({"--copy", at(image) + "/new.seq"}).out, pattern(3000, 2));
+
+        // Several marked sectors are named each with its error, an unknown code as its byte.
+        auto marked = DiskImage::fromBytes(after, kind);
+        QByteArray more = after;
+        const auto chain = chainIn(after, kind, gameEntry.track, gameEntry.sector);
+        more[sectors * 256 + offsetOf(kind, chain[0].first, chain[0].second) / 256] = '\x09';
+        more[sectors * 256 + offsetOf(kind, chain[2].first, chain[2].second) / 256] = '\x0c';
+        marked = DiskImage::fromBytes(more, kind);
+        QCOMPARE(marked->errorsOf(*marked->find("game.prg")),
+                 QString("sector %1/%2 had error 27 (header checksum), sector %3/%4 had error "
+                         "byte $0C, which no DOS error has; their bytes are as the dump holds "
+                         "them")
+                     .arg(chain[0].first)
+                     .arg(chain[0].second)
+                     .arg(chain[2].first)
+                     .arg(chain[2].second));
+    }
+
+    // 40-track disks: SpeedDOS's and DolphinDOS's BAMs of tracks 36-40, told apart by their
+    // bytes, are counted and written as those DOSes do, cc1541 reading back what a write left;
+    // a disk with neither map reads its files on every track, is written on tracks 1-35 and says
+    // so once; a 42-track disk reads its last two tracks, with error bytes too.
+    void fortyAndFortyTwoTracks() {
+        QVERIFY(writeFile(at("big"), pattern(180000, 3)));
+        for (const QString option : {"-4", "-5"}) {
+            const QString image = "dos" + option + ".d64";
+            CC1541(tree.path(), {option, "-n", "forty", image});
+            const Run empty = textconvert({"--list", "--bare", at(image)});
+            QCOMPARE(empty.out, QByteArray("749 blocks free.\n"));
+            QCOMPARE(empty.err, QByteArray());
+            QCOMPARE(textconvert({"--copy", at("big"), "-o", at(image) + "/big.prg"}).status, 0);
+            QCOMPARE(textconvert({"--list", "--bare", at(image)}).out,
+                     QByteArray("709 big.prg\n40 blocks free.\n"));
+            QCOMPARE(textconvert({"--copy", at(image) + "/big.prg"}).out, pattern(180000, 3));
+            // cc1541 reads the map the write left, and puts a file of its own beside it.
+            QVERIFY(writeFile(at("small"), pattern(2000, 4)));
+            CC1541(tree.path(), {option, "-f", "small", "-w", "small", image});
+            const Run both = textconvert({"--list", "--bare", at(image)});
+            QCOMPARE(both.out, QByteArray("709 big.prg\n8 small.prg\n32 blocks free.\n"));
+            QCOMPARE(textconvert({"--copy", at(image) + "/big.prg"}).out, pattern(180000, 3));
+            QCOMPARE(textconvert({"--copy", at(image) + "/small.prg"}).out, pattern(2000, 4));
+        }
+
+        // cc1541's big file runs onto tracks 36-40; without the map there it still reads.
+        CC1541(tree.path(), {"-4", "-n", "plain", "-f", "big", "-w", "big", "plain.d64"});
+        QByteArray plain = readFile(at("plain.d64"));
+        const qsizetype bam = offsetOf(DiskImage::Kind::D64, 18, 0);
+        plain.replace(bam + 0xC0, 20, QByteArray(20, '\0'));
+        QVERIFY(writeFile(at("plain.d64"), plain));
+        const QByteArray notice = "warning: its BAM shows no free sector past track 35 of its 40: "
+                                  "files are read on every track and written on tracks 1 to 35 "
+                                  "only\n";
+        const Run listed = textconvert({"--list", "--bare", at("plain.d64")});
+        QCOMPARE(listed.out, QByteArray("709 big.prg\n0 blocks free.\n"));
+        QCOMPARE(listed.err, "textconvert: " + at("plain.d64").toUtf8() + ": " + notice);
+        QCOMPARE(textconvert({"--copy", at("plain.d64") + "/big.prg"}).out, pattern(180000, 3));
+        // An empty one takes 664 blocks, on tracks 1-35, and not one more.
+        CC1541(tree.path(), {"-4", "-n", "plain", "empty.d64"});
+        QByteArray empty = readFile(at("empty.d64"));
+        empty.replace(bam + 0xC0, 20, QByteArray(20, '\0'));
+        QVERIFY(writeFile(at("empty.d64"), empty));
+        QVERIFY(writeFile(at("fill"), pattern(664 * 254 + 1, 5)));
+        QCOMPARE(textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"}).status, 1);
+        QCOMPARE(readFile(at("empty.d64")), empty);
+        QVERIFY(writeFile(at("fill"), pattern(664 * 254, 5)));
+        QCOMPARE(textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"}).status, 0);
+        const auto filled = load(at("empty.d64"));
+        const auto fill = filled->find("fill.seq");
+        for (const auto& [t, s] :
+             chainIn(filled->bytes(), DiskImage::Kind::D64, fill->track, fill->sector))
+            QVERIFY(t <= 35);
+
+        // Two tracks more, the file's chain going on to 41/0, whose error byte is marked.
+        QByteArray longer = readFile(at("plain.d64"));
+        const auto entry = load(at("plain.d64"))->find("big.prg");
+        QVERIFY(entry);
+        const auto chain = chainIn(longer, DiskImage::Kind::D64, entry->track, entry->sector);
+        const qsizetype last =
+            offsetOf(DiskImage::Kind::D64, chain.last().first, chain.last().second);
+        longer[last] = 41, longer[last + 1] = 0;
+        QByteArray extra(34 * 256, '\0');
+        extra[1] = char(1 + 7);
+        extra.replace(2, 7, "the end");
+        longer += extra;
+        char* slot = longer.data() + entryAt(DiskImage::Kind::D64, *entry);
+        slot[30] = char(slot[30] + 1);
+        QByteArray errors(802, '\x01');
+        errors[offsetOf(DiskImage::Kind::D64, 41, 0) / 256] = '\x05';
+        // The last sector is now a whole one, its bytes past the old end as cc1541 left them.
+        const QByteArray expected = pattern(180000, 3).left(254 * (chain.size() - 1)) +
+                                    longer.mid(last + 2, 254) + "the end";
+        for (const QByteArray& bytes : {longer, longer + errors}) {
+            QVERIFY(writeFile(at("long.d64"), bytes));
+            const Run read = textconvert({"--copy", at("long.d64") + "/big.prg"});
+            QCOMPARE(read.out, expected);
+            QCOMPARE(read.err.contains("sector 41/0 had error 23"), bytes.size() == 206114);
+            QVERIFY(textconvert({"--list", "--bare", at("long.d64")})
+                        .err.contains("past track 35 of its 42"));
+        }
+    }
+
+    // A G64 that cc1541 writes beside its D64 decodes to that D64 byte for byte (files across
+    // the zones, the real GEOS disk, whose files list and read as from the D64); a sector whose
+    // data no longer match their checksum is an error sector, its file listed and read with the
+    // warning; half tracks with data are said once; a track table pointing outside the file and
+    // any write are refused with the reason.
+    void g64DecodesToItsD64() {
+        QVERIFY(writeFile(at("mid"), pattern(60000, 4)) && writeFile(at("note"), "a note"));
+        CC1541(tree.path(), {"-n", "gcr", "-i", "7x", "-f", "mid", "-w", "mid", "-T", "SEQ", "-f",
+                             "note", "-w", "note", "-g", "disk.g64", "disk.d64"});
+        QVERIFY(writeFile(at("geos.d64"), readFile(QFINDTESTDATA("data/geos-disk.d64"))));
+        CC1541(tree.path(), {"-g", "geos.g64", "geos.d64"});
+        for (const QString disk : {"disk", "geos"}) {
+            const auto decoded = g64::toD64(readFile(at(disk + ".g64")));
+            QVERIFY2(decoded, qPrintable(disk));
+            QVERIFY2(decoded->d64 == readFile(at(disk + ".d64")), qPrintable(disk));
+            QCOMPARE(decoded->notice, QString());
+        }
+        const Run geos = textconvert({"--list", at("geos.g64")});
+        QCOMPARE(geos.out, textconvert({"--list", at("geos.d64")}).out);
+        QCOMPARE(textconvert({"--copy", at("geos.g64") + "/README.TXT.usr"}).out,
+                 textconvert({"--copy", at("geos.d64") + "/README.TXT.usr"}).out);
+
+        // The note's sector written anew with one byte changed and its old checksum. cc1541
+        // writes the IDs of its headers as 41 32, whatever the BAM says.
+        QByteArray g64 = readFile(at("disk.g64"));
+        const auto d64 = load(at("disk.d64"));
+        const auto note = d64->find("note.seq");
+        const int t = note->track, s = note->sector;
+        const qsizetype sectorAt = offsetOf(DiskImage::Kind::D64, t, s);
+        QByteArray header("\x08\0\0\0\x41\x32\x0f\x0f", 8);
+        header[2] = char(s), header[3] = char(t);
+        header[1] = char(header[2] ^ header[3] ^ header[4] ^ header[5]);
+        const qsizetype headerAt = g64.indexOf(gcr(header));
+        QVERIFY(headerAt > 0);
+        const qsizetype dataAt =
+            g64.indexOf(gcr(QByteArray("\x07", 1) + d64->bytes().mid(sectorAt, 3)), headerAt);
+        QVERIFY(dataAt > headerAt);
+        QByteArray block = d64->bytes().mid(sectorAt, 256);
+        char check = 0;
+        for (char c : block)
+            check = char(check ^ c);
+        block[5] = char(block[5] ^ 0x20);
+        g64.replace(dataAt, 325, gcr(QByteArray("\x07", 1) + block + check + QByteArray(2, '\0')));
+        QVERIFY(writeFile(at("damaged.g64"), g64));
+        const QByteArray warning = QString("textconvert: %1/note.seq: warning: sector %2/%3 had "
+                                           "error 23 (data checksum); its bytes are as the dump "
+                                           "holds them\n")
+                                       .arg(at("damaged.g64"))
+                                       .arg(t)
+                                       .arg(s)
+                                       .toUtf8();
+        const Run listed = textconvert({"--list", "--bare", at("damaged.g64")});
+        QCOMPARE(listed.out, textconvert({"--list", "--bare", at("disk.d64")}).out);
+        QCOMPARE(listed.err, warning);
+        const Run read = textconvert({"--copy", at("damaged.g64") + "/note.seq"});
+        QCOMPARE(read.out, block.mid(2, 6));
+        QCOMPARE(read.err, warning);
+        const auto decoded = g64::toD64(g64);
+        QCOMPARE(decoded->d64.size(), 175531);
+        QByteArray errors(683, '\x01');
+        errors[sectorAt / 256] = '\x05';
+        QCOMPARE(decoded->d64.mid(174848), errors);
+
+        // Track 1's bytes again as half track 1.5.
+        QByteArray half = readFile(at("disk.g64"));
+        half.replace(12 + 4, 4, half.mid(12, 4));
+        QVERIFY(writeFile(at("half.g64"), half));
+        QCOMPARE(textconvert({"--list", "--bare", at("half.g64")}).err,
+                 "textconvert: " + at("half.g64").toUtf8() +
+                     ": warning: half track 1.5 holds data, which is not read\n");
+
+        QByteArray outside = readFile(at("disk.g64"));
+        const qsizetype size = outside.size();
+        outside.replace(12 + 4 * 2, 4, QByteArray("\xff\xff\xff\x00", 4));
+        QVERIFY(writeFile(at("outside.g64"), outside));
+        const Run refused = textconvert({"--list", at("outside.g64")});
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.err, "textconvert: " + at("outside.g64").toUtf8() +
+                                  ": The G64 is damaged: track 2 lies at byte 16777215, past the "
+                                  "file's end at byte " +
+                                  QByteArray::number(size) + "\n");
+
+        const QByteArray before = readFile(at("disk.g64"));
+        const Run write = textconvert({"--copy", at("note"), "-o", at("disk.g64") + "/new"});
+        QCOMPARE(write.status, 1);
+        QCOMPARE(write.err, "textconvert: " + at("disk.g64").toUtf8() +
+                                ": A G64 is read only: it holds the disk's tracks as the drive "
+                                "reads them, which a write would have to encode anew\n");
+        QCOMPARE(readFile(at("disk.g64")), before);
+    }
+
+    // A size near one of a kind of several sizes names the sizes it misses; one far from all,
+    // or of a kind of one size, is no image of the kind.
+    void sizesThatFitNoKind_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("d64 cut short") << "x.d64" << 175000
+                                       << "175,000 bytes is no D64: a D64 holds 174,848 bytes, or "
+                                          "175,531 with its error bytes";
+        QTest::newRow("d64 near 40 tracks") << "x.d64" << 196000
+                                            << "196,000 bytes is no D64: a D64 of 40 tracks holds "
+                                               "196,608 bytes, or 197,376 with its error bytes";
+        QTest::newRow("d81 near") << "x.d81" << 819201
+                                  << "819,201 bytes is no D81: a D81 holds 819,200 bytes, or "
+                                     "822,400 with its error bytes";
+        QTest::newRow("d64 far") << "x.d64" << 1000
+                                 << "It is not a disk image: no D64 has 1000 bytes";
+        QTest::newRow("d80 near") << "x.d80" << 533249
+                                  << "It is not a disk image: no D80 has 533249 bytes";
+    }
+    void sizesThatFitNoKind() {
+        QFETCH(QString, image);
+        QFETCH(int, size);
+        QFETCH(QString, refusal);
+        QVERIFY(writeFile(at(image), QByteArray(size, '\0')));
+        const Run list = textconvert({"--list", at(image)});
+        QCOMPARE(list.status, 1);
+        QCOMPARE(QString(list.err), "textconvert: " + at(image) + ": " + refusal + "\n");
     }
 
     // What is wrong with the image itself is the reason, for a listing, a read and a write

@@ -5,9 +5,12 @@
 // two sectors long.
 #include "Cbmconvert.h"
 #include "TestFiles.h"
+#include "disk/CvtFile.h"
 #include "disk/DiskImage.h"
 
+#include <QDir>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 
 namespace {
@@ -388,6 +391,90 @@ private slots:
         QCOMPARE(reasonOf(disk->bamAgrees()), QString());
         QCOMPARE(disk->freeBlocks(), freeBefore - 30 + 5 - 1);
         QCOMPARE(disk->read(*disk->find("records.usr")).value_or(QByteArray()), "PLAIN");
+    }
+
+    // A GEOS file goes in only as the disk's own check will see it: one of GEOS type 0, which a
+    // disk takes for a plain file, or with a record after an absent one, where the disk's index
+    // ends, is refused with what is wrong and the image stays byte for byte, taking writes as
+    // before. An empty record before a later one is sound: it goes in, checks clean, and
+    // cbmconvert extracts it without a word, every record as written.
+    void geosFilesCheckedBeforeTheyGoIn_data() {
+        QTest::addColumn<bool>("vlir");
+        QTest::addColumn<int>("geosType");
+        QTest::addColumn<int>("before"); // the state of record 1, before record 3's data
+        QTest::addColumn<QString>("refusal");
+        const auto empty = int(GeosFile::Record::State::Empty);
+        const auto absent = int(GeosFile::Record::State::Absent);
+        const QString typeZero = "The GEOS file is damaged: its GEOS type is 0, which makes a "
+                                 "disk take it for a plain file";
+        QTest::newRow("sequential of type 0") << false << 0 << empty << typeZero;
+        QTest::newRow("records of type 0") << true << 0 << empty << typeZero;
+        QTest::newRow("a record after the end")
+            << true << 7 << absent
+            << "The GEOS file is damaged: record 3 holds data after the end of its records at "
+               "record 1";
+        QTest::newRow("an empty record before one") << true << 7 << empty << QString();
+        QTest::newRow("sequential") << false << 7 << empty << QString();
+    }
+    void geosFilesCheckedBeforeTheyGoIn() {
+        QFETCH(bool, vlir);
+        QFETCH(int, geosType);
+        QFETCH(int, before);
+        QFETCH(QString, refusal);
+        QVERIFY(writeFile(at("plain.s00"), pc64("A PLAIN SEQ FILE", 0, pattern(600, 2))));
+        CBMCONVERT(tree.path(), "-D4", "disk.d64", "-p", "plain.s00");
+        auto disk = DiskImage::fromBytes(readFile(at("disk.d64")), DiskImage::Kind::D64);
+        QVERIFY(disk);
+        const QByteArray image = disk->bytes();
+
+        GeosFile file;
+        file.setCbmType(0x83);
+        file.setStructure(vlir ? GeosFile::Vlir : GeosFile::Sequential);
+        file.setGeosType(geosType);
+        // The icon's size and format, and the entry's types again, as cbmconvert looks for them
+        // to take it as a GEOS file.
+        file.setInfoBytes(2, "\x03\x15\xbf");
+        file.setInfoByte(GeosFile::kInfoCbmTypeAt, file.cbmType());
+        file.setInfoByte(GeosFile::kInfoGeosTypeAt, geosType);
+        file.setInfoByte(GeosFile::kInfoStructureAt, file.structure());
+        file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
+        file.data = pattern(300, 3);
+        file.records[0] = {GeosFile::Record::State::Data, pattern(500, 4)};
+        file.records[1].state = GeosFile::Record::State(before);
+        file.records[2].state = GeosFile::Record::State::Empty;
+        file.records[3] = {GeosFile::Record::State::Data, pattern(40, 5)};
+        const auto written = disk->writeGeos("Letter", file);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(reasonOf(written), refusal);
+            QCOMPARE(disk->bytes(), image);
+            VERIFY_WRITE(disk->write(QString("after"), "still takes a write"));
+            QCOMPARE(reasonOf(disk->check()), QString());
+            return;
+        }
+        VERIFY_WRITE(written);
+        QCOMPARE(reasonOf(disk->check()), QString());
+        QVERIFY(writeFile(at("disk.d64"), disk->bytes()));
+        QVERIFY(QDir().mkpath(at("out")));
+        QProcess tool;
+        tool.setWorkingDirectory(at("out"));
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start("cbmconvert", {"-N", "-d", "../disk.d64"});
+        QVERIFY2(tool.waitForFinished(30000), "cbmconvert -N -d did not finish");
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(tool.readAll()), QString());
+        // The one CVT cbmconvert extracts beside the plain file.
+        QList<QByteArray> extracted;
+        for (const QString& name : QDir(at("out")).entryList(QDir::Files))
+            if (const QByteArray bytes = readFile(at("out/" + name)); cvt::isCvt(bytes))
+                extracted.append(bytes);
+        QCOMPARE(extracted.size(), 1);
+        const auto read = cvt::read(extracted[0]);
+        QVERIFY(read && read->dropped.isEmpty());
+        QCOMPARE(read->file.isVlir(), vlir);
+        if (vlir)
+            QVERIFY(read->file.records == file.records);
+        else
+            QCOMPARE(read->file.data, file.data);
     }
 
     // A D82 whose BAM covers only its first side, in two sectors as an 8050's, lists the free

@@ -204,6 +204,21 @@ private slots:
                             "program's load address; its paragraphs end at byte $1f"));
     }
 
+    // Screen-code text with SpeedScript's return marks in a SEQ file is offered as SpeedScript;
+    // Yes reads every byte of it as text, as no program's load address starts it.
+    void aSequentialFileIsReadFromItsFirstByte() {
+        QVERIFY(writeFile(at("club.seq"), screenCodesOf("dear club,") + '\x1f' +
+                                              screenCodesOf("see you") + '\x1f'));
+        QuestionAnswerer answer(QMessageBox::Yes);
+        import("Option2", "club.seq");
+        QVERIFY(answer.question.startsWith("This file is a SpeedScript document, not a Fleet "
+                                           "System 2 document."));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("dear club,\rsee you\r"));
+        QCOMPARE(user->status(), asShown(at("club.seq")) +
+                                     "\nSpeedScript document, 1 page; read from its first byte, "
+                                     "as the file is no program and has no load address");
+    }
+
     void refusedFilesLeaveThePanesAsTheyWere_data() {
         QTest::addColumn<QByteArray>("option");
         QTest::addColumn<QString>("name");

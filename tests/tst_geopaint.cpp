@@ -7,6 +7,8 @@
 #include "convert/C64Colors.h"
 #include "convert/PngReader.h"
 #include "disk/CvtFile.h"
+#include "document/DocumentFormats.h"
+#include "document/DocumentKind.h"
 #include "document/GeoPaint.h"
 #include "io/DocumentImport.h"
 #include "io/FileLayer.h"
@@ -621,13 +623,18 @@ private slots:
         const auto source =
             readDocumentSource(files, Location::ofPath(realPicture("pic.FileIcons"), files));
         QVERIFY(source);
-        QCOMPARE(source->detected, DocumentKind::GeoPaint);
-        for (const ImportFormat format : {ImportFormat::GeoWrite, ImportFormat::FleetSystem2}) {
-            QCOMPARE(disagreementOf(format, source->detected), DocumentKind::None);
-            const auto imported = importDocument(*source, format, false);
-            QVERIFY(!imported);
-            QCOMPARE(imported.error(), QString("This file is a geoPaint picture of 640 × 720 "
-                                               "pixels, which holds no text for the pane."));
+        QCOMPARE(source->detected.format, documentFormats::named(u"geopaint"));
+        QCOMPARE(documentKindName(source->detected), QString("a geoPaint picture"));
+        // The GeoWrite option and Fleet System 2's, read as chosen or as the file is.
+        for (const char* option : {"Option6", "Option2"}) {
+            const DocumentFormat& format = *documentFormats::ofOption(QString(option));
+            QVERIFY(disagreementOf(format, source->detected).isNone());
+            for (const bool asDetected : {false, true}) {
+                const auto imported = importDocument(*source, format, asDetected);
+                QVERIFY(!imported);
+                QCOMPARE(imported.error(), QString("This file is a geoPaint picture of 640 × 720 "
+                                                   "pixels, which holds no text for the pane."));
+            }
         }
     }
 };

@@ -202,7 +202,7 @@ private slots:
             {"--make-document", "geowrite", tree.at("letter.txt"), "-o", tree.at("Letter.cvt")});
         QVERIFY2(made.status == 0, made.err.constData());
         const Run read = textconvert({"--document", tree.at("Letter.cvt")});
-        QCOMPARE(read.out, QByteArray("Dear reader,\nthis is *the* letter.\n\f\nA second page.\n"));
+        QCOMPARE(read.out, text);
 
         CBMCONVERT(tree.path(), "-D4", "taken.d64", "-n", "Letter.cvt");
         QVERIFY(listsAs(tree.at("taken.d64"), "Letter.usr", "geoWrite document V2.1"));

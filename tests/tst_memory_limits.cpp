@@ -1,7 +1,7 @@
-// Every command on 32 MB inputs (listings as large as --make-basic reads, a screen of more than
-// the limit) in a process allowed 256 MB of address space: each either does its work, or
-// refuses the input with its reason and status 1; none runs out of memory, aborts or dies of a
-// signal.
+// Every command on 32 MB inputs (listings as large as --make-basic reads, text as large as
+// --make-document reads, a screen of more than the limit) in a process allowed 256 MB of
+// address space: each either does its work, or refuses the input with its reason and status 1;
+// none runs out of memory, aborts or dies of a signal.
 #include "Cc1541.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
@@ -28,6 +28,8 @@
 namespace {
 
 constexpr qsizetype kInputBytes = qsizetype(32) << 20;
+// The most a document command reads of a FILE.
+constexpr qsizetype kDocumentBytes = qsizetype(16) << 20;
 constexpr qint64 kAddressSpace = qint64(256) << 20;
 
 // A process whose program may map no more than kAddressSpace.
@@ -71,6 +73,8 @@ private slots:
 
         QVERIFY(writeFile(at("petscii.seq"), filled("HELLO WORLD 123\r")));
         QVERIFY(writeFile(at("text.txt"), filled("hello world 123\n")));
+        // As much text as a document is made from.
+        QVERIFY(writeFile(at("text16.txt"), filled("hello world 123\n").left(kDocumentBytes)));
         QVERIFY(writeFile(at("returns.seq"), filled("\r")));
         // Listings as large as the program maker reads.
         const QByteArray line("10 rem\n");
@@ -161,6 +165,20 @@ private slots:
             << QString() << qint64(0) << QByteArray()
             << QByteArray("text.txt: It is larger than the 16 MiB this program reads of a "
                           "document");
+        // The most text a document is made from, in a document of as many bytes, or refused
+        // for its pages once read.
+        QTest::newRow("make-document speedscript, 16 MiB")
+            << QStringList{"--make-document", "speedscript", "-o", "made.prg", "text16.txt"}
+            << QString() << "made.prg" << qint64(kDocumentBytes + 2)
+            << QByteArray("\x00\x20\x08\x05\x0c\x0c\x0f\x20\x17\x0f\x12\x0c\x04\x20"
+                          "123\x1f",
+                          18)
+            << QByteArray();
+        QTest::newRow("make-document geowrite, 16 MiB")
+            << QStringList{"--make-document", "geowrite", "-o", "made.cvt", "text16.txt"}
+            << QString() << "made.cvt" << qint64(0) << QByteArray()
+            << QByteArray("text16.txt: The text needs 2411 pages; a geoWrite document holds at "
+                          "most 61.");
         QTest::newRow("make-basic, one long line")
             << QStringList{"--make-basic", "longline.txt"} << QString() << QString() << qint64(0)
             << QByteArray()

@@ -713,6 +713,13 @@ private slots:
         QTest::newRow("long count")
             << QByteArray("z{9999999999999999999 red}")
             << "line 1, column 2: a name in braces is longer than 16 characters" << QByteArray("Z");
+        QTest::newRow("sixteen characters")
+            << QByteArray("ab{abcdefghijklmnop}")
+            << "line 1, column 3: {abcdefghijklmnop} is no code name or number" << QByteArray("AB");
+        QTest::newRow("seventeen characters")
+            << QByteArray("ab{abcdefghijklmnopq}")
+            << "line 1, column 3: a name in braces is longer than 16 characters"
+            << QByteArray("AB");
         QTest::newRow("very long name")
             << QByteArray("{") + QByteArray(100000, 'q') + "}"
             << "line 1, column 1: a name in braces is longer than 16 characters" << QByteArray();

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
 #include "convert/PalettePng.h"
+#include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
 #include "document/DocumentKind.h"
@@ -131,7 +132,7 @@ private slots:
             QVERIFY2(cvt::build(read->file) == bytes, qPrintable(name));
             QCOMPARE(read->file.blocksOwned(), read->file.blocks());
             QVERIFY2(read->file.className().contains(" V"), qPrintable(name));
-            QCOMPARE(documentKindOf(bytes) != DocumentKind::None,
+            QCOMPARE(!documentKindOf(bytes).isNone(),
                      read->file.className().startsWith("Write Image"));
             if (!read->file.className().startsWith("Write Image"))
                 continue;
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(document.kind, kind);
         QCOMPARE(document.pageWidth, pageWidth);
         QVERIFY2(document.dropped.isEmpty(), qPrintable(document.dropped.join('\n')));
-        QCOMPARE(textOf(document), QByteArray("A\tB\nmigec\n\f\nEnd\n"));
+        QCOMPARE(textOf(document), QByteArray("A\tB\nmigec\n\fEnd\n"));
         QCOMPARE(document.pages.size(), std::size_t(2));
         const Paragraph& first = document.pages[0].paragraphs[0];
         QCOMPARE(first.runs.size(), std::size_t(2));
@@ -219,7 +220,7 @@ private slots:
             const auto read = geowrite::read(geoWriteDocument("Write Image V2.0"));
             copy = *read;
         }
-        QCOMPARE(textOf(*copy), QByteArray("A\tB\nmigec\n\f\nEnd\n"));
+        QCOMPARE(textOf(*copy), QByteArray("A\tB\nmigec\n\fEnd\n"));
         Document changed = *copy;
         changed.pages[0].paragraphs[0].runs[0].text[0] = u'Z';
         QCOMPARE(copy->pages[0].paragraphs[0].runs[0].text, QString("A\tB"));
@@ -325,6 +326,81 @@ private slots:
         file.records[1] = file.records[61] = file.records[62] = {};
         const auto read = geowrite::read(file, GermanLetters(choice));
         QCOMPARE(read->pages.at(0).paragraphs.at(0).text(), shown);
+    }
+
+    // Automatic German letters, told from the words the positions stand in: prose and sources
+    // with German comments read as German, however many brackets their code holds; English
+    // prose and sources without German stay as they are.
+    void germanLettersAreToldFromTheWords_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("german");
+        QTest::newRow("German prose")
+            << QStringList{"Liebe Gr|~e aus M}nchen!",
+                           "Wir w}nschen euch f}r das neue Jahr viel Gl}ck.",
+                           "Der B{cker hat heute ge|ffnet, da~ wir Br|tchen holen k|nnen."}
+            << true;
+        QTest::newRow("English prose with brackets and signs")
+            << QStringList{"See the notes [1] and {below}; a | b picks one.",
+                           "The path is ~/letters, about ~5 km from here.",
+                           "Use {name} for the name and [x] to tick."}
+            << false;
+        // Code full of [ ] { } as syntax, and three German words in its comments.
+        const QStringList code{"!macro PushW .a {",
+                               "\tlda\t[.a]",
+                               "\tpha",
+                               "\tlda\t[.a]+1",
+                               "\tpha",
+                               "}",
+                               "!if DEBUG {",
+                               "\tjsr\t[Trace]",
+                               "}",
+                               "\tldx\t#{ 0 }",
+                               "\tlda\t[r0],y",
+                               "\tsta\t[r1],y",
+                               "\tbne\t:1",
+                               "\tb\t{$0d},{$00}",
+                               "\trts"};
+        QTest::newRow("source with German comments")
+            << code + QStringList{"; Puffer f}r den Text.", "\tcpx\t#40\t; Bereich }berschritten?",
+                                  "\tbcs\t:Error\t; Kein g}ltiger Wert."}
+            << true;
+        QTest::newRow("source without German")
+            << code + QStringList{"; The text's buffer.", "\tcpx\t#40\t; Past the end?",
+                                  "\tlda\t#~MASK|BIT", "\tand\t#x}",
+                                  "\tbcs\t:Error\t; No valid value."}
+            << false;
+    }
+    void germanLettersAreToldFromTheWords() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, german);
+        GeosFile file = geoWriteDocument("Write Image V2.0");
+        file.records[0].bytes = rulerEscape(0, 479, {}, 0, 0) + fontEscape(0, 9, 0) +
+                                lines.join('\r').toLatin1() + "\r" + '\0';
+        file.records[1] = file.records[61] = file.records[62] = {};
+        const auto automatic = geowrite::read(file, GermanLetters::Automatic);
+        const auto told = geowrite::read(file, german ? GermanLetters::Yes : GermanLetters::No);
+        QCOMPARE(textOf(*automatic), textOf(*told));
+    }
+
+    // On the real disk, the documents that hold any of the positions (seven, sources with
+    // German comments) read as German automatically; the others hold none.
+    void realDiskReadsGermanWhereItIs() {
+        const auto disk =
+            containerFormats::open("geos.d64", readFile(QFINDTESTDATA("data/geos-disk.d64")));
+        QVERIFY(disk.ok());
+        int documents = 0, german = 0;
+        for (const Container::Entry& entry : (*disk)->entries()) {
+            const auto file = (*disk)->readGeos(entry);
+            if (!file || !file->className().startsWith("Write Image"))
+                continue;
+            ++documents;
+            const QByteArray automatic = textOf(*geowrite::read(*file, GermanLetters::Automatic));
+            QVERIFY2(automatic == textOf(*geowrite::read(*file, GermanLetters::Yes)),
+                     qPrintable(entry.listedName));
+            german += automatic != textOf(*geowrite::read(*file, GermanLetters::No));
+        }
+        QCOMPARE(documents, 10);
+        QCOMPARE(german, 7);
     }
 
     void cvtRefusesOrKeepsWhatReads() {
@@ -435,8 +511,8 @@ private slots:
             ++pages;
         }
         QCOMPARE(pages, 6);
-        QCOMPARE(QString::fromUtf8(textOf(*geowrite::read(*made))).remove(QStringLiteral("\f\n")),
-                 text);
+        // The pages split by size are the only breaks the text did not hold.
+        QCOMPARE(QString::fromUtf8(textOf(*geowrite::read(*made))).remove(u'\f'), text);
         // One paragraph longer than a page is cut across pages.
         const auto oneParagraph = makeGeoWrite(QString(20000, u'x'));
         QVERIFY(oneParagraph.ok());
@@ -458,10 +534,10 @@ private slots:
             << QString::fromUtf8(
                    "Line 2, column 3: geoWrite cannot hold the character \"ü\" (U+00FC).");
         QTest::newRow("geoWrite, replaced")
-            << false << QString::fromUtf8("für €") << "?" << false << "f?r ?\n";
+            << false << QString::fromUtf8("für €") << "?" << false << "f?r ?";
         QTest::newRow("geoWrite, German letters")
             << false << QString::fromUtf8("Größe für § 1") << "" << true
-            << QString::fromUtf8("Größe für § 1\n");
+            << QString::fromUtf8("Größe für § 1");
         QTest::newRow("geoWrite, German letters hold no brackets")
             << false << "a[1]"
             << "" << true << "Line 1, column 2: geoWrite cannot hold the character \"[\" (U+005B).";
@@ -474,7 +550,7 @@ private slots:
             << QString::fromUtf8(
                    "Line 1, column 2: SpeedScript cannot hold the character \"←\" (U+2190).");
         QTest::newRow("SpeedScript, replaced") << true << QString::fromUtf8("a~b\tc £") << "-"
-                                               << false << QString::fromUtf8("a-b-c £\n");
+                                               << false << QString::fromUtf8("a-b-c £");
     }
     void makingRefusesWhatTheTargetCannotHold() {
         QFETCH(bool, speedScript);
@@ -489,7 +565,8 @@ private slots:
         QString got;
         if (speedScript) {
             const auto made = makeSpeedScript(text, options);
-            got = made ? QString::fromUtf8(textOf(*speedscript::read(*made))) : made.error().text();
+            got = made ? QString::fromUtf8(textOf(*speedscript::read(*made, true)))
+                       : made.error().text();
         } else {
             const auto made = makeGeoWrite(text, options);
             got = made ? QString::fromUtf8(textOf(*geowrite::read(*made))) : made.error().text();
@@ -525,9 +602,9 @@ private slots:
         prg += QByteArray() + reverse('u') + '\x55' + reverse('u') + '\x1f'; // underlined "U"
         prg += QByteArray() + reverse('n') + '\x1f';                         // next page
         prg += QByteArray() + '\x10' + '2' + reverse('1') + '\x1f';          // a printer code
-        const auto read = speedscript::read(prg);
+        const auto read = speedscript::read(prg, true);
         QVERIFY(read.ok());
-        QCOMPARE(textOf(*read), QByteArray("l5r75\nhi\na#\nU\n\f\np2\n"));
+        QCOMPARE(textOf(*read), QByteArray("l5r75\nhi\na#\nU\n\fp2\n"));
         QVERIFY(read->pages[0].paragraphs[0].formatLine);
         QCOMPARE(read->pages[0].paragraphs[1].ruler.alignment, Alignment::Centre);
         QCOMPARE(read->pages[0].paragraphs[3].runs.at(0).style, kUnderline);
@@ -538,9 +615,10 @@ private slots:
         options.markdown = true;
         const auto made = makeSpeedScript("Hi <u>you</u>!\n\f\n", options);
         QVERIFY(made.ok());
+        // The line after the page break is a paragraph of its own, an empty one.
         QCOMPARE(*made, bytes({0x00, 0x20, 0x48, 0x09, 0x20, 0x95, 0x19, 0x0F, 0x15, 0x95, 0x21,
-                               0x1F, 0x8E, 0x1F}));
-        QCOMPARE(textOf(*speedscript::read(*made)), QByteArray("Hi you!\n\f\n"));
+                               0x1F, 0x8E, 0x1F, 0x1F}));
+        QCOMPARE(textOf(*speedscript::read(*made, true)), QByteArray("Hi you!\n\f\n"));
     }
 
     void wordWriterLayoutsRead_data() {
@@ -636,7 +714,8 @@ private slots:
     }
     void easyScriptFormatLinesInEitherForm() {
         QFETCH(QByteArray, file);
-        QCOMPARE(documentKindOf(bytes({0x01, 0x10}) + file), DocumentKind::EasyScript);
+        QCOMPARE(documentKindName(documentKindOf(bytes({0x01, 0x10}) + file)),
+                 QString("an Easy Script document"));
         const auto read = easyscript::read(bytes({0x01, 0x10}) + file, true);
         QVERIFY(read.ok());
         QCOMPARE(textOf(read->document), QByteArray("*lm10:rm70\nDear Sir,\nsee you\n"));
@@ -651,32 +730,34 @@ private slots:
         QCOMPARE(documentKindName(documentKindOf({}, &v20)), QString("a geoWrite V2.0 document"));
         QCOMPARE(documentKindName(documentKindOf(cvt::build(geoWriteDocument("Write Image V1.1")))),
                  QString("a geoWrite V1.x document"));
-        QCOMPARE(documentKindOf(cvt::build(*makeGeoWrite("x"))), DocumentKind::GeoWriteV21);
+        QCOMPARE(documentKindName(documentKindOf(cvt::build(*makeGeoWrite("x")))),
+                 QString("a geoWrite V2.1 document"));
         GeosFile scrap = v20;
         scrap.setInfoBytes(GeosFile::kClassAt,
                            QByteArray("Text  Scrap V2.0").leftJustified(20, '\0'));
-        QCOMPARE(documentKindOf({}, &scrap), DocumentKind::None);
+        QVERIFY(documentKindOf({}, &scrap).isNone());
         QCOMPARE(documentKindName(documentKindOf(*makeSpeedScript("A letter.\nAnother line.\n"))),
                  QString("a SpeedScript document"));
         const QByteArray wwText = bytes({0x48, 0x09, 0x20, 0x18, 255, 0x01, 255});
-        QCOMPARE(documentKindOf(QByteArray(1, '\xff') + QByteArray(255, '\x08') + wwText),
-                 DocumentKind::WordWriter3);
-        QCOMPARE(documentKindOf(QByteArray("\xfe\xff\xff"
-                                           "040401",
-                                           9) +
-                                '\0' + wwText),
-                 DocumentKind::WordWriter5);
-        QCOMPARE(documentKindOf("HELLO\rWORLD\r"), DocumentKind::None);
+        QCOMPARE(documentKindName(
+                     documentKindOf(QByteArray(1, '\xff') + QByteArray(255, '\x08') + wwText)),
+                 QString("a Word Writer 3 document"));
+        QCOMPARE(documentKindName(documentKindOf(QByteArray("\xfe\xff\xff"
+                                                            "040401",
+                                                            9) +
+                                                 '\0' + wwText)),
+                 QString("a Word Writer 5 document"));
+        QVERIFY(documentKindOf("HELLO\rWORLD\r").isNone());
         // The reader the kind names, the generic one saying what it assumed.
         const QByteArray cvtBytes = cvt::build(v20);
         const auto geoWrite = readDocumentAs(documentKindOf(cvtBytes), cvtBytes);
         QVERIFY(geoWrite.ok() && geoWrite->assumption.isEmpty());
         QCOMPARE(geoWrite->document.kind, QString("geoWrite V2.0 document"));
-        const auto unknown = readDocumentAs(DocumentKind::None, "HELLO\rWORLD\r");
+        const auto unknown = readDocumentAs(DocumentKind(), "HELLO\rWORLD\r");
         QCOMPARE(textOf(unknown->document), QByteArray("hello\nworld\n"));
         QCOMPARE(unknown->assumption, QString("read as PETSCII text; its paragraphs end at CR"));
-        QVERIFY(!readDocumentAs(DocumentKind::GeoWriteV20, "not a CVT").ok());
-        QCOMPARE(documentKindOf(QByteArray(200, '\x90')), DocumentKind::None);
+        QVERIFY(!readDocumentAs(documentKindAsked(u"geowrite", {}), "not a CVT").ok());
+        QVERIFY(documentKindOf(QByteArray(200, '\x90')).isNone());
     }
 };
 

@@ -75,10 +75,7 @@ void DirectoryList::list() {
     if (!inImage) {
         const FolderScan scan = scanFolder(files, dir.absolutePath()).value_or(FolderScan());
         children = scan.folders;
-        for (const QString& file : scan.files) {
-            if (isFolderLikeName(file) && entersAsFolder(files, dir.absoluteFilePath(file)))
-                images << file;
-        }
+        images = containersIn(files, dir.absolutePath(), scan);
     }
     QStringList chain;
     for (QDir up(dir.absolutePath());;) {

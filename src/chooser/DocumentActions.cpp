@@ -4,7 +4,9 @@
 #include "chooser/CutPanes.h"
 #include "chooser/StatusBox.h"
 #include "convert/NumberText.h"
+#include "document/DocumentFormats.h"
 #include "io/DocumentFiles.h"
+#include "io/DocumentImport.h"
 #include "io/DocumentService.h"
 #include "io/FileLayer.h"
 #include "platform/MessageBox.h"
@@ -83,7 +85,7 @@ std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& d
 }
 
 bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                            StatusBox& status, const Location& where, ImportFormat format,
+                            StatusBox& status, const Location& where, const DocumentFormat& format,
                             GermanLetters german) {
     std::optional<DocumentSource> source;
     runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
@@ -97,8 +99,7 @@ bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, C
     if (!source)
         return false;
     bool asDetected = false;
-    if (const DocumentKind other = disagreementOf(format, source->detected);
-        other != DocumentKind::None)
+    if (const DocumentKind other = disagreementOf(format, source->detected); !other.isNone())
         asDetected = askYesNo(window, disagreementQuestion(format, other));
     return runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         const auto imported = importDocument(*source, format, asDetected, german);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "document/GermanLetters.h"
-#include "io/DocumentImport.h"
 #include "io/Location.h"
 #include "io/PaneSide.h"
 
 #include <optional>
 
 class ChooserHost;
+struct DocumentFormat;
 class DocumentService;
 class FileLayer;
 class QWidget;
@@ -40,7 +40,7 @@ std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& d
 // question offers to read it as that; a file that cannot be read is refused and leaves both
 // panes as they were. Whether the ASCII pane took a document.
 bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                            StatusBox& status, const Location& where, ImportFormat format,
+                            StatusBox& status, const Location& where, const DocumentFormat& format,
                             GermanLetters german);
 // Saves the pane's bytes and CR LF at the place; whether they were written.
 bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,

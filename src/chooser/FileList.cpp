@@ -160,13 +160,20 @@ void FileList::list() {
         for (const Container::Entry& entry : listing->entries())
             if (m_entryTest(entry))
                 addItem(entry.listedName);
-    // A GEOS file's class is the second line of its tool tip.
+    // A GEOS file's class, and what is wrong with a damaged entry, are the tool tip's next
+    // lines.
     if (!listing)
         return;
     QHash<QString, QString> classes;
-    for (const Container::Entry& entry : listing->entries())
+    for (const Container::Entry& entry : listing->entries()) {
+        QStringList details;
         if (!entry.geosClass.isEmpty())
-            classes.insert(entry.listedName, entry.geosClass);
+            details << entry.geosClass;
+        if (!entry.warning.isEmpty())
+            details << QStringLiteral("Warning: ") + entry.warning;
+        if (!details.isEmpty())
+            classes.insert(entry.listedName, details.join(QLatin1Char('\n')));
+    }
     for (int i = 0; i < count() && !classes.isEmpty(); ++i)
         if (const auto found = classes.constFind(item(i)->text()); found != classes.cend())
             item(i)->setData(kToolTipDetailRole, *found);

@@ -10,5 +10,6 @@ class QListWidget;
 // hierarchy's entries is not part of the name.
 bool showEntryToolTip(QListWidget* list, QEvent* event);
 
-// The role of an entry's further line in its tool tip, under its name: a GEOS file's class.
+// The role of an entry's further lines in its tool tip, under its name: a GEOS file's class,
+// what a read of it warns of.
 constexpr int kToolTipDetailRole = Qt::UserRole + 40;

@@ -7,6 +7,7 @@
 #include "chooser/StatusBox.h"
 #include "convert/PatternRule.h"
 #include "convert/SaveExtension.h"
+#include "document/DocumentFormats.h"
 #include "help/frmFindSave_Help.h"
 #include "io/DocumentService.h"
 #include "io/FileLayer.h"
@@ -42,52 +43,23 @@
 #include <optional>
 
 namespace {
-// The files a word processor's documents are stored as inside a disk image or an archive.
-enum class StoredAs { Seq, SeqOrPrg, GeoWrite };
-
-bool isStoredAs(StoredAs stored, const Container::Entry& entry) {
-    switch (stored) {
-    case StoredAs::Seq:
-        return entry.type == Container::Seq;
-    case StoredAs::SeqOrPrg:
-        return entry.type == Container::Seq || entry.type == Container::Prg;
-    case StoredAs::GeoWrite:
-        break;
-    }
-    return entry.type == Container::Usr && (entry.flags & Container::GeoWrite);
+// The word-processor options, each its format's in the table of document formats; the option
+// chosen, or none.
+const DocumentFormat* formatOfOption(int listIndex) {
+    for (const DocumentFormat* format : documentFormats::chooserOptions())
+        if (format->option->listIndex == listIndex)
+            return format;
+    return nullptr;
 }
 
-// The extension list index each word-processor option selects, the format Done imports it as
-// (none: Word Writer 5's byte filter), the files it lists inside an image, and in a folder the
-// pattern it lists by when its entry's own is too narrow (GeoWrite documents travel as CVT
-// files too; the entry's box has no room to say so).
-struct OptionEntry {
-    const char* name;
-    const char* caption;
-    int left, top, width;
-    int listIndex;
-    std::optional<ImportFormat> format;
-    StoredAs stored;
-    const char* folderPattern = nullptr;
-};
-const OptionEntry kOptions[] = {
-    {"Option1", "Word Writer 5", 480, 6000, 1455, 1, std::nullopt, StoredAs::Seq},
-    {"Option2", "Fleet Systems 2", 480, 6480, 1215, 7, ImportFormat::FleetSystem2,
-     StoredAs::SeqOrPrg},
-    {"Option3", "Pocket Writer", 480, 6960, 1215, 4, ImportFormat::PocketWriter,
-     StoredAs::SeqOrPrg},
-    {"Option4", "PaperClip III", 2160, 6000, 1215, 5, ImportFormat::PaperClip3, StoredAs::SeqOrPrg},
-    {"Option5", "Bank Street Writer", 2160, 6480, 1215, 8, ImportFormat::BankStreetWriter,
-     StoredAs::SeqOrPrg},
-    {"Option6", "GeoWrite", 2160, 6960, 1215, 6, ImportFormat::GeoWrite, StoredAs::GeoWrite,
-     "*.GEO;*.CVT"},
-};
-
-const OptionEntry* optionListing(int listIndex) {
-    for (const OptionEntry& entry : kOptions)
-        if (entry.listIndex == listIndex)
-            return &entry;
-    return nullptr;
+// The pattern an option lists its documents by in a folder: each of its suffixes ("*.GEO;*.CVT"
+// for GeoWrite documents, which travel as CVT files too; the extension box's entry has no room
+// to say so).
+QString folderPatternOf(const ChooserOption& option) {
+    QStringList patterns;
+    for (const QString& suffix : option.suffixes)
+        patterns << QStringLiteral("*.") + suffix;
+    return patterns.join(QLatin1Char(';'));
 }
 
 // Whether geoWrite documents hold German letters, kept across runs: the choice's entries in
@@ -207,11 +179,15 @@ void frmFindSave::buildControls() {
 
     m_options = new QButtonGroup(this);
     QRadioButton** optionMembers[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6};
-    for (int i = 0; i < 6; ++i) {
-        const OptionEntry& entry = kOptions[i];
+    for (int i = 0; i < int(std::size(optionMembers)); ++i) {
+        const DocumentFormat* format =
+            documentFormats::ofOption(QStringLiteral("Option%1").arg(i + 1));
+        if (!format)
+            continue;
+        const ChooserOption& entry = *format->option;
         auto* option = placeControl<CaptionRadioButton>(
-            this, entry.name, twipsRect(entry.left, entry.top, entry.width, 495));
-        option->setText(QString::fromLatin1(entry.caption));
+            this, qPrintable(entry.name), twipsRect(entry.left, entry.top, entry.width, 495));
+        option->setText(entry.caption);
         option->raise();
         m_options->addButton(option, entry.listIndex);
         *optionMembers[i] = option;
@@ -233,9 +209,13 @@ void frmFindSave::buildControls() {
         placeButton(this, "cmdHelp", QStringLiteral("&Help"), twipsRect(7320, 6960, 975, 495));
     cmdHelp->setFont(sansSerifFont(9.75));
 
-    const QList<QWidget*> focusOrder = {
-        Drive1,  cmdDone, cmdCancel, Dir1,    File1,   txtSave, chkInclude, cboExtension,
-        cmdHelp, Option1, Option2,   Option3, Option4, Option5, Option6,    cboGerman};
+    // The options follow the other controls, in the order of their names.
+    QList<QWidget*> focusOrder = {Drive1,  cmdDone,    cmdCancel,    Dir1,   File1,
+                                  txtSave, chkInclude, cboExtension, cmdHelp};
+    for (QRadioButton** member : optionMembers)
+        if (*member)
+            focusOrder << *member;
+    focusOrder << cboGerman;
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     Drive1->setFocus();
@@ -263,9 +243,10 @@ void frmFindSave::connectRules() {
     connect(m_options, &QButtonGroup::idToggled, this, [this](int listIndex, bool checked) {
         if (checked)
             cboExtension->setCurrentIndex(listIndex);
-        const bool geoWrite = Option6->isChecked();
-        lblGerman->setVisible(geoWrite);
-        cboGerman->setVisible(geoWrite);
+        const DocumentFormat* chosen = formatOfOption(m_options->checkedId());
+        const bool german = chosen && chosen->germanLetters;
+        lblGerman->setVisible(german);
+        cboGerman->setVisible(german);
         applyPatternRule();
     });
     connect(cboGerman, &QComboBox::currentIndexChanged, this, [](int index) {
@@ -335,6 +316,18 @@ void frmFindSave::fillExtensionList(const QStringList& entries, int current) {
     m_extensionsFitted = false;
 }
 
+QStringList frmFindSave::extensionEntries() {
+    QStringList entries = {QStringLiteral("(*.*)"), QString(), QStringLiteral("(*.TXT)"),
+                           QStringLiteral("(*.SEQ)")};
+    for (const DocumentFormat* format : documentFormats::chooserOptions()) {
+        const ChooserOption& option = *format->option;
+        if (entries.size() <= option.listIndex)
+            entries.resize(option.listIndex + 1);
+        entries[option.listIndex] = QStringLiteral("(*.%1)").arg(option.suffixes.value(0));
+    }
+    return entries;
+}
+
 void frmFindSave::showEvent(QShowEvent* event) {
     if (!m_extensionsFitted) {
         m_extensionsFitted = true;
@@ -393,11 +386,12 @@ void frmFindSave::cmdDone_Click() {
         subOpenASCII();
         break;
     case ChooserMode::ImportDocument:
-        if (Option1->isChecked())
-            ConvertWW5();
-        else if (const OptionEntry* option = optionListing(m_options->checkedId());
-                 option && option->format)
-            importDocument(*option->format);
+        if (const DocumentFormat* format = formatOfOption(m_options->checkedId())) {
+            if (format->option->byteRule)
+                ConvertWW5();
+            else
+                importDocument(*format);
+        }
         break;
     case ChooserMode::None:
         break;
@@ -473,35 +467,29 @@ void frmFindSave::File1_Click(const QString& name) {
 }
 
 void frmFindSave::applyPatternRule() {
-    const OptionEntry* option = optionListing(m_options->checkedId());
-    // The option's own entry chosen in the box: its pattern, or the wider one it lists by.
+    const DocumentFormat* format = formatOfOption(m_options->checkedId());
+    const ChooserOption* option = format ? &*format->option : nullptr;
+    // The option's own entry chosen in the box: the option's pattern, which may be wider.
     const bool optionEntry =
         option && cboExtension->currentIndex() == option->listIndex &&
         cboExtension->currentText() == cboExtension->itemText(option->listIndex);
     // A text that holds no pattern leaves the file list as it is.
-    if (optionEntry && option->folderPattern)
-        File1->setPattern(QString::fromLatin1(option->folderPattern));
+    if (optionEntry)
+        File1->setPattern(folderPatternOf(*option));
     else if (const auto pattern = patternFromExtensionText(cboExtension->currentText()))
         File1->setPattern(*pattern);
     // Inside an image, while the list goes by the chosen word processor's pattern, it lists
     // that word processor's documents by their file type, as they have no PC suffix there.
-    const bool byType =
-        option && File1->pattern() ==
-                      (option->folderPattern
-                           ? QString::fromLatin1(option->folderPattern)
-                           : patternFromExtensionText(cboExtension->itemText(option->listIndex))
-                                 .value_or(QString()));
-    const int listedAs = byType ? int(option->stored) : -1;
+    const bool byType = option && File1->pattern() == folderPatternOf(*option);
+    const auto listedAs = byType ? format->storedAs : nullptr;
     if (listedAs == m_listedAs)
         return;
     m_listedAs = listedAs;
-    if (!byType) {
+    if (!listedAs) {
         File1->setEntryTest({});
         return;
     }
-    File1->setEntryTest([stored = option->stored](const Container::Entry& entry) {
-        return isStoredAs(stored, entry);
-    });
+    File1->setEntryTest(listedAs);
 }
 
 GermanLetters frmFindSave::germanLetters() const {
@@ -542,7 +530,7 @@ void frmFindSave::subSmallFile() {
     openFrom(this, PaneSide::Right, chosenPlace());
 }
 
-void frmFindSave::importDocument(ImportFormat format) {
+void frmFindSave::importDocument(const DocumentFormat& format) {
     if (txtSave->text().isEmpty()) {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;

@@ -5,13 +5,13 @@
 #include "chooser/CutPanes.h"
 #include "chooser/ImageVisit.h"
 #include "document/GermanLetters.h"
-#include "io/DocumentImport.h"
 #include "io/Location.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class DirectoryList;
+struct DocumentFormat;
 class DocumentService;
 class DriveList;
 class FileList;
@@ -59,6 +59,9 @@ public:
     // The extension box's entries, as the main window's load step gives them; the box is
     // fitted to them when the chooser first shows.
     void fillExtensionList(const QStringList& entries, int current);
+    // The entries the main window's load step gives: every file, the text and SEQ files, and at
+    // its index the pattern of each word-processor option.
+    static QStringList extensionEntries();
 
     // Enters a folder, disk image or archive in the directory list, as a double-click on it
     // does; the reason, with the list where it was, when it cannot be entered.
@@ -114,7 +117,7 @@ public:
     void subOpenASCII();
     void ConvertWW5();
     // The word-processor import of the chosen option other than Word Writer 5.
-    void importDocument(ImportFormat format);
+    void importDocument(const DocumentFormat& format);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,6 +166,7 @@ private:
     QButtonGroup* m_options = nullptr;
     QPointer<frmFindSave_Help> m_help;
     bool m_extensionsFitted = true;
-    // The kind of file the list shows inside an image by its type, or -1 for its pattern.
-    int m_listedAs = -1;
+    // The files the list shows inside an image by their type, or none while it goes by its
+    // pattern.
+    bool (*m_listedAs)(const Container::Entry&) = nullptr;
 };

@@ -58,7 +58,8 @@ QString helpOf(const CommandOption& option) {
     std::vector<std::pair<QStringList, QString>> taking;
     for (const Command& command : commands())
         if (const TakenOption* taken = command.taking(option))
-            taking.push_back({taken->values, dashed(command.name)});
+            taking.push_back({taken->values.isEmpty() ? option.wordNames() : taken->values,
+                              dashed(command.name)});
     QStringList groups;
     for (const auto& [values, names] : grouped(taking))
         groups << (values.isEmpty() ? orList(names)
@@ -70,7 +71,7 @@ QString helpOf(const CommandOption& option) {
 QString directoryHelp() {
     std::vector<std::pair<QString, QString>> streams;
     for (const Command& command : commands())
-        if (command.kind == CommandKind::Stream)
+        if (command.kind == &commandKinds::stream)
             streams.push_back({command.suffix, dashed(command.name)});
     QStringList groups;
     for (const auto& [suffix, names] : grouped(streams))
@@ -108,9 +109,11 @@ QString synopsisOf(const Command& command) {
     QString line = QLatin1String("  textconvert ") + dashed(command.name);
     if (!command.values.isEmpty())
         line += QLatin1Char(' ') + command.values.join(QLatin1Char('|'));
+    // The words a command takes of an option, where it takes words.
     auto valuesOf = [](const TakenOption& taken) {
-        return taken.values.isEmpty() ? taken.option->valueName
-                                      : taken.values.join(QLatin1Char('|'));
+        const QStringList& words =
+            taken.values.isEmpty() ? taken.option->wordNames() : taken.values;
+        return words.isEmpty() ? taken.option->valueName : words.join(QLatin1Char('|'));
     };
     for (const TakenOption& taken : command.options) {
         if (taken.option == command.attached)
@@ -124,23 +127,7 @@ QString synopsisOf(const Command& command) {
             line += QLatin1Char(' ') + valuesOf(taken);
         line += QLatin1Char(']');
     }
-    switch (command.kind) {
-    case CommandKind::Stream:
-        line += QLatin1String(" [-o OUT | -d DIR] [FILE ...]");
-        break;
-    case CommandKind::Screen:
-        line += QLatin1String(" [-o OUT] [FILE]");
-        break;
-    case CommandKind::Listing:
-        line += QLatin1String(" IMAGE");
-        break;
-    case CommandKind::Document:
-        line += QLatin1String(" [-o OUT | -d DIR] [FILE ...]");
-        break;
-    case CommandKind::MakeDocument:
-        line += QLatin1String(" [-o OUT] [FILE ...]");
-        break;
-    }
+    line += command.kind->synopsis;
     return wrapped(line);
 }
 
@@ -323,9 +310,20 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         const TakenOption* taken = command.taking(option);
         if (!taken)
             return usage(goesWith(option));
-        if (const QString wrong = option.read(*value, request); !wrong.isEmpty())
+        // A word of a list is read as itself, a synonym as the word it means.
+        QString word = *value;
+        if (!option.words.empty()) {
+            const OptionWord* named = option.wordNamed(*value);
+            if (!named)
+                return usage(
+                    QStringLiteral("unknown %1 '%2' (%3)")
+                        .arg(option.wordsAre, *value,
+                             orList(taken->values.isEmpty() ? option.wordNames() : taken->values)));
+            word = named->name;
+        }
+        if (const QString wrong = option.read(word, request); !wrong.isEmpty())
             return usage(wrong);
-        if (!taken->values.isEmpty() && !taken->values.contains(*value)) {
+        if (!taken->values.isEmpty() && !taken->values.contains(word)) {
             const QString shown = &option == attached
                                       ? dashed(command.name) + QLatin1Char('=') + *value
                                       : dashed(option.name) + QLatin1Char(' ') + *value;
@@ -338,28 +336,10 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
             if (const QString wrong = option->check(request); !wrong.isEmpty())
                 return usage(wrong);
 
-    const QString name = dashed(command.name);
-    switch (command.kind) {
-    case CommandKind::Listing:
-        if (request.files.size() != 1)
-            return usage(QStringLiteral("%1 takes one disk image").arg(name));
-        if (!request.output.isEmpty() || !request.directory.isEmpty())
-            return usage(QStringLiteral("%1 writes to standard output only").arg(name));
-        break;
-    case CommandKind::Screen:
-        if (request.files.size() > 1)
-            return usage(QStringLiteral("%1 takes one file").arg(name));
-        if (!request.directory.isEmpty())
-            return usage(QStringLiteral("%1 writes one screen; give -o, not -d").arg(name));
-        break;
-    case CommandKind::MakeDocument:
-        if (!request.directory.isEmpty())
-            return usage(QStringLiteral("%1 writes one document; give -o, not -d").arg(name));
-        break;
-    case CommandKind::Stream:
-    case CommandKind::Document:
-        break;
-    }
+    if (command.kind->usageFault)
+        if (const QString wrong = command.kind->usageFault(dashed(command.name), request);
+            !wrong.isEmpty())
+            return usage(wrong);
     if (!request.directory.isEmpty()) {
         if (request.files.isEmpty() || request.files.contains(QStringLiteral("-")))
             return usage(QStringLiteral("-d needs FILE names, not standard input"));

@@ -4,8 +4,6 @@
 #include "io/FileRefusal.h"
 #include "io/RawFiles.h"
 
-#include <optional>
-
 class FileLayer;
 
 // Runs a request on the files; gives the exit status: 0 when every file was done, 1 when any
@@ -20,32 +18,6 @@ void reportFailure(const QString& path, const QString& reason);
 // places with `/`; a place that is one of the request's paths, lies below one (a file in a typed
 // folder) or is the image or archive one names keeps the typed spelling (`\` on Windows).
 void reportRefusal(const FileRefusal& refusal, const CommandRequest& request);
-// The refusals of one run of a request: each reported as reportRefusal() does, the run failed
-// once any was.
-class RunRefusals {
-public:
-    explicit RunRefusals(const CommandRequest& request) : m_request(request) {}
-
-protected:
-    void fail(const FileRefusal& refusal) {
-        reportRefusal(refusal, m_request);
-        m_failed = true;
-    }
-    // Reports the refusal, if there is one; whether there was none.
-    bool failIf(const std::optional<FileRefusal>& refusal) {
-        if (refusal)
-            fail(*refusal);
-        return !refusal;
-    }
-    bool failed() const { return m_failed; }
-    // The exit status of the run so far: 1 once anything failed.
-    int status() const { return m_failed ? 1 : 0; }
-
-private:
-    const CommandRequest& m_request;
-    bool m_failed = false;
-};
-
 // Reports a line on standard error as "textconvert: text". Control characters, such as a
 // newline in a file's name, are written as escapes (\n, \x1b), so that each report stays one
 // line.

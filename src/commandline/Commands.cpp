@@ -1,10 +1,12 @@
 #include "commandline/Commands.h"
 
 #include "commandline/CommandOptions.h"
+#include "commandline/DocumentForms.h"
 #include "convert/BasicProgram.h"
 #include "convert/C64ColorNames.h"
 #include "convert/NamedCodes.h"
 #include "convert/PetsciiOfUnicode.h"
+#include "document/DocumentFormats.h"
 
 #include <algorithm>
 #include <limits>
@@ -236,6 +238,15 @@ QString readFormat(const QString& value, CommandRequest& request) {
     return {};
 }
 
+// The words of --format whose forms are drawn pages, which need the picture module.
+QStringList drawnFormNames() {
+    QStringList names;
+    for (const DocumentForm& form : documentForms())
+        if (form.drawn)
+            names << form.name;
+    return names;
+}
+
 QString readFonts(const QString& value, CommandRequest& request) {
     if (value.isEmpty())
         return QStringLiteral("--fonts needs a folder or a disk image");
@@ -252,14 +263,22 @@ QString readScale(const QString& value, CommandRequest& request) {
 }
 
 QString checkScale(const CommandRequest& request) {
-    if (request.documentFormat != QLatin1String("png") &&
-        request.documentFormat != QLatin1String("pdf"))
-        return QStringLiteral("--scale goes with --format png or pdf");
+    if (!documentFormNamed(request.documentFormat).drawn)
+        return QStringLiteral("--scale goes with --format %1")
+            .arg(drawnFormNames().join(QLatin1String(" or ")));
     return {};
 }
 
 QString readGerman(const QString& value, CommandRequest& request) {
     request.german = value;
+    return {};
+}
+
+QString checkGerman(const CommandRequest& request) {
+    // SpeedScript has no German letters to place, nor has a picture.
+    const DocumentFormat* made = documentFormats::named(request.makeTarget);
+    if (made && !made->germanLetters)
+        return QStringLiteral("--german goes with --document or --make-document geowrite");
     return {};
 }
 
@@ -273,28 +292,73 @@ QString readDither(const QString&, CommandRequest& request) {
     return {};
 }
 
+// Only a picture is dithered: a document of a format made from a file's bytes.
 QString checkDither(const CommandRequest& request) {
-    if (request.makeTarget != QLatin1String("geopaint"))
-        return QStringLiteral("--dither goes with --make-document geopaint");
-    return {};
+    const DocumentFormat* made = documentFormats::named(request.makeTarget);
+    if (made && made->makeOfBytes)
+        return {};
+    QStringList pictures;
+    for (const DocumentFormat& format : documentFormats::all())
+        if (format.makeOfBytes)
+            pictures << format.as;
+    return QStringLiteral("--dither goes with --make-document %1")
+        .arg(pictures.join(QLatin1String(" or ")));
 }
 
-const CommandOption kAs{QStringLiteral("as"), QStringLiteral("FORMAT"),
+// The words of --format: the forms a document is written in, each a row of its own.
+std::vector<OptionWord> formWords() {
+    std::vector<OptionWord> words;
+    for (const DocumentForm& form : documentForms())
+        words.push_back({form.name});
+    return words;
+}
+
+// "What the document is written as: plain text (unless given), ... or one HTML page ...".
+QString formHelp() {
+    QStringList said;
+    for (const DocumentForm& form : documentForms())
+        said << form.help;
+    const QString last = said.takeLast();
+    return QStringLiteral("What the document is written as: ") +
+           (said.isEmpty() ? last
+                           : said.join(QLatin1String(", ")) + QLatin1String(", or ") + last) +
+           QLatin1Char('.');
+}
+
+QString wordsShown(const std::vector<OptionWord>& words) {
+    QStringList names;
+    for (const OptionWord& word : words)
+        names << word.name;
+    return names.join(QLatin1Char('|'));
+}
+
+// The words of --as: the --as names of the table of document formats, and auto.
+std::vector<OptionWord> asWords() {
+    std::vector<OptionWord> words;
+    for (const QString& name : documentFormats::asNames())
+        words.push_back({name});
+    return words;
+}
+
+const CommandOption kAs{QStringLiteral("as"),
+                        QStringLiteral("FORMAT"),
                         QStringLiteral("The word processor the document is read as; auto "
                                        "(unless given) tells it from the file, generic reads "
                                        "it as plain text."),
-                        readAs};
-const CommandOption kFormat{
-    QStringLiteral("format"),
-    QStringLiteral("text|markdown|html|png|pdf"),
-    QStringLiteral("What the document is written as: plain text (unless given), Markdown with "
-                   "its pictures as PNG files beside OUT (OUT-1.png, ...), one HTML page with "
-                   "its pictures inline, its pages as geoWrite draws them in PNG files, one a "
-                   "page (OUT-1.png, ...), or in one PDF file with its text selectable."),
-    readFormat,
-    nullptr,
-    true,
-    {QStringLiteral("png"), QStringLiteral("pdf")}};
+                        readAs,
+                        nullptr,
+                        false,
+                        asWords(),
+                        QStringLiteral("word processor")};
+const CommandOption kFormat{QStringLiteral("format"),
+                            wordsShown(formWords()),
+                            formHelp(),
+                            readFormat,
+                            nullptr,
+                            true,
+                            formWords(),
+                            QStringLiteral("output format"),
+                            drawnFormNames()};
 const CommandOption kFonts{
     QStringLiteral("fonts"), QStringLiteral("DIR"),
     QStringLiteral("Where the pages' GEOS fonts are looked for once the document's own disk or "
@@ -311,14 +375,38 @@ const CommandOption kDither{QStringLiteral("dither"),
                                            "giving each pixel its card's nearer colour."),
                             readDither,
                             checkDither};
+const std::vector<OptionWord> kGermanWords{{QStringLiteral("yes"), {QStringLiteral("always")}},
+                                           {QStringLiteral("no"), {QStringLiteral("never")}},
+                                           {QStringLiteral("auto"), {QStringLiteral("automatic")}}};
+
 const CommandOption kGerman{
-    QStringLiteral("german"), QStringLiteral("yes|no|auto"),
+    QStringLiteral("german"),
+    wordsShown(kGermanWords),
     QStringLiteral("Whether a geoWrite document's @ [ \\ ] { | } ~ are German GEOS's "
                    "\u00a7 \u00c4 \u00d6 \u00dc \u00e4 \u00f6 \u00fc \u00df: auto (unless "
-                   "given) tells it from the text."),
-    readGerman};
+                   "given) tells it from the text; a document made with yes writes those letters "
+                   "there. The window's always, never and automatic are taken too."),
+    readGerman,
+    checkGerman,
+    false,
+    kGermanWords,
+    QStringLiteral("choice of German letters")};
 
 } // namespace
+
+QStringList CommandOption::wordNames() const {
+    QStringList names;
+    for (const OptionWord& word : words)
+        names << word.name;
+    return names;
+}
+
+const OptionWord* CommandOption::wordNamed(const QString& value) const {
+    const auto found = std::find_if(words.begin(), words.end(), [&](const OptionWord& word) {
+        return word.name == value || word.synonyms.contains(value);
+    });
+    return found == words.end() ? nullptr : &*found;
+}
 
 const TakenOption* Command::taking(const CommandOption& option) const {
     const auto found = std::find_if(options.begin(), options.end(),
@@ -346,20 +434,20 @@ const std::vector<Command>& commands() {
         return std::vector<Command>{
             {.name = QStringLiteral("to-petscii"),
              .help = QStringLiteral("ASCII to PETSCII, the \">>>\" rule."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kEol, toPetsciiEnds}},
              .suffix = seq,
              .rule = [](const CommandRequest& r) { return toPetsciiRule(r.ends); }},
             {.name = QStringLiteral("to-ascii"),
              .help = QStringLiteral("PETSCII to ASCII, the \"<<<\" rule."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kEol, fromPetsciiEnds}},
              .suffix = txt,
              .rule = [](const CommandRequest& r) { return toAsciiRule(r.ends); }},
             {.name = QStringLiteral("to-unicode"),
              .help = QStringLiteral("PETSCII to UTF-8 text; --to-unicode=lower starts in the "
                                     "lower/upper case set."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kSet, fixedSets}},
              .attached = &kSet,
              .suffix = txt,
@@ -370,7 +458,7 @@ const std::vector<Command>& commands() {
                                     "the lower/upper case set. A character with no PETSCII form "
                                     "is refused with its line and column, unless --replace "
                                     "gives its stand-in."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kSet, fixedSets}, {&kReplace, {}}},
              .attached = &kSet,
              .suffix = seq,
@@ -384,7 +472,7 @@ const std::vector<Command>& commands() {
                  }},
             {.name = QStringLiteral("to-text"),
              .help = QStringLiteral("PETSCII to text with control codes as {names}."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kEol, fromPetsciiEnds}},
              .suffix = txt,
              .rule =
@@ -395,13 +483,13 @@ const std::vector<Command>& commands() {
                  }},
             {.name = QStringLiteral("from-text"),
              .help = QStringLiteral("Text with {names} back to PETSCII."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .suffix = seq,
              .rule = [](const CommandRequest&) { return fromNamedTextRule(); }},
             {.name = QStringLiteral("list-basic"),
              .help = QStringLiteral("A BASIC program (PRG) as its listing, {names} in it; what the "
                                     "listing cannot keep is said as a warning."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kEol, fromPetsciiEnds}, {&kBasic, {}}},
              .suffix = txt,
              .rule =
@@ -412,7 +500,7 @@ const std::vector<Command>& commands() {
                  }},
             {.name = QStringLiteral("make-basic"),
              .help = QStringLiteral("A listing back to its BASIC program (PRG)."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .options = {{&kLoadAddress, {}}, {&kBasic, {}}},
              .suffix = QStringLiteral(".prg"),
              .rule =
@@ -421,7 +509,7 @@ const std::vector<Command>& commands() {
                  }},
             {.name = QStringLiteral("screen"),
              .help = QStringLiteral("The Commodore screen FILE prints, as text."),
-             .kind = CommandKind::Screen,
+             .kind = &commandKinds::screen,
              .options = {{&kAnsi, {}},
                          {&kPng, {}},
                          {&kSet, screenSets},
@@ -430,45 +518,36 @@ const std::vector<Command>& commands() {
                          {&kAt, {}}}},
             {.name = QStringLiteral("ww5"),
              .help = QStringLiteral("The Word Writer 5 byte filter."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .suffix = txt,
              .rule = [](const CommandRequest&) { return ww5Rule(); }},
             {.name = QStringLiteral("copy"),
              .help = QStringLiteral("The bytes unchanged."),
-             .kind = CommandKind::Stream,
+             .kind = &commandKinds::stream,
              .rule = [](const CommandRequest&) { return copyRule(); }},
             {.name = QStringLiteral("document"),
              .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
                                     "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
                                     "it cannot show is said as a warning. A geoPaint picture is "
                                     "a page that holds the picture."),
-             .kind = CommandKind::Document,
-             .options = {{&kAs,
-                          {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
-                           QStringLiteral("wordwriter"), QStringLiteral("easyscript"),
-                           QStringLiteral("generic"), QStringLiteral("auto")}},
-                         {&kFormat,
-                          {QStringLiteral("text"), QStringLiteral("markdown"),
-                           QStringLiteral("html"), QStringLiteral("png"), QStringLiteral("pdf")}},
-                         {&kGerman,
-                          {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("auto")}},
-                         {&kFonts, {}},
-                         {&kScale, {}}}},
+             .kind = &commandKinds::document,
+             .options = {{&kAs, {}}, {&kFormat, {}}, {&kGerman, {}}, {&kFonts, {}}, {&kScale, {}}}},
             {.name = QStringLiteral("make-document"),
              .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
                                     "FILE) as a geoWrite V2.1 document, a CVT file or, into a "
                                     "disk image, the GEOS file; or as a SpeedScript PRG; or a "
                                     "PNG picture of up to 640 × 720 pixels as a geoPaint "
                                     "picture, two of the C64's colours a card."),
-             .kind = CommandKind::MakeDocument,
-             .options = {{&kReplace, {}}, {&kDither, {}}},
-             .values = {QStringLiteral("geowrite"), QStringLiteral("speedscript"),
-                        QStringLiteral("geopaint")},
+             .kind = &commandKinds::makeDocument,
+             .options = {{&kReplace, {}},
+                         {&kGerman, {QStringLiteral("yes"), QStringLiteral("no")}},
+                         {&kDither, {}}},
+             .values = documentFormats::makeNames(),
              .readValue = readMakeTarget},
             {.name = QStringLiteral("list"),
              .help = QStringLiteral("The files in the disk image IMAGE, after its header line "
                                     "(the disk's name, ID and DOS type, or a tape's name)."),
-             .kind = CommandKind::Listing,
+             .kind = &commandKinds::listing,
              .options = {{&kBare, {}}}},
         };
     }();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandline/CommandKinds.h"
 #include "convert/StreamRules.h"
 
 #include <QString>
@@ -9,13 +10,11 @@
 
 struct CommandRequest;
 
-// What a command writes, which also says what it reads and where its output may go.
-enum class CommandKind {
-    Stream,       // a rule over bytes: FILEs or standard input, to -o, -d or standard output
-    Screen,       // one FILE printed on the Commodore screen, to -o or standard output
-    Listing,      // the files in one disk image, to standard output
-    Document,     // word-processor documents as UTF-8 text, Markdown or HTML
-    MakeDocument, // UTF-8 text as a word-processor document
+// A word an option takes from a list, and the other words that mean the same (the window's
+// own, for one).
+struct OptionWord {
+    QString name;
+    QStringList synonyms{};
 };
 
 // An option that only some commands take; the commands that take it name it in their rows, and
@@ -29,14 +28,25 @@ struct CommandOption {
     QString (*read)(const QString& value, CommandRequest& request) = nullptr;
     // Once every option is read: what is wrong with the request as a whole, if anything.
     QString (*check)(const CommandRequest& request) = nullptr;
-    bool drawsPicture = false;   // the command then needs Qt's GUI classes
-    QStringList drawingValues{}; // when not empty, only these values of it draw one
+    bool drawsPicture = false; // the command then needs Qt's GUI classes
+    // The words it takes, for an option that takes one of a list: a synonym is read as its
+    // word, and any other value is refused as no `wordsAre` ("unknown output format 'pdf'
+    // (text, markdown or html)"). Empty for an option whose reader judges its value itself.
+    std::vector<OptionWord> words{};
+    QString wordsAre{};
+    // For an option that draws: when not empty, only these of its words draw (--format png).
+    QStringList drawingValues{};
+
+    // The words by their names, in their order.
+    QStringList wordNames() const;
+    // The word a value names, itself or as a synonym; null for none.
+    const OptionWord* wordNamed(const QString& value) const;
 };
 
 // A command-specific option as one command takes it.
 struct TakenOption {
     const CommandOption* option = nullptr;
-    QStringList values{}; // the values this command takes; empty for all the option reads
+    QStringList values{}; // the values this command takes; empty for all the option takes
 };
 
 // One command of the command line: all that the parser, the help text and the runner know of
@@ -44,7 +54,7 @@ struct TakenOption {
 struct Command {
     QString name{}; // the option that asks for it, without the dashes
     QString help{};
-    CommandKind kind = CommandKind::Stream;
+    const CommandKind* kind = &commandKinds::stream;
     std::vector<TakenOption> options{};
     // An option also given as --NAME=VALUE (--to-unicode=lower); one of `options`.
     const CommandOption* attached = nullptr;

@@ -5,6 +5,8 @@
 #include "io/FileLayer.h"
 #include "io/NativeFiles.h"
 #include "io/RawFiles.h"
+#include "io/SafeSave.h"
+#include "io/SaveBatch.h"
 #include "io/SystemError.h"
 
 #include <QFile>
@@ -99,11 +101,20 @@ public:
         return !m_refusal;
     }
     std::optional<FileRefusal> finish() override {
-        if (!m_refusal)
-            if (auto committed =
-                    m_batch ? m_output->commitInto(*m_batch, m_path) : m_output->commit();
-                !committed)
-                m_refusal = FileRefusal{m_path, committed.error()};
+        if (m_refusal) {
+            m_output.reset();
+            return m_refusal;
+        }
+        if (m_batch && m_batch->inGroup() && m_output->save().writesInPlace()) {
+            // Written in place, it would land at once, ahead of the files it goes with: it waits
+            // for its turn in the group.
+            auto held = std::make_shared<FileLayer::Output>(std::move(*m_output));
+            m_batch->addInTurn(m_path, [held] { return held->commit(); });
+        } else if (auto committed =
+                       m_batch ? m_output->commitInto(*m_batch, m_path) : m_output->commit();
+                   !committed) {
+            m_refusal = FileRefusal{m_path, committed.error()};
+        }
         m_output.reset();
         return m_refusal;
     }

@@ -65,13 +65,19 @@ struct Item {
     int column;
 };
 
-// The keywords by their first character, each list in token order: a keyword's first letter
-// matches only as itself, so only these are tried where a character starts one.
+// The keywords by their first character, each list in token order, with each keyword's length:
+// a keyword's first letter matches only as itself, so only these are tried where a character
+// starts one.
 struct KeywordsByFirst {
-    std::vector<std::uint8_t> of[256];
+    struct Keyword {
+        std::uint8_t index;
+        std::uint8_t length;
+    };
+    std::vector<Keyword> of[256];
     KeywordsByFirst() {
         for (int k = 0; k < kBasic4Count; ++k)
-            of[std::uint8_t(kKeywords[k][0])].push_back(std::uint8_t(k));
+            of[std::uint8_t(kKeywords[k][0])].push_back(
+                {std::uint8_t(k), std::uint8_t(std::strlen(kKeywords[k]))});
     }
 };
 
@@ -80,33 +86,46 @@ const KeywordsByFirst& keywordsByFirst() {
     return byFirst;
 }
 
-// The keyword matching at items[at], as the editor matches it: its letters in lower case, or its
-// first letters and then the next one as a capital; the first in token order that matches.
-// Gives the token and how many items it takes.
-std::optional<std::pair<std::uint8_t, int>> keywordAt(std::span<const Item> items, size_t at,
-                                                      BasicDialect dialect) {
+// The keyword matching where a character `first` starts, as the editor matches it: its letters
+// in lower case, or its first letters and then the next one as a capital; the first in token
+// order that matches. `next(i)` gives the character i places on, or -1 where there is none that
+// can be part of a keyword (a code in braces, the line's end). Gives the token and how many
+// characters it takes.
+template <typename Next>
+std::optional<std::pair<std::uint8_t, int>> keywordMatching(const KeywordsByFirst& byFirst,
+                                                            std::uint8_t first, Next&& next,
+                                                            BasicDialect dialect) {
     const int count = keywordCount(dialect);
-    if (items[at].braced)
-        return std::nullopt;
-    for (const std::uint8_t k : keywordsByFirst().of[items[at].value]) {
-        if (k >= count)
+    for (const KeywordsByFirst::Keyword k : byFirst.of[first]) {
+        if (k.index >= count)
             break;
-        const char* keyword = kKeywords[k];
+        const char* keyword = kKeywords[k.index];
         int i = 1;
-        for (; keyword[i]; ++i) {
-            if (at + i >= items.size() || items[at + i].braced)
-                break;
-            const char c = char(items[at + i].value);
-            if (c == keyword[i])
+        for (; i < k.length; ++i) {
+            const int c = next(i);
+            if (c == std::uint8_t(keyword[i]))
                 continue;
             if (c >= 'A' && c <= 'Z' && char(c + 32) == keyword[i])
-                return std::pair{std::uint8_t(kFirstToken + k), i + 1};
+                return std::pair{std::uint8_t(kFirstToken + k.index), i + 1};
             break;
         }
-        if (!keyword[i])
-            return std::pair{std::uint8_t(kFirstToken + k), i};
+        if (i == k.length)
+            return std::pair{std::uint8_t(kFirstToken + k.index), i};
     }
     return std::nullopt;
+}
+
+// The same at items[at].
+std::optional<std::pair<std::uint8_t, int>> keywordAt(std::span<const Item> items, size_t at,
+                                                      BasicDialect dialect) {
+    if (items[at].braced)
+        return std::nullopt;
+    return keywordMatching(
+        keywordsByFirst(), items[at].value,
+        [&](size_t i) {
+            return at + i >= items.size() || items[at + i].braced ? -1 : int(items[at + i].value);
+        },
+        dialect);
 }
 
 // The longest keyword, in items: how far past its first item a keyword's match reads.
@@ -132,35 +151,27 @@ std::pair<std::uint8_t, int> codeAt(std::span<const Item> items, size_t at, cons
     return {ToSEQCode(item.value), 1};
 }
 
-// A line's text as the editor stores it. Fails at the item that would give a 0 byte, which
-// would end the line.
-std::optional<QByteArray> tokenize(const std::vector<Item>& items, BasicDialect dialect,
-                                   int* badColumn, int* keywords = nullptr) {
-    QByteArray line;
-    LineMode mode;
-    auto put = [&](std::uint8_t code, const Item& item) {
-        if (code == 0) {
-            *badColumn = item.column;
-            return false;
-        }
-        line.append(char(code));
-        mode.after(code);
-        return true;
-    };
-    for (size_t at = 0; at < items.size();) {
-        const auto [code, taken] = codeAt(items, at, mode, dialect);
-        // A keyword of letters, or ? for PRINT; not the one-character operators.
-        if (keywords && (taken > 1 || (code == kPrint && !items[at].braced)))
-            ++*keywords;
-        if (!put(code, items[at]))
-            return std::nullopt;
-        at += taken;
-    }
-    return line;
-}
-
 Unexpected<NamedTextError> fail(int line, int column, const QString& what) {
     return unexpected(NamedTextError{line, column, what});
+}
+
+// The code of the brace at text[at], as the notation reads it, and where its } is.
+Expected<std::pair<std::uint8_t, qsizetype>, NamedTextError>
+braceAt(QByteArrayView text, qsizetype at, int line, int column) {
+    qsizetype close = at + 1;
+    while (close < text.size() && text[close] != '}' && text[close] != '{')
+        ++close;
+    if (close == text.size() || text[close] == '{')
+        return fail(line, column, QStringLiteral("a { with no } after it"));
+    const QByteArrayView name = text.sliced(at + 1, close - at - 1);
+    if (name.size() > 16)
+        return fail(line, column, QStringLiteral("a name in braces is longer than 16 characters"));
+    const auto code = codeOfName(name);
+    if (!code)
+        return fail(line, column,
+                    QStringLiteral("{%1} is no code name or number")
+                        .arg(QString::fromLatin1(name.data(), name.size())));
+    return std::pair{*code, close};
 }
 
 // A line's text, from its first byte after the number, as items; braces as the notation reads
@@ -174,21 +185,73 @@ Expected<void, NamedTextError> itemsOf(QByteArrayView text, int line, int firstC
             items.push_back({std::uint8_t(text[i]), false, column});
             continue;
         }
-        const qsizetype close = text.indexOf('}', i + 1);
-        const qsizetype open = text.indexOf('{', i + 1);
-        if (close < 0 || (open >= 0 && open < close))
-            return fail(line, column, QStringLiteral("a { with no } after it"));
-        const QByteArrayView name = text.sliced(i + 1, close - i - 1);
-        if (name.size() > 16)
-            return fail(line, column,
-                        QStringLiteral("a name in braces is longer than 16 characters"));
-        const auto code = codeOfName(name);
-        if (!code)
-            return fail(line, column,
-                        QStringLiteral("{%1} is no code name or number")
-                            .arg(QString::fromLatin1(name.data(), name.size())));
-        items.push_back({*code, true, column});
-        i = close;
+        const auto brace = braceAt(text, i, line, column);
+        if (!brace)
+            return unexpected(brace.error());
+        items.push_back({brace->first, true, column});
+        i = brace->second;
+    }
+    return {};
+}
+
+// A line's text, from its first byte after the number, as the editor stores it, written at
+// `out`, which has room for a byte a character: each character and each brace read as codeAt
+// reads the line's items (a keyword's characters are never a brace's, so it matches the text
+// as it matches the items). Fails at the first brace that is no code, or else at the first
+// character or brace that would give a 0 byte, which would end the line. Counts the keywords
+// it stores: a token of more than one character, and PRINT's code from anything but a brace.
+Expected<void, NamedTextError> storeLineText(QByteArrayView text, int line, int firstColumn,
+                                             BasicDialect dialect, char*& out, int* keywords) {
+    const std::uint8_t* const toPetscii = toSEQTable();
+    const KeywordsByFirst& byFirst = keywordsByFirst();
+    const qsizetype size = text.size();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    LineMode mode;
+    for (qsizetype i = 0; i < size;) {
+        const std::uint8_t c = bytes[i];
+        std::uint8_t code;
+        qsizetype taken = 1;
+        if (c == '{') {
+            const auto brace = braceAt(text, i, line, firstColumn + int(i));
+            if (!brace)
+                return unexpected(brace.error());
+            code = brace->first;
+            taken = brace->second - i + 1;
+        } else if (!mode.tokens() || c == ' ' || c == '"') {
+            code = toPetscii[c];
+        } else if (c == '?') {
+            code = kPrint;
+        } else if (c == '~') {
+            code = kPi;
+        } else if (const auto keyword = keywordMatching(
+                       byFirst, c,
+                       [&](qsizetype k) { return i + k < size ? int(bytes[i + k]) : -1; },
+                       dialect)) {
+            code = keyword->first;
+            taken = keyword->second;
+        } else {
+            code = toPetscii[c];
+        }
+        // A keyword of letters, or PRINT's code from ? or as itself; not the one-character
+        // operators.
+        if (keywords && c != '{' && (taken > 1 || code == kPrint))
+            ++*keywords;
+        if (code == 0) {
+            // A later brace that is no code is told first, as it is for a line read whole
+            // before it is stored.
+            for (qsizetype k = i + taken; k < size; ++k)
+                if (text[k] == '{') {
+                    const auto brace = braceAt(text, k, line, firstColumn + int(k));
+                    if (!brace)
+                        return unexpected(brace.error());
+                    k = brace->second;
+                }
+            return fail(line, firstColumn + int(i),
+                        QStringLiteral("the code 0 cannot be in a line: it ends the line"));
+        }
+        *out++ = char(code);
+        mode.after(code);
+        i += taken;
     }
     return {};
 }
@@ -235,10 +298,10 @@ bool readingEndsWithin(std::span<const Item> items, BasicDialect dialect) {
     if (first.braced || first.value == ' ' || first.value == '"' || first.value == '?' ||
         first.value == '~')
         return true;
-    for (const std::uint8_t k : keywordsByFirst().of[first.value]) {
-        if (k >= keywordCount(dialect))
+    for (const KeywordsByFirst::Keyword k : keywordsByFirst().of[first.value]) {
+        if (k.index >= keywordCount(dialect))
             break;
-        const char* keyword = kKeywords[k];
+        const char* keyword = kKeywords[k.index];
         bool differs = false;
         for (size_t i = 1; keyword[i] && !differs; ++i) {
             if (i >= items.size())
@@ -316,10 +379,9 @@ struct ByteSpellings {
                 spelling.readsBack =
                     spelling.alone && codeAt(items, 0, mode, dialect) ==
                                           std::pair{std::uint8_t(code), int(items.size())};
-                for (const std::uint8_t k : keywordsByFirst().of[items.front().value])
-                    if (k < keywordCount(dialect))
-                        spelling.readsAhead =
-                            std::max(spelling.readsAhead, std::uint8_t(std::strlen(kKeywords[k])));
+                for (const KeywordsByFirst::Keyword k : keywordsByFirst().of[items.front().value])
+                    if (k.index < keywordCount(dialect))
+                        spelling.readsAhead = std::max(spelling.readsAhead, k.length);
             }
         }
     }
@@ -641,13 +703,17 @@ namespace {
 // The program of a listing, counting the keywords it made.
 Expected<QByteArray, NamedTextError>
 makeProgram(QByteArrayView text, const BasicProgramOptions& options, int* keywords) {
+    // Every line's stored bytes, one after the other, each at most a byte a character of the
+    // text.
+    QByteArray stored(text.size(), Qt::Uninitialized);
+    char* out = stored.data();
     struct Line {
-        QByteArray bytes;
+        int number;
         int textLine;
+        qsizetype start, size; // in `stored`
     };
-    std::map<int, Line> lines;
+    std::vector<Line> lines;
     std::uint16_t load = options.loadAddress;
-    std::vector<Item> items;
     int lineNumber = 0;
     for (qsizetype at = 0; at <= text.size();) {
         // A line feed, CR LF or a lone CR ends a line of text.
@@ -690,38 +756,43 @@ makeProgram(QByteArrayView text, const BasicProgramOptions& options, int* keywor
             ++i;
         // Each byte of a line is spelled in at most a name of 16 characters in braces, so a
         // line with more text than that for every byte of memory cannot fit; it is refused
-        // before its text is read into items, which take more memory than the text.
+        // before its text is read.
         constexpr qsizetype kLongestLineText = (16 + 2) * 0x10000;
         if (line.size() - i > kLongestLineText)
             return fail(
                 lineNumber, 1,
                 QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
                     .arg(number));
-        if (auto read = itemsOf(line.sliced(i), lineNumber, int(i) + 1, items); !read)
+        char* const lineStart = out;
+        if (auto read = storeLineText(line.sliced(i), lineNumber, int(i) + 1, options.dialect, out,
+                                      keywords);
+            !read)
             return unexpected(read.error());
-        int badColumn = 0;
-        auto bytes = tokenize(items, options.dialect, &badColumn, keywords);
-        if (!bytes) {
-            return fail(lineNumber, badColumn,
-                        QStringLiteral("the code 0 cannot be in a line: it ends the line"));
-        }
-        lines[int(number)] = Line{std::move(*bytes), lineNumber};
+        lines.push_back({int(number), lineNumber, lineStart - stored.data(), out - lineStart});
     }
+    // Sorted by number; of lines with one number, the last in the text is the one kept.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.number < b.number; });
+    const auto kept = std::unique(lines.rbegin(), lines.rend(), [](const Line& a, const Line& b) {
+                          return a.number == b.number;
+                      }).base();
+    lines.erase(lines.begin(), kept);
 
     QByteArray prg;
+    prg.reserve(2 + (out - stored.data()) + 5 * qsizetype(lines.size()) + 2);
     prg.append(char(load & 0xff)).append(char(load >> 8));
     int address = load;
-    for (const auto& [number, line] : lines) {
-        const int next = address + 4 + int(line.bytes.size()) + 1;
+    for (const Line& line : lines) {
+        const int next = address + 4 + int(line.size) + 1;
         if (next + 2 > 0x10000) {
             return fail(
                 line.textLine, 1,
                 QStringLiteral("the program does not fit in memory: line %1 would end past $FFFF")
-                    .arg(number));
+                    .arg(line.number));
         }
-        prg.append(char(next & 0xff)).append(char(next >> 8));
-        prg.append(char(number & 0xff)).append(char(number >> 8));
-        prg.append(line.bytes).append('\0');
+        const char head[4] = {char(next & 0xff), char(next >> 8), char(line.number & 0xff),
+                              char(line.number >> 8)};
+        prg.append(head, 4).append(stored.constData() + line.start, line.size).append('\0');
         address = next;
     }
     prg.append(2, '\0');

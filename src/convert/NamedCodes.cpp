@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -87,34 +88,77 @@ int hexDigit(char c) {
     return -1;
 }
 
-// A key name in lower case: "cbm-" or "shift-" and the key; the pound and the up arrow may also
-// be typed as themselves, in Latin-1 or UTF-8.
-std::optional<std::uint8_t> keyNamed(QByteArrayView name) {
-    QByteArrayView key;
-    QByteArrayView prefix;
-    for (const QByteArrayView p : {QByteArrayView("cbm-"), QByteArrayView("shift-")})
-        if (name.startsWith(p)) {
-            prefix = p;
-            key = name.sliced(p.size());
+char lowered(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+// Every name a brace may hold, in lower case, with its code: the names written, the longer
+// ones, and the keys after "cbm-" or "shift-", where the pound and the up arrow may also be
+// typed as themselves, in Latin-1 or UTF-8. Looked up by a hash of the name; where two lists
+// hold one name, the first list's code is kept.
+class NameTable {
+public:
+    NameTable() {
+        for (const Name& n : kNames)
+            add(n.name, n.code);
+        for (const Name& n : kLongNames)
+            add(n.name, n.code);
+        for (const Name& n : kKeyNames) {
+            QByteArray name(n.name);
+            for (char& c : name)
+                c = lowered(c);
+            add(name, n.code);
+            const QByteArray prefix = name.chopped(1);
+            if (name.back() == '\\') {
+                add(prefix + "\xa3", n.code);
+                add(prefix + "\xc2\xa3", n.code);
+            } else if (name.back() == '^') {
+                add(prefix + "\xe2\x86\x91", n.code);
+            }
         }
-    if (prefix.isEmpty())
-        return std::nullopt;
-    if (key == "\xa3" || key == "\xc2\xa3")
-        key = "\\";
-    else if (key == "\xe2\x86\x91")
-        key = "^";
-    if (key.size() != 1)
-        return std::nullopt;
-    for (const Name& n : kKeyNames) {
-        const QByteArrayView written(n.name);
-        const char last = written.back();
-        const char wanted = (last >= 'A' && last <= 'Z') ? char(last + 32) : last;
-        if (written.size() == prefix.size() + 1 &&
-            QByteArrayView(n.name, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0 &&
-            wanted == key.front())
-            return n.code;
     }
-    return std::nullopt;
+    // The code of a name already in lower case.
+    std::optional<std::uint8_t> find(const char* name, int length) const {
+        for (std::uint32_t at = hash(name, length) & kMask;; at = (at + 1) & kMask) {
+            const Slot& slot = m_slots[at];
+            if (slot.length == 0)
+                return std::nullopt;
+            if (slot.length == length && std::memcmp(slot.name, name, size_t(length)) == 0)
+                return slot.code;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kMask = 511; // room for five times the names
+    static std::uint32_t hash(const char* name, int length) {
+        std::uint32_t h = 2166136261u;
+        for (int i = 0; i < length; ++i)
+            h = (h ^ std::uint8_t(name[i])) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    void add(QByteArrayView name, std::uint8_t code) {
+        Q_ASSERT(name.size() > 0 && name.size() <= 16);
+        const int length = int(name.size());
+        std::uint32_t at = hash(name.data(), length) & kMask;
+        for (; m_slots[at].length != 0; at = (at + 1) & kMask)
+            if (QByteArrayView(m_slots[at].name, m_slots[at].length) == name)
+                return;
+        Slot& slot = m_slots[at];
+        std::memcpy(slot.name, name.data(), size_t(length));
+        slot.length = std::uint8_t(length);
+        slot.code = code;
+    }
+    struct Slot {
+        char name[16];
+        std::uint8_t length = 0; // 0 for a free slot
+        std::uint8_t code = 0;
+    };
+    Slot m_slots[kMask + 1];
+};
+
+const NameTable& nameTable() {
+    static const NameTable table;
+    return table;
 }
 
 // The code a brace's text names: a name in any case, $ and one or two hex digits, or a decimal
@@ -139,17 +183,12 @@ std::optional<std::uint8_t> codeNamed(const char* text, int length) {
             return std::uint8_t(value);
         return std::nullopt;
     }
+    if (length < 1 || length > 16)
+        return std::nullopt;
     char lower[16];
     for (int i = 0; i < length; ++i)
-        lower[i] = (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] + 32) : text[i];
-    const QByteArrayView name(lower, length);
-    for (const Name& n : kNames)
-        if (name == n.name)
-            return n.code;
-    for (const Name& n : kLongNames)
-        if (name == n.name)
-            return n.code;
-    return keyNamed(name);
+        lower[i] = lowered(text[i]);
+    return nameTable().find(lower, length);
 }
 
 class ToNamedText : public StreamRule {
@@ -217,55 +256,100 @@ Unexpected<NamedTextError> NamedTextReader::fail(const QString& what) {
 Expected<void, NamedTextError> NamedTextReader::read(QByteArrayView text, QByteArray& petscii) {
     if (m_error)
         return unexpected(*m_error);
+    const std::uint8_t* const toPetscii = toSEQTable();
     // Each character of the text gives at most one code.
     const qsizetype start = petscii.size();
     petscii.resize(start + text.size());
     char* const first = petscii.data() + start;
     char* out = first;
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    // The place is kept in locals while the block is read, so that the writes of codes cannot
+    // make the compiler reload it.
+    int line = m_line, column = m_column;
+    bool afterCr = m_afterCr;
     Expected<void, NamedTextError> result;
-    for (const char c : text) {
-        // A CR ended the line; the LF of a CR LF ends nothing more.
-        if (c == '\n' && m_afterCr) {
-            m_afterCr = false;
-            continue;
-        }
-        m_afterCr = c == '\r';
-        ++m_column;
-        if (m_inBrace) {
-            if (c == '}') {
-                // The code is written only when the name gives one, so a failure keeps exactly
-                // the bytes before its brace.
-                m_inBrace = false;
-                const auto code = codeNamed(m_name, m_nameLength);
-                if (!code) {
-                    result = fail(QStringLiteral("{%1} is no code name or number")
-                                      .arg(QString::fromLatin1(m_name, m_nameLength)));
-                    break;
-                }
-                *out++ = char(*code);
-            } else if (c == '\r' || c == '\n' || c == '{') {
-                result = fail(QStringLiteral("a { with no } after it"));
+    const auto noCode = [&](const char* name, qsizetype length) {
+        return fail(QStringLiteral("{%1} is no code name or number")
+                        .arg(QString::fromLatin1(name, length)));
+    };
+    const auto noClose = [&] { return fail(QStringLiteral("a { with no } after it")); };
+    const auto tooLong = [&] {
+        return fail(
+            QStringLiteral("a name in braces is longer than %1 characters").arg(kLongestName));
+    };
+    // A brace that an earlier block left open, read on a character at a time.
+    while (m_inBrace && in < end) {
+        const char c = *in++;
+        ++column;
+        if (c == '}') {
+            // The code is written only when the name gives one, so a failure keeps exactly the
+            // bytes before its brace.
+            m_inBrace = false;
+            const auto code = codeNamed(m_name, m_nameLength);
+            if (!code) {
+                result = noCode(m_name, m_nameLength);
                 break;
-            } else if (m_nameLength == kLongestName) {
-                result = fail(QStringLiteral("a name in braces is longer than %1 characters")
-                                  .arg(kLongestName));
-                break;
-            } else {
-                m_name[m_nameLength++] = c;
             }
-        } else if (c == '{') {
-            m_inBrace = true;
-            m_nameLength = 0;
-            m_braceLine = m_line;
-            m_braceColumn = m_column;
-        } else if (c == '\r' || c == '\n') {
-            *out++ = '\r';
-            ++m_line;
-            m_column = 0;
+            *out++ = char(*code);
+        } else if (c == '\r' || c == '\n' || c == '{') {
+            result = noClose();
+            break;
+        } else if (m_nameLength == kLongestName) {
+            result = tooLong();
+            break;
         } else {
-            *out++ = char(ToSEQCode(std::uint8_t(c)));
+            m_name[m_nameLength++] = c;
         }
     }
+    while (result && in < end) {
+        const char c = *in++;
+        // A CR ended the line; the LF of a CR LF ends nothing more.
+        if (c == '\n' && afterCr) {
+            afterCr = false;
+            continue;
+        }
+        afterCr = c == '\r';
+        ++column;
+        if (c == '\r' || c == '\n') {
+            *out++ = '\r';
+            ++line;
+            column = 0;
+        } else if (c != '{') {
+            *out++ = char(toPetscii[std::uint8_t(c)]);
+        } else {
+            m_braceLine = line;
+            m_braceColumn = column;
+            // The name up to its }, or to what ends it too early: within this block, or open
+            // at its end.
+            const char* name = in;
+            const char* const limit = std::min(end, in + kLongestName + 1);
+            while (in < limit && *in != '}' && *in != '\r' && *in != '\n' && *in != '{')
+                ++in;
+            const auto length = int(in - name);
+            column += length;
+            if (in == end && length <= kLongestName) {
+                m_inBrace = true;
+                m_nameLength = length;
+                std::memcpy(m_name, name, size_t(length));
+                break;
+            }
+            if (length > kLongestName) {
+                result = tooLong();
+            } else if (*in != '}') {
+                result = noClose();
+            } else if (const auto code = codeNamed(name, length)) {
+                *out++ = char(*code);
+                ++in;
+                ++column;
+            } else {
+                result = noCode(name, length);
+            }
+        }
+    }
+    m_line = line;
+    m_column = column;
+    m_afterCr = afterCr;
     petscii.truncate(start + (out - first));
     return result;
 }

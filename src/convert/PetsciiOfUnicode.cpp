@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint8_t kReturn = 13;
-constexpr char32_t kByteOrderMark = 0xFEFF;
 
 // A copy of another code's character: 96-127 copy 192-223, 224-255 copy 160-191 (255 prints
 // as 222 does).
@@ -19,25 +18,49 @@ bool isCopy(int code) {
     return (code >= 0x60 && code < 0x80) || code >= 0xE0;
 }
 
-// Each set's characters and their codes, sorted by character for a binary search.
-struct CharacterCodes {
-    std::vector<std::pair<char32_t, std::uint8_t>> sets[2];
-    CharacterCodes() {
-        for (const CharSet set : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
-            auto& codes = sets[int(set)];
-            // The keyboard's codes first; a copy is kept only for a character no other code
-            // prints.
-            for (const bool copies : {false, true})
-                for (int code = 0; code < 256; ++code)
-                    if (const char32_t c = unicodeOf(std::uint8_t(code), set);
-                        c != 0 && isCopy(code) == copies &&
-                        std::none_of(codes.begin(), codes.end(),
-                                     [&](const auto& entry) { return entry.first == c; }))
-                        codes.emplace_back(c, std::uint8_t(code));
-            std::sort(codes.begin(), codes.end());
-        }
+// Each set's code for every character, with a line end read as 13, looked up in pages of 256
+// characters; the pages that hold no code share one.
+class CharacterCodes {
+public:
+    explicit CharacterCodes(CharSet set) {
+        std::fill(&m_pages[0][0], &m_pages[0][0] + sizeof m_pages / sizeof(std::int16_t), kNone);
+        std::fill(std::begin(m_pageOf), std::end(m_pageOf), std::uint8_t(0));
+        // The keyboard's codes first; a copy is kept only for a character no other code
+        // prints.
+        for (const bool copies : {false, true})
+            for (int code = 0; code < 256; ++code)
+                if (const char32_t c = unicodeOf(std::uint8_t(code), set);
+                    c != 0 && isCopy(code) == copies && of(c) == kNone)
+                    place(c, std::int16_t(code));
+        if (set == CharSet::UpperGraphics)
+            for (char32_t c = U'a'; c <= U'z'; ++c)
+                place(c, of(c - (U'a' - U'A')));
+        place(U'\r', kReturn);
+        place(U'\n', kReturn);
     }
+    // The code; kNone for none.
+    std::int16_t of(char32_t c) const { return m_pages[m_pageOf[c >> 8]][c & 0xFF]; }
+    static constexpr std::int16_t kNone = -1;
+
+private:
+    void place(char32_t c, std::int16_t code) {
+        std::uint8_t& page = m_pageOf[c >> 8];
+        if (page == 0) {
+            Q_ASSERT(m_used < kPages);
+            page = std::uint8_t(m_used++);
+        }
+        m_pages[page][c & 0xFF] = code;
+    }
+    static constexpr int kPages = 16; // the sets' characters lie in 8 pages
+    std::int16_t m_pages[kPages][256];
+    std::uint8_t m_pageOf[0x110000 >> 8];
+    int m_used = 1; // page 0 holds no code
 };
+
+const CharacterCodes& codesOf(CharSet set) {
+    static const CharacterCodes upper(CharSet::UpperGraphics), lower(CharSet::LowerUpper);
+    return set == CharSet::UpperGraphics ? upper : lower;
+}
 
 QString setName(CharSet set) {
     return set == CharSet::UpperGraphics ? QStringLiteral("upper case / graphics set")
@@ -51,15 +74,12 @@ CharSet otherSet(CharSet set) {
 } // namespace
 
 std::optional<std::uint8_t> petsciiCodeOf(char32_t character, CharSet set) {
-    static const CharacterCodes table;
-    if (set == CharSet::UpperGraphics && character >= U'a' && character <= U'z')
-        character -= U'a' - U'A';
-    const auto& codes = table.sets[int(set)];
-    const auto found = std::lower_bound(codes.begin(), codes.end(),
-                                        std::pair<char32_t, std::uint8_t>{character, 0});
-    if (found == codes.end() || found->first != character)
+    if (character > 0x10FFFF || character == U'\r' || character == U'\n')
         return std::nullopt;
-    return found->second;
+    const std::int16_t code = codesOf(set).of(character);
+    if (code == CharacterCodes::kNone)
+        return std::nullopt;
+    return std::uint8_t(code);
 }
 
 QString shownCharacter(char32_t character) {
@@ -69,15 +89,6 @@ QString shownCharacter(char32_t character) {
     if (!QChar::isPrint(character) || QChar::isSpace(character))
         return number;
     return QStringLiteral("\u201C%1\u201D (%2)").arg(text, number);
-}
-
-QString UnicodeTextError::text() const {
-    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what);
-}
-
-Unexpected<UnicodeTextError> UnicodeTextReader::fail(QString what) {
-    m_error = UnicodeTextError{m_line, m_column, std::move(what)};
-    return unexpected(*m_error);
 }
 
 void UnicodeTextReader::start(QByteArray& petscii) {
@@ -92,84 +103,61 @@ Expected<void, UnicodeTextError> UnicodeTextReader::read(QByteArrayView utf8, QB
     if (m_error)
         return unexpected(*m_error);
     start(petscii);
-    for (const char byte : utf8) {
-        const auto b = std::uint8_t(byte);
-        if (m_missingBytes > 0) {
-            if ((b & 0xC0) != 0x80) {
-                ++m_column;
-                return fail(QStringLiteral("the text is not UTF-8: a character is cut short"));
-            }
-            m_partial = (m_partial << 6) | (b & 0x3F);
-            if (--m_missingBytes > 0)
-                continue;
-            const char32_t c = m_partial;
-            if (c < m_least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-                ++m_column;
-                return fail(QStringLiteral("the text is not UTF-8: no character is written so"));
-            }
-            take(c, petscii);
-        } else if (b < 0x80) {
-            take(b, petscii);
-        } else if (b >= 0xC2 && b < 0xF5) {
-            m_missingBytes = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-            m_least = m_missingBytes == 1 ? 0x80 : m_missingBytes == 2 ? 0x800 : 0x10000;
-            m_partial = b & (0x3F >> m_missingBytes);
-            continue;
-        } else {
-            ++m_column;
-            return fail(QStringLiteral("the text is not UTF-8: byte $%1 starts no character")
-                            .arg(QString::number(b, 16).toUpper()));
+    // Each character takes at least one byte and gives at most one code.
+    const qsizetype before = petscii.size();
+    petscii.resize(before + utf8.size());
+    char* const first = petscii.data() + before;
+    char* out = first;
+    const CharacterCodes& codes = codesOf(m_reading.set);
+    bool afterCr = m_afterCr;
+    const bool read = m_utf8.read(utf8, [&](char32_t c, int line, int column) {
+        // A CR gave the line's 13; the line feed of a CR LF gives nothing more.
+        if (c == U'\n' && afterCr) {
+            afterCr = false;
+            return true;
         }
-        if (m_error)
-            return unexpected(*m_error);
+        afterCr = c == U'\r';
+        if (const std::int16_t code = codes.of(c); code != CharacterCodes::kNone) [[likely]] {
+            *out++ = char(code);
+            return true;
+        }
+        return takeFormless(c, line, column, out);
+    });
+    m_afterCr = afterCr;
+    petscii.truncate(before + (out - first));
+    if (!read) {
+        if (!m_error)
+            m_error = m_utf8.error();
+        return unexpected(*m_error);
     }
     return {};
 }
 
-void UnicodeTextReader::take(char32_t c, QByteArray& petscii) {
-    const bool atStart = std::exchange(m_atStart, false);
-    if (c == U'\n' && m_afterCr) {
-        m_afterCr = false;
-        return;
-    }
-    m_afterCr = c == U'\r';
-    if (c == U'\r' || c == U'\n') {
-        petscii.append(char(kReturn));
-        ++m_line;
-        m_column = 0;
-        return;
-    }
-    if (c == kByteOrderMark && atStart)
-        return;
-    ++m_column;
-    if (const auto code = petsciiCodeOf(c, m_reading.set)) {
-        petscii.append(char(*code));
-        return;
-    }
+bool UnicodeTextReader::takeFormless(char32_t c, int line, int column, char*& out) {
     if (!m_reading.replacement) {
         QString what = shownCharacter(c) + QStringLiteral(" has no PETSCII form");
         if (petsciiCodeOf(c, otherSet(m_reading.set)))
             what += QStringLiteral(" in the ") + setName(m_reading.set) + QStringLiteral(" (the ") +
                     setName(otherSet(m_reading.set)) + QStringLiteral(" has one)");
-        (void)fail(what);
-        return;
+        m_error = UnicodeTextError{line, column, what};
+        return false;
     }
-    petscii.append(char(*m_reading.replacement));
-    const auto seen = std::find_if(m_replaced.begin(), m_replaced.end(),
-                                   [&](const ReplacedCharacter& r) { return r.character == c; });
-    if (seen != m_replaced.end())
-        ++seen->count;
+    *out++ = char(*m_reading.replacement);
+    const auto [seen, isNew] = m_replacedAt.try_emplace(c, m_replaced.size());
+    if (isNew)
+        m_replaced.push_back({c, line, column, 1});
     else
-        m_replaced.push_back({c, m_line, m_column, 1});
+        ++m_replaced[seen->second].count;
+    return true;
 }
 
 Expected<void, UnicodeTextError> UnicodeTextReader::finish(QByteArray& petscii) {
     if (m_error)
         return unexpected(*m_error);
     start(petscii);
-    if (m_missingBytes > 0) {
-        ++m_column;
-        return fail(QStringLiteral("the text is not UTF-8: it ends inside a character"));
+    if (!m_utf8.finish()) {
+        m_error = m_utf8.error();
+        return unexpected(*m_error);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "base/Expected.h"
 #include "convert/CommodoreText.h"
 #include "convert/StreamRules.h"
+#include "convert/Utf8Reader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Unicode text in UTF-8 back to PETSCII in one character set, the inverse of the PETSCII to
@@ -25,14 +27,6 @@ std::optional<std::uint8_t> petsciiCodeOf(char32_t character, CharSet set);
 
 // A character shown in a message: “é” (U+00E9), or U+0009 alone for one that prints nothing.
 QString shownCharacter(char32_t character);
-
-// Where a character had no PETSCII form or the text was no UTF-8; both counted from 1, the
-// column in characters.
-struct UnicodeTextError {
-    int line = 0, column = 0;
-    QString what;
-    QString text() const;
-};
 
 // A character with no PETSCII form that was replaced: where it first came and how often.
 struct ReplacedCharacter {
@@ -63,20 +57,18 @@ public:
     const std::vector<ReplacedCharacter>& replaced() const { return m_replaced; }
 
 private:
-    Unexpected<UnicodeTextError> fail(QString what);
-    void take(char32_t character, QByteArray& petscii);
+    // A character with no code in the set, at its place: its replacement written, or the
+    // error noted.
+    bool takeFormless(char32_t character, int line, int column, char*& out);
     void start(QByteArray& petscii);
 
     UnicodeReading m_reading;
+    Utf8Reader m_utf8;
     bool m_started = false;
     bool m_afterCr = false;
-    bool m_atStart = true;
-    char32_t m_partial = 0; // the bits of a character whose bytes are still coming
-    int m_missingBytes = 0; // how many of its bytes are still to come
-    char32_t m_least = 0;   // the smallest character its length may hold
-    int m_line = 1, m_column = 0;
     std::optional<UnicodeTextError> m_error;
     std::vector<ReplacedCharacter> m_replaced;
+    std::unordered_map<char32_t, size_t> m_replacedAt; // where in m_replaced each character is
 };
 
 // A whole text read, and the characters replaced.

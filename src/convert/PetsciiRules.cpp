@@ -1,5 +1,7 @@
 #include "convert/PetsciiRules.h"
 
+#include <array>
+
 std::uint8_t ToSEQCode(std::uint8_t code) {
     int c = code;
     if (c > 64 && c < 91)
@@ -7,6 +9,16 @@ std::uint8_t ToSEQCode(std::uint8_t code) {
     if (c > 96 && c < 123)
         c -= 32;
     return static_cast<std::uint8_t>(c);
+}
+
+const std::uint8_t* toSEQTable() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 256> codes{};
+        for (int c = 0; c < 256; ++c)
+            codes[size_t(c)] = ToSEQCode(std::uint8_t(c));
+        return codes;
+    }();
+    return table.data();
 }
 
 std::uint8_t FromSEQCode(std::uint8_t code) {

@@ -10,6 +10,9 @@
 // every other code stays.
 std::uint8_t ToSEQCode(std::uint8_t code);
 
+// The same as a table of the 256 codes, for text converted a byte at a time among other work.
+const std::uint8_t* toSEQTable();
+
 // PETSCII to ASCII: 65..90 become 97..122, then anything above 128 loses 128. Result is 0..128.
 std::uint8_t FromSEQCode(std::uint8_t code);
 

@@ -43,7 +43,8 @@ public:
     explicit ReaderRule(Arguments&&... arguments)
         : m_reader(std::forward<Arguments>(arguments)...) {}
     QByteArrayView convert(QByteArray& block, QByteArray& scratch) override {
-        scratch.clear();
+        // Emptied, not freed: the next block is written into the same memory.
+        scratch.resize(0);
         if (auto read = m_reader.read(block, scratch); !read)
             setFailure(read.error().text());
         return scratch;

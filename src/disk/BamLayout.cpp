@@ -22,34 +22,21 @@ constexpr int kPetSideTracks = 77;
 BamLayout BamLayout::of(QByteArrayView image, const DriveGeometry& geometry) {
     BamLayout layout(geometry);
     layout.m_places.resize(geometry.tracks() + 1);
-    switch (geometry.kind()) {
-    case DiskKind::D64:
-        layout.layOutD64(image);
-        break;
-    case DiskKind::D71:
-        layout.layOutD64(image);
-        layout.layOutD71();
-        break;
-    case DiskKind::D81:
-        layout.layOutD81();
-        break;
-    case DiskKind::D80:
-    case DiskKind::D82:
-        layout.layOutPet(image);
-        break;
-    }
+    geometry.row().bam(layout, image);
     return layout;
 }
 
-void BamLayout::layOutD64(QByteArrayView image) {
-    const qsizetype header = m_geometry.offsetOf(18, 0);
-    m_reserved.append({18, 0, QStringLiteral("the BAM")});
+void BamLayout::commodore1541(BamLayout& layout, QByteArrayView image) {
+    const int track = layout.m_geometry.row().header.track;
+    const qsizetype header = layout.m_geometry.offsetOf(track, 0);
+    layout.m_reserved.append({track, 0, QStringLiteral("the BAM")});
     for (int t = 1; t <= 35; ++t)
-        m_places[t] = {header + 4 + 4 * (t - 1), header + 5 + 4 * (t - 1)};
-    if (m_geometry.tracks() != 40)
+        layout.m_places[t] = {header + 4 + 4 * (t - 1), header + 5 + 4 * (t - 1)};
+    if (layout.m_geometry.tracks() < 40)
         return;
-    // Two common layouts keep tracks 36-40 in the BAM; the one whose counts agree with their
-    // bitmaps is the one this image uses.
+    // SpeedDOS keeps tracks 36-40 at $C0, DolphinDOS at $AC: the one whose counts agree with
+    // their bitmaps, some of them free, is the one this image uses. Without either the disk's
+    // map keeps tracks 1-35 only, and so does a 42-track disk's for its last two.
     for (int at : {0xC0, 0xAC}) {
         const auto* bam = reinterpret_cast<const unsigned char*>(image.data()) + header + at;
         bool agrees = false;
@@ -63,30 +50,40 @@ void BamLayout::layOutD64(QByteArrayView image) {
         }
         if (agrees) {
             for (int t = 36; t <= 40; ++t)
-                m_places[t] = {header + at + 4 * (t - 36), header + at + 1 + 4 * (t - 36)};
+                layout.m_places[t] = {header + at + 4 * (t - 36), header + at + 1 + 4 * (t - 36)};
             return;
         }
     }
 }
 
-void BamLayout::layOutD71() {
-    // The second side's counts follow the first side's entries; its bitmaps fill 53/0.
-    const qsizetype counts = m_geometry.offsetOf(18, 0) + 0xDD;
-    const qsizetype bitmaps = m_geometry.offsetOf(53, 0);
-    m_reserved.append({53, 0, QStringLiteral("the BAM")});
-    m_blankableCounts = counts;
+void BamLayout::commodore1571(BamLayout& layout, QByteArrayView image) {
+    commodore1541(layout, image);
+    // The second side's counts follow the first side's entries; its bitmaps fill the first
+    // sector of the track the drive keeps for them.
+    const DriveGeometry& geometry = layout.m_geometry;
+    const int mapTrack = geometry.row().mapTrack;
+    const qsizetype counts = geometry.offsetOf(geometry.row().header.track, 0) + 0xDD;
+    const qsizetype bitmaps = geometry.offsetOf(mapTrack, 0);
+    layout.m_reserved.append({mapTrack, 0, QStringLiteral("the BAM")});
+    layout.m_blankableCounts = counts;
     for (int t = 36; t <= 70; ++t)
-        m_places[t] = {counts + (t - 36), bitmaps + 3 * (t - 36), true};
+        layout.m_places[t] = {counts + (t - 36), bitmaps + 3 * (t - 36), true};
 }
 
-void BamLayout::layOutD81() {
-    m_reserved.append({40, 0, QStringLiteral("the disk header")});
-    m_reserved.append({40, 1, QStringLiteral("the BAM")});
-    m_reserved.append({40, 2, QStringLiteral("the BAM")});
+void BamLayout::commodore1581(BamLayout& layout, QByteArrayView) {
+    const int track = layout.m_geometry.row().header.track;
+    layout.m_reserved.append({track, 0, QStringLiteral("the disk header")});
+    layout.m_reserved.append({track, 1, QStringLiteral("the BAM")});
+    layout.m_reserved.append({track, 2, QStringLiteral("the BAM")});
     for (int t = 1; t <= 80; ++t) {
-        const qsizetype at = m_geometry.offsetOf(40, t <= 40 ? 1 : 2) + 0x10 + 6 * ((t - 1) % 40);
-        m_places[t] = {at, at + 1};
+        const qsizetype at =
+            layout.m_geometry.offsetOf(track, t <= 40 ? 1 : 2) + 0x10 + 6 * ((t - 1) % 40);
+        layout.m_places[t] = {at, at + 1};
     }
+}
+
+void BamLayout::pet(BamLayout& layout, QByteArrayView image) {
+    layout.layOutPet(image);
 }
 
 void BamLayout::layOutPet(QByteArrayView image) {

@@ -22,7 +22,19 @@ public:
         QString owner;
     };
 
+    // The map of an image, laid out by the shape its kind's row of the table names.
     static BamLayout of(QByteArrayView image, const DriveGeometry& geometry);
+
+    // The shapes of the drives' maps, as the rows of the table of disk geometries name them.
+    // The 1541's in its header sector, a 40-track disk's extra tracks at $C0 or $AC, or nowhere.
+    static void commodore1541(BamLayout& layout, QByteArrayView image);
+    // The 1541's, and the second side's counts after it and bitmaps in their own sector.
+    static void commodore1571(BamLayout& layout, QByteArrayView image);
+    // The 1581's two sectors after its header, 40 tracks each.
+    static void commodore1581(BamLayout& layout, QByteArrayView image);
+    // The 8050's and 8250's chain of sectors from the disk header, each saying which tracks it
+    // covers.
+    static void pet(BamLayout& layout, QByteArrayView image);
 
     // Whether the BAM has an entry for a track.
     bool describes(int track) const { return place(track).count >= 0; }
@@ -47,14 +59,11 @@ private:
         bool countMayBeBlank = false;
     };
     explicit BamLayout(const DriveGeometry& geometry) : m_geometry(geometry) {}
+    // Follows an 8050's or 8250's chain of BAM sectors from the disk header.
+    void layOutPet(QByteArrayView image);
     Place place(int track) const {
         return track >= 1 && track < m_places.size() ? m_places[track] : Place();
     }
-    void layOutD64(QByteArrayView image);
-    void layOutD71();
-    void layOutD81();
-    // Follows an 8050's or 8250's chain of BAM sectors from the disk header.
-    void layOutPet(QByteArrayView image);
 
     DriveGeometry m_geometry;
     QList<Place> m_places; // by track, track 0 unused

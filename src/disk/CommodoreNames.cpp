@@ -3,13 +3,18 @@
 #include "convert/PetsciiRules.h"
 
 #include <QList>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace commodoreNames {
 
 namespace {
+// Every type a listed name may carry as its suffix.
+constexpr int kListedTypes[] = {Seq, Prg, Usr, Rel, Del, Snapshot};
+
 const char* typeSuffix(int type) {
     switch (type) {
     case Seq:
@@ -107,6 +112,30 @@ Expected<QByteArray, QString> geosNameOf(const QString& text) {
     if (const auto fits = nameFits(name); !fits)
         return unexpected(fits.error());
     return name;
+}
+
+bool isNameWithType(const QString& listed, const QString& asked) {
+    const qsizetype length = asked.size();
+    if (listed.size() <= length + 1 || listed[length] != QLatin1Char('.') ||
+        QStringView(listed).first(length).compare(asked, Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringView suffix = QStringView(listed).sliced(length + 1);
+    return std::any_of(std::begin(kListedTypes), std::end(kListedTypes), [&](int type) {
+        return suffix.compare(QLatin1String(typeSuffix(type)), Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString severalNamed(const QString& asked, const QStringList& listed, const QString& holder) {
+    return QStringLiteral("\"%1\" names more than one file in the %2: %3")
+        .arg(asked, holder, listed.join(QStringLiteral(", ")));
+}
+
+QStringList NameIndex::typedKeysOf(const QString& asked) {
+    const QString lower = asked.toLower();
+    QStringList keys;
+    for (int type : kListedTypes)
+        keys.append(lower + QLatin1Char('.') + QLatin1String(typeSuffix(type)));
+    return keys;
 }
 
 QString UniqueNames::take(const QString& base) {

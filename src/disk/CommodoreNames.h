@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <utility>
@@ -73,10 +74,44 @@ Expected<void, QString> nameFits(const QByteArray& name,
 Expected<void, QString> fileNameFits(const QByteArray& name, char cannotHold,
                                      const QString& because);
 
+// Whether a listed name is the name asked for and a type suffix after it, in any case:
+// "README.TXT.usr" for "readme.txt".
+bool isNameWithType(const QString& listed, const QString& asked);
+// The refusal of a name that lists as several entries with their type suffixes, naming them.
+QString severalNamed(const QString& asked, const QStringList& listed, const QString& holder);
+
+// The entries that list as a name plus a type suffix, each listed name once, in their order.
+template <typename Entries>
+QList<const typename Entries::value_type*> entriesWithType(const QString& asked,
+                                                           const Entries& entries) {
+    QList<const typename Entries::value_type*> found;
+    for (const auto& entry : entries)
+        if (isNameWithType(entry.listedName, asked) &&
+            std::none_of(found.begin(), found.end(), [&](const auto* earlier) {
+                return earlier->listedName.compare(entry.listedName, Qt::CaseInsensitive) == 0;
+            }))
+            found.append(&entry);
+    return found;
+}
+
+// The listed names a name could be, when it names no entry by itself but lists as more than one
+// with their type suffixes ("readme" for readme.prg and readme.usr); empty otherwise.
+template <typename Entries>
+QStringList ambiguousNames(const QString& asked, const Entries& entries) {
+    QStringList names;
+    const auto found = entriesWithType(asked, entries);
+    if (found.size() > 1)
+        for (const auto* entry : found)
+            names.append(entry->listedName);
+    return names;
+}
+
 // The entry of a listing that a name given by the user names: the first it namesListed(), else
 // the first whose PETSCII name and type are those nameAndTypeOf() gives it ("x{$a0}y" for the
-// file listed "x y.seq"). Every read and write of a name in a container looks it up so, so that
-// a name writes the entry it reads and reads back what was written under it.
+// file listed "x y.seq"), else the one entry that lists as the name plus a type suffix, as a
+// GEOS file's name without its type ("README.TXT" for README.TXT.usr); none when several do.
+// Every read and write of a name in a container looks it up so, so that a name writes the entry
+// it reads and reads back what was written under it.
 template <typename Entries>
 const typename Entries::value_type* entryNamed(const QString& asked, const Entries& entries) {
     const QString form = listedFormOf(asked);
@@ -89,7 +124,8 @@ const typename Entries::value_type* entryNamed(const QString& asked, const Entri
             if (entry.name == named->first && entry.type == named->second)
                 return &entry;
     }
-    return nullptr;
+    const auto withType = entriesWithType(asked, entries);
+    return withType.size() == 1 ? withType.constFirst() : nullptr;
 }
 
 // Finds what entryNamed() finds in one list of entries without going through the list for a
@@ -128,10 +164,22 @@ public:
                 if (entry.name == named->first && entry.type == named->second)
                     return &entry;
         }
-        return nullptr;
+        // Then as a name without its type suffix, which names the one entry it lists as.
+        qsizetype withType = -1;
+        for (const QString& key : typedKeysOf(asked)) {
+            const qsizetype at = m_byListed.value(key, -1);
+            if (at < 0)
+                continue;
+            if (withType >= 0)
+                return nullptr;
+            withType = at;
+        }
+        return withType < 0 ? nullptr : &entries[withType];
     }
 
 private:
+    // A name in lower case with each type suffix after it.
+    static QStringList typedKeysOf(const QString& asked);
     template <typename Entries> static bool allAscii(const Entries& entries) {
         return std::all_of(entries.begin(), entries.end(),
                            [](const auto& entry) { return QtPrivate::isAscii(entry.listedName); });

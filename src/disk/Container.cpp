@@ -14,6 +14,9 @@ Expected<Container::Entry, QString> Container::find(const QString& listedName) c
         return unexpected(m_listingFault);
     if (const Entry* entry = m_index.find(listedName, m_entries))
         return *entry;
+    if (const QStringList several = commodoreNames::ambiguousNames(listedName, m_entries);
+        !several.isEmpty())
+        return unexpected(commodoreNames::severalNamed(listedName, several, kindName()));
     return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
 }
 
@@ -33,6 +36,10 @@ Expected<void, QString> Container::writeNamed(const QString& listedName, QByteAr
         return unexpected(refused);
     if (const auto entry = find(listedName))
         return write(entry->name, entry->type, data);
+    // A name that may be any of several entries writes none of them, nor a new one beside them.
+    if (const QStringList several = commodoreNames::ambiguousNames(listedName, m_entries);
+        !several.isEmpty())
+        return unexpected(commodoreNames::severalNamed(listedName, several, kindName()));
     const auto named =
         commodoreNames::nameAndTypeOf(listedName, QStringLiteral("a %1").arg(kindName()));
     if (!named)

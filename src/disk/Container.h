@@ -41,8 +41,9 @@ public:
                               // the "Write Image V2.1" its info block names
         QString listedName;   // unique within the container, matched without regard to case
         QString refusal;      // why the entry cannot be read; empty when it can
-        // What a read of it had to take on trust because its own fields are wrong, said as a
-        // warning with the entry's place; empty when nothing was.
+        // What a read of it had to take on trust because its own fields are wrong, or a disk's
+        // sectors it owns that a dump marks as read with an error, said as a warning with the
+        // entry's place; empty when nothing was.
         QString warning;
         // What a listing shows after the name of a file that is no GEOS file: a tape program's
         // addresses, "$0801-$0A1E"; empty for most.

@@ -1,18 +1,21 @@
 #include "disk/ContainerFormats.h"
 
+#include "disk/ArcArchive.h"
+#include "disk/ArkiveArchive.h"
+#include "disk/C2nTape.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
+#include "disk/G64Image.h"
 #include "disk/LynxArchive.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
 #include "disk/TapeRecording.h"
+#include "disk/ZipCodeSet.h"
 
 #include <QFileInfo>
 
 namespace {
-static_assert(kLargestDiskImageBytes == DiskImage::kLargestBytes);
-
 template <typename Model>
 Expected<std::unique_ptr<Container>, QString>
 asContainer(Expected<std::unique_ptr<Model>, QString> made) {
@@ -21,25 +24,16 @@ asContainer(Expected<std::unique_ptr<Model>, QString> made) {
     return std::unique_ptr<Container>(std::move(*made));
 }
 
-bool is(QStringView suffix, const char16_t* name) {
-    return suffix.compare(QStringView(name), Qt::CaseInsensitive) == 0;
-}
-
-// Whether a disk image of the kind its suffix names has this size.
-bool diskSize(QStringView suffix, qint64 size) {
-    return DiskImage::kindOf(QStringLiteral("x.") + suffix.toString(), size).has_value();
-}
-template <DiskImage::Kind kind>
-Expected<std::unique_ptr<Container>, QString> openDisk(QStringView, QByteArray bytes) {
-    return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
-}
-
-template <DiskImage::Kind kind> QString diskSizeFault(qint64 size) {
-    return DiskImage::sizeFault(kind, size);
+bool is(QStringView suffix, QStringView name) {
+    return suffix.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool anySize(QStringView, qint64) {
     return true;
+}
+
+Expected<std::unique_ptr<Container>, QString> openG64(QStringView, QByteArray bytes) {
+    return asContainer(G64Image::fromBytes(std::move(bytes)));
 }
 
 Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
@@ -94,84 +88,178 @@ Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArra
     return Pc64File::build(named->first, type, {});
 }
 
-using DK = DiskImage::Kind;
-template <DK kind> ContainerFormat diskImage(const char16_t* label, bool (*namedBy)(QStringView)) {
-    return {.label = QString::fromUtf16(label),
+Expected<std::unique_ptr<Container>, QString>
+openZipCodeSet(const QStringList& names, const QList<std::optional<QByteArray>>& parts) {
+    return asContainer(ZipCodeSet::fromParts(names, parts));
+}
+
+Expected<std::unique_ptr<Container>, QString> openArc(QStringView, QByteArray bytes) {
+    return asContainer(ArcArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openArkive(QStringView, QByteArray bytes) {
+    return asContainer(ArkiveArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openC2n(QStringView, QByteArray bytes) {
+    return asContainer(C2nTape::fromBytes(std::move(bytes)));
+}
+
+// The row of a kind of disk of the table of geometries: named by its suffix, one at its sizes.
+ContainerFormat diskImage(const DiskKind kind) {
+    const QString suffix = QString::fromLatin1(kind.row().suffix);
+    return {.label = DriveGeometry::nameOf(kind) + QStringLiteral(" disk image"),
             .icon = ContainerIcon::Disk,
             .folder = true,
             .writesNew = true,
             .replaces = true,
             .geosFiles = true,
             .largestBytes = DiskImage::kLargestBytes,
-            .namedBy = namedBy,
-            .sizeFits = diskSize,
-            .open = openDisk<kind>,
-            .sizeFault = diskSizeFault<kind>};
+            .namedBy = [suffix](QStringView s) { return is(s, suffix); },
+            .sizeFits = [kind](QStringView,
+                               qint64 size) { return DriveGeometry::of(kind, size).has_value(); },
+            .open =
+                [kind](QStringView, QByteArray bytes) {
+                    return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
+                },
+            .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); }};
 }
 
-const QList<ContainerFormat> kFormats = {
-    diskImage<DK::D64>(u"D64 disk image", [](QStringView s) { return is(s, u"d64"); }),
-    diskImage<DK::D71>(u"D71 disk image", [](QStringView s) { return is(s, u"d71"); }),
-    diskImage<DK::D81>(u"D81 disk image", [](QStringView s) { return is(s, u"d81"); }),
-    diskImage<DK::D80>(u"D80 disk image", [](QStringView s) { return is(s, u"d80"); }),
-    diskImage<DK::D82>(u"D82 disk image", [](QStringView s) { return is(s, u"d82"); }),
-    {.label = QStringLiteral("T64 tape archive"),
-     .icon = ContainerIcon::Tape,
-     .folder = true,
-     .writesNew = false,
-     .replaces = false,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = [](QStringView s) { return is(s, u"t64"); },
-     .sizeFits = anySize,
-     .open = openTape},
-    {.label = QStringLiteral("TAP tape"),
-     .icon = ContainerIcon::Tape,
-     .folder = true,
-     .writesNew = false,
-     .replaces = false,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = [](QStringView s) { return is(s, u"tap"); },
-     .sizeFits = anySize,
-     .open =
-         [](QStringView, QByteArray bytes) {
-             return asContainer(TapeRecording::fromBytes(std::move(bytes)));
-         }},
-    {.label = QStringLiteral("Lynx archive"),
-     .icon = ContainerIcon::Archive,
-     .folder = true,
-     .writesNew = true,
-     .replaces = true,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = [](QStringView s) { return is(s, u"lnx"); },
-     .sizeFits = anySize,
-     .open = openLynx},
-    {.label = QStringLiteral("PC64 file"),
-     .icon = ContainerIcon::Archive,
-     .folder = false,
-     .writesNew = false,
-     .replaces = true,
-     .largestBytes = kLargestArchiveBytes,
-     .namedBy = namesPc64,
-     .sizeFits = anySize,
-     .open = openPc64,
-     .headerBytes = Pc64File::kHeaderBytes,
-     .headerFault = pc64HeaderFault,
-     .headerFor = pc64HeaderFor},
-};
+// The disk images first, then the other kinds.
+QList<ContainerFormat> formats() {
+    QList<ContainerFormat> rows;
+    for (const DiskGeometry& disk : diskGeometries::all())
+        rows.append(diskImage(DiskKind(&disk)));
+    rows += QList<ContainerFormat>{
+        {.label = QStringLiteral("G64 disk image"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .geosFiles = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"g64"); },
+         .sizeFits = anySize,
+         .open = openG64},
+        {.label = QStringLiteral("T64 tape archive"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"t64"); },
+         .sizeFits = anySize,
+         .open = openTape},
+        {.label = QStringLiteral("TAP tape"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"tap"); },
+         .sizeFits = anySize,
+         .open =
+             [](QStringView, QByteArray bytes) {
+                 return asContainer(TapeRecording::fromBytes(std::move(bytes)));
+             }},
+        {.label = QStringLiteral("Lynx archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = true,
+         .replaces = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"lnx"); },
+         .sizeFits = anySize,
+         .open = openLynx},
+        {.label = QStringLiteral("PC64 file"),
+         .icon = ContainerIcon::Archive,
+         .folder = false,
+         .writesNew = false,
+         .replaces = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = namesPc64,
+         .sizeFits = anySize,
+         .open = openPc64,
+         .headerBytes = Pc64File::kHeaderBytes,
+         .headerFault = pc64HeaderFault,
+         .headerFor = pc64HeaderFor},
+        // An ARC archive and an SDA (one behind the BASIC program that unpacks it) are told by
+        // their bytes, whichever of the two suffixes names them.
+        {.label = QStringLiteral("ARC archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"arc"); },
+         .sizeFits = anySize,
+         .open = openArc},
+        {.label = QStringLiteral("SDA archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"sda"); },
+         .sizeFits = anySize,
+         .open = openArc},
+        {.label = QStringLiteral("Arkive archive"),
+         .icon = ContainerIcon::Archive,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"ark"); },
+         .sizeFits = anySize,
+         .open = openArkive},
+        {.label = QStringLiteral("C2N tape"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = true,
+         .replaces = true,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"c2n"); },
+         .sizeFits = anySize,
+         .open = openC2n},
+        {.label = QStringLiteral("ZipCode disk set"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = nullptr,
+         .sizeFits = anySize,
+         .open = [](QStringView, QByteArray) -> Expected<std::unique_ptr<Container>, QString> {
+             return unexpected(QStringLiteral("A ZipCode disk set is read from its four files"));
+         },
+         .partsOf = ZipCodeSet::partNames,
+         .openParts = openZipCodeSet},
+    };
+    return rows;
+}
+
+const QList<ContainerFormat>& table() {
+    static const QList<ContainerFormat> rows = formats();
+    return rows;
+}
 } // namespace
 
 namespace containerFormats {
 
 const QList<ContainerFormat>& all() {
-    return kFormats;
+    return table();
 }
 
 const ContainerFormat* named(const QString& path) {
     const QStringView suffix = suffixOf(path);
-    if (suffix.isEmpty())
-        return nullptr;
-    for (const ContainerFormat& format : kFormats)
-        if (format.namedBy(suffix))
+    if (!suffix.isEmpty())
+        for (const ContainerFormat& format : table())
+            if (format.namedBy && format.namedBy(suffix))
+                return &format;
+    // A kind of several files is named by its parts' whole names.
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const ContainerFormat& format : table())
+        if (format.partsOf && format.partsOf(name))
             return &format;
     return nullptr;
 }

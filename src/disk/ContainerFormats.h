@@ -2,22 +2,25 @@
 
 #include "base/Expected.h"
 #include "disk/Container.h"
+#include "disk/DiskGeometries.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The one table of container formats: for each kind, the suffixes that name it, how its bytes
 // are recognised, what it allows, how the chooser shows it and what it is called. Every caller
 // asks the table; none tests a suffix or a kind itself, so a new kind is its model's file and one
-// row in ContainerFormats.cpp.
+// row in ContainerFormats.cpp. Its disk images are the rows of the table of disk geometries
+// (disk/DiskGeometries.h), a row of this table each. A kind whose bytes come from several files
+// (a ZipCode set) names its parts in its row, and the file layer reads them all.
 
 // The most of an archive or a PC64 file that is read whole: far more than any Commodore file.
 constexpr qint64 kLargestArchiveBytes = 16 << 20;
-
-// The largest disk image there is, a D82: no file written into a container is larger.
-constexpr qint64 kLargestDiskImageBytes = 1066496;
 
 // The picture the chooser shows a kind by.
 enum class ContainerIcon { Disk, Tape, Archive };
@@ -34,16 +37,19 @@ struct ContainerFormat {
     // file it holds.
     bool geosFiles = false;
     qint64 largestBytes; // the most of such a file that is read
-    // Whether a suffix (after the last dot, any case) names this kind.
-    bool (*namedBy)(QStringView suffix);
+    // Whether a suffix (after the last dot, any case) names this kind; none for a kind named
+    // by its parts' names.
+    std::function<bool(QStringView suffix)> namedBy;
     // Whether a file of this kind's name and this size can be one: a disk image has exact sizes;
     // the other kinds say what they are by their bytes when opened.
-    bool (*sizeFits)(QStringView suffix, qint64 size);
+    std::function<bool(QStringView suffix, qint64 size)> sizeFits;
     // The model of the bytes, which checks their size or signature; the reason they are not one.
-    Expected<std::unique_ptr<Container>, QString> (*open)(QStringView suffix, QByteArray bytes);
+    std::function<Expected<std::unique_ptr<Container>, QString>(QStringView suffix,
+                                                                QByteArray bytes)>
+        open;
     // For a kind of exact sizes: what is said of a file of a size it does not have, a larger
     // one included; a kind without refuses a larger one as too large to read.
-    QString (*sizeFault)(qint64 size) = nullptr;
+    std::function<QString(qint64 size)> sizeFault = nullptr;
 
     // For a kind that is the document of the one file it holds: the bytes before that file;
     // what is wrong with them, empty when nothing is, for a file of that path; and those a write
@@ -53,6 +59,16 @@ struct ContainerFormat {
     QString (*headerFault)(const QString& path, const QByteArray& header) = nullptr;
     Expected<QByteArray, QString> (*headerFor)(const QString& path,
                                                const QByteArray* old) = nullptr;
+
+    // For a kind whose bytes come from several files in one folder: the names of all its parts,
+    // in order, for the name of any one of them (a path's last part), nothing for a name that is
+    // none of its parts; a name that gives them names this kind, when no suffix names another.
+    // The file layer finds each part beside the one named, in any case, and hands their bytes,
+    // nothing for a part that is not there, to the model, which says what is missing or wrong;
+    // open() is never given such a kind's bytes.
+    std::optional<QStringList> (*partsOf)(QStringView name) = nullptr;
+    Expected<std::unique_ptr<Container>, QString> (*openParts)(
+        const QStringList& names, const QList<std::optional<QByteArray>>& parts) = nullptr;
 };
 
 namespace containerFormats {

@@ -5,12 +5,26 @@
 #include "disk/DiskCheck.h"
 #include "disk/DosDirectory.h"
 #include "disk/FileStructure.h"
+#include "disk/SectorErrors.h"
 
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr int kSector = DriveGeometry::kSectorBytes;
+const QString kHolder = QStringLiteral("disk image");
+
+// The refusal of a write under a name that may be any of several entries, which writes none of
+// them, nor a new one beside them; empty for any other name.
+QString ambiguousWrite(const QString& listedName, const Expected<DiskListing, QString>& listed) {
+    if (!listed)
+        return QString();
+    const QStringList several = commodoreNames::ambiguousNames(listedName, listed->entries);
+    return several.isEmpty() ? QString()
+                             : commodoreNames::severalNamed(listedName, several, kHolder);
+}
 } // namespace
 
 std::optional<DiskImage::Kind> DiskImage::kindOf(const QString& path, qint64 size) {
@@ -35,9 +49,34 @@ Expected<DiskImage, QString> DiskImage::fromBytes(QByteArray bytes, Kind kind) {
 }
 
 QString DiskImage::sizeFault(Kind kind, qint64 size) {
-    return QStringLiteral("It is not a disk image: no %1 has %2 bytes")
-        .arg(DriveGeometry::nameOf(kind))
-        .arg(size);
+    // A size near one of a kind of several sizes, as a dump cut short or with bytes to spare, is
+    // named beside the sizes it misses; any other is no image of the kind at all.
+    const DiskGeometry& row = kind.row();
+    int nearest = 0;
+    qint64 distance = -1;
+    for (int tracks : row.trackCounts)
+        for (bool withErrors : {false, true})
+            if (tracks > 0 && (!withErrors || row.errorBytes)) {
+                const qint64 off = std::abs(size - row.imageBytes(tracks, withErrors));
+                if (distance < 0 || off < distance)
+                    distance = off, nearest = tracks;
+            }
+    const QString name = DriveGeometry::nameOf(kind);
+    // A kind of one size says only that this is not it.
+    const bool severalSizes = row.errorBytes || row.trackCounts[1] > 0;
+    if (!severalSizes || distance < 0 || distance > row.imageBytes(nearest, false) / 10)
+        return QStringLiteral("It is not a disk image: no %1 has %2 bytes").arg(name).arg(size);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString which = nearest == row.trackCounts[0]
+                              ? QStringLiteral("a %1").arg(name)
+                              : QStringLiteral("a %1 of %2 tracks").arg(name).arg(nearest);
+    QString fault = QStringLiteral("%1 bytes is no %2: %3 holds %4 bytes")
+                        .arg(english.toString(size), name, which,
+                             english.toString(row.imageBytes(nearest, false)));
+    if (row.errorBytes)
+        fault += QStringLiteral(", or %1 with its error bytes")
+                     .arg(english.toString(row.imageBytes(nearest, true)));
+    return fault;
 }
 
 DiskImage::DiskImage(QByteArray bytes, const DriveGeometry& geometry)
@@ -52,10 +91,81 @@ unsigned char* DiskImage::sector(int track, int sector) {
     return reinterpret_cast<unsigned char*>(m_bytes.data()) + m_geometry.offsetOf(track, sector);
 }
 
+bool DiskImage::writesOn(int track) const {
+    return m_geometry.usableForFiles(track) && m_bam.describes(track);
+}
+
+int DiskImage::lastTrackInBam() const {
+    int last = 0;
+    for (int t = 1; t <= m_geometry.tracks(); ++t)
+        if (m_bam.describes(t))
+            last = t;
+    return last;
+}
+
+QString DiskImage::notice() const {
+    // A disk of more tracks than its BAM keeps, as a 1541 formats 35 and a copier writes more;
+    // a full SpeedDOS or DolphinDOS disk looks the same, its map of the tracks after 35 all
+    // used, and is written the same.
+    const int kept = lastTrackInBam();
+    if (!m_bam.fault().isEmpty() || kept == 0 || kept == m_geometry.tracks())
+        return QString();
+    return QStringLiteral("its BAM shows no free sector past track %1 of its %2: files are read "
+                          "on every track and written on tracks 1 to %1 only")
+        .arg(kept)
+        .arg(m_geometry.tracks());
+}
+
+unsigned char DiskImage::errorByteOf(int track, int sector) const {
+    const qsizetype at = m_geometry.errorByteOf(track, sector);
+    return at < 0 ? static_cast<unsigned char>(sectorErrors::None)
+                  : static_cast<unsigned char>(m_bytes[at]);
+}
+
+QString DiskImage::errorsOf(const Entry& entry) const {
+    if (!m_geometry.hasErrorBytes())
+        return QString();
+    const auto owned = sectorsOwned(DosDirectory(m_bytes, m_geometry), entry);
+    if (!owned)
+        return QString();
+    // A file of many damaged sectors names the first few of them.
+    constexpr int kNamed = 8;
+    QStringList named;
+    int errors = 0;
+    for (const SectorChain* part : {&owned->data, &owned->structure})
+        for (const auto& [t, s] : *part)
+            if (const unsigned char code = errorByteOf(t, s); sectorErrors::isError(code)) {
+                if (++errors <= kNamed)
+                    named << QStringLiteral("sector %1/%2 had error %3")
+                                 .arg(t)
+                                 .arg(s)
+                                 .arg(sectorErrors::described(code));
+            }
+    if (errors == 0)
+        return QString();
+    if (errors > kNamed)
+        named << QStringLiteral("%1 more had errors").arg(errors - kNamed);
+    return named.join(QStringLiteral(", ")) +
+           (errors == 1 ? QStringLiteral("; its bytes are as the dump holds them")
+                        : QStringLiteral("; their bytes are as the dump holds them"));
+}
+
+void DiskImage::markWritten(const QByteArray& before) {
+    if (!m_geometry.hasErrorBytes())
+        return;
+    for (int t = 1; t <= m_geometry.tracks(); ++t)
+        for (int s = 0; s < m_geometry.sectorsIn(t); ++s) {
+            const qsizetype at = m_geometry.offsetOf(t, s);
+            if (QByteArrayView(m_bytes).sliced(at, kSector) !=
+                QByteArrayView(before).sliced(at, kSector))
+                m_bytes[m_geometry.errorByteOf(t, s)] = char(sectorErrors::None);
+        }
+}
+
 int DiskImage::freeBlocks() const {
     int free = 0;
     for (int t = 1; t <= m_geometry.tracks(); ++t)
-        if (m_geometry.usableForFiles(t))
+        if (writesOn(t))
             free += m_bam.freeInBitmap(m_bytes, t);
     return free;
 }
@@ -63,7 +173,7 @@ int DiskImage::freeBlocks() const {
 int DiskImage::storedFreeBlocks() const {
     int free = 0;
     for (int t = 1; t <= m_geometry.tracks(); ++t)
-        if (m_geometry.usableForFiles(t))
+        if (writesOn(t))
             free += m_bam.storedCount(m_bytes, t);
     return free;
 }
@@ -81,11 +191,11 @@ std::optional<std::pair<int, int>> DiskImage::allocate(int nearTrack, int afterS
     const int directory = m_geometry.directoryTrack(), tracks = m_geometry.tracks();
     const int interleave = m_geometry.fileInterleave();
     QList<int> order;
-    if (nearTrack > 0 && m_geometry.usableForFiles(nearTrack))
+    if (nearTrack > 0 && writesOn(nearTrack))
         order.append(nearTrack);
     for (int d = 1; d < tracks; ++d)
         for (int t : {directory - d, directory + d})
-            if (t >= 1 && t <= tracks && m_geometry.usableForFiles(t) && t != nearTrack)
+            if (t >= 1 && t <= tracks && writesOn(t) && t != nearTrack)
                 order.append(t);
     for (int t : order) {
         const int n = m_geometry.sectorsIn(t);
@@ -131,6 +241,9 @@ Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) c
         return unexpected(all.error());
     if (const Entry* entry = commodoreNames::entryNamed(listedName, *all))
         return *entry;
+    if (const QStringList several = commodoreNames::ambiguousNames(listedName, *all);
+        !several.isEmpty())
+        return unexpected(commodoreNames::severalNamed(listedName, several, kHolder));
     return unexpected(QStringLiteral("No such file in the disk image"));
 }
 
@@ -208,6 +321,8 @@ Expected<void, QString> DiskImage::write(const QString& listedName, QByteArrayVi
             entry && entry->type != Rel)
             return writeAt(entry->name, entry->type, data, listed, entry - listed->entries.data());
     }
+    if (const QString several = ambiguousWrite(listedName, listed); !several.isEmpty())
+        return unexpected(several);
     const auto named = commodoreNames::nameAndTypeOf(listedName);
     if (!named)
         return unexpected(named.error());
@@ -347,6 +462,7 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
         e[5 + i] = i < name.size() ? static_cast<unsigned char>(name[i]) : 0xA0;
     e[30] = static_cast<unsigned char>(sectors->size() & 0xFF);
     e[31] = static_cast<unsigned char>(sectors->size() >> 8);
+    markWritten(before);
     return {};
 }
 
@@ -424,6 +540,9 @@ Expected<GeosFile, QString> DiskImage::readGeos(const Entry& entry) const {
 }
 
 Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const GeosFile& file) {
+    // The file as the disk's own check will see it once written, before anything is.
+    if (const QString fault = file.diskFault(); !fault.isEmpty())
+        return unexpected(fault);
     const auto listed = listing();
     QByteArray name;
     qsizetype replaced = -1;
@@ -438,6 +557,8 @@ Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const Ge
         }
     }
     if (replaced < 0) {
+        if (const QString several = ambiguousWrite(listedName, listed); !several.isEmpty())
+            return unexpected(several);
         auto named = commodoreNames::geosNameOf(listedName);
         if (!named)
             return unexpected(named.error());
@@ -520,5 +641,6 @@ Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const Ge
     e[23] = static_cast<unsigned char>(file.isVlir() ? GeosFile::Vlir : GeosFile::Sequential);
     e[30] = static_cast<unsigned char>(blocks & 0xFF);
     e[31] = static_cast<unsigned char>(blocks >> 8);
+    markWritten(before);
     return {};
 }

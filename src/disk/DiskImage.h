@@ -16,11 +16,12 @@
 
 struct DiskListing;
 
-// A Commodore disk image held in memory: a 1541 (D64, 35 or 40 tracks), 1571 (D71), 1581 (D81),
-// or one of the PET's 8050 (D80, 77 tracks) and 8250 (D82, 154 tracks on two sides) disks, as
-// 256-byte sectors, the first three optionally followed by one error byte per sector. It lists
-// the directory, reads a file's chain of sectors and writes a file as the drive does, keeping the
-// block availability map (BAM) and its free counts in step, and never giving away a sector a
+// A Commodore disk image held in memory: a 1541 (D64, 35, 40 or 42 tracks), 1571 (D71), 1581
+// (D81), or one of the PET's 8050 (D80, 77 tracks) and 8250 (D82, 154 tracks on two sides) disks,
+// as 256-byte sectors, the first three optionally followed by one error byte per sector, which a
+// file's listing and read warn of and a write keeps, each sector it writes marked without error. It
+// lists the directory, reads a file's chain of sectors and writes a file as the drive does, keeping
+// the block availability map (BAM) and its free counts in step, and never giving away a sector a
 // file owns (a REL file's side sectors, a GEOS file's info block and records). Every step checks
 // what it reads: a damaged image gives a reason, never a hang or a read outside the image. Each
 // step that can fail gives its value or the reason it failed. The drive's geometry, the BAM's
@@ -30,8 +31,8 @@ public:
     using Kind = DiskKind;
     // The file types, as the low bits of a directory entry's type byte.
     enum { Del = 0, Seq = 1, Prg = 2, Usr = 3, Rel = 4 };
-    // The largest image there is, a D82.
-    static constexpr qint64 kLargestBytes = 1066496;
+    // The largest image of the table of disk geometries.
+    static constexpr qint64 kLargestBytes = kLargestDiskImageBytes;
 
     // What a file is made of, as its entry says: one chain of sectors; a REL file's records and
     // its side sectors; a GEOS file's chain, or its records' chains and their index, each with
@@ -64,6 +65,7 @@ public:
     static QString sizeFault(Kind kind, qint64 size);
 
     const QByteArray& bytes() const { return m_bytes; }
+    const DriveGeometry& geometry() const { return m_geometry; }
 
     // The listed files: closed SEQ, PRG, USR and REL entries, in directory order, a GEOS file
     // listed by its ASCII name; the reason when the directory is damaged.
@@ -85,7 +87,8 @@ public:
     // Writes a GEOS file under a name as the chooser lists it, its info block, index and records
     // in free sectors and its entry with the GEOS bytes: the entry that name lists is replaced
     // (never a REL file), its name kept; another name becomes the GEOS file's name, in ASCII.
-    // The reason, with the image unchanged, when it does not fit or the image is damaged.
+    // The reason, with the image unchanged, when it does not fit, the image is damaged, or the
+    // file is one the disk would not read back as written (GeosFile::diskFault()).
     Expected<void, QString> writeGeos(const QString& listedName, const GeosFile& file);
     // Writes a file of that PETSCII name and type, replacing one of the same name and type; the
     // reason, with the image unchanged, when it does not fit or the image is damaged.
@@ -95,10 +98,20 @@ public:
     // commodoreNames::nameAndTypeOf().
     Expected<void, QString> write(const QString& listedName, QByteArrayView data);
     // The blocks a write can use: the sectors free in the bitmaps of the tracks files are
-    // written on.
+    // written on, those the drive writes files on and the BAM keeps.
     int freeBlocks() const;
     // The same tracks' free counts as the disk stores them.
     int storedFreeBlocks() const;
+    // What the whole disk's listing says beside its files, once: that its BAM keeps fewer tracks
+    // than it has, whose files are read but never written there (a 40-track disk without a
+    // SpeedDOS or DolphinDOS map of its last five); empty when there is nothing.
+    QString notice() const;
+    // The sectors a file owns that the dump's error bytes mark, each with its DOS error, said as
+    // the warning its listing and a read of it give; empty when none is marked.
+    QString errorsOf(const Entry& entry) const;
+    // The error byte the dump holds for a sector; sectorErrors::None for an image without them.
+    unsigned char errorByteOf(int track, int sector) const;
+
     // freeBlocks(), or the reason the BAM cannot say them (an 8050's or 8250's BAM chain that
     // cannot be followed), so that a listing need not show a count of 0 that is no count.
     Expected<int, QString> freeBlocksIfKnown() const;
@@ -141,6 +154,12 @@ private:
                                                 const QHash<int, QString>& used);
     // Sets every free count to its bitmap's, as some tools leave them wrong.
     void countFromBitmaps();
+    // Whether files are written on a track: one the drive writes them on and the BAM keeps.
+    bool writesOn(int track) const;
+    // The last track the BAM keeps; 0 for none.
+    int lastTrackInBam() const;
+    // Marks each sector a write changed as read without error, in an image with error bytes.
+    void markWritten(const QByteArray& before);
 
     QByteArray m_bytes;
     DriveGeometry m_geometry;

@@ -59,29 +59,20 @@ DiskImageContainer::fromBytes(QByteArray bytes, DiskImage::Kind kind) {
     auto disk = DiskImage::fromBytes(std::move(bytes), kind);
     if (!disk)
         return unexpected(disk.error());
-    return std::unique_ptr<DiskImageContainer>(new DiskImageContainer(std::move(*disk), kind));
+    return std::unique_ptr<DiskImageContainer>(new DiskImageContainer(std::move(*disk)));
 }
 
-DiskImageContainer::DiskImageContainer(DiskImage disk, DiskImage::Kind kind)
-    : Container(QByteArray()), m_disk(std::move(disk)), m_kind(kind) {
+DiskImageContainer::DiskImageContainer(DiskImage disk)
+    : Container(QByteArray()), m_disk(std::move(disk)) {
     list();
 }
 
 std::optional<Container::Header> DiskImageContainer::header() const {
-    // Where each drive keeps the disk's name, ID and DOS type in its header sector.
-    struct Place {
-        int track, name, id, dosType;
-    };
-    Place place{18, 0x90, 0xa2, 0xa5};
-    if (m_kind == DiskImage::Kind::D81)
-        place = {40, 0x04, 0x16, 0x19};
-    else if (m_kind == DiskImage::Kind::D80 || m_kind == DiskImage::Kind::D82)
-        place = {39, 0x06, 0x18, 0x1b};
-    const auto geometry = DriveGeometry::of(m_kind, m_bytes.size());
-    if (!geometry)
-        return std::nullopt;
+    // Where the drive keeps the disk's name, ID and DOS type in its header sector.
+    const DriveGeometry& geometry = m_disk.geometry();
+    const DiskGeometry::Header& place = geometry.row().header;
     const QByteArray sector =
-        m_bytes.mid(geometry->offsetOf(place.track, 0), DriveGeometry::kSectorBytes);
+        m_bytes.mid(geometry.offsetOf(place.track, 0), DriveGeometry::kSectorBytes);
     Header header;
     header.name = sector.mid(place.name, 16);
     while (header.name.endsWith('\xa0'))
@@ -122,6 +113,7 @@ void DiskImageContainer::list() {
             entry.geosClass = fontLabel(head).value_or(geosClassLabel(stored));
         }
         entry.listedName = file.listedName;
+        entry.warning = m_disk.errorsOf(file);
         entry.index = int(i);
         entries.append(entry);
     }

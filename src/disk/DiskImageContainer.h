@@ -32,16 +32,16 @@ public:
     }
     // The disk's name, ID and DOS type from its header sector.
     std::optional<Header> header() const override;
+    QString notice() const override { return m_disk.notice(); }
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override;
 
 private:
-    DiskImageContainer(DiskImage disk, DiskImage::Kind kind);
+    explicit DiskImageContainer(DiskImage disk);
     // Lists the disk's directory anew, after it is read or written.
     void list();
 
     DiskImage m_disk;
-    DiskImage::Kind m_kind;
     QList<DiskImage::Entry> m_files; // by entry index
 };

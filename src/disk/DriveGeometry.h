@@ -1,17 +1,15 @@
 #pragma once
 
+#include "disk/DiskGeometries.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
 
-// The drives whose disks the program holds as images: the 1541 (D64, 35 or 40 tracks), 1571
-// (D71), 1581 (D81), and the PET's 8050 (D80) and 8250 (D82).
-enum class DiskKind { D64, D71, D81, D80, D82 };
-
-// The shape of a drive's disk: its tracks and their sectors, where each sector lies in the
-// image, where the directory lives and how the drive lays out files on it. Nothing here reads
-// the image's bytes.
+// The shape of one image's disk, its kind's row of the table of disk geometries at the tracks
+// the image has: its tracks and their sectors, where each sector lies in the image, where the
+// directory lives and how the drive lays out files on it. Nothing here reads the image's bytes.
 class DriveGeometry {
 public:
     static constexpr int kSectorBytes = 256;
@@ -24,29 +22,41 @@ public:
     static QString nameOf(DiskKind kind);
 
     DiskKind kind() const { return m_kind; }
+    const DiskGeometry& row() const { return m_kind.row(); }
     int tracks() const { return m_tracks; }
-    int sectorsIn(int track) const;
+    int sectorsIn(int track) const { return row().sectorsIn(track); }
     bool valid(int track, int sector) const;
     qsizetype offsetOf(int track, int sector) const {
         return m_trackStart[track] + qsizetype(sector) * kSectorBytes;
     }
+    // The sectors of the disk, each with an error byte when the image carries them.
+    int sectors() const { return m_sectors; }
+    bool hasErrorBytes() const { return m_errorBytes; }
+    // Where a sector's error byte lies in the image; -1 when it carries none.
+    qsizetype errorByteOf(int track, int sector) const {
+        return m_errorBytes
+                   ? qsizetype(m_sectors) * kSectorBytes + offsetOf(track, sector) / kSectorBytes
+                   : -1;
+    }
 
-    int directoryTrack() const;
-    int firstDirectorySector() const { return m_kind == DiskKind::D81 ? 3 : 1; }
-    int maxEntries() const;
+    int directoryTrack() const { return row().directoryTrack; }
+    int firstDirectorySector() const { return row().firstDirectorySector; }
+    int maxEntries() const { return row().maxEntries; }
     // The step between a new directory sector and the last one.
-    int directoryInterleave() const { return m_kind == DiskKind::D81 ? 1 : 3; }
+    int directoryInterleave() const { return row().directoryInterleave; }
     // The step between the sectors of a file, as the drive writes them.
-    int fileInterleave() const;
-    // Whether the drive writes files on a track: not on the directory's, nor on a 1571's BAM
-    // track, nor on the five extra tracks of a 40-track 1541 disk.
+    int fileInterleave() const { return row().fileInterleave; }
+    // Whether the drive writes files on a track: not on the directory's, nor on a track it keeps
+    // for its map. A track the BAM does not keep is not written on either (BamLayout).
     bool usableForFiles(int track) const;
     // Whether a REL file's side sectors hang off a super side sector, as a 1581 writes them.
-    bool hasSuperSideSector() const { return m_kind == DiskKind::D81; }
+    bool hasSuperSideSector() const { return row().superSideSector; }
 
 private:
-    DriveGeometry(DiskKind kind, int tracks);
+    DriveGeometry(DiskKind kind, int tracks, bool errorBytes);
     DiskKind m_kind;
     int m_tracks;
+    int m_sectors = 0;
+    bool m_errorBytes;
     QList<qsizetype> m_trackStart;
 };

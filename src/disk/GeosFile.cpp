@@ -48,6 +48,26 @@ void GeosFile::setInfoBytes(int at, QByteArrayView bytes) {
         info[at - 2 + i] = bytes[i];
 }
 
+QString GeosFile::diskFault() const {
+    const QString damaged = QStringLiteral("The GEOS file is damaged: ");
+    if (geosType() == 0)
+        return damaged +
+               QStringLiteral("its GEOS type is 0, which makes a disk take it for a plain file");
+    if (!isVlir())
+        return QString();
+    int end = -1;
+    for (int n = 0; n < int(records.size()); ++n) {
+        if (records[n].state == Record::State::Absent && end < 0)
+            end = n;
+        else if (records[n].state == Record::State::Data && end >= 0)
+            return damaged + QStringLiteral("record %1 holds data after the end of its records "
+                                            "at record %2")
+                                 .arg(n)
+                                 .arg(end);
+    }
+    return QString();
+}
+
 QByteArray GeosFile::record(int n) const {
     return hasData(n) ? records[n].bytes : QByteArray();
 }

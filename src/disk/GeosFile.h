@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -82,6 +83,11 @@ public:
     void setInfoByte(int at, int value) { info[at - 2] = char(value); }
     // Bytes written from the sector offset `at` on, cut at the info block's end.
     void setInfoBytes(int at, QByteArrayView bytes);
+
+    // What keeps a disk from holding this as the GEOS file it is, said as the reason; empty when
+    // nothing does. A disk takes a file of GEOS type 0 for a plain one, and its record index
+    // ends at the first absent record, so that a record after it would be lost.
+    QString diskFault() const;
 
     // A record slot's bytes, empty for an absent or empty slot or one out of range.
     QByteArray record(int n) const;

@@ -53,6 +53,9 @@ struct Paragraph {
     // A format command line (SpeedScript's reverse letters, Word Writer's check-mark lines):
     // plain text shows it as it stands, the formatted outputs leave it out.
     bool formatLine = false;
+    // Whether the word processor's paragraph mark ends it; false for a paragraph that the page's
+    // or the text's end cut off first.
+    bool endsWithMark = true;
     QString text() const;
     bool operator==(const Paragraph&) const = default;
 };

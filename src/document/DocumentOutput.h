@@ -3,6 +3,7 @@
 #include "document/Document.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,9 +18,10 @@ struct RenderedDocument {
     std::vector<int> pictures;
 };
 
-// Plain UTF-8 text: each paragraph ends in LF, a page break is a form feed on a line of its
-// own, TAB is kept. Format lines are kept as they read; header, footer and pictures are left
-// out and named in notShown.
+// Plain UTF-8 text, the document's characters and nothing more: LF where a paragraph mark
+// closes a paragraph (none after one the page or the text cut off), a page break is a form feed,
+// TAB is kept, so that a document made from text reads back as that text. Format lines are kept as
+// they read; header, footer and pictures are left out and named in notShown.
 RenderedDocument plainTextOf(const Document& document);
 
 // Markdown: **bold**, *italic*, <u>underline</u>, <sup>/<sub>; paragraphs apart by a blank
@@ -38,3 +40,13 @@ RenderedDocument htmlOf(const Document& document,
 
 // "2 pictures", "1 picture".
 QString countedPictures(int count);
+
+// The forms a document is written in, by the name --format gives them, with the suffix of a file
+// of that form: text ".txt", markdown ".md", html ".html".
+struct DocumentOutputForm {
+    QString name;
+    QString suffix;
+};
+const QList<DocumentOutputForm>& documentOutputForms();
+// The suffix of the form so named; a text file's for a name of no form.
+QString documentOutputSuffix(QStringView name);

@@ -138,8 +138,10 @@ Expected<Read, QString> read(QByteArrayView bytes, bool isPrg) {
         }
     }
     setReverse(false);
-    if (!paragraph.runs.empty())
+    if (!paragraph.runs.empty()) {
+        paragraph.endsWithMark = false;
         document.pages.back().paragraphs.push_back(std::move(paragraph));
+    }
     QString where = mark < 0
                         ? QStringLiteral("it has no paragraph mark")
                         : QStringLiteral("its paragraphs end at %1")

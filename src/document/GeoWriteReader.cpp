@@ -212,8 +212,11 @@ private:
     void note(const QString& what) { m_result.dropped << m_where + QStringLiteral(": ") + what; }
 
     TextRecord finish() {
-        if (!m_paragraph.runs.empty())
+        // A paragraph the record ends before its mark: the page breaks or the text ends inside it.
+        if (!m_paragraph.runs.empty()) {
+            m_paragraph.endsWithMark = false;
             endParagraph();
+        }
         if (m_unknown)
             note(QStringLiteral("%1 bytes that are no text were left out").arg(m_unknown));
         if (m_missingPictures)

@@ -70,7 +70,20 @@ Expected<GeosFile, MakeRefusal> makeGeoWrite(const QString& text, const MakeOpti
         paragraph.clear();
         paragraphStyle = style;
     };
-    for (const MarkedChar& c : markedCharsOf(text, options.markdown)) {
+    // The byte a character is written as: German GEOS's letters at their positions, which
+    // then hold no sign of their own; -1 for a character the document cannot hold.
+    const auto codeOf = [&](char16_t c) -> int {
+        if (options.germanLetters) {
+            const qsizetype at = QStringView(kGermanLetters).indexOf(QChar(c));
+            if (at >= 0)
+                return kGermanPositions[at];
+            if (c < 128 && QByteArrayView(kGermanPositions).contains(char(c)))
+                return -1;
+        }
+        return c == u'\t' || (c >= 0x20 && c <= 0x7E) ? int(c) : -1;
+    };
+    MarkedChars chars(text, options.markdown);
+    for (MarkedChar c; chars.next(c);) {
         if (c.kind == MarkedChar::EndOfParagraph) {
             paragraph += '\x0D';
             placeParagraph();
@@ -85,19 +98,14 @@ Expected<GeosFile, MakeRefusal> makeGeoWrite(const QString& text, const MakeOpti
             style = c.style;
             paragraph += fontEscape(style);
         }
-        char16_t code = c.c;
-        if (options.germanLetters) {
-            const qsizetype at = QStringView(kGermanLetters).indexOf(QChar(code));
-            if (at >= 0)
-                code = char16_t(kGermanPositions[at]);
-            else if (code < 128 && QByteArrayView(kGermanPositions).contains(char(code)))
-                code = 0; // the position holds a German letter
-        }
-        if (code != u'\t' && (code < 0x20 || code > 0x7E)) {
-            if (!options.replacement || options.replacement->unicode() < 0x20 ||
-                options.replacement->unicode() > 0x7E)
+        int code = codeOf(c.c);
+        if (code < 0) {
+            // A stand-in is a character the document holds, but no TAB.
+            code = options.replacement && options.replacement->unicode() != u'\t'
+                       ? codeOf(options.replacement->unicode())
+                       : -1;
+            if (code < 0)
                 return unexpected(MakeRefusal{c.line, c.column, cannotHold("geoWrite", c.c)});
-            code = options.replacement->unicode();
         }
         paragraph += char(code);
     }

@@ -26,6 +26,30 @@ bool isPosition(char16_t c) {
     return c < 128 && kIsPosition[c];
 }
 
+bool isLowerLetter(QChar c) {
+    return c >= u'a' && c <= u'z';
+}
+bool isWordPart(QChar c) {
+    return isAsciiLetter(c) || isLowerPosition(c);
+}
+
+// Whether a word of ASCII letters and lower positions, at least one of them, has the shape of a
+// German word: two letters or more, lower case after its first character, no ß first, and not
+// enclosed by signs as a bracket encloses a word.
+bool isGermanShaped(QStringView word) {
+    qsizetype letters = 0;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word[i];
+        if (isAsciiLetter(c)) {
+            ++letters;
+            if (i > 0 && !isLowerLetter(c))
+                return false;
+        }
+    }
+    const bool signFirst = isLowerPosition(word.front()), signLast = isLowerPosition(word.back());
+    return letters >= 2 && word.front() != u'~' && !(signFirst && signLast);
+}
+
 } // namespace
 
 bool holdsGermanPosition(QStringView text) {
@@ -34,22 +58,23 @@ bool holdsGermanPosition(QStringView text) {
 
 GermanSigns germanSignsOf(QStringView text) {
     GermanSigns signs;
-    const auto at = [&](qsizetype i) -> char16_t {
-        return i >= 0 && i < text.size() ? text[i].unicode() : u' ';
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (!isPosition(c))
+    qsizetype start = 0;
+    while (start < text.size()) {
+        if (!isWordPart(text[start])) {
+            ++start;
             continue;
-        const QChar before(at(i - 1)), after(at(i + 1));
-        const bool letterBefore = isAsciiLetter(before);
-        const bool letterAfter = isAsciiLetter(after);
-        const bool wordBefore = letterBefore || isLowerPosition(before);
-        const bool wordAfter = letterAfter || isLowerPosition(after);
-        const bool inWord = isLowerPosition(QChar(c)) &&
-                            ((wordBefore && wordAfter && (letterBefore || letterAfter)) ||
-                             (c == u'~' && letterBefore));
-        ++(inWord ? signs.inWords : signs.elsewhere);
+        }
+        qsizetype end = start;
+        bool holdsSign = false, holdsLetter = false;
+        for (; end < text.size() && isWordPart(text[end]); ++end) {
+            holdsSign = holdsSign || isLowerPosition(text[end]);
+            holdsLetter = holdsLetter || isAsciiLetter(text[end]);
+        }
+        // Signs that touch no letter stand apart from the words and are not counted.
+        if (holdsSign && holdsLetter)
+            ++(isGermanShaped(text.sliced(start, end - start)) ? signs.germanWords
+                                                               : signs.otherWords);
+        start = end;
     }
     return signs;
 }

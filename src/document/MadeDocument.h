@@ -19,6 +19,8 @@ struct MakeOptions {
     QByteArray name = "TEXT"; // the GEOS file's name, up to 16 characters
     GeosFile::Date date;      // the GEOS file's date
     int loadAddress = 0x2000; // SpeedScript: the PRG's load address, which it ignores
+    // A picture: spread each pixel's difference from the C64's colours over its neighbours.
+    bool dither = false;
 };
 
 // Why a text cannot be made into the document.
@@ -32,8 +34,13 @@ struct MakeRefusal {
 // repagination bit left clear, so geoWrite lays the pages out anew when it opens the file.
 Expected<GeosFile, MakeRefusal> makeGeoWrite(const QString& text, const MakeOptions& options = {});
 
+// What a maker left out of a text it made, for its caller to say.
+struct MadeNotes {
+    int plainRuns = 0; // runs of bold or italic written plain
+};
+
 // A SpeedScript document: a PRG of screen codes, the return mark ending each paragraph; with
 // Markdown, <u>underline</u> becomes SpeedScript's underline toggle and bold and italic are
-// left out (SpeedScript has neither).
-Expected<QByteArray, MakeRefusal> makeSpeedScript(const QString& text,
-                                                  const MakeOptions& options = {});
+// left out (SpeedScript has neither), counted in `notes`.
+Expected<QByteArray, MakeRefusal>
+makeSpeedScript(const QString& text, const MakeOptions& options = {}, MadeNotes* notes = nullptr);

@@ -7,43 +7,42 @@ QString MakeRefusal::text() const {
                     : what;
 }
 
-std::vector<MarkedChar> markedCharsOf(const QString& text, bool markdown) {
-    std::vector<MarkedChar> out;
-    std::uint8_t style = 0;
-    int line = 1, column = 1;
-    const auto push = [&](MarkedChar::Kind kind, char16_t c) {
-        out.push_back({kind, c, style, line, column});
+bool MarkedChars::next(MarkedChar& out) {
+    const auto give = [&](MarkedChar::Kind kind, char16_t c) {
+        out = {kind, c, m_style, m_line, m_column};
+        return true;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const QStringView rest = QStringView(text).mid(i);
+    while (m_at < m_text.size()) {
+        const qsizetype i = m_at++;
+        const char16_t c = m_text[i].unicode();
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            // A line of a form feed alone is a page break and no paragraph.
-            if (out.empty() || out.back().kind != MarkedChar::PageBreak || column != 2)
-                push(MarkedChar::EndOfParagraph, 0);
-            ++line;
-            column = 1;
-            continue;
+            if (c == u'\r' && m_at < m_text.size() && m_text[m_at] == u'\n')
+                ++m_at;
+            // Every line end is a paragraph's, after a form feed too, so that the document
+            // reads back as the text it was made from.
+            give(MarkedChar::EndOfParagraph, 0);
+            ++m_line;
+            m_column = 1;
+            return true;
         }
         if (c == u'\f') {
-            push(MarkedChar::PageBreak, 0);
-            ++column;
-            continue;
+            give(MarkedChar::PageBreak, 0);
+            ++m_column;
+            return true;
         }
-        if (markdown) {
-            if (c == u'\\' && i + 1 < text.size() && text[i + 1] != u'\n' && text[i + 1] != u'\r') {
-                ++column;
-                ++i;
-                push(MarkedChar::Text, text[i].unicode());
-                ++column;
-                continue;
+        if (m_markdown) {
+            if (c == u'\\' && m_at < m_text.size() && m_text[m_at] != u'\n' &&
+                m_text[m_at] != u'\r') {
+                ++m_column;
+                give(MarkedChar::Text, m_text[m_at++].unicode());
+                ++m_column;
+                return true;
             }
+            const QStringView rest = m_text.mid(i);
             const auto toggle = [&](std::uint8_t bit, int length) {
-                style ^= bit;
-                i += length - 1;
-                column += length;
+                m_style ^= bit;
+                m_at = i + length;
+                m_column += length;
             };
             if (rest.startsWith(u"**")) {
                 toggle(kBold, 2);
@@ -53,19 +52,20 @@ std::vector<MarkedChar> markedCharsOf(const QString& text, bool markdown) {
                 toggle(kItalic, 1);
                 continue;
             }
-            if (rest.startsWith(u"<u>", Qt::CaseInsensitive) && !(style & kUnderline)) {
+            if (rest.startsWith(u"<u>", Qt::CaseInsensitive) && !(m_style & kUnderline)) {
                 toggle(kUnderline, 3);
                 continue;
             }
-            if (rest.startsWith(u"</u>", Qt::CaseInsensitive) && (style & kUnderline)) {
+            if (rest.startsWith(u"</u>", Qt::CaseInsensitive) && (m_style & kUnderline)) {
                 toggle(kUnderline, 4);
                 continue;
             }
         }
-        push(MarkedChar::Text, c);
-        ++column;
+        give(MarkedChar::Text, c);
+        ++m_column;
+        return true;
     }
-    return out;
+    return false;
 }
 
 QString cannotHold(const char* target, char16_t c) {

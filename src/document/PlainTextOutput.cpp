@@ -1,22 +1,21 @@
 #include "document/DocumentOutput.h"
 
-QString countedPictures(int count) {
-    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
-}
-
 RenderedDocument plainTextOf(const Document& document) {
     RenderedDocument out;
     QString text;
     int pictures = 0;
     for (std::size_t p = 0; p < document.pages.size(); ++p) {
+        // The document's own characters and nothing more: a page break is its form feed alone,
+        // and a paragraph ends in LF where its mark ends it.
         if (p > 0)
-            text += QStringLiteral("\f\n");
+            text += u'\f';
         for (const Paragraph& paragraph : document.pages[p].paragraphs) {
             for (const Run& run : paragraph.runs) {
                 text += run.text;
                 pictures += run.picture >= 0;
             }
-            text += u'\n';
+            if (paragraph.endsWithMark)
+                text += u'\n';
         }
     }
     out.bytes = text.toUtf8();

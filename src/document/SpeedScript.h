@@ -15,10 +15,13 @@ namespace speedscript {
 
 constexpr std::uint8_t kReturnMark = 31;
 
-Expected<Document, QString> read(QByteArrayView prg);
+// `isPrg`: the file is a program, as SpeedScript saves its documents, and its first two bytes
+// are the load address; else every byte is text.
+Expected<Document, QString> read(QByteArrayView bytes, bool isPrg);
 
-// Whether the bytes read as a SpeedScript document: a load address, then screen-code text
-// with return marks and no byte a screen-code text would not hold.
+// Whether the bytes read as a SpeedScript document: screen-code text with return marks and no
+// byte a screen-code text would not hold after the first two, which a program's load address
+// may take.
 bool looksLike(QByteArrayView prg);
 
 } // namespace speedscript

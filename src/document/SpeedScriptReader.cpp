@@ -10,10 +10,11 @@ constexpr std::uint8_t kReverse = 0x80;
 
 } // namespace
 
-Expected<Document, QString> read(QByteArrayView prg) {
-    if (prg.size() < 2)
+Expected<Document, QString> read(QByteArrayView bytes, bool isPrg) {
+    if (isPrg && bytes.size() < 2)
         return unexpected(QStringLiteral("This is no SpeedScript document: it is shorter than a "
                                          "program's load address."));
+    const QByteArrayView text = isPrg ? bytes.sliced(2) : bytes;
     Document document;
     document.kind = QStringLiteral("SpeedScript document");
     document.pages.emplace_back();
@@ -33,8 +34,8 @@ Expected<Document, QString> read(QByteArrayView prg) {
             runs.push_back(Run{QString(), style});
         runs.back().text += c;
     };
-    for (qsizetype at = 2; at < prg.size(); ++at) {
-        const std::uint8_t code = std::uint8_t(prg[at]);
+    for (const char byte : text) {
+        const std::uint8_t code = std::uint8_t(byte);
         if (code == kReturnMark) {
             endParagraph();
             continue;
@@ -64,8 +65,10 @@ Expected<Document, QString> read(QByteArrayView prg) {
             ++printerCodes;
         }
     }
-    if (!paragraph.runs.empty())
+    if (!paragraph.runs.empty()) {
+        paragraph.endsWithMark = false;
         endParagraph();
+    }
     if (printerCodes)
         document.dropped << QStringLiteral("%1 printer codes were left out").arg(printerCodes);
     return document;

@@ -1,3 +1,4 @@
+#include "document/Document.h"
 #include "document/MadeDocument.h"
 #include "document/MarkedText.h"
 #include "document/ScreenCodes.h"
@@ -8,11 +9,17 @@ constexpr std::uint8_t kUnderlineToggle = 0x15 | 0x80; // a reverse u
 constexpr std::uint8_t kNextPage = 0x0E | 0x80;        // a reverse n
 } // namespace
 
-Expected<QByteArray, MakeRefusal> makeSpeedScript(const QString& text, const MakeOptions& options) {
+Expected<QByteArray, MakeRefusal> makeSpeedScript(const QString& text, const MakeOptions& options,
+                                                  MadeNotes* notes) {
     QByteArray prg;
+    // A character of the text is at most one byte of the document, and a line end two.
+    prg.reserve(text.size() + 2);
     prg.append(char(options.loadAddress & 0xFF)).append(char(options.loadAddress >> 8 & 0xFF));
     bool underline = false;
-    for (const MarkedChar& c : markedCharsOf(text, options.markdown)) {
+    bool plain = true; // the text so far is in no bold or italic it drops
+    int plainRuns = 0;
+    MarkedChars chars(text, options.markdown);
+    for (MarkedChar c; chars.next(c);) {
         if (c.kind == MarkedChar::EndOfParagraph) {
             prg += char(speedscript::kReturnMark);
             continue;
@@ -21,6 +28,10 @@ Expected<QByteArray, MakeRefusal> makeSpeedScript(const QString& text, const Mak
             prg.append(char(kNextPage)).append(char(speedscript::kReturnMark));
             continue;
         }
+        const bool dropped = (c.style & (kBold | kItalic)) != 0;
+        if (dropped && plain)
+            ++plainRuns;
+        plain = !dropped;
         if (bool(c.style & kUnderline) != underline) {
             underline = !underline;
             prg += char(kUnderlineToggle);
@@ -38,5 +49,7 @@ Expected<QByteArray, MakeRefusal> makeSpeedScript(const QString& text, const Mak
     }
     if (underline)
         prg += char(kUnderlineToggle);
+    if (notes)
+        notes->plainRuns = plainRuns;
     return prg;
 }

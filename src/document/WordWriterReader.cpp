@@ -151,8 +151,10 @@ Expected<Document, QString> read(QByteArrayView seq) {
         }
         }
     }
-    if (!paragraph.runs.empty())
+    if (!paragraph.runs.empty()) {
+        paragraph.endsWithMark = false;
         endParagraph();
+    }
     return document;
 }
 

@@ -4,10 +4,14 @@
 #include "disk/CvtFile.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
+#include "io/SafeSave.h"
+#include "io/SaveBatch.h"
 #include "io/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 namespace {
 // Opens the path, reads up to count bytes from its start and closes it. A path that names
@@ -38,22 +42,88 @@ Expected<void, FileRefusal> writeWhole(FileLayer& files, const QString& path,
     return {};
 }
 
+// A file of a container read whole, up to the most its kind reads.
+Expected<QByteArray, QString> readWhole(FileLayer& files, const ContainerFormat& format,
+                                        const QString& path) {
+    // One byte past the largest tells a file too large for the kind, said with its own size.
+    auto bytes = readStart(files, path, format.largestBytes + 1);
+    if (!bytes)
+        return unexpected(bytes.error());
+    if (bytes->size() > format.largestBytes) {
+        if (format.sizeFault)
+            return unexpected(format.sizeFault(files.status(path).size));
+        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
+                                         "archive")
+                              .arg(format.largestBytes >> 20));
+    }
+    return bytes;
+}
+
+// The parts of a kind of several files beside the one the path names: each by its own name when
+// a file has it, else a file of that name in another case, so that a set copied from elsewhere
+// in other letters is one; a part not there keeps its own name.
+struct Part {
+    QString name;
+    QString path;
+    bool exists = false;
+};
+QList<Part> partsBeside(const FileLayer& files, const ContainerFormat& format,
+                        const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder =
+        slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
+    std::optional<QStringList> listed; // the folder's files, read when a name is not there as it is
+    const QStringList names = *format.partsOf(QStringView(path).mid(slash + 1));
+    QList<Part> parts;
+    for (const QString& wanted : names) {
+        Part part{wanted, joinPath(folder, wanted),
+                  files.status(joinPath(folder, wanted)).isFile()};
+        if (!part.exists) {
+            if (!listed)
+                listed = files.entries(folder).value_or(FolderEntries()).files;
+            const auto alike =
+                std::find_if(listed->cbegin(), listed->cend(), [&](const QString& file) {
+                    return file.compare(wanted, Qt::CaseInsensitive) == 0 &&
+                           files.status(joinPath(folder, file)).isFile();
+                });
+            if (alike != listed->cend())
+                part = {*alike, joinPath(folder, *alike), true};
+        }
+        parts << part;
+    }
+    return parts;
+}
+
+// A kind of several files, read from all its parts; a part not there is handed on as missing,
+// for the model to say so.
+Expected<std::unique_ptr<Container>, QString>
+readParts(FileLayer& files, const ContainerFormat& format, const QString& path) {
+    QStringList names;
+    QList<std::optional<QByteArray>> bytes;
+    for (const Part& part : partsBeside(files, format, path)) {
+        names << part.name;
+        if (!part.exists) {
+            bytes << std::nullopt;
+            continue;
+        }
+        auto read = readWhole(files, format, part.path);
+        if (!read)
+            return unexpected(QStringLiteral("%1 cannot be read: %2").arg(part.name, read.error()));
+        bytes << std::move(*read);
+    }
+    return format.openParts(names, bytes);
+}
+
 // A disk image, an archive or a PC64 file read whole, as the model of the kind its name gives.
 Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, const QString& path) {
     const ContainerFormat* format = containerFormats::named(path);
     if (!format)
         return unexpected(QStringLiteral("It is not a disk image"));
-    // One byte past the largest tells a file too large for the kind, said with its own size.
-    auto bytes = readStart(files, path, format->largestBytes + 1);
+    if (format->partsOf)
+        return readParts(files, *format, path);
+    auto bytes = readWhole(files, *format, path);
     if (!bytes)
         return unexpected(bytes.error());
-    if (bytes->size() > format->largestBytes) {
-        if (format->sizeFault)
-            return unexpected(format->sizeFault(files.status(path).size));
-        return unexpected(QStringLiteral("It is larger than the %1 MiB this program reads of an "
-                                         "archive")
-                              .arg(format->largestBytes >> 20));
-    }
     return containerFormats::open(path, std::move(*bytes));
 }
 
@@ -100,28 +170,12 @@ Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& whe
     });
 }
 
-// A file of a container, by its entry as listed or else by its listed name.
-Expected<QByteArray, QString> readEntry(const Container& container,
-                                        const std::optional<Container::Entry>& listed,
-                                        const QString& name) {
-    const auto entry = listed ? Expected<Container::Entry, QString>(*listed) : container.find(name);
-    if (!entry)
-        return unexpected(entry.error());
-    return container.read(*entry);
-}
-
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
                                                    qint64 limit) {
-    Expected<QByteArray, QString> data = QByteArray();
-    if (const auto& listing = where.listing()) {
-        // Read from the container as it was listed, by the entry as it was listed.
-        data = readEntry(*listing->container, where.entry(), where.name());
-    } else {
-        auto container = readContainer(files, where.path());
-        if (!container)
-            return unexpected(FileRefusal{where.path(), container.error()});
-        data = readEntry(**container, std::nullopt, where.name());
-    }
+    const auto file = containerEntryOf(files, where);
+    if (!file)
+        return unexpected(file.error());
+    auto data = file->container->read(file->entry);
     if (!data)
         return unexpected(FileRefusal{where.text(), data.error()});
     return DocumentStart{data->left(limit), data->size()};
@@ -206,6 +260,47 @@ changeImage(FileLayer& files, const Location& where,
     return changeLockedImage(files, where, change);
 }
 
+Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
+                                                const QList<QByteArray>& bytes) {
+    const ContainerFormat* format = containerFormats::named(path);
+    Q_ASSERT(format && format->partsOf);
+    const QList<Part> parts = partsBeside(files, *format, path);
+    Q_ASSERT(parts.size() == bytes.size());
+    // Writers of one set take turns, as writers into an image do, when it is there to lock.
+    ImageLock lock;
+    for (const Part& part : parts)
+        if (part.exists) {
+            if (auto locked = lock.lock(part.path); !locked)
+                return unexpected(FileRefusal{part.path, locked.error()});
+            break;
+        }
+    std::vector<FileLayer::Output> outputs;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        auto output = files.openForOutput(parts[i].path);
+        if (!output)
+            return unexpected(FileRefusal{parts[i].path, output.error()});
+        if (auto written = output->write(bytes[i]); !written)
+            return unexpected(FileRefusal{parts[i].path, written.error()});
+        outputs.push_back(std::move(*output));
+    }
+    // Every part is made whole beside its file before any replaces one, so that a failure till
+    // then keeps the whole old set. A part of several names is written in place when it is
+    // made whole: those go last.
+    std::vector<bool> inPlace;
+    for (FileLayer::Output& output : outputs)
+        inPlace.push_back(output.save().writesInPlace());
+    SaveBatch batch;
+    for (const bool last : {false, true})
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (inPlace[size_t(i)] == last)
+                if (auto made = outputs[size_t(i)].commitInto(batch, parts[i].path); !made)
+                    return unexpected(FileRefusal{parts[i].path, made.error()});
+    const std::vector<FileRefusal> refused = batch.commitAll();
+    if (!refused.empty())
+        return unexpected(refused.front());
+    return {};
+}
+
 Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
                                                 qint64 largest) {
     const FileStatus status = files.status(path);
@@ -238,6 +333,33 @@ Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const L
     if (auto closed = input->close(); !closed)
         return unexpected(FileRefusal{where.text(), closed.error()});
     return DocumentStart{std::move(*bytes), length};
+}
+
+Expected<std::shared_ptr<const Container>, FileRefusal> containerOf(FileLayer& files,
+                                                                    const Location& where) {
+    if (const auto& listing = where.listing())
+        return listing->container;
+    auto read = readContainer(files, where.path());
+    if (!read)
+        return unexpected(FileRefusal{where.path(), read.error()});
+    return std::shared_ptr<const Container>(std::move(*read));
+}
+
+Expected<Container::Entry, QString> entryOf(const Container& container, const Location& where) {
+    // The entry as it was listed, from the container it was listed from.
+    if (where.listing() && where.entry())
+        return *where.entry();
+    return container.find(where.name());
+}
+
+Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const Location& where) {
+    auto container = containerOf(files, where);
+    if (!container)
+        return unexpected(container.error());
+    auto entry = entryOf(**container, where);
+    if (!entry)
+        return unexpected(FileRefusal{where.text(), entry.error()});
+    return ContainerEntry{std::move(*container), std::move(*entry)};
 }
 
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,

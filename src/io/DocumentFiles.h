@@ -35,6 +35,14 @@ Expected<void, FileRefusal>
 changeImage(FileLayer& files, const Location& where,
             const std::function<Expected<void, QString>(Container&)>& change);
 
+// Writes the files of a kind of several files (the four parts of a ZipCode set) beside the one
+// the path names, each over the file of its name in any case, through one batch of safe saves:
+// every part is made whole beside its target before any target is replaced, so that a failure
+// up to then keeps every old part, and the parts are then renamed over their targets together.
+// The refusal of the first part that failed.
+Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
+                                                const QList<QByteArray>& bytes);
+
 // A whole file, up to `largest` bytes; a missing one is refused, not made, and so is a larger one.
 Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
                                                 qint64 largest);
@@ -50,6 +58,19 @@ struct DocumentStart {
 // length without the header; a missing one is refused, not made.
 Expected<DocumentStart, FileRefusal> readDocumentStart(FileLayer& files, const Location& where,
                                                        qint64 limit = kReadBufferSize);
+
+// A file of a disk image or an archive as a place names it, found once in one container. The
+// container is the one the place carries when it came from a listing, so that nothing of the
+// image is read again, else the image read afresh, once; the entry is the one listed, else the
+// one the place's name finds there.
+Expected<std::shared_ptr<const Container>, FileRefusal> containerOf(FileLayer& files,
+                                                                    const Location& where);
+Expected<Container::Entry, QString> entryOf(const Container& container, const Location& where);
+struct ContainerEntry {
+    std::shared_ptr<const Container> container;
+    Container::Entry entry;
+};
+Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const Location& where);
 
 // A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files; the
 // reason, when it cannot be read or its directory is damaged.

@@ -8,7 +8,6 @@
 #include "document/DocumentReading.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
-#include "io/GeosPlaces.h"
 #include "io/SystemError.h"
 
 #include <cerrno>
@@ -18,9 +17,13 @@ namespace {
 // The most an import reads: far beyond any document these word processors keep on a disk.
 constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
 
-bool isGeoWriteKind(DocumentKind kind) {
-    return kind == DocumentKind::GeoWriteV1 || kind == DocumentKind::GeoWriteV20 ||
-           kind == DocumentKind::GeoWriteV21;
+FileRefusal tooLarge(const Location& where) {
+    return {where.text(), QStringLiteral("It is too large for a word-processor document.")};
+}
+
+// What the status line and the questions call the documents of a format's option.
+QString importNameOf(const DocumentFormat& format) {
+    return format.option ? format.option->importName : format.name;
 }
 
 } // namespace
@@ -39,10 +42,6 @@ bool placeIsProgram(const Location& where) {
 }
 
 namespace {
-
-bool placeIsGeosEntry(const Location& where) {
-    return where.inDiskImage() && where.entry() && (where.entry()->flags & Container::Geos);
-}
 
 QString counted(qsizetype count, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
@@ -82,86 +81,107 @@ QByteArray paneBytesOf(const QString& text, qsizetype& missing) {
 
 } // namespace
 
-QString importFormatName(ImportFormat format) {
-    switch (format) {
-    case ImportFormat::FleetSystem2:
-        return QStringLiteral("Fleet System 2");
-    case ImportFormat::PocketWriter:
-        return QStringLiteral("Pocket Writer");
-    case ImportFormat::PaperClip3:
-        return QStringLiteral("PaperClip III");
-    case ImportFormat::BankStreetWriter:
-        return QStringLiteral("Bank Street Writer");
-    case ImportFormat::GeoWrite:
-        break;
-    }
-    return QStringLiteral("GeoWrite");
+DocumentInput DocumentSource::input() const {
+    return {.bytes = bytes,
+            .geos = geos ? &*geos : nullptr,
+            .geosDropped = geosDropped,
+            .isPrg = isPrg};
 }
 
 Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const Location& where) {
     // A name that is not there is refused, never made: an import only reads.
     if (where.kind() == Location::Kind::File && !files.status(where.path()).exists())
         return unexpected(FileRefusal{where.text(), systemErrorText(ENOENT)});
-    auto read = readDocumentStart(files, where, kLargestDocument);
-    if (!read)
-        return unexpected(read.error());
-    if (read->length > kLargestDocument)
-        return unexpected(FileRefusal{
-            where.text(), QStringLiteral("It is too large for a word-processor document.")});
     DocumentSource source;
-    source.bytes = std::move(read->bytes);
-    source.isPrg = placeIsProgram(where);
-    if (placeIsGeosEntry(where) || cvt::isCvt(source.bytes)) {
-        auto geos = readGeosFile(files, where);
-        if (geos)
-            source.geos = std::move(*geos);
-        else
-            source.geosRefusal = geos.error();
+    if (where.inDiskImage()) {
+        // The entry found once in one container gives its bytes, its type and its GEOS file.
+        const auto file = containerEntryOf(files, where);
+        if (!file)
+            return unexpected(file.error());
+        auto data = file->container->read(file->entry);
+        if (!data)
+            return unexpected(FileRefusal{where.text(), data.error()});
+        if (data->size() > kLargestDocument)
+            return unexpected(tooLarge(where));
+        source.bytes = std::move(*data);
+        source.isPrg = file->entry.type == Container::Prg;
+        if (file->entry.flags & Container::Geos) {
+            auto geos = file->container->readGeos(file->entry);
+            if (geos)
+                source.geos = std::move(*geos);
+            else
+                source.geosRefusal = geos.error();
+        }
+    } else {
+        auto read = readDocumentStart(files, where, kLargestDocument);
+        if (!read)
+            return unexpected(read.error());
+        if (read->length > kLargestDocument)
+            return unexpected(tooLarge(where));
+        source.bytes = std::move(read->bytes);
+        source.isPrg = placeIsProgram(where);
+        // A CVT file is the GEOS file it holds, read from the bytes already read.
+        if (cvt::isCvt(source.bytes)) {
+            auto geos = cvt::read(source.bytes);
+            if (geos) {
+                source.geos = std::move(geos->file);
+                source.geosDropped = std::move(geos->dropped);
+            } else {
+                source.geosRefusal = geos.error();
+            }
+        }
     }
-    source.detected = documentKindOf(source.bytes, source.geos ? &*source.geos : nullptr);
+    source.detected = documentKindOf(source.input());
     return source;
 }
 
-DocumentKind disagreementOf(ImportFormat format, DocumentKind detected) {
-    // A picture is refused by any format: there is nothing to ask.
-    if ((format == ImportFormat::GeoWrite && isGeoWriteKind(detected)) ||
-        detected == DocumentKind::GeoPaint)
-        return DocumentKind::None;
+DocumentKind disagreementOf(const DocumentFormat& format, DocumentKind detected) {
+    // A file that holds no text is refused by any format: there is nothing to ask.
+    if (detected.format == &format || (detected.format && !detected.format->noText.isEmpty()))
+        return DocumentKind();
     return detected;
 }
 
-QString disagreementQuestion(ImportFormat format, DocumentKind detected) {
+QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected) {
     const QString kind = documentKindName(detected);
-    const QString chosen = importFormatName(format);
-    const QString no = format == ImportFormat::GeoWrite
-                           ? QStringLiteral("No refuses it, as it is no geoWrite document.")
-                           : QStringLiteral("No reads it as %1 text.").arg(chosen);
+    const QString chosen = importNameOf(format);
+    // A format of GEOS files reads nothing else; the others read text of any layout.
+    const QString no =
+        format.geosFiles
+            ? QStringLiteral("No refuses it, as it is no %1 document.").arg(format.name)
+            : QStringLiteral("No reads it as %1 text.").arg(chosen);
     return QStringLiteral("This file is %1, not a %2 document. Read it as %1?\n\nYes reads it as "
                           "%1; %3")
         .arg(kind, chosen, no);
 }
 
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
-                                                   ImportFormat format, bool asDetected,
+                                                   const DocumentFormat& format, bool asDetected,
                                                    GermanLetters german) {
-    if (source.detected == DocumentKind::GeoPaint)
-        return unexpected(QStringLiteral("This file is a geoPaint picture of 640 × 720 pixels, "
-                                         "which holds no text for the pane."));
-    DocumentKind readAs = DocumentKind::None;
+    // A file that holds no text (a picture) says what it is, whichever option was chosen.
+    if (source.detected.format && !source.detected.format->noText.isEmpty())
+        return unexpected(source.detected.format->noText);
+    DocumentKind readAs;
+    const auto asFormat = [&] {
+        return source.detected.format == &format ? source.detected
+                                                 : DocumentKind{&format, format.assumedVersion};
+    };
     if (asDetected) {
         readAs = source.detected;
-    } else if (format == ImportFormat::GeoWrite) {
+    } else if (format.geosFiles) {
         if (!source.geos)
             return unexpected(
-                QStringLiteral("This is no geoWrite document: %1")
-                    .arg(source.geosRefusal.isEmpty()
+                QStringLiteral("This is no %1 document: %2")
+                    .arg(format.name,
+                         source.geosRefusal.isEmpty()
                              ? QStringLiteral("it is neither a CVT file nor a GEOS file in a "
                                               "disk image.")
                              : source.geosRefusal));
-        readAs = isGeoWriteKind(source.detected) ? source.detected : DocumentKind::GeoWriteV21;
+        readAs = asFormat();
+    } else if (format.read) {
+        readAs = asFormat();
     }
-    const GeosFile* geos = source.geos ? &*source.geos : nullptr;
-    const auto read = readDocumentAs(readAs, source.bytes, geos, source.isPrg, german);
+    const auto read = readDocumentAs(readAs, source.input(), german);
     if (!read)
         return unexpected(read.error());
     const Document& document = read->document;
@@ -176,8 +196,9 @@ Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
                             "characters the pane cannot show (as ?)");
     if (!document.dropped.isEmpty())
         notShown << counted(document.dropped.size(), "damaged part", "damaged parts");
-    const QString kind = readAs == DocumentKind::None
-                             ? QStringLiteral("%1 document").arg(importFormatName(format))
+    // A document of no known layout is named as the option's.
+    const QString kind = readAs.isNone() || !readAs.format->read
+                             ? QStringLiteral("%1 document").arg(importNameOf(format))
                              : document.kind;
     imported.facts = QStringLiteral("%1, %2").arg(
         kind, counted(qsizetype(document.pages.size()), "page", "pages"));

@@ -2,6 +2,7 @@
 
 #include "base/Expected.h"
 #include "disk/GeosFile.h"
+#include "document/DocumentFormats.h"
 #include "document/DocumentKind.h"
 #include "document/GermanLetters.h"
 #include "io/FileRefusal.h"
@@ -9,42 +10,43 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class FileLayer;
 
-// The word processors the chooser imports as documents into the ASCII pane (Word Writer 5 keeps
-// its own byte filter into the PETSCII pane).
-enum class ImportFormat { FleetSystem2, PocketWriter, PaperClip3, BankStreetWriter, GeoWrite };
-
-// "Fleet System 2", "GeoWrite".
-QString importFormatName(ImportFormat format);
-
-// A document file as an import reads it: its bytes, its GEOS file when it is one, and what its
+// A document file as a reading takes it: its bytes, its GEOS file when it is one, and what its
 // bytes say it is.
 struct DocumentSource {
     QByteArray bytes;
     std::optional<GeosFile> geos;
+    // What of a damaged CVT file could not be read, one sentence each.
+    QStringList geosDropped;
     // Why a place that looks like a GEOS file (a CVT, a GEOS entry) could not be read as one.
     QString geosRefusal;
     bool isPrg = false; // a program, its first two bytes a load address
-    DocumentKind detected = DocumentKind::None;
+    DocumentKind detected;
+
+    // The source as the formats' bids and readers take it; it views the source's bytes.
+    DocumentInput input() const;
 };
 
-// Reads the whole file at the place, and its GEOS file when it is a CVT file or a GEOS entry of
-// a disk image; the refusal with the path and the reason.
+// Reads the whole file at the place once, and its GEOS file from what was read when it is a CVT
+// file or a GEOS entry of a disk image; the refusal with the path and the reason. A place that
+// carries its listing reads nothing of the image again; another reads the image once.
 Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const Location& where);
 // Whether the place holds a program, its first two bytes a load address: by its type in an
 // image (its listed suffix when the place carries no entry), by a PC64 file's "P" or by a
 // file's ".prg".
 bool placeIsProgram(const Location& where);
 
-// The kind the bytes are when the format would read them otherwise, to offer instead; None
-// when they agree or the bytes are no known kind.
-DocumentKind disagreementOf(ImportFormat format, DocumentKind detected);
+// For an import with the chooser's option of `format`: the kind the bytes are when the format
+// would read them otherwise, to offer instead; none when they agree or the bytes are no known
+// kind.
+DocumentKind disagreementOf(const DocumentFormat& format, DocumentKind detected);
 
 // The question for a disagreement: what the file is, and what each answer does.
-QString disagreementQuestion(ImportFormat format, DocumentKind detected);
+QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected);
 
 // A document imported for the ASCII pane.
 struct ImportedDocument {
@@ -55,8 +57,8 @@ struct ImportedDocument {
     QString facts;
 };
 
-// Reads the source as the format, or, with `asDetected`, as the kind its bytes are; the reason
-// when it cannot be read so.
+// Reads the source as the format of the chooser's option, or, with `asDetected`, as the kind its
+// bytes are; the reason when it cannot be read so.
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
-                                                   ImportFormat format, bool asDetected,
+                                                   const DocumentFormat& format, bool asDetected,
                                                    GermanLetters german = GermanLetters::Automatic);

@@ -205,6 +205,31 @@ Expected<FolderEntries, QString> FileLayer::entries(const QString& folder) const
     return listed;
 }
 
+bool FileLayer::foldsCase(const QString& folder) const {
+    const QByteArray where = native::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (const int said = native::foldsCase(where); said >= 0)
+        return said == 1;
+    // A name the folder holds, asked for in another case, is the same file or none.
+    const QByteArray prefix = where.endsWith('/') ? where : where + '/';
+    for (const QByteArray& name : native::namesIn(where)) {
+        const QString asIs = QFile::decodeName(name);
+        QString swapped = asIs;
+        for (QChar& c : swapped)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        if (swapped == asIs)
+            continue;
+        native::Status held, asked;
+        if (native::statusOf(prefix + name, held, false) != 0)
+            continue;
+        if (native::statusOf(prefix + native::encodeName(swapped), asked, false) != 0)
+            return false;
+        return asked.device == held.device && asked.node == held.node;
+    }
+    // Nothing shows it: two names are taken as one file, which refuses the second rather than
+    // lose the first.
+    return true;
+}
+
 Expected<QByteArray, QString> FileLayer::read(Input& input, qint64 position, qint64 count) {
     QFile& file = *input.m_file;
     if (!file.seek(position))

@@ -102,6 +102,11 @@ public:
     virtual bool mayEnter(const QString& folder) const;
     // The entries of a folder.
     virtual Expected<FolderEntries, QString> entries(const QString& folder) const;
+    // Whether the folder's file system takes two names that differ only in case as one file
+    // (a.seq and A.seq), as Windows does and a FAT or a case-folding folder does anywhere: as the
+    // file system says, else as its files show (a name of it asked in another case), else, in
+    // a folder that shows nothing, yes.
+    virtual bool foldsCase(const QString& folder) const;
 
     // How many handles of this layer are open.
     int openHandles() const { return m_open; }

@@ -1,12 +1,16 @@
 #include "io/FolderScan.h"
 
+#include "disk/ContainerFormats.h"
+#include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,4 +81,30 @@ Expected<FolderScan, QString> scanFolder(const FileLayer& files, const QString& 
     else
         k.valid = false;
     return k.scan;
+}
+
+QStringList containersIn(const FileLayer& files, const QString& folder, const FolderScan& scan) {
+    QStringList containers;
+    std::optional<QSet<QString>> present; // the folder's files in one case, made for a set
+    for (const QString& file : scan.files) {
+        const ContainerFormat* format = containerFormats::named(file);
+        if (!format || !format->folder || !entersAsFolder(files, joinPath(folder, file)))
+            continue;
+        if (format->partsOf) {
+            if (!present) {
+                present.emplace();
+                for (const QString& name : scan.files)
+                    present->insert(name.toCaseFolded());
+            }
+            // Listed by its first part that is there: the parts before this one are not.
+            const QStringList parts = *format->partsOf(file);
+            const qsizetype own = parts.indexOf(file);
+            if (std::any_of(
+                    parts.cbegin(), parts.cbegin() + std::max<qsizetype>(own, 0),
+                    [&](const QString& part) { return present->contains(part.toCaseFolded()); }))
+                continue;
+        }
+        containers << file;
+    }
+    return containers;
 }

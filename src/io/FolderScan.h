@@ -16,5 +16,10 @@ struct FolderScan {
 };
 Expected<FolderScan, QString> scanFolder(const FileLayer& files, const QString& path);
 
+// The files of a folder so read that the chooser enters as folders of files (disk images and
+// archives), in its order: a kind made of several files (a ZipCode set) once, by the first of
+// its parts in the folder.
+QStringList containersIn(const FileLayer& files, const QString& folder, const FolderScan& scan);
+
 // Sorts names as the lists show them: by name without regard to case, ties in the order given.
 void sortNames(QStringList& names);

@@ -7,31 +7,20 @@
 namespace {
 // The most a CVT can hold: 127 records of up to 255 blocks, with its header.
 constexpr qint64 kLargestCvtBytes = 8 << 20;
-
-Expected<GeosFile, QString> geosEntry(const ImageListing& listing,
-                                      const std::optional<Container::Entry>& listed,
-                                      const QString& name) {
-    const auto entry =
-        listed ? Expected<Container::Entry, QString>(*listed) : listing.container->find(name);
-    if (!entry)
-        return unexpected(entry.error());
-    return listing.container->readGeos(*entry);
-}
 } // namespace
 
 Expected<cvt::Read, QString> readGeosPlace(FileLayer& files, const Location& where) {
     if (where.inDiskImage()) {
-        std::shared_ptr<const ImageListing> listing = where.listing();
-        if (!listing) {
-            auto opened = openImage(files, where.path());
-            if (!opened)
-                return unexpected(opened.error());
-            listing = std::move(*opened);
-        }
-        if (!listing->container->listingFault().isEmpty())
-            return unexpected(listing->container->listingFault());
-        auto file =
-            geosEntry(*listing, where.listing() ? where.entry() : std::nullopt, where.name());
+        const auto container = containerOf(files, where);
+        if (!container)
+            return unexpected(container.error().reason);
+        // A damaged directory is told before the entry is looked for: it lists none.
+        if (!(*container)->listingFault().isEmpty())
+            return unexpected((*container)->listingFault());
+        const auto entry = entryOf(**container, where);
+        if (!entry)
+            return unexpected(entry.error());
+        auto file = (*container)->readGeos(*entry);
         if (!file)
             return unexpected(file.error());
         return cvt::Read{std::move(*file), {}};

@@ -111,6 +111,11 @@ int syncFolder(int folderFd);
 // no room or no quota left.
 bool refusesNewFiles(int error);
 
+// Whether the file system takes two names in the folder that differ only in case as one file,
+// as the folder itself says: 1 when it does (a case-folding file system, or a folder marked
+// to fold case), 0 when it does not, -1 when the system does not say (the caller then looks).
+int foldsCase(const QByteArray& folder);
+
 // The names in a folder (empty for the current one), . and .. left out.
 QList<QByteArray> namesIn(const QByteArray& folder);
 long long processId();

@@ -19,6 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#endif
+
 namespace native {
 
 namespace {
@@ -232,6 +238,57 @@ int syncFolder(int folderFd) {
 bool refusesNewFiles(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == EDQUOT ||
            error == ENOSPC;
+}
+
+int foldsCase(const QByteArray& folder) {
+#if defined(__linux__)
+    const int fd =
+        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int answer = -1;
+    // A folder of ext4, f2fs or tmpfs may be marked to fold case on its own.
+#ifdef FS_CASEFOLD_FL
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0)
+        answer = 1;
+#endif
+    struct statfs system {};
+    if (answer < 0 && ::fstatfs(fd, &system) == 0) {
+        switch (static_cast<unsigned long>(system.f_type)) {
+        case 0x4d44UL:     // FAT
+        case 0x2011bab0UL: // exFAT
+        case 0x5346544eUL: // NTFS
+        case 0x7366746eUL: // NTFS, the newer driver
+        case 0x4244UL:     // HFS
+        case 0x482bUL:     // HFS+
+        case 0x517bUL:     // SMB
+        case 0xff534d42UL: // CIFS
+        case 0xfe534d42UL: // SMB2
+        case 0x786f4256UL: // VirtualBox shared folders
+            answer = 1;
+            break;
+        case 0xef53UL:     // ext2, ext3, ext4 (the folder's own mark read above)
+        case 0x01021994UL: // tmpfs
+        case 0x58465342UL: // XFS
+        case 0x9123683eUL: // Btrfs
+        case 0xf2f52010UL: // F2FS
+        case 0x858458f6UL: // ramfs
+            answer = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    ::close(fd);
+    return answer;
+#elif defined(__APPLE__)
+    const long sensitive =
+        ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_CASE_SENSITIVE);
+    return sensitive == 0 ? 1 : sensitive == 1 ? 0 : -1;
+#else
+    return -1;
+#endif
 }
 
 QList<QByteArray> namesIn(const QByteArray& folder) {

@@ -365,9 +365,9 @@ Expected<void, QString> SafeSave::commitInPlace() {
     const int fd = m_fd;
     m_fd = -1;
     cancel();
-    // The data is on the disk; a close that fails now has nothing left to lose.
-    if (native::closeFile(fd) != 0)
-        return fail(errno);
+    // The data is on the disk and the file is new: a close that fails now loses nothing, and
+    // is no failure of the save.
+    native::closeFile(fd);
     return {};
 }
 

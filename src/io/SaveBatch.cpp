@@ -1,16 +1,47 @@
 #include "io/SaveBatch.h"
 
+#include "io/NativeFiles.h"
 #include "io/SafeSave.h"
 #include "io/SystemError.h"
-#include "io/NativeFiles.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 SaveBatch::SaveBatch() = default;
 SaveBatch::~SaveBatch() = default;
 
+void SaveBatch::append(Save save) {
+    if (!m_open || m_groups.empty())
+        m_groups.emplace_back();
+    m_groups.back().push_back(std::move(save));
+}
+
 void SaveBatch::add(const QString& path, std::unique_ptr<SafeSave> save) {
-    m_saves.emplace_back(path, std::move(save));
+    append({path, std::move(save), {}});
+}
+
+void SaveBatch::addInTurn(const QString& path, std::function<Expected<void, QString>()> land) {
+    append({path, nullptr, std::move(land)});
+}
+
+void SaveBatch::beginGroup() {
+    m_groups.emplace_back();
+    m_open = true;
+}
+
+void SaveBatch::endGroup() {
+    m_open = false;
+}
+
+void SaveBatch::dropGroup() {
+    if (m_open && !m_groups.empty()) {
+        for (Save& save : m_groups.back())
+            if (save.prepared)
+                save.prepared->cancel();
+        m_groups.pop_back();
+    }
+    m_open = false;
 }
 
 namespace {
@@ -24,47 +55,118 @@ struct OpenFolder {
             native::closeFile(fd);
     }
 };
+
+// "a", "a and b", "a, b and c".
+QString andList(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QLatin1String(", ")) + QLatin1String(" and ") +
+           items.constLast();
+}
+
+// What became of a group's other files once one did not land: those after it were left as
+// they were, those before it are new.
+QString restOfGroup(const QStringList& notLanded, const QStringList& landed) {
+    QString said;
+    if (!notLanded.isEmpty())
+        said += QStringLiteral("; %1 %2 not written either")
+                    .arg(andList(notLanded), QLatin1String(notLanded.size() == 1 ? "was" : "were"));
+    if (!landed.isEmpty())
+        said += QStringLiteral("; %1 %2 written")
+                    .arg(andList(landed), QLatin1String(landed.size() == 1 ? "was" : "were"));
+    return said;
+}
+
+// The files a folder's failed sync leaves in doubt: named while they are few.
+QString filesInDoubt(const QStringList& paths) {
+    if (paths.size() <= 3)
+        return QStringLiteral("%1 %2").arg(andList(paths),
+                                           QLatin1String(paths.size() == 1 ? "is" : "are"));
+    return QStringLiteral("the %1 files written into it are").arg(paths.size());
+}
 } // namespace
 
 std::vector<FileRefusal> SaveBatch::commitAll() {
+    m_open = false;
     std::vector<FileRefusal> refused;
     QHash<QByteArray, std::shared_ptr<OpenFolder>> folders;
-    for (const auto& [path, save] : m_saves) {
-        const QByteArray name = save->folderOfTarget();
-        if (folders.contains(name))
-            continue;
-        auto folder = std::make_shared<OpenFolder>();
-        folder->error = native::openFolder(name, folder->fd, folder->device);
-        folders.insert(name, folder);
-    }
+    for (const Group& group : m_groups)
+        for (const Save& save : group) {
+            if (!save.prepared)
+                continue;
+            const QByteArray name = save.prepared->folderOfTarget();
+            if (folders.contains(name))
+                continue;
+            auto folder = std::make_shared<OpenFolder>();
+            folder->error = native::openFolder(name, folder->fd, folder->device);
+            folders.insert(name, folder);
+        }
     // The data of every new file, in one sync of each file system they are on.
     QHash<unsigned long long, int> synced; // the error of each file system's sync
     for (const auto& folder : std::as_const(folders))
         if (folder->error == 0 && !synced.contains(folder->device))
             synced.insert(folder->device, native::syncFileSystem(folder->fd) == 0 ? 0 : errno);
-    QHash<QByteArray, QStringList> renamedInto; // the paths renamed into each folder
-    for (auto& [path, save] : m_saves) {
-        const auto& folder = folders.value(save->folderOfTarget());
-        const int error = folder->error != 0 ? folder->error : synced.value(folder->device);
-        if (error != 0) {
-            save->cancel();
-            refused.push_back({path, systemErrorText(error)});
-            continue;
+
+    QList<QByteArray> folderOrder;              // the folders files were renamed into, in turn
+    QHash<QByteArray, QStringList> renamedInto; // and the paths renamed into each
+    for (Group& group : m_groups) {
+        QStringList landed;
+        for (std::size_t at = 0; at < group.size(); ++at) {
+            Save& save = group[at];
+            QString failure;
+            bool wholeGroup = false; // the failure is no one file's, but the sync of them all
+            if (save.prepared) {
+                const QByteArray folderName = save.prepared->folderOfTarget();
+                const auto& folder = folders.value(folderName);
+                const int error = folder->error != 0 ? folder->error : synced.value(folder->device);
+                if (error != 0) {
+                    failure = systemErrorText(error);
+                    wholeGroup = folder->error == 0;
+                } else if (auto done = save.prepared->finishPrepared(); !done) {
+                    failure = done.error();
+                } else {
+                    if (!renamedInto.contains(folderName))
+                        folderOrder.append(folderName);
+                    renamedInto[folderName].append(save.path);
+                }
+            } else if (auto done = save.land(); !done) {
+                failure = done.error();
+            }
+            if (failure.isEmpty()) {
+                landed << save.path;
+                continue;
+            }
+            // The rest of the group stays as it was.
+            QStringList notLanded;
+            for (std::size_t later = at + 1; later < group.size(); ++later) {
+                notLanded << group[later].path;
+                if (group[later].prepared)
+                    group[later].prepared->cancel();
+            }
+            if (wholeGroup && landed.isEmpty() && !notLanded.isEmpty()) {
+                // Nothing of the group landed: it is said of the file the others go with.
+                notLanded.prepend(save.path);
+                const QString last = notLanded.takeLast();
+                refused.push_back({last, failure + restOfGroup(notLanded, {})});
+            } else {
+                refused.push_back({save.path, failure + restOfGroup(notLanded, landed)});
+            }
+            break;
         }
-        if (auto done = save->finishPrepared(); !done)
-            refused.push_back({path, done.error()});
-        else
-            renamedInto[save->folderOfTarget()].append(path);
     }
-    // Each folder once, so that the renames last.
-    for (auto it = renamedInto.cbegin(); it != renamedInto.cend(); ++it) {
-        const auto& folder = folders.value(it.key());
+    // Each folder once, so that the renames last. Every file is new by now: a failure is the
+    // folder's.
+    for (const QByteArray& name : std::as_const(folderOrder)) {
+        const auto& folder = folders.value(name);
         if (native::syncFolder(folder->fd) != 0) {
             const QString reason = systemErrorText(errno);
-            for (const QString& path : it.value())
-                refused.push_back({path, reason});
+            const QStringList& paths = renamedInto.value(name);
+            refused.push_back({QFileInfo(paths.constFirst()).path(),
+                               QStringLiteral("%1 when the folder was synced: %2 written, but may "
+                                              "not outlast a crash")
+                                   .arg(reason, filesInDoubt(paths))});
         }
     }
-    m_saves.clear();
+    m_groups.clear();
     return refused;
 }

@@ -430,6 +430,11 @@ bool refusesNewFiles(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC;
 }
 
+int foldsCase(const QByteArray&) {
+    // Windows looks names up without regard to case, whatever the folder.
+    return 1;
+}
+
 QList<QByteArray> namesIn(const QByteArray& folder) {
     QList<QByteArray> names;
     QByteArray pattern = folder;

@@ -68,9 +68,7 @@ frmFindSave* frmTextConvert::findSave() {
     // Made on first use: building its lists and controls would hold up the first paint.
     if (!m_findSave) {
         m_findSave = new frmFindSave(this, *this, m_documents);
-        m_findSave->fillExtensionList({"(*.*)", "(*.WW5)", "(*.TXT)", "(*.SEQ)", "(*.PWR)",
-                                       "(*.PC3)", "(*.GEO)", "(*.FS2)", "(*.BSW)"},
-                                      3);
+        m_findSave->fillExtensionList(frmFindSave::extensionEntries(), 3);
     }
     return m_findSave;
 }

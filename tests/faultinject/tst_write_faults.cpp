@@ -11,6 +11,7 @@
 #include "PetDiskLayout.h"
 #include "TestFiles.h"
 
+#include "disk/C2nTape.h"
 #include "disk/CvtFile.h"
 #include "disk/LynxArchive.h"
 #include "document/MadeDocument.h"
@@ -47,11 +48,14 @@ struct WritePath {
     // The files that must each be old or new after every run.
     QStringList targets;
     bool driver = false; // the windows' save through the document service, not the program
+    // The target the others go with (a document, after its pictures): it is new only once
+    // every other is, and a run that leaves it old beside a new one names it.
+    QString landsLast{};
 };
 
 // What the fixtures are built from, made once.
 struct Material {
-    QByteArray d64, d71, d81, d80, d82, lynx, pc64;
+    QByteArray d64, d71, d81, d80, d82, lynx, pc64, c2n;
     QByteArray geosDisk, cvt; // a real GEOS disk, and a geoWrite document as a CVT file
     QByteArray pictureCvt;    // a geoWrite document with a picture
 };
@@ -129,6 +133,7 @@ QList<WritePath> writePaths(const Material& m) {
         image("disk.d80", m.d80),
         image("disk.d82", m.d82),
         image("pack.lnx", m.lynx),
+        image("tape.c2n", m.c2n),
         {"a file replaced in an image",
          with(text, "disk.d64", m.d64),
          {"--to-petscii", "@in.txt", "-o", "@disk.d64/old.seq"},
@@ -172,7 +177,27 @@ QList<WritePath> writePaths(const Material& m) {
         {"--document as Markdown with its picture beside it",
          with(with(with(text, "picture.cvt", m.pictureCvt), "notes.md", kOld), "notes-1.png", kOld),
          {"--document", "--format", "markdown", "@picture.cvt", "-o", "@notes.md"},
-         {"notes.md", "notes-1.png"}},
+         {"notes.md", "notes-1.png"},
+         false,
+         "notes.md"},
+        {"--document as Markdown onto a hard-linked document",
+         [&] {
+             Fixture f = with(with(with(text, "picture.cvt", m.pictureCvt), "notes.md", kOld),
+                              "notes-1.png", kOld);
+             f.links.append(std::pair<QString, QString>("other.md", "notes.md"));
+             return f;
+         }(),
+         {"--document", "--format", "markdown", "@picture.cvt", "-o", "@notes.md"},
+         {"notes.md", "other.md", "notes-1.png"},
+         false,
+         "notes.md"},
+        {"--document as Markdown, -d",
+         with(with(with(text, "picture.cvt", m.pictureCvt), "out/picture.md", kOld),
+              "out/picture-1.png", kOld),
+         {"--document", "--format", "markdown", "@picture.cvt", "-d", "@out"},
+         {"out/picture.md", "out/picture-1.png"},
+         false,
+         "out/picture.md"},
         {"the windows' save over a file",
          with(text, "note.txt", kOld),
          {"@note.txt", "@in.txt"},
@@ -323,6 +348,30 @@ class tst_write_faults : public QObject {
         }
         if (run.status == 0 && !allNew)
             wrong << "exit status 0, and the new file did not land";
+        // A file that landed is not said to have failed (a folder's sync that failed after
+        // every file landed is the folder's).
+        if (allNew && run.status != 0)
+            for (const QString& target : path.targets)
+                if (run.err.contains((folder + '/' + target + ": ").toLocal8Bit()))
+                    wrong << target + " landed, but was said to fail: " +
+                                 QString::fromLocal8Bit(run.err).trimmed();
+        if (!path.landsLast.isEmpty()) {
+            const bool lastIsNew =
+                contentOf(folder + '/' + path.landsLast) == clean.after[path.landsLast];
+            QStringList old;
+            for (const QString& target : path.targets)
+                if (contentOf(folder + '/' + target) != clean.after[target])
+                    old << target;
+            if (lastIsNew && !old.isEmpty())
+                wrong << path.landsLast + " is new beside the old " + old.join(", ");
+            // Some of the files landed and the last did not: the failure says so of it.
+            if (!lastIsNew && old.size() < path.targets.size() &&
+                !run.err.contains((folder + '/' + path.landsLast).toLocal8Bit()))
+                wrong << path.landsLast +
+                             " did not land beside a new file, and the failure "
+                             "does not say so: " +
+                             QString::fromLocal8Bit(run.err).trimmed();
+        }
         const QString said = QString::fromLocal8Bit(std::strerror(fault.error));
         if (run.status != 0 && !QString::fromLocal8Bit(run.err).contains(said))
             wrong << "exit status " + QString::number(run.status) + " without \"" + said +
@@ -362,6 +411,7 @@ private slots:
         m_material.d80 = petDisk::blank(false);
         m_material.d82 = petDisk::blank(true);
         m_material.lynx = LynxArchive::empty()->bytes();
+        m_material.c2n = *C2nTape::blocksOf("OLD", Container::Seq, "an old file on the tape\r");
         m_material.geosDisk = readFile(QFINDTESTDATA("../data/geos-disk.d64"));
         QVERIFY(!m_material.geosDisk.isEmpty());
         const auto letter = makeGeoWrite("Dear reader,\nthe letter.\n\fIts second page.\n");
@@ -429,8 +479,8 @@ private slots:
     // just named is the only thing beside it, and the next writer removes it.
     void killedWriters_data() {
         QTest::addColumn<QString>("container");
-        for (const char* kind :
-             {"disk.d64", "disk.d71", "disk.d81", "disk.d80", "disk.d82", "pack.lnx", "note.s00"})
+        for (const char* kind : {"disk.d64", "disk.d71", "disk.d81", "disk.d80", "disk.d82",
+                                 "pack.lnx", "tape.c2n", "note.s00"})
             QTest::newRow(kind) << kind;
     }
 
@@ -440,7 +490,7 @@ private slots:
             {"disk.d64", m_material.d64}, {"disk.d71", m_material.d71},
             {"disk.d81", m_material.d81}, {"disk.d80", m_material.d80},
             {"disk.d82", m_material.d82}, {"pack.lnx", m_material.lynx},
-            {"note.s00", m_material.pc64}};
+            {"tape.c2n", m_material.c2n}, {"note.s00", m_material.pc64}};
         const Fixture fixture{{{"in.txt", textOf(3000)}, {container, material[container]}}, {}};
         const bool pc64 = container.endsWith(".s00");
         const QString out = pc64 ? "@" + container : "@" + container + "/new.seq";
@@ -522,6 +572,73 @@ private slots:
         qInfo("seed %u, %d trials over %ld calls, %d left a named temporary the next writer "
               "removed",
               seed, kTrials, calls, leftBehind.load());
+    }
+
+    // A Markdown document and its picture written by writers killed at a random moment, as
+    // above: each file is old or new, and the document is new only beside its new picture.
+    void killedDocumentWriters() {
+        const Fixture fixture{
+            {{"picture.cvt", m_material.pictureCvt}, {"notes.md", kOld}, {"notes-1.png", kOld}},
+            {}};
+        const QStringList write{"--document",   "--format", "markdown",
+                                "@picture.cvt", "-o",       "@notes.md"};
+        const QString cleanFolder = newFolder();
+        QVERIFY(makeFixture(cleanFolder, fixture));
+        const FaultRun clean = runWithFault(TEXTCONVERT_BIN, placed(write, cleanFolder),
+                                            cleanFolder, cleanFolder + ".log", {});
+        QCOMPARE(clean.status, 0);
+        const QByteArray newDocument = readFile(cleanFolder + "/notes.md");
+        const QByteArray newPicture = readFile(cleanFolder + "/notes-1.png");
+        QVERIFY(newDocument != kOld && newPicture != kOld);
+        const long calls = allCalls(clean);
+        QVERIFY2(calls > 0, "the injector saw no call of the write");
+
+        const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
+                                 : 20261225u;
+        QRandomGenerator random(seed);
+        constexpr int kTrials = 100;
+        QList<long> moments;
+        for (int i = 0; i < kTrials; ++i)
+            moments << 1 + long(random.bounded(quint32(calls)));
+        std::mutex found;
+        QStringList failures;
+        inParallel(kTrials, [&](qsizetype i) {
+            const QString folder = newFolder();
+            QStringList wrong;
+            if (!makeFixture(folder, fixture)) {
+                wrong << "the fixture cannot be made";
+            } else {
+                const FaultRun killed = runWithFault(TEXTCONVERT_BIN, placed(write, folder), folder,
+                                                     folder + ".log", {"any", moments[i], 0, true});
+                if (!killed.crashed)
+                    wrong << "not killed (status " + QString::number(killed.status) + ")";
+                const QByteArray document = readFile(folder + "/notes.md");
+                const QByteArray picture = readFile(folder + "/notes-1.png");
+                if (document != kOld && document != newDocument)
+                    wrong << "notes.md torn: " + describe(document);
+                if (picture != kOld && picture != newPicture)
+                    wrong << "notes-1.png torn: " + describe(picture);
+                if (document == newDocument && picture != newPicture)
+                    wrong << "the new notes.md beside its old picture";
+                const QString ours = ".textconvert-" + QString::number(killed.pid) + '-';
+                for (const QString& name : filesUnder(folder))
+                    if (!fixture.files.contains(name) && !name.startsWith(ours))
+                        wrong << "beside it: " + name;
+            }
+            if (wrong.isEmpty()) {
+                QDir(folder).removeRecursively();
+                QFile::remove(folder + ".log");
+                return;
+            }
+            const std::lock_guard lock(found);
+            failures << QStringLiteral("killed before call %1 of %2: %3")
+                            .arg(moments[i])
+                            .arg(calls)
+                            .arg(wrong.join("; "));
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) +
+                                                failures.mid(0, 40).join('\n')));
     }
 
     // Where the file system has no unnamed files, the temporary is named from the start, and

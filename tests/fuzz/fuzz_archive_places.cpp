@@ -1,10 +1,13 @@
-// Random files named as a T64 tape, a Lynx archive and a PC64 file, through the places the
-// chooser and the command line use: listing, reading every listed file, and a write. Never a
-// crash, a read outside the file or a handle left open; what lists reads as the model reads it,
-// a PC64 file gives the bytes after its header, and a write into a Lynx archive that succeeds
-// reads back while one that fails leaves the file as it was.
+// Random files named as a T64 tape, a Lynx, ARC, SDA or Arkive archive, a C2N tape, a PC64 file
+// and the first part of a ZipCode set (its other parts real), through the places the chooser and
+// the command line use: listing, reading every listed file, and a write. Never a crash, a read
+// outside the file or a handle left open; what lists reads as the model reads it, a PC64 file
+// gives the bytes after its header, and a write that succeeds reads back while one that fails
+// leaves the file as it was.
+#include "../BlankD64.h"
 #include "FuzzCheck.h"
 #include "disk/ContainerFormats.h"
+#include "disk/ZipCodeSet.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
 
@@ -28,12 +31,25 @@ QByteArray contents(const QString& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
     static FileLayer files;
+    // The set's other parts, of a blank disk.
+    static const QList<QByteArray> setParts = [] {
+        const QList<QByteArray> parts = *ZipCodeSet::partsOfDisk(blankD64(), "ID");
+        for (int part = 1; part < ZipCodeSet::kParts; ++part)
+            put(dir.filePath(QStringLiteral("%1!f").arg(part + 1)), parts[part]);
+        return parts;
+    }();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const char* name : {"f.t64", "f.lnx", "f.s00"}) {
+    for (const char* name :
+         {"f.t64", "f.lnx", "f.s00", "f.arc", "f.sda", "f.ark", "f.c2n", "1!f"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         FUZZ_CHECK(put(path, bytes));
         const auto listing = listImage(files, path);
-        const auto model = containerFormats::open(path, bytes);
+        const ContainerFormat* format = containerFormats::named(path);
+        QList<std::optional<QByteArray>> parts(setParts.begin(), setParts.end());
+        parts[0] = bytes;
+        const auto model =
+            format->partsOf ? format->openParts(*format->partsOf(QString::fromLatin1(name)), parts)
+                            : containerFormats::open(path, bytes);
         FUZZ_CHECK(bool(listing) == bool(model));
         if (listing) {
             FUZZ_CHECK((*listing)->entries().size() == (*model)->entries().size());

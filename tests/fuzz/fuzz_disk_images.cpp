@@ -1,8 +1,10 @@
-// Disk images with random directory tracks: listing, reading and writing never hang, crash or
-// read outside the image, and a write that succeeds leaves an image whose BAM agrees with every
-// chain and whose new file reads back. D80 and D82 images get random bytes either from their BAM
-// track on, or from the directory on behind a blank disk's header and BAM (a D82's on both sides
-// or on its first side only).
+// Disk images with random directory tracks, and random error bytes where the image has them:
+// listing, reading and writing never hang, crash or read outside the image, and a write that
+// succeeds, of a plain file or a GEOS file, leaves an image its own check calls sound, whose new
+// file reads back and whose error bytes mark each sector it wrote as without error. 40- and
+// 42-track D64s get random BAMs of their extra tracks with the rest. D80 and D82 images get random
+// bytes either from their BAM track on, or from the directory on behind a blank disk's header and
+// BAM (a D82's on both sides or on its first side only).
 #include "FuzzCheck.h"
 #include "disk/DiskImage.h"
 
@@ -58,10 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const struct {
         DiskImage::Kind kind;
         qsizetype size;
-        qsizetype directory; // where the random bytes go: the directory track, or the BAM's
-        int formattedTracks; // a D80 or D82 formatted first, for its tracks; 0 for none
+        qsizetype directory;  // where the random bytes go: the directory track, or the BAM's
+        int formattedTracks;  // a D80 or D82 formatted first, for its tracks; 0 for none
+        qsizetype errors = 0; // where the error bytes start, which the random bytes fill too
     } kinds[] = {{DiskImage::Kind::D64, 174848, 357 * 256, 0},
                  {DiskImage::Kind::D64, 196608, 357 * 256, 0},
+                 {DiskImage::Kind::D64, 205312, 357 * 256, 0},
+                 {DiskImage::Kind::D64, 175531, 357 * 256, 0, 174848},
+                 {DiskImage::Kind::D64, 197376, 357 * 256, 0, 196608},
+                 {DiskImage::Kind::D64, 206114, 357 * 256, 0, 205312},
+                 {DiskImage::Kind::D71, 351062, 357 * 256, 0, 349696},
+                 {DiskImage::Kind::D81, 822400, 39 * 40 * 256, 0, 819200},
                  {DiskImage::Kind::D71, 349696, 357 * 256, 0},
                  {DiskImage::Kind::D81, 819200, 39 * 40 * 256, 0},
                  {DiskImage::Kind::D80, 533248, petOffset(38, 0), 0},
@@ -76,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         formatPet(bytes, k.formattedTracks);
     const qsizetype length = std::min<qsizetype>(qsizetype(size) - 1, k.size - k.directory);
     std::copy(data + 1, data + 1 + length, bytes.data() + k.directory);
+    if (k.errors > 0)
+        std::copy(data + 1, data + 1 + std::min<qsizetype>(length, k.size - k.errors),
+                  bytes.data() + k.errors);
     auto image = DiskImage::fromBytes(bytes, k.kind);
     FUZZ_CHECK(image.ok());
     if (const auto entries = image->files())
@@ -83,13 +95,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)image->read(entry);
             (void)image->readGeos(entry);
             (void)image->geosClassOf(entry);
+            (void)image->errorsOf(entry);
         }
     (void)image->freeBlocks();
+    (void)image->notice();
+    // After a write every sector it changed is marked read without error, and every other
+    // keeps the error byte it had.
+    const auto errorsKept = [&](const QByteArray& old) {
+        const DriveGeometry& geometry = image->geometry();
+        if (!geometry.hasErrorBytes())
+            return true;
+        for (int t = 1; t <= geometry.tracks(); ++t)
+            for (int s = 0; s < geometry.sectorsIn(t); ++s) {
+                const qsizetype at = geometry.offsetOf(t, s), error = geometry.errorByteOf(t, s);
+                const bool changed = old.mid(at, 256) != image->bytes().mid(at, 256);
+                if (image->bytes()[error] != (changed ? '\x01' : old[error]))
+                    return false;
+            }
+        return true;
+    };
     const QByteArray text(600, 'x');
     const bool sound = image->check().ok();
     if (image->write("FUZZ", DiskImage::Seq, text)) {
         FUZZ_CHECK(sound);
         FUZZ_CHECK(image->check().ok());
+        FUZZ_CHECK(errorsKept(bytes));
         const auto found = image->find(QStringLiteral("fuzz.seq"));
         FUZZ_CHECK(found.ok());
         const auto read = image->read(*found);
@@ -97,22 +127,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(image->bytes() == bytes);
     }
-    // A GEOS file of records goes in whole or not at all, and reads back as it went in.
+    // A GEOS file goes in whole or not at all; once in, the image's own check calls it sound and
+    // it reads back as it went in. Its type, structure and record states come from the input's
+    // last bytes, so that files the disk would not read back as written are tried too.
     const QByteArray before = image->bytes();
+    const auto from = [&](std::size_t back) { return back < size ? data[size - 1 - back] : 0; };
     GeosFile geos;
     geos.setCbmType(0x83);
-    geos.setStructure(GeosFile::Vlir);
-    geos.setGeosType(7);
+    geos.setStructure(from(0) & 1 ? GeosFile::Sequential : GeosFile::Vlir);
+    geos.setGeosType(from(0) & 2 ? 0 : 7);
     geos.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
-    geos.records[0] = {GeosFile::Record::State::Data, text};
-    geos.records[1] = {GeosFile::Record::State::Empty, {}};
-    geos.records[2] = {GeosFile::Record::State::Data, QByteArray()};
+    geos.data = text;
+    for (int n = 0; n < 8; ++n) {
+        const int state = from(1 + n) % 4;
+        if (state == 1)
+            geos.records[n] = {GeosFile::Record::State::Empty, {}};
+        else if (state >= 2)
+            geos.records[n] = {GeosFile::Record::State::Data, text.left(100 * (state - 2) + n)};
+    }
     if (image->writeGeos(QStringLiteral("Fuzz GEOS"), geos)) {
         FUZZ_CHECK(image->check().ok());
+        FUZZ_CHECK(errorsKept(before));
+        FUZZ_CHECK(geos.diskFault().isEmpty());
         const auto found = image->find(QStringLiteral("Fuzz GEOS.usr"));
         FUZZ_CHECK(found.ok());
         const auto read = image->readGeos(*found);
-        FUZZ_CHECK(read && read->records == geos.records && read->info == geos.info);
+        FUZZ_CHECK(read && read->info == geos.info && read->isVlir() == geos.isVlir());
+        if (geos.isVlir()) {
+            // The index ends at the first absent record: the empty ones after it are not kept.
+            std::vector<GeosFile::Record> kept = geos.records;
+            bool ended = false;
+            for (GeosFile::Record& record : kept) {
+                ended = ended || record.state == GeosFile::Record::State::Absent;
+                if (ended)
+                    record = {};
+            }
+            FUZZ_CHECK(read->records == kept);
+        } else {
+            FUZZ_CHECK(read->data == geos.data);
+        }
     } else {
         FUZZ_CHECK(image->bytes() == before);
     }

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (const auto read = speedscript::read(bytes)) {
+    if (const auto read = speedscript::read(bytes, size % 2)) {
         (void)plainTextOf(*read);
         (void)markdownOf(*read);
     }
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.replacement = QChar(u'?');
     const auto made = makeSpeedScript(text, options);
     FUZZ_CHECK(made.ok());
-    const auto back = speedscript::read(*made);
+    const auto back = speedscript::read(*made, true);
     FUZZ_CHECK(back.ok());
     return 0;
 }

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "base/Expected.h"
+#include "commandline/OutputSink.h"
+#include "io/DocumentImport.h"
+#include "io/FileRefusal.h"
+#include "io/Location.h"
+#include "io/RawFiles.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FileLayer;
+class SaveBatch;
+struct CommandRequest;
+
+// The one way in and out for every command. Each path's place is made once and each input's
+// file is known once; a disk image or an archive that inputs name is read once for all of them;
+// an input is read in blocks, whole, or as a document, through the file layer's document
+// reading that the windows use; an output is checked against the inputs by the file it is (the
+// same path, a hard link, a symbolic link, the same entry of an image by any of its names), is
+// named under -d by one rule, and is kept off a file an earlier output of the run lands on. The
+// door keeps the run's refusals too, each said as it comes.
+class CommandDoor {
+public:
+    CommandDoor(const CommandRequest& request, FileLayer& files);
+    ~CommandDoor();
+    CommandDoor(const CommandDoor&) = delete;
+    CommandDoor& operator=(const CommandDoor&) = delete;
+
+    const CommandRequest& request() const { return m_request; }
+    FileLayer& files() { return m_files; }
+
+    // Whether the run may go on: not when a standard stream the command needs was closed, or
+    // standard output is appended onto an input. Checked before anything is read or written;
+    // what stops it is said.
+    [[nodiscard]] bool opens(const ClosedStreams& closed);
+
+    // The FILEs, or "-" alone when none was given.
+    QStringList inputs() const;
+    // The file the command writes when it writes one: --png's picture, else -o's.
+    const QString& output() const;
+    // "standard input" for "-".
+    static QString shownPath(const QString& path);
+    static bool isStandardOutput(const QString& output);
+
+    // A path's place, made once however often it is asked for.
+    const Location& placeOf(const QString& path);
+
+    // An input in blocks as it comes, each given to `take` (false stops the reading: the taker
+    // failed and says so itself); what came before a failure has been taken.
+    using Take = std::function<bool(QByteArray&)>;
+    [[nodiscard]] Expected<void, FileRefusal> stream(const QString& input, const Take& take);
+    // An input whole, up to the most this program reads of a document.
+    [[nodiscard]] Expected<QByteArray, FileRefusal> whole(const QString& input);
+    // An input as a document, as the windows' import reads its place.
+    [[nodiscard]] Expected<DocumentSource, FileRefusal> document(const QString& input);
+
+    // Whether an output may be written: not when it is one of the inputs, which it would lose.
+    [[nodiscard]] Expected<void, FileRefusal> mayWrite(const QString& output);
+    // The output of an input under -d: the folder's path and the input's name, its suffix
+    // replaced by `suffix` (kept when that is empty).
+    QString outputInFolder(const QString& input, const QString& suffix);
+    // Whether an output lands on no file an earlier output of the run landed on (the same file
+    // by another path, or a name the folder's file system takes as the same); once written,
+    // landed() records it for the outputs after it.
+    [[nodiscard]] Expected<void, FileRefusal> freeToLand(const QString& input,
+                                                         const QString& output);
+    void landed(const QString& input, const QString& output);
+    // Where an output goes: a file through the safe save (into the batch, when one is given), a
+    // pipe or device straight, a file in an image, or standard output.
+    std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr);
+
+    // The run's refusals and warnings, each said at once.
+    void fail(const FileRefusal& refusal);
+    // Says the refusal, if there is one; whether there was none.
+    bool failIf(const std::optional<FileRefusal>& refusal);
+    template <typename T> bool failIf(const Expected<T, FileRefusal>& step) {
+        if (!step)
+            fail(step.error());
+        return step.ok();
+    }
+    // "PATH: warning: WHAT", the input still done; a final full stop is left off.
+    void warn(const QString& path, QString warning);
+    bool failed() const { return m_failed; }
+    // The exit status so far: 1 once anything failed.
+    int status() const { return m_failed ? 1 : 0; }
+
+private:
+    // The file on disk a path stands for (the image, for a path into one, with the entry's
+    // name); for standard input the file it was opened on, when that is a regular file.
+    struct DiskFile {
+        QString shown;
+        FileIdentity identity;
+        QString image; // the image's path, for a path into one
+        QString name;  // the entry's name in it, as given
+    };
+    std::optional<DiskFile> inputFileOf(const QString& input);
+    std::optional<DiskFile> diskFileOf(const QString& path, const Location& where);
+    // Whether two names in an image that is also an input's are one entry: as its directory
+    // looks them up, else (its directory unread) by the form they list in.
+    bool sameEntry(const QString& image, const QString& one, const QString& other);
+    // An image or archive inputs are read from, read once; nothing, with the reason, when it
+    // cannot be read.
+    struct OpenedImage {
+        std::shared_ptr<const ImageListing> listing;
+        QString fault;
+    };
+    const OpenedImage& openedImage(const QString& image);
+    // The listed place of an entry, from its image as read once.
+    Expected<Location, FileRefusal> listedPlaceOf(const Location& where);
+    // What an output lands on, the same for every path of one file.
+    QString landingOf(const QString& output);
+    // What an entry's read took on trust, said as a warning: the input is still done.
+    void warnOfEntry(const QString& input, const Location& listed);
+    bool foldsCase(const QString& folder);
+
+    const CommandRequest& m_request;
+    FileLayer& m_files;
+    bool m_failed = false;
+    std::vector<DiskFile> m_inputFiles; // known once, for every output's check
+    QHash<QString, Location> m_places;
+    QHash<QString, bool> m_imageIsFile; // by an image's path, for the places in it
+    QHash<QString, std::optional<DiskFile>> m_imageFiles; // by an image's path
+    QHash<QString, OpenedImage> m_images;
+    QHash<QString, QString> m_folders;  // a folder's identity, by its path
+    QHash<QString, bool> m_foldingCase; // by a folder's identity
+    // The outputs landed so far, by what they land on: the input each came from and the output.
+    QHash<QString, std::pair<QString, QString>> m_landed;
+    std::pair<QString, QString> m_lastLanding; // the last output asked for, and its landing
+    QString m_plainOutput; // the last output checked, when it names a regular file or nothing
+};

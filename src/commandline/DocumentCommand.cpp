@@ -1,0 +1,223 @@
+// --document: each FILE (a file, a CVT file, an entry in a disk image) read as a word
+// processor's document and written in one of the forms of DocumentForms.cpp, joined into -o OUT
+// or standard output, or one file each in -d DIR. What could not be shown or was dropped is a
+// warning.
+#include "commandline/CommandDoor.h"
+#include "commandline/CommandKinds.h"
+#include "commandline/CommandOptions.h"
+#include "commandline/DocumentForms.h"
+#include "commandline/DocumentPages.h"
+#include "document/DocumentKind.h"
+#include "document/DocumentReading.h"
+#include "io/SaveBatch.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kNotWritten = QStringLiteral("Not written, because an input failed");
+
+GermanLetters germanAsked(const QString& german) {
+    if (german == QLatin1String("yes"))
+        return GermanLetters::Yes;
+    if (german == QLatin1String("no"))
+        return GermanLetters::No;
+    return GermanLetters::Automatic;
+}
+
+// The output's name without its suffix, for the pictures beside it: "notes" for notes.md.
+QString stemOf(const QString& output) {
+    const QString name = QFileInfo(output).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+class DocumentRun {
+public:
+    explicit DocumentRun(CommandDoor& door)
+        : m_door(door), m_request(door.request()),
+          m_form(documentFormNamed(m_request.documentFormat)) {}
+
+    // All documents into one output, after their pictures, which land before it.
+    void joined() {
+        const QString& output = m_request.output;
+        const bool toStream = CommandDoor::isStandardOutput(output);
+        if (m_form.oneDocument && m_door.inputs().size() > 1)
+            return m_door.fail({toStream ? QStringLiteral("standard output") : output,
+                                QStringLiteral("A %1 file holds one document: give one FILE, or -d")
+                                    .arg(m_form.name.toUpper())});
+        if (m_form.pageFiles && toStream)
+            return m_door.fail({QStringLiteral("standard output"),
+                                QStringLiteral("%1 pages are files of their own: give -o or -d")
+                                    .arg(m_form.name.toUpper())});
+        if (!m_door.failIf(m_door.mayWrite(output)))
+            return;
+        SaveBatch batch;
+        const bool withPictures = (m_form.picturesBeside || m_form.pageFiles) && !toStream;
+        if (withPictures)
+            batch.beginGroup();
+        const auto sink = sinkFor(output, withPictures ? &batch : nullptr);
+        bool whole = true;
+        for (const QString& input : m_door.inputs())
+            whole = writeOne(input, *sink, output, batch) && whole;
+        // Page files have no output of their own to drop: the group dropped keeps the old ones.
+        if (!whole && (sink->canDrop() || m_form.pageFiles)) {
+            batch.dropGroup();
+            return m_door.fail(sink->drop().value_or(FileRefusal{output, kNotWritten}));
+        }
+        if (!m_door.failIf(sink->finish()))
+            return batch.dropGroup();
+        batch.endGroup();
+        commit(batch);
+    }
+
+    // Each document into a file of its own in the folder, after its pictures; every file is
+    // whole beside its target first, and one sync makes them last.
+    void eachToFolder() {
+        SaveBatch batch;
+        for (const QString& input : m_request.files) {
+            const QString output = m_door.outputInFolder(input, m_form.suffix);
+            if (!m_door.failIf(m_door.mayWrite(output)) ||
+                !m_door.failIf(m_door.freeToLand(input, output)))
+                continue;
+            m_pictureNumber = 0;
+            m_pageNumber = 0;
+            batch.beginGroup();
+            const auto sink = sinkFor(output, &batch);
+            if (writeOne(input, *sink, output, batch) && m_door.failIf(sink->finish())) {
+                batch.endGroup();
+                m_door.landed(input, output);
+            } else {
+                batch.dropGroup();
+            }
+        }
+        commit(batch);
+    }
+
+private:
+    // Page files are numbered from the output's name, which is itself not written.
+    std::unique_ptr<OutputSink> sinkFor(const QString& output, SaveBatch* batch) {
+        if (m_form.pageFiles)
+            return OutputSink::discarding();
+        return m_door.outputTo(output, batch);
+    }
+
+    // The pages drawn into the sink (one PDF) or, each a file of its own, into the batch; false
+    // when they could not be drawn or a page not written, which is said.
+    bool drawPages(const QString& input, const Document& document, OutputSink& sink,
+                   const QString& output, SaveBatch& batch) {
+        const Location& where = m_door.placeOf(input);
+        // The document's name without the type or suffix it is listed with.
+        const QString title = stemOf(where.inDiskImage() ? where.name() : input);
+        DocumentPages pages = documentPages(m_door.files(), where, document, m_request, title);
+        for (const QString& warning : pages.warnings)
+            m_door.warn(input, warning);
+        if (!pages.failure.isEmpty() || pages.files.empty()) {
+            m_door.fail({CommandDoor::shownPath(input),
+                         QStringLiteral("Its pages could not be drawn: ") + pages.failure});
+            return false;
+        }
+        if (!m_form.pageFiles) {
+            sink.write(pages.files.front());
+            return true;
+        }
+        // Each page lands with the others, through the batch: all of them or none.
+        for (const QByteArray& png : pages.files) {
+            const QString path = pageFileName(output, ++m_pageNumber);
+            if (!m_door.failIf(m_door.mayWrite(path)))
+                return false;
+            const auto file = m_door.outputTo(path, &batch);
+            file->write(png);
+            if (!m_door.failIf(file->finish()))
+                return false;
+        }
+        return true;
+    }
+
+    void commit(SaveBatch& batch) {
+        for (const FileRefusal& refusal : batch.commitAll())
+            m_door.fail(refusal);
+    }
+
+    // One document into the sink, its pictures into the batch ahead of it; false when it could
+    // not be read or a picture not written, which is said.
+    bool writeOne(const QString& input, OutputSink& sink, const QString& output, SaveBatch& batch) {
+        auto source = m_door.document(input);
+        if (!m_door.failIf(source))
+            return false;
+        // The kind the user named with --as, or the one the bytes are.
+        auto reading = readDocumentAs(documentKindAsked(m_request.documentAs, source->detected),
+                                      source->input(), germanAsked(m_request.german));
+        if (!reading) {
+            m_door.fail({CommandDoor::shownPath(input), reading.error()});
+            return false;
+        }
+        const Document& document = reading->document;
+        if (!reading->assumption.isEmpty())
+            m_door.warn(input, reading->assumption);
+        for (const QString& dropped : document.dropped)
+            m_door.warn(input, dropped);
+
+        if (m_form.drawn)
+            return drawPages(input, document, sink, output, batch);
+        const QString stem = stemOf(output);
+        const int first = m_pictureNumber;
+        const auto pictureName = [&](int n) {
+            return QStringLiteral("%1-%2.png").arg(stem).arg(first + n + 1);
+        };
+        const RenderedDocument rendered = m_form.render(document, pictureName);
+        std::vector<std::pair<QString, const Picture*>> pictures;
+        if (m_form.picturesBeside) {
+            if (!rendered.pictures.empty() && CommandDoor::isStandardOutput(output)) {
+                m_door.warn(input, QStringLiteral("%1 not written: the output is standard output")
+                                       .arg(countedPictures(int(rendered.pictures.size()))));
+            } else {
+                for (int n : rendered.pictures)
+                    if (n >= 0 && n < int(document.pictures.size()))
+                        pictures.push_back({joinPath(QFileInfo(output).path(), pictureName(n)),
+                                            &document.pictures[size_t(n)]});
+            }
+            m_pictureNumber += int(document.pictures.size());
+        }
+        if (!rendered.notShown.isEmpty())
+            m_door.warn(input, QStringLiteral("not shown: ") +
+                                   rendered.notShown.join(QLatin1String(", ")));
+        for (const auto& [path, picture] : pictures) {
+            const QByteArray png = documentPicturePng(*picture);
+            if (png.isEmpty()) {
+                m_door.fail({path, QStringLiteral("The picture could not be made")});
+                return false;
+            }
+            if (!m_door.failIf(m_door.mayWrite(path)))
+                return false;
+            const auto file = m_door.outputTo(path, &batch);
+            file->write(png);
+            if (!m_door.failIf(file->finish()))
+                return false;
+        }
+        // A failed output says why when it finishes.
+        sink.write(rendered.bytes);
+        return true;
+    }
+
+    CommandDoor& m_door;
+    const CommandRequest& m_request;
+    const DocumentForm& m_form;
+    int m_pictureNumber = 0;
+    int m_pageNumber = 0; // the pages written so far under one output's name
+};
+
+void run(CommandDoor& door) {
+    DocumentRun documents(door);
+    if (door.request().directory.isEmpty())
+        documents.joined();
+    else
+        documents.eachToFolder();
+}
+
+} // namespace
+
+const CommandKind commandKinds::document{
+    .synopsis = QStringLiteral(" [-o OUT | -d DIR] [FILE ...]"),
+    .run = run,
+};
