@@ -286,7 +286,7 @@ private slots:
         QTest::newRow("a word processor it does not read")
             << QStringList{"--document", "--as", "wordstar"}
             << "unknown word processor 'wordstar' (geowrite, speedscript, wordwriter, easyscript, "
-               "generic or auto)";
+               "paperclip, bankstreet, generic or auto)";
         QTest::newRow("a German letters choice there is not")
             << QStringList{"--document", "--german", "sometimes"}
             << "unknown choice of German letters 'sometimes' (yes, no or auto)";
