@@ -30,7 +30,7 @@ _textconvert() {
     --set) COMPREPLY=($(compgen -W 'auto upper lower' -- "$cur")) ;;
     --basic) COMPREPLY=($(compgen -W '2 4' -- "$cur")) ;;
     --make-document) COMPREPLY=($(compgen -W 'geowrite speedscript geopaint' -- "$cur")) ;;
-    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript generic auto' -- "$cur")) ;;
+    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript paperclip bankstreet geopaint generic auto' -- "$cur")) ;;
     --format) COMPREPLY=($(compgen -W 'text markdown html png pdf' -- "$cur")) ;;
     --german) COMPREPLY=($(compgen -W 'yes no auto' -- "$cur")) ;;
     --replace) ;;

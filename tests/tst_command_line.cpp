@@ -281,12 +281,12 @@ private slots:
             << "--screen writes one screen; give -o, not -d";
         // The document commands' words: a wrong one says so and lists those taken.
         QTest::newRow("a format no document is written in")
-            << QStringList{"--document", "--format", "pdf"}
-            << "unknown output format 'pdf' (text, markdown or html)";
+            << QStringList{"--document", "--format", "docx"}
+            << "unknown output format 'docx' (text, markdown, html, png or pdf)";
         QTest::newRow("a word processor it does not read")
             << QStringList{"--document", "--as", "wordstar"}
             << "unknown word processor 'wordstar' (geowrite, speedscript, wordwriter, easyscript, "
-               "geopaint, generic or auto)";
+               "paperclip, bankstreet, geopaint, generic or auto)";
         QTest::newRow("a German letters choice there is not")
             << QStringList{"--document", "--german", "sometimes"}
             << "unknown choice of German letters 'sometimes' (yes, no or auto)";

@@ -527,9 +527,10 @@ const std::vector<Command>& commands() {
              .rule = [](const CommandRequest&) { return copyRule(); }},
             {.name = QStringLiteral("document"),
              .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
-                                    "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
-                                    "it cannot show is said as a warning. A geoPaint picture is "
-                                    "a page that holds the picture."),
+                                    "Writer, EasyScript, PaperClip, Bank Street Writer) as UTF-8 "
+                                    "text, Markdown or HTML; what it cannot show is said as a "
+                                    "warning. A geoPaint picture is a page that holds the "
+                                    "picture."),
              .kind = &commandKinds::document,
              .options = {{&kAs, {}}, {&kFormat, {}}, {&kGerman, {}}, {&kFonts, {}}, {&kScale, {}}}},
             {.name = QStringLiteral("make-document"),
