@@ -609,10 +609,25 @@ private slots:
         QCOMPARE(wide.status, 1);
         QVERIFY(wide.err.contains("The picture is 700 × 10 pixels"));
         QVERIFY(!QFile::exists(tree.at("wide.cvt")));
-        QCOMPARE(textconvert({"--make-document", "geopaint", tree.at("art.png"), tree.at("art.png"),
-                              "-o", tree.at("two.cvt")})
+        const Ran joined = textconvert({"--make-document", "geopaint", tree.at("art.png"),
+                                        tree.at("art.png"), "-o", tree.at("two.cvt")});
+        QCOMPARE(joined.status, 1);
+        QVERIFY2(joined.err.contains(": A geoPaint picture is made from one file, not from "
+                                     "several\n"),
+                 joined.err.constData());
+        QVERIFY(!QFile::exists(tree.at("two.cvt")));
+        // A document of text asked for as a picture is refused with its class.
+        QVERIFY(writeFile(tree.at("letter.txt"), "Dear reader,\n"));
+        QCOMPARE(textconvert({"--make-document", "geowrite", tree.at("letter.txt"), "-o",
+                              tree.at("letter.cvt")})
                      .status,
-                 1);
+                 0);
+        const Ran notPicture =
+            textconvert({"--document", "--as", "geopaint", tree.at("letter.cvt")});
+        QCOMPARE(notPicture.status, 1);
+        QVERIFY2(notPicture.err.contains("This is no geoPaint picture: its class is \"Write Image "
+                                         "V2.1\""),
+                 notPicture.err.constData());
         QCOMPARE(
             textconvert({"--make-document", "geowrite", "--dither", tree.at("art.png")}).status, 2);
     }
