@@ -40,6 +40,10 @@ Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray b
     return asContainer(TapeArchive::fromBytes(std::move(bytes)));
 }
 
+Expected<std::unique_ptr<Container>, QString> openTap(QStringView, QByteArray bytes) {
+    return asContainer(TapeRecording::fromBytes(std::move(bytes)));
+}
+
 Expected<std::unique_ptr<Container>, QString> openLynx(QStringView, QByteArray bytes) {
     return asContainer(LynxArchive::fromBytes(std::move(bytes)));
 }
@@ -158,10 +162,7 @@ QList<ContainerFormat> formats() {
          .largestBytes = kLargestArchiveBytes,
          .namedBy = [](QStringView s) { return is(s, u"tap"); },
          .sizeFits = anySize,
-         .open =
-             [](QStringView, QByteArray bytes) {
-                 return asContainer(TapeRecording::fromBytes(std::move(bytes)));
-             }},
+         .open = openTap},
         {.label = QStringLiteral("Lynx archive"),
          .icon = ContainerIcon::Archive,
          .folder = true,
