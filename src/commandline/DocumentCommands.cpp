@@ -283,6 +283,8 @@ private:
 
         RenderedDocument rendered;
         const QString& format = m_request.documentFormat;
+        // The document's name without the type or suffix it is listed with.
+        const QString title = stemOf(where.inDiskImage() ? where.name() : input);
         std::vector<std::pair<QString, const Picture*>> pictures;
         if (format == QLatin1String("markdown")) {
             const bool toStream = isStandardOutput(output);
@@ -306,10 +308,11 @@ private:
             }
             m_pictureNumber += int(document.pictures.size());
         } else if (format == QLatin1String("html")) {
-            rendered = htmlOf(document, pngOf);
+            QStringList warnings;
+            rendered = documentHtml(m_files, where, document, m_request, title, pngOf, warnings);
+            for (const QString& warning : warnings)
+                warn(input, warning);
         } else if (drawsPages(format)) {
-            // The document's name without the type or suffix it is listed with.
-            const QString title = stemOf(where.inDiskImage() ? where.name() : input);
             DocumentPages pages = documentPages(m_files, where, document, m_request, title);
             for (const QString& warning : pages.warnings)
                 warn(input, warning);
