@@ -9,9 +9,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class FileLayer;
+struct Document;
 
 // The word processors the chooser imports as documents into the ASCII pane (Word Writer 5 keeps
 // its own byte filter into the PETSCII pane).
@@ -48,11 +50,13 @@ QString disagreementQuestion(ImportFormat format, DocumentKind detected);
 
 // A document imported for the ASCII pane.
 struct ImportedDocument {
-    // The plain text as "<<<" leaves text in the pane: one byte a character in the pane's
-    // code page (ISO 8859-1), each paragraph ending in CR.
+    // The plain text, one byte a character in the pane's code page (ISO 8859-1), each
+    // paragraph ending in CR LF.
     QByteArray paneBytes;
     // For the status line: "geoWrite V2.1 document, 3 pages; 2 pictures not shown".
     QString facts;
+    // The document read, for its pages.
+    std::shared_ptr<Document> document;
 };
 
 // Reads the source as the format, or, with `asDetected`, as the kind its bytes are; the reason
