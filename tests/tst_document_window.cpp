@@ -30,55 +30,15 @@
 
 namespace {
 
-// Answers the next file dialog as a user does: the name typed over what its name box holds, and
-// its Open or Save button pressed; then, when asked, the message box that follows with OK. It
-// looks for each a bounded number of times.
+// Answers the next file dialog through its own controls: the name put into its name box, and its
+// Open or Save button pressed, again while the dialog stays open; then, when asked, the message
+// box that follows with OK. Each is looked for, and pressed, a bounded number of times: a
+// dialog that will not close is cancelled, and `answered` stays false.
 class FileDialogAnswer : public QObject {
 public:
     explicit FileDialogAnswer(const QString& typed, bool boxAfter = false)
         : m_typed(typed), m_boxAfter(boxAfter) {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (answered && m_boxAfter) {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box || !box->isVisible()) {
-                    if (++m_looks > kLooks)
-                        m_timer.stop();
-                    return;
-                }
-                m_timer.stop();
-                boxDetails = box->informativeText();
-                box->button(QMessageBox::Ok)->click();
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) {
-                if (++m_looks > kLooks)
-                    m_timer.stop();
-                return;
-            }
-            m_timer.stop();
-            name = dialog->objectName();
-            folder = dialog->directory().absolutePath();
-            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            offered = box ? box->text() : QString();
-            QAbstractButton* accept = nullptr;
-            for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>())
-                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                    accept = button;
-            if (!box || !accept) {
-                dialog->reject();
-                return;
-            }
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, m_typed);
-            answered = true;
-            m_looks = 0;
-            if (m_boxAfter)
-                m_timer.start();
-            accept->click();
-        });
+        connect(&m_timer, &QTimer::timeout, this, &FileDialogAnswer::look);
         m_timer.start(10);
     }
     bool answered = false;
@@ -88,9 +48,52 @@ public:
     QString boxDetails; // what the message box after it said
 
 private:
-    static constexpr int kLooks = 500;
+    void look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (++m_looks > kLooks) {
+            m_timer.stop();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                answered = false;
+                dialog->reject();
+            }
+            return;
+        }
+        if (m_pressed && m_boxAfter) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+                m_timer.stop();
+                boxDetails = box->informativeText();
+                box->button(QMessageBox::Ok)->click();
+            }
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog || !dialog->isVisible()) {
+            if (m_pressed && !m_boxAfter)
+                m_timer.stop();
+            return;
+        }
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QAbstractButton* accept = nullptr;
+        for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                accept = button;
+        if (!box || !accept)
+            return;
+        if (!m_pressed) {
+            name = dialog->objectName();
+            folder = dialog->directory().absolutePath();
+            offered = box->text();
+        }
+        box->setText(m_typed);
+        m_pressed = answered = true;
+        accept->click();
+    }
+
+    static constexpr int kLooks = 1000;
     QString m_typed;
     bool m_boxAfter;
+    bool m_pressed = false;
     QTimer m_timer;
     int m_looks = 0;
 };
