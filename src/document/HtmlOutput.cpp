@@ -143,11 +143,17 @@ FontKey keyOf(const Run& run) {
 std::set<FaceClass> facesOf(const Document& document, const FontBook& fonts) {
     std::set<FaceClass> faces;
     std::set<FontKey> seen;
+    FontKey last{-1, -1}; // runs in a row mostly share their font
     const auto take = [&](const std::vector<Paragraph>& paragraphs) {
         for (const Paragraph& paragraph : paragraphs)
-            for (const Run& run : paragraph.runs)
-                if (run.picture < 0 && seen.insert(keyOf(run)).second)
-                    faces.insert({keyOf(run).pointSize, fonts.faceOf(keyOf(run), 0).standIn()});
+            for (const Run& run : paragraph.runs) {
+                const FontKey key = keyOf(run);
+                if (run.picture >= 0 || key == last)
+                    continue;
+                last = key;
+                if (seen.insert(key).second)
+                    faces.insert({key.pointSize, fonts.faceOf(key, 0).standIn()});
+            }
     };
     for (const Page& page : document.pages)
         take(page.paragraphs);
