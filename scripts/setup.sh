@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake lld qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
           fonts-sixtyfour fonts-unifont time fonts-liberation fonts-dejavu-core xvfb xauth x11-apps imagemagick xdotool
-          cc1541 cbmconvert e2fsprogs poppler-utils
+          cc1541 cbmconvert e2fsprogs chromium cmark poppler-utils
           desktop-file-utils shared-mime-info appstream libxml2-utils groff-base)
 if [ "${WITH_CLANG:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 
