@@ -4,8 +4,11 @@
 #   2. the Debian package, built, installed on this machine, run and purged, where the package
 #      tools are present and the run is root (tests/package_check.sh; skipped with the reason
 #      where not);
-#   3. the same build with AddressSanitizer and UndefinedBehaviorSanitizer, and all tests again;
-#   4. the libFuzzer targets, each for FUZZ_SECONDS (default 20), where clang is present.
+#   3. the Windows zip and installer, built and checked under Wine, where mingw-w64, Wine, NSIS
+#      and a Qt built for Windows are present (scripts/windows.sh --package-check; skipped with
+#      the reason where not: scripts/windows.sh sets them up);
+#   4. the same build with AddressSanitizer and UndefinedBehaviorSanitizer, and all tests again;
+#   5. the libFuzzer targets, each for FUZZ_SECONDS (default 20), where clang is present.
 # Any failure, sanitizer report or leak fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,6 +39,12 @@ package_status=0
 bash "$root/tests/package_check.sh" "$root/build-debian" "$root/build/textconvert" ||
     package_status=$?
 [ "$package_status" = 0 ] || [ "$package_status" = 77 ] || exit "$package_status"
+
+echo "== the Windows zip and installer"
+windows_status=0
+TEXTCONVERT_LINUX_BUILD="$root/build" "$root/scripts/windows.sh" --package-check \
+    "$root/build-windows" || windows_status=$?
+[ "$windows_status" = 0 ] || [ "$windows_status" = 77 ] || exit "$windows_status"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # No benchmark runs here: under the sanitizers they would measure the sanitizers.

@@ -1,6 +1,7 @@
 // The file layer where Windows differs from POSIX: replacing a file that exists (and that another
-// handle holds open), writers in two processes taking turns on one image, the temporaries of
-// writers that are gone, one file under two names, and the names Windows cannot hold. Built for
+// handle holds open), writers in two processes taking turns on one image (and the lock's side
+// files gone after them), the temporaries of writers that are gone, one file under two names, the
+// names Windows cannot hold, each refused with its reason, and NUL as the null device. Built for
 // both; the rows that only mean something on Windows skip elsewhere, and on POSIX the reserved
 // names must stay ordinary names.
 #include "TestFiles.h"
