@@ -120,7 +120,16 @@ run textconvert --screen hello.seq --png hello.png || fail "--screen --png faile
     fail "--screen --png wrote no PNG"
 
 # The window with a file, offscreen: it has loaded its module from /usr/lib/textconvert once its
-# main thread waits for events (the window's loop). Looked at every 0.1 s, for at most 60 s.
+# main thread waits for events (the window's loop, in poll or ppoll, as the kernel's wait channel
+# or, where that is hidden, the system call in progress says). Looked at every 0.1 s, for at
+# most 60 s.
+waitsForEvents() {
+    local channel call
+    channel="$(cat "/proc/$1/wchan" 2>/dev/null || true)"
+    [ "$channel" != do_sys_poll ] || return 0
+    read -r call _ <"/proc/$1/syscall" 2>/dev/null || return 1
+    [ "$call" = 7 ] || [ "$call" = 271 ] # poll, ppoll on x86-64
+}
 (cd "$scratch" && exec env -i PATH=/usr/bin:/bin HOME="$scratch" LANG=C.UTF-8 \
     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch" textconvert hello.seq \
     >"$scratch/window.log" 2>&1) &
@@ -129,7 +138,7 @@ up=0
 for _ in $(seq 600); do
     kill -0 "$window" 2>/dev/null || break
     if grep -q ' /usr/lib/textconvert/textconvert-window\.so$' "/proc/$window/maps" 2>/dev/null &&
-        [ "$(cat "/proc/$window/wchan" 2>/dev/null)" = do_sys_poll ]; then
+        waitsForEvents "$window"; then
         up=1
         break
     fi

@@ -188,9 +188,15 @@ fi
 # --- The window, as Explorer starts it: Windows' own platform on a real X server, with the file.
 # Its faces are logged (Qt's font category changes nothing else): the menus, boxes and captions
 # (8.25 points) must be drawn in a face the zip carries, never the C-64 face or Unifont.
-display=":$((200 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a display number no other server holds and says which (at most 30 s).
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 300); do
+    [ ! -s "$scratch/display" ] || break
+    sleep 0.1
+done
+display=":$(head -n 1 "$scratch/display")"
+[ "$display" != : ] || wrong "Xvfb" "it named no display within 30 s"
 # The machine's Wine server (and its desktop, made with the null display driver) ends first.
 WINEPREFIX="$machine" wineserver -k >/dev/null 2>&1 || true
 WINEPREFIX="$machine" wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1

@@ -507,20 +507,20 @@ std::wstring temporaryFolder() {
 // holds it open, waiting or locking: the one that removes it is the last to use it. Each process
 // also removes those a killed process left, once, at its first lock.
 void removeUnusedLockFiles() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const std::wstring folder = temporaryFolder();
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + kLockPrefix + L'*').c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileW((folder + found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    // Once, whichever thread locks first.
+    [[maybe_unused]] static const bool swept = [] {
+        const std::wstring folder = temporaryFolder();
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((folder + kLockPrefix + L'*').c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return true;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW((folder + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return true;
+    }();
 }
 
 // Opens the lock file, made if it is missing. A file that another process removes at that moment
