@@ -20,7 +20,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 mode=build
 case "${1:-}" in
     --check) mode=check; shift ;;
-    --package-check) mode=package-check; shift ;;
+    --package-check) mode="package-check"; shift ;;
 esac
 case "${1:-}" in
     -*)
@@ -121,7 +121,7 @@ recipeHash() {
 unpackedPackage() {
     local name="$1" version folder
     version="$(apt-cache policy "$name" | sed -n 's/^ *Candidate: //p')"
-    [ -n "$version" ] && [ "$version" != "(none)" ] || fail "apt knows no package $name"
+    if [ -z "$version" ] || [ "$version" = "(none)" ]; then fail "apt knows no package $name"; fi
     folder="$cache/packages/$name-$version"
     if [ ! -e "$folder/.complete" ]; then
         [ "$mode" != package-check ] || skip "$name $version is not unpacked in $cache"
@@ -386,9 +386,11 @@ packFolder() {
 packInstaller() {
     local stage="$1" removal="$build/package/removal.nsh" path
     {
+        # shellcheck disable=SC2016 # $INSTDIR is the installer's
         (cd "$stage" && find . -type f | sed 's|^\./||' | sort) | while read -r path; do
             printf 'Delete "$INSTDIR\\%s"\n' "${path//\//\\}"
         done
+        # shellcheck disable=SC2016 # $INSTDIR is the installer's
         (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r path; do
             printf 'RMDir "$INSTDIR\\%s"\n' "${path//\//\\}"
         done

@@ -85,7 +85,7 @@ typesKnown >"$scratch/types-before"
 apt-get -s install "$deb" >"$scratch/simulated" 2>&1 || fail "apt-get cannot install it:
 $(cat "$scratch/simulated")"
 others="$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$scratch/simulated" | grep -vx textconvert || true)"
-[ -z "$others" ] || fail "installing it would also install $(echo $others); scripts/setup.sh" \
+[ -z "$others" ] || fail "installing it would also install $(tr '\n' ' ' <<<"$others"); scripts/setup.sh" \
     "should install them, so that the purge leaves the machine as it was"
 
 say "apt-get install $deb"

@@ -25,6 +25,7 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/textconvert-windows-check.XXXXXX")"
 machine="$scratch/machine" # the zip's user
 fresh="$scratch/fresh"     # the installer's
 xvfb=""
+# shellcheck disable=SC2317 # run by the trap
 cleanup() {
     local prefix
     for prefix in "$machine" "$fresh"; do
@@ -269,8 +270,11 @@ else
     wrong "what the installer sets up" "missing$missing"
 fi
 installedOut="$(freshRun "C:\\users\\$user\\AppData\\Local\\Programs\\TextConvert\\textconvert.exe" --version 2>&1)" || true
-[ "$installedOut" = "$("$linux" --version)" ] && right "the installed program runs" ||
+if [ "$installedOut" = "$("$linux" --version)" ]; then
+    right "the installed program runs"
+else
     wrong "the installed program" "$installedOut"
+fi
 WINEPREFIX="$fresh" wineserver -w
 freshRun "C:\\users\\$user\\AppData\\Local\\Programs\\TextConvert\\Uninstall.exe" /S ||
     wrong "the uninstaller" "status $?"

@@ -142,7 +142,7 @@ SectionEnd
 ; can go, and cannot remove that copy while it runs. As it ends, it starts a Command Prompt with
 ; no window (CREATE_NO_WINDOW: no console either), in the temporary folder (a folder that is a
 ; process's current one cannot be removed), that removes the copy's folder once the copy has
-; ended, trying once a second for at most ten seconds. Run in place (_?=), there is no copy.
+; ended, trying once a second for at most a minute. Run in place (_?=), there is no copy.
 Function un.onUninstSuccess
     StrCmp $EXEDIR $INSTDIR done
     System::Alloc 104 ; STARTUPINFOW, 64-bit
@@ -150,7 +150,7 @@ Function un.onUninstSuccess
     System::Call '*$1(i 104)'
     System::Alloc 24 ; PROCESS_INFORMATION
     Pop $2
-    System::Call 'kernel32::CreateProcessW(p 0, w `"$SYSDIR\cmd.exe" /d /c for /l %i in (1,1,10) do (ping -n 2 127.0.0.1 >nul & rmdir /s /q "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit)`, p 0, p 0, i 0, i 0x08000000, p 0, w "$TEMP", p r1, p r2) i .r0'
+    System::Call 'kernel32::CreateProcessW(p 0, w `"$SYSDIR\cmd.exe" /d /c for /l %i in (1,1,60) do (ping -n 2 127.0.0.1 >nul & rmdir /s /q "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit)`, p 0, p 0, i 0, i 0x08000000, p 0, w "$TEMP", p r1, p r2) i .r0'
     System::Call '*$2(p .r3, p .r4)'
     System::Call 'kernel32::CloseHandle(p r3)'
     System::Call 'kernel32::CloseHandle(p r4)'
