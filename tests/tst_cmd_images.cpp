@@ -417,7 +417,7 @@ private slots:
             {"past.d1m", d1m({{cmdLayout::Emulated1581, "PAST", 1600, empty81, 100}}),
              "past.d1m/past", "past.d1m/past",
              "The disk image is damaged: the partition \"past\" runs past the image: it takes "
-             "blocks 100 to 1,699, and the image holds 1,600 before its system partition"},
+             "blocks 100 to 1,699, and the image holds 1,600 blocks before its system partition"},
             {"size.d1m", d1m({{cmdLayout::Emulated1541, "SMALL", 300, {}}}), "size.d1m/small",
              "size.d1m/small",
              "The disk image is damaged: the 1541 partition \"small\" has 300 blocks, not the "
@@ -463,7 +463,7 @@ private slots:
                  "textconvert: " + at("two.d2m/past") +
                      ": warning: cannot be entered: The disk image is damaged: the partition "
                      "\"past\" runs past the image: it takes blocks 2,000 to 3,599, and the image "
-                     "holds 3,200 before its system partition\n");
+                     "holds 3,200 blocks before its system partition\n");
         QCOMPARE(textconvert({"--copy", at("two.d2m/good/letter")}).out, kLetter);
     }
 

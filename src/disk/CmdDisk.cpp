@@ -128,7 +128,7 @@ void CmdDisk::list() {
         else if (partition.start + partition.size > room)
             folder.refusal = damagedDisk(
                 QStringLiteral("the partition %1 runs past the image: it takes blocks %2 to %3, "
-                               "and the image holds %4 before its system partition")
+                               "and the image holds %4 blocks before its system partition")
                     .arg(named, grouped(partition.start),
                          grouped(partition.start + partition.size - 1), grouped(room)));
         else if (emulation && partition.size != emulation->blocks)
