@@ -91,6 +91,8 @@ private slots:
         QVERIFY(writeFile(images.at("readme"), kReadme));
         QVERIFY(writeFile(images.at("go.prg"), kLoader));
         QVERIFY(writeFile(images.at("letter"), kLetter));
+        CC1541(folder, {"-n", "PROGRAMS", "-i", "PG", "-T", "PRG", "-f", "go", "-w", "go.prg", "-T",
+                        "USR", "-f", "letter", "-w", "letter", "programs.d64"});
         CC1541(folder, {"-n", "TEXTS", "-i", "TX", "-T", "SEQ", "-f", "readme", "-w", "readme",
                         "-T", "PRG", "-f", "go", "-w", "go.prg", "texts.d71"});
         CC1541(folder,
@@ -105,7 +107,9 @@ private slots:
                 160, {{cmdLayout::Emulated1541, "GEOS", 342, readFile(images.at("geos.d64"))},
                       {cmdLayout::Emulated1571, "TEXTS", 684, readFile(images.at("texts.d71"))},
                       {cmdLayout::Emulated1581, "WORK", 1600, readFile(images.at("work.d81"))},
-                      {cmdLayout::Native, "NATIVE", 1280, native.bytes}})));
+                      {cmdLayout::Native, "NATIVE", 1280, native.bytes},
+                      {cmdLayout::Emulated1541, "PROGRAMS", 342,
+                       readFile(images.at("programs.d64"))}})));
         QVERIFY(writeFile(images.at("archive.dnp"), nativeDisk(4).bytes));
     }
     void cleanupTestCase() { images.reset(); }
@@ -178,6 +182,7 @@ private slots:
             QString folder, plain;
             DiskKind kind;
         } partitions[] = {{"geos", "geos.d64", DiskKind::D64},
+                          {"programs", "programs.d64", DiskKind::D64},
                           {"TEXTS", "texts.d71", DiskKind::D71},
                           {"work", "work.d81", DiskKind::D81}};
         for (const auto& p : partitions) {
@@ -220,6 +225,7 @@ private slots:
         QCOMPARE(letter.status, 0);
         QCOMPARE(readFile(at("letter.seq")), kLetter);
         QCOMPARE(textconvert({"--copy", image("mixed.d4m/texts/go.prg")}).out, kLoader);
+        QCOMPARE(textconvert({"--copy", image("mixed.d4m/programs/letter.usr")}).out, kLetter);
     }
 
     // A native partition, and a DNP, lists its directories as folders and its files, each
@@ -526,7 +532,7 @@ private slots:
             const auto found = folders->findItems("  " + name, Qt::MatchEndsWith);
             return found.isEmpty() ? nullptr : found.first();
         };
-        for (const char* partition : {"geos", "texts", "work", "native"})
+        for (const char* partition : {"geos", "texts", "work", "native", "programs"})
             QVERIFY2(itemNamed(partition), partition);
         QCOMPARE(itemNamed("native")->data(kToolTipDetailRole).toString(),
                  QString("native partition"));
