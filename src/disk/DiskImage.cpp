@@ -117,9 +117,7 @@ QString DiskImage::notice() const {
 }
 
 unsigned char DiskImage::errorByteOf(int track, int sector) const {
-    const qsizetype at = m_geometry.errorByteOf(track, sector);
-    return at < 0 ? static_cast<unsigned char>(sectorErrors::None)
-                  : static_cast<unsigned char>(m_bytes[at]);
+    return DosDirectory(m_bytes, m_geometry).errorByteOf(track, sector);
 }
 
 QString DiskImage::errorsOf(const Entry& entry) const {
