@@ -307,9 +307,10 @@ void frmFindSave::saveTo(PaneSide side, const Location& where) {
         cut && !askOkCancel(this, cutSaveQuestion(*cut)))
         return;
     // A name that writes an entry of the image names it as the image lists it.
-    txtTmp->setStatusText(where.entry()
-                              ? Location::inImage(where.path(), where.entry()->listedName).shown()
-                              : where.shown());
+    txtTmp->setStatusText(
+        where.entry()
+            ? Location::inImage(where.path(), where.entry()->listedName, where.folder()).shown()
+            : where.shown());
     if (savePane(this, m_documents, m_host, side, where) && m_cuts.cutAt(side, where))
         m_cuts.forget(side);
 }
@@ -534,8 +535,9 @@ Location frmFindSave::chosenPlace(const QString& suffix) {
     // A name that already ends in the suffix a save appends keeps its own.
     const Location place = Location::ofPath(
         joinPath(folder, withSaveSuffix(txtSave->text(), suffix)), m_documents.files());
-    // A name in the image the chooser is in is the entry this visit listed.
-    if (place.inDiskImage() && place.path() == folder)
+    // A name in the image, or the folder in it, the chooser is in is the entry this visit
+    // listed.
+    if (place.inDiskImage() && place.imagePlace() == folder)
         return m_visit.place(folder, place.name());
     return place;
 }

@@ -450,9 +450,9 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
     QStringList left, right, images;
     for (const QString& given : paths) {
         const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(given));
-        // A disk image, a tape or an archive is entered as the chooser enters it, never read as
-        // text.
-        if (isFolderLikeName(path)) {
+        // A disk image, a tape or an archive, or a folder in one, is entered as the chooser
+        // enters it, never read as text.
+        if (isFolderLikeName(path) || namesFolderInImage(m_files, path)) {
             images << path;
             continue;
         }
@@ -502,12 +502,14 @@ QString frmTextConvert::pictureFolder() const {
     for (const QString& place : {m_rightPaneFolder, chooserRememberedFolder()}) {
         if (place.isEmpty())
             continue;
-        // The chooser may be inside a disk image: the folder the image is in.
+        // The chooser may be inside a disk image, or a folder in one: the folder the image is in.
         const FileStatus status = m_files.status(place);
         if (status.isFolder())
             return place;
         if (status.isFile())
             return QFileInfo(place).absolutePath();
+        if (const auto inImage = imagePlaceOf(place, m_files))
+            return QFileInfo(inImage->image).absolutePath();
     }
     return QDir::homePath();
 }
