@@ -19,6 +19,16 @@ _textconvert_dequote() {
     printf '%s' "$out"
 }
 
+# Whether a path is a file, or a folder in one: a part of it up to a slash is a file.
+_textconvert_in_image() {
+    local path=$1
+    while :; do
+        [[ -f $path ]] && return 0
+        [[ $path == */* ]] || return 1
+        path=${path%/*}
+    done
+}
+
 _textconvert() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} word
     word=$(_textconvert_dequote "$cur")
@@ -48,8 +58,10 @@ _textconvert() {
             COMPREPLY=($(compgen -W "$("$program" --help 2>/dev/null |
                 sed -n '/^Options:/,/^Arguments:/p' | sed -nE 's/^  (-[^ ,]+(, -[^ ]+)?).*/\1/p' |
                 grep -oE -- '--?[a-z][a-z0-9-]*') --" -- "$cur"))
-        elif [[ $word == */* && -f ${word%/*} ]]; then
+        elif [[ $word == */* ]] && _textconvert_in_image "${word%/*}"; then
             # The names the image lists, compared as text: a name is never expanded by the shell.
+            # A folder in it (a CMD disk's partition, a directory) is listed by its name and a
+            # slash, and is gone into as the next part of the word.
             local image=${word%/*} typed=${word##*/} line name lines
             compopt -o filenames 2>/dev/null
             mapfile -t lines < <("$program" --list --bare "$image" 2>/dev/null)
@@ -63,6 +75,7 @@ _textconvert() {
                 [[ $line =~ ^[0-9]+\ (.*)$ ]] || continue
                 name=${BASH_REMATCH[1]}
                 [[ $name == "$typed"* ]] && COMPREPLY+=("$image/$name")
+                [[ $name == "$typed"* && $name == */ ]] && compopt -o nospace 2>/dev/null
             done
         else
             compopt -o filenames 2>/dev/null

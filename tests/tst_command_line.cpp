@@ -344,7 +344,8 @@ private slots:
         QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
         QCOMPARE(version.status, 0);
-        QCOMPARE(version.out, QByteArray("textconvert 1.0\n"));
+        QVERIFY2(version.out.startsWith("textconvert 1.0\nCopyright (C) "), version.out);
+        QVERIFY2(version.out.contains("\nLicence GPL-3.0-or-later: "), version.out);
     }
 
     // Several files join in order, into -o or standard output; on standard output a failure is

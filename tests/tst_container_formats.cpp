@@ -4,6 +4,7 @@
 // in one image, which reads the image once.
 #include "ArcLayout.h"
 #include "Cc1541.h"
+#include "CmdDiskLayout.h"
 #include "CountingFileLayer.h"
 #include "KernalTape.h"
 #include "PetDiskLayout.h"
@@ -83,6 +84,10 @@ private slots:
             arcLayout::arc({arcLayout::arcEntry({2, arcLayout::Packed, "HELLO", 'S', hello})});
         const auto zipCode = ZipCodeSet::partsOfDisk(readFile(tree.at("disk.d64")), "ID");
         QVERIFY(zipCode);
+        // A CMD disk holds its files in its partitions, none of its own; a DNP holds them.
+        const QByteArray d81 = readFile(tree.at("disk.d81"));
+        cmdLayout::NativeDisk dnp(1, "DNP", "01");
+        dnp.addFile(cmdLayout::NativeDisk::kRoot, "HELLO", 1, hello);
         const struct {
             QString file;
             QByteArray bytes;
@@ -94,6 +99,11 @@ private slots:
             {"DISK.D81", readFile(tree.at("disk.d81")), true},
             {"disk.d80", blankPetDisk(77), false},
             {"disk.d82", blankPetDisk(154), false},
+            {"disk.d1m", cmdLayout::image(40, {{cmdLayout::Emulated1581, "P1", 1600, d81}}), false},
+            {"disk.D2M", cmdLayout::image(80, {{cmdLayout::Emulated1581, "P1", 1600, d81}}), false},
+            {"disk.d4m", cmdLayout::image(160, {{cmdLayout::Emulated1581, "P1", 1600, d81}}),
+             false},
+            {"disk.dnp", dnp.bytes, true},
             {"disk.G64", readFile(tree.at("disk.g64")), true},
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
             {"tape.tap", kernalTapeOf(hello), true},

@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(documentKindName(source->detected), QString("a SpeedScript document"));
         const auto imported = importDocument(*source, *documentFormats::ofOption(u"Option2"), true);
         QVERIFY(imported.ok());
-        QCOMPARE(imported->paneBytes, QByteArray("dear club,\rsee you\r"));
+        QCOMPARE(imported->paneBytes, QByteArray("dear club,\r\nsee you\r\n"));
         QCOMPARE(imported->facts, program
                                       ? QString("SpeedScript document, 1 page")
                                       : "SpeedScript document, 1 page; " + QString(warning).mid(9));

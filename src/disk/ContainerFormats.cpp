@@ -3,11 +3,13 @@
 #include "disk/ArcArchive.h"
 #include "disk/ArkiveArchive.h"
 #include "disk/C2nTape.h"
+#include "disk/CmdDisk.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
 #include "disk/G64Image.h"
 #include "disk/LynxArchive.h"
+#include "disk/NativePartition.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
 #include "disk/TapeRecording.h"
@@ -129,11 +131,43 @@ ContainerFormat diskImage(const DiskKind kind) {
             .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); }};
 }
 
+// The row of a kind of CMD disk: named by its suffix, one at its sizes, its partitions its
+// folders, read only.
+ContainerFormat cmdDisk(const CmdDisk::Kind& kind) {
+    const QString suffix = QString::fromLatin1(kind.suffix);
+    return {.label = suffix.toUpper() + QStringLiteral(" disk image"),
+            .icon = ContainerIcon::Disk,
+            .folder = true,
+            .writesNew = false,
+            .replaces = false,
+            .geosFiles = true,
+            .folders = true,
+            .largestBytes = kind.dataBytes() + kind.dataBytes() / 256,
+            .namedBy = [suffix](QStringView s) { return is(s, suffix); },
+            .sizeFits = [kind](QStringView, qint64 size) { return CmdDisk::fits(kind, size); },
+            .open =
+                [kind](QStringView, QByteArray bytes) {
+                    return asContainer(CmdDisk::fromBytes(std::move(bytes), kind));
+                },
+            .sizeFault = [kind](qint64 size) { return CmdDisk::sizeFault(kind, size); }};
+}
+
+Expected<std::unique_ptr<Container>, QString> openDnp(QStringView, QByteArray bytes) {
+    if (!NativeDirectory::dnpFits(bytes.size()))
+        return unexpected(NativeDirectory::dnpSizeFault(bytes.size()));
+    return asContainer(NativeDirectory::root(
+        std::move(bytes), false, QStringLiteral("DNP disk image"),
+        QStringLiteral("A DNP disk image is read only: this program lists and reads its files, "
+                       "and writes none")));
+}
+
 // The disk images first, then the other kinds.
 QList<ContainerFormat> formats() {
     QList<ContainerFormat> rows;
     for (const DiskGeometry& disk : diskGeometries::all())
         rows.append(diskImage(DiskKind(&disk)));
+    for (const CmdDisk::Kind& kind : CmdDisk::kinds())
+        rows.append(cmdDisk(kind));
     rows += QList<ContainerFormat>{
         {.label = QStringLiteral("G64 disk image"),
          .icon = ContainerIcon::Disk,
@@ -145,6 +179,19 @@ QList<ContainerFormat> formats() {
          .namedBy = [](QStringView s) { return is(s, u"g64"); },
          .sizeFits = anySize,
          .open = openG64},
+        // A native partition alone, its subdirectories its folders.
+        {.label = QStringLiteral("DNP disk image"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .geosFiles = true,
+         .folders = true,
+         .largestBytes = NativeDirectory::kLargestTracks * NativeDirectory::kTrackBytes,
+         .namedBy = [](QStringView s) { return is(s, u"dnp"); },
+         .sizeFits = [](QStringView, qint64 size) { return NativeDirectory::dnpFits(size); },
+         .open = openDnp,
+         .sizeFault = NativeDirectory::dnpSizeFault},
         {.label = QStringLiteral("T64 tape archive"),
          .icon = ContainerIcon::Tape,
          .folder = true,

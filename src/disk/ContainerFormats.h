@@ -36,6 +36,9 @@ struct ContainerFormat {
     // Whether it holds GEOS files, so that a CVT file written into it exactly becomes the GEOS
     // file it holds.
     bool geosFiles = false;
+    // Whether it holds folders beside its files (a CMD disk's partitions, a native partition's
+    // subdirectories), so that a path into it goes on through them: disk.d2m/PARTITION 1/readme.
+    bool folders = false;
     qint64 largestBytes; // the most of such a file that is read
     // Whether a suffix (after the last dot, any case) names this kind; none for a kind named
     // by its parts' names.

@@ -81,9 +81,6 @@ public:
     // The class a GEOS file's info block names; empty for another file or an info block off the
     // disk.
     QByteArray geosClassOf(const Entry& entry) const;
-    // A GEOS file's directory entry and info block, without its data: what a listing shows of
-    // it. Both empty for another file, the info block for one off the disk.
-    GeosFile geosHeadOf(const Entry& entry) const;
     // Writes a GEOS file under a name as the chooser lists it, its info block, index and records
     // in free sectors and its entry with the GEOS bytes: the entry that name lists is replaced
     // (never a REL file), its name kept; another name becomes the GEOS file's name, in ASCII.

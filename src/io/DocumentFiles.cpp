@@ -127,6 +127,51 @@ Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, co
     return containerFormats::open(path, std::move(*bytes));
 }
 
+// The folder of a container that a path in it names, each part entered in turn. A part whose
+// container does not list cannot be gone through; the folder reached may not list either, when
+// `mustList` does not ask it to, so that a read from it says why.
+Expected<std::shared_ptr<const Container>, QString>
+folderIn(std::shared_ptr<const Container> container, const QString& folder, bool mustList) {
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        auto inner = container->folder(part);
+        if (!inner)
+            return unexpected(inner.error());
+        container = std::shared_ptr<const Container>(std::move(*inner));
+    }
+    if (mustList && !container->listingFault().isEmpty())
+        return unexpected(container->listingFault());
+    return container;
+}
+
+// The image's path and the folder's in it that a path names: the image alone for a path that
+// is no folder in one, so that what is wrong with it is said.
+ImagePlace placeOfImage(const FileLayer& files, const QString& path) {
+    if (const auto place = imagePlaceOf(path, files))
+        return *place;
+    return ImagePlace{path, QString()};
+}
+
+// A disk image or an archive, or a folder in one, read and listed; the top of the image must
+// list, and the folder too when `mustList` asks it to.
+Expected<std::shared_ptr<const ImageListing>, QString>
+readListing(FileLayer& files, const ImagePlace& place, bool mustList) {
+    auto container = readContainer(files, place.image);
+    if (!container)
+        return unexpected(container.error());
+    auto top = std::make_shared<const ImageListing>(
+        ImageListing{place.image, std::shared_ptr<const Container>(std::move(*container)), {}});
+    if (place.folder.isEmpty()) {
+        if (mustList && !top->container->listingFault().isEmpty())
+            return unexpected(top->container->listingFault());
+        return top;
+    }
+    auto inner = folderIn(top->container, place.folder, mustList);
+    if (!inner)
+        return unexpected(inner.error());
+    return std::make_shared<const ImageListing>(
+        ImageListing{place.image, std::move(*inner), place.folder});
+}
+
 // Reads the container under the image lock, changes it and writes it whole through the safe
 // save: one writer at a time, the lock held from the read to the replaced image, so the next
 // writer reads what this one wrote. The write never uses an image read earlier.
@@ -143,6 +188,12 @@ changeLockedImage(FileLayer& files, const Location& where,
     // A read-only kind says so whatever the name.
     if (const QString refused = model.writeRefusal(); !refused.isEmpty())
         return unexpected(FileRefusal{where.path(), refused});
+    // A folder in an image is a model read out of the image's bytes, which a change to it would
+    // not reach.
+    if (!where.folder().isEmpty())
+        return unexpected(
+            FileRefusal{where.imagePlace(),
+                        QStringLiteral("A folder of a %1 takes no file").arg(model.kindName())});
     if (auto written = change(model); !written)
         return unexpected(FileRefusal{where.text(), written.error()});
     // The whole container goes through the same safe save as any file.
@@ -342,7 +393,13 @@ Expected<std::shared_ptr<const Container>, FileRefusal> containerOf(FileLayer& f
     auto read = readContainer(files, where.path());
     if (!read)
         return unexpected(FileRefusal{where.path(), read.error()});
-    return std::shared_ptr<const Container>(std::move(*read));
+    std::shared_ptr<const Container> container(std::move(*read));
+    if (where.folder().isEmpty())
+        return container;
+    auto inner = folderIn(std::move(container), where.folder(), false);
+    if (!inner)
+        return unexpected(FileRefusal{where.imagePlace(), inner.error()});
+    return std::move(*inner);
 }
 
 Expected<Container::Entry, QString> entryOf(const Container& container, const Location& where) {
@@ -364,30 +421,33 @@ Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const L
 
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image) {
-    if (!containerFormats::named(image))
+    const ImagePlace place = placeOfImage(files, image);
+    if (!containerFormats::named(place.image))
         return unexpected(QStringLiteral("It is not a disk image"));
     // What is wrong with the path itself comes first; the reader would create a missing file.
-    const FileStatus status = files.status(image);
+    const FileStatus status = files.status(place.image);
     if (!status.exists() || status.isFolder())
         return unexpected(systemErrorText(status.exists() ? EISDIR : ENOENT));
     if (!status.isFile())
         return unexpected(QStringLiteral("It is not a disk image: it is not a regular file"));
-    auto container = readContainer(files, image);
-    if (!container)
-        return unexpected(container.error());
-    if (!(*container)->listingFault().isEmpty())
-        return unexpected((*container)->listingFault());
-    return std::make_shared<const ImageListing>(
-        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
+    return readListing(files, place, true);
 }
 
 Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
                                                                  const QString& image) {
-    auto container = readContainer(files, image);
-    if (!container)
-        return unexpected(container.error());
+    return readListing(files, placeOfImage(files, image), false);
+}
+
+Expected<std::shared_ptr<const ImageListing>, QString>
+enterFolder(const std::shared_ptr<const ImageListing>& listing, const QString& folder) {
+    if (!listing->container->listingFault().isEmpty())
+        return unexpected(listing->container->listingFault());
+    auto inner = folderIn(listing->container, folder, true);
+    if (!inner)
+        return unexpected(inner.error());
     return std::make_shared<const ImageListing>(
-        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
+        ImageListing{listing->image, std::move(*inner),
+                     folder.isEmpty() ? listing->folder : joinPath(listing->folder, folder)});
 }
 
 std::optional<Container::Space> spaceOf(const ImageListing& listing) {
@@ -401,7 +461,24 @@ const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& 
     return containerFormats::of(path, status.size);
 }
 
+bool namesFolderInImage(FileLayer& files, const QString& path) {
+    const auto place = imagePlaceOf(path, files);
+    if (!place || place->folder.isEmpty())
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const auto holder = openImage(files, path.left(slash));
+    if (!holder)
+        return false;
+    const QString name = path.mid(slash + 1);
+    const QList<Container::Folder>& folders = (*holder)->container->folders();
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const Container::Folder& folder) {
+        return folder.listedName.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool entersAsFolder(const FileLayer& files, const QString& path) {
-    const ContainerFormat* format = containerFormatOf(files, path);
-    return format && format->folder;
+    if (const ContainerFormat* format = containerFormatOf(files, path))
+        return format->folder;
+    const auto place = imagePlaceOf(path, files);
+    return place && !place->folder.isEmpty();
 }

@@ -72,16 +72,24 @@ struct ContainerEntry {
 };
 Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const Location& where);
 
-// A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files; the
-// reason, when it cannot be read or its directory is damaged.
+// A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files, or a
+// folder in an image (imagePlaceOf()) and its files; the reason, when it cannot be read, its
+// directory is damaged, or the folder is not there.
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image);
 
 // A disk image or an archive read whole to read its files from, by places made with
 // Location::inListing(): its entries, or none when its directory is damaged, each read then
 // saying why, as a read of the image afresh would; the reason when it cannot be read at all.
+// A folder in an image is read so too, once every folder on the way to it lists.
 Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
                                                                  const QString& image);
+
+// A folder in an image already read, its path's parts (joined by '/') entered one after the
+// other from the listing given, so that the image is not read again; the reason, naming the
+// part, when one is not there, cannot be entered or does not list.
+Expected<std::shared_ptr<const ImageListing>, QString>
+enterFolder(const std::shared_ptr<const ImageListing>& listing, const QString& folder);
 
 // The header a write into a file that is the document of the one file it holds (a PC64 file)
 // starts with, by its format: for a PC64 file the type its suffix's letter gives, and the name
@@ -100,6 +108,10 @@ std::optional<Container::Space> spaceOf(const ImageListing& listing);
 // The format of a path that is a regular file with a container's suffix and, for a disk image,
 // its size; nothing for any other path.
 const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& path);
-// Whether the chooser enters a path as a folder of files: a disk image, or a regular file named
-// as a tape or Lynx archive (whose bytes say on entering whether it is one).
+// Whether a path names a folder in a disk image (a CMD disk's partition, a subdirectory), as the
+// image or folder it is in lists it, rather than an entry.
+bool namesFolderInImage(FileLayer& files, const QString& path);
+// Whether the chooser enters a path as a folder of files: a disk image, a regular file named
+// as a tape or Lynx archive (whose bytes say on entering whether it is one), or a folder in an
+// image of a kind that holds folders (which says on entering whether it is there).
 bool entersAsFolder(const FileLayer& files, const QString& path);
