@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -194,13 +193,23 @@ void benchOpen(int argc, char* argv[]) {
     std::printf("bare read, pane set, status text   %8.3f ms\n", f);
     std::printf("ratio                             %8.2f\n", d / f);
 }
+QtMessageHandler defaultHandler = nullptr;
+
+void dropOffscreenPluginWarnings(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    defaultHandler(type, context, message);
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns at every raise(); the figures matter here.
-    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    // The offscreen platform warns at each window the program raises or sizes by its hints
+    // ("This plugin does not support raise()"): dropped, so that the benchmark prints its
+    // figures only; any other message still shows.
+    defaultHandler = qInstallMessageHandler(dropOffscreenPluginWarnings);
     if (argc > 1 && QByteArray(argv[1]) == "child-program")
         return runChild(argc, argv, true);
     if (argc > 1 && QByteArray(argv[1]) == "child-bare")
