@@ -297,6 +297,7 @@ void fill(const QString& folder, int count, bool folders) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bench::dropOffscreenPlatformWarnings();
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--memory")
         return memoryChild(QByteArray(argv[2]) == "program");

@@ -193,23 +193,12 @@ void benchOpen(int argc, char* argv[]) {
     std::printf("bare read, pane set, status text   %8.3f ms\n", f);
     std::printf("ratio                             %8.2f\n", d / f);
 }
-QtMessageHandler defaultHandler = nullptr;
-
-void dropOffscreenPluginWarnings(QtMsgType type, const QMessageLogContext& context,
-                                 const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")))
-        return;
-    defaultHandler(type, context, message);
-}
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns at each window the program raises or sizes by its hints
-    // ("This plugin does not support raise()"): dropped, so that the benchmark prints its
-    // figures only; any other message still shows.
-    defaultHandler = qInstallMessageHandler(dropOffscreenPluginWarnings);
+    bench::dropOffscreenPlatformWarnings();
     if (argc > 1 && QByteArray(argv[1]) == "child-program")
         return runChild(argc, argv, true);
     if (argc > 1 && QByteArray(argv[1]) == "child-bare")
