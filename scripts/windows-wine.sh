@@ -77,6 +77,21 @@ else
     # shellcheck disable=SC2317 # run by the trap
     cleanup() {
         WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+        # The server lives on a moment after -k returns (it saves the registry), and its folder
+        # is named for the prefix's device and inode, which the next prefix made is mostly given
+        # once this one is removed: a run starting then would join this server on its way out,
+        # with this run's registry, and lose it. The prefix goes once its server has ended (at
+        # most 30 s).
+        local key server
+        key="$(printf 'server-%s-%x' "$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")"
+        for server in $(pgrep wineserver || true); do
+            if [[ "$(readlink "/proc/$server/cwd" 2>/dev/null || true)" == */"$key" ]]; then
+                for _ in $(seq 300); do
+                    kill -0 "$server" 2>/dev/null || break
+                    sleep 0.1
+                done
+            fi
+        done
         rm -rf "$prefix"
     }
     trap cleanup EXIT

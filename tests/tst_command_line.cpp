@@ -1072,11 +1072,12 @@ private slots:
         QVERIFY2(!run.err.contains("platforms"), run.err);
 
         QProcess window;
-        window.start(QStringLiteral(TEXTCONVERT_BIN), {"-platform", "offscreen"});
-        QVERIFY(window.waitForStarted());
-        QVERIFY(!window.waitForFinished(1500));
+        window.setProcessEnvironment(bare);
+        QByteArray said;
+        const QByteArray failure = windowShownBy(window, {"-platform", "offscreen"}, said);
         window.kill();
         window.waitForFinished();
+        QVERIFY2(failure.isEmpty(), failure.constData());
     }
 };
 

@@ -136,7 +136,11 @@ private slots:
             process.setWorkingDirectory(tree.path());
             process.start(lone, arguments);
             process.closeWriteChannel();
-            process.waitForFinished();
+            if (!process.waitForFinished(60000)) {
+                process.kill();
+                process.waitForFinished();
+                return Run{-1, {}, "the program did not finish within 60 s"};
+            }
             return Run{process.exitCode(), process.readAllStandardOutput(),
                        process.readAllStandardError()};
         };

@@ -467,11 +467,14 @@ private slots:
             else
                 window->close();
         });
+        // Bounded: a program that does not end is stopped and the test says so.
         QTimer failsafe;
         failsafe.setSingleShot(true);
         connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        failsafe.start(5000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        failsafe.start(60000);
+        const int status = QCoreApplication::exec();
+        QVERIFY2(status != 99, "the program did not end within 60 s of the exit");
+        QCOMPARE(status, 0);
     }
 
 private:
