@@ -37,9 +37,13 @@ Ran textconvert(const QStringList& arguments) {
     process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        const bool running = process.state() != QProcess::NotRunning;
         process.kill();
         process.waitForFinished();
-        return {};
+        // Said where the test compares what the program wrote.
+        const QByteArray why =
+            running ? "the program did not finish within 60 s: " : "the program crashed: ";
+        return {-1, {}, why + process.readAllStandardError()};
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
