@@ -33,6 +33,10 @@ public:
     // The disk's name, ID and DOS type from its header sector.
     std::optional<Header> header() const override;
     QString notice() const override { return m_disk.notice(); }
+    // The image itself.
+    std::optional<HeldDisk> heldDisk() const override {
+        return HeldDisk{m_disk.geometry().kind(), m_disk.bytes()};
+    }
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override;
