@@ -1,15 +1,20 @@
-// Random files read as each kind of tape and archive, and as a D64 whose directory track is
-// random, converted to a new D64 and a new D81, and a D64 to a ZipCode set: never a crash or a
-// read outside the input. A disk made holds every file the source lists, in its order, each
-// reading back as the source reads it (a CVT file as the GEOS file it holds), with a BAM its
-// check accepts; a disk image converts to itself, and its set unpacks to it again.
+// Tapes and archives of real shape (a T64, a Lynx, ARC, Arkive and C2N archive of a few files)
+// with random bytes over them, or random files read as each of those kinds, and a D64 whose
+// directory track is random, converted to a new D64 and a new D81, and a D64 to a ZipCode set:
+// never a crash or a read outside the input. A disk made holds every file the source lists, in
+// its order, each reading back as the source reads it (a CVT file as the GEOS file it holds),
+// with a BAM its check accepts; a disk image converts to itself, and its set unpacks to it again.
+#include "../ArcLayout.h"
 #include "../BlankD64.h"
+#include "../TapeLayout.h"
 #include "FuzzCheck.h"
+#include "disk/C2nTape.h"
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
 #include "disk/DiskConversion.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
+#include "disk/LynxArchive.h"
 #include "disk/ZipCodeSet.h"
 
 #include <cstddef>
@@ -44,15 +49,49 @@ void convertsWhole(const Container& source) {
         }
     }
 }
+
+// The kinds converted, each with a sample of real shape.
+const QList<std::pair<QString, QByteArray>>& samples() {
+    static const QList<std::pair<QString, QByteArray>> all = [] {
+        const QByteArray text = "Dear reader,\rthe letter.\r";
+        const QByteArray program = withAddress(0x0801, QByteArray(600, 'p'));
+        auto lynx = LynxArchive::empty();
+        (void)lynx->write("LETTER", Container::Seq, text);
+        (void)lynx->write("GAME", Container::Prg, program);
+        using namespace arcLayout;
+        const QByteArray arc = arcLayout::arc({arcEntry({2, Stored, "LETTER", 'S', text}),
+                                               arcEntry({2, Packed, "GAME", 'P', program})});
+        return QList<std::pair<QString, QByteArray>>{
+            {"f.t64", tape({{1, 0x82, "GAME", program}, {1, 0x81, "LETTER", text}}, 2, 4)},
+            {"f.lnx", lynx->bytes()},
+            {"f.arc", arc},
+            {"f.sda", sda(9, arc)},
+            {"f.ark", arkive({{0x81, "LETTER", text}, {0x82, "GAME", program}})},
+            {"f.c2n", *C2nTape::blocksOf("GAME", Container::Prg, program) +
+                          *C2nTape::blocksOf("LETTER", Container::Seq, text)},
+        };
+    }();
+    return all;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const char* name : {"f.t64", "f.lnx", "f.arc", "f.sda", "f.ark", "f.c2n"})
-        if (const auto source = containerFormats::open(QString::fromLatin1(name), bytes))
-            convertsWhole(**source);
+    if (size < 3)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 3, qsizetype(size) - 3);
+    const auto& [name, sample] = samples()[data[0] % samples().size()];
+    QByteArray source = bytes;
+    if (!(data[0] & 0x80)) {
+        source = sample;
+        const qsizetype at = (data[1] | data[2] << 8) % source.size();
+        source.replace(at, std::min(bytes.size(), source.size() - at), bytes);
+    }
+    if (const auto model = containerFormats::open(name, source))
+        convertsWhole(**model);
 
-    // The bytes over a blank D64's directory track.
+    // Half the inputs: the bytes over a blank D64's directory track.
+    if (!(data[0] & 0x40))
+        return 0;
     QByteArray d64 = blankD64();
     constexpr qsizetype kTrack18 = 357 * 256;
     d64.replace(kTrack18, std::min<qsizetype>(bytes.size(), 19 * 256), bytes.left(19 * 256));
