@@ -31,7 +31,7 @@ _textconvert() {
     --set) COMPREPLY=($(compgen -W 'auto upper lower' -- "$cur")) ;;
     --basic) COMPREPLY=($(compgen -W '2 4' -- "$cur")) ;;
     --make-document) COMPREPLY=($(compgen -W 'geowrite speedscript' -- "$cur")) ;;
-    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript generic auto' -- "$cur")) ;;
+    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript paperclip bankstreet generic auto' -- "$cur")) ;;
     --format) COMPREPLY=($(compgen -W 'text markdown html png pdf' -- "$cur")) ;;
     --german) COMPREPLY=($(compgen -W 'yes no auto' -- "$cur")) ;;
     --replace) ;;

@@ -28,11 +28,12 @@ icon="$root/share/icons/hicolor/128x128/apps/textconvert.png"
 [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "icon is no PNG"
 
 # The windows and the screen's picture are modules the installed program loads from its own
-# library folder.
+# library folder, lib/textconvert, never the system's library folder.
 for module in window picture; do
     found="$(find "$root" -name "textconvert-$module.*" -type f)"
     [ -n "$found" ] || fail "no $module module"
-    [[ "$found" == "$root/lib"*/textconvert/* ]] || fail "the $module module is not in lib: $found"
+    [ "$found" = "$root/lib/textconvert/textconvert-$module.so" ] ||
+        fail "the $module module is not in lib/textconvert: $found"
 done
 printf 'HELLO\r' >"$prefix/hello.seq"
 "$root/bin/textconvert" --screen "$prefix/hello.seq" --png "$prefix/hello.png" ||

@@ -281,12 +281,12 @@ private slots:
             << "--screen writes one screen; give -o, not -d";
         // The document commands' words: a wrong one says so and lists those taken.
         QTest::newRow("a format no document is written in")
-            << QStringList{"--document", "--format", "pdf"}
-            << "unknown output format 'pdf' (text, markdown or html)";
+            << QStringList{"--document", "--format", "docx"}
+            << "unknown output format 'docx' (text, markdown, html, png or pdf)";
         QTest::newRow("a word processor it does not read")
             << QStringList{"--document", "--as", "wordstar"}
             << "unknown word processor 'wordstar' (geowrite, speedscript, wordwriter, easyscript, "
-               "generic or auto)";
+               "paperclip, bankstreet, generic or auto)";
         QTest::newRow("a German letters choice there is not")
             << QStringList{"--document", "--german", "sometimes"}
             << "unknown choice of German letters 'sometimes' (yes, no or auto)";
@@ -336,7 +336,8 @@ private slots:
         QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
         QCOMPARE(version.status, 0);
-        QCOMPARE(version.out, QByteArray("textconvert 1.0\n"));
+        QVERIFY2(version.out.startsWith("textconvert 1.0\nCopyright (C) "), version.out);
+        QVERIFY2(version.out.contains("\nLicence GPL-3.0-or-later: "), version.out);
     }
 
     // Several files join in order, into -o or standard output; on standard output a failure is

@@ -146,13 +146,15 @@ QList<Sample> samples() {
         {"Pocket Writer", "note.pwr", petsciiOf("Hello World\rsecond line\r"), "",
          "Hello World\nsecond line\n", "read as PETSCII text; its paragraphs end at CR", kNoText,
          seqAndPrg},
-        {"PaperClip", "essay.prg", QByteArray("\x01\x08", 2) + petsciiOf("An essay\r"), "",
-         "An essay\n",
-         "read as PETSCII text after a program's load address; its paragraphs end at CR", kNoText,
+        {"PaperClip", "essay.pc3", QByteArray(16, '\0') + screenCodesOf("An essay") + '\x1f',
+         "a PaperClip document", "An essay\n",
+         "read by the published PaperClip layout, not yet confirmed on a real file", kNoText,
          seqAndPrg},
-        {"Bank Street Writer", "story.bsw",
-         screenCodesOf("once upon a time") + '\xff' + screenCodesOf("the end") + '\xff', "",
-         "once upon a time\nthe end\n", "read as screen-code text; its paragraphs end at byte $ff",
+        {"Bank Street Writer", "story.prg",
+         bytes({0x00, 0x80}) + petsciiOf("Once upon a time\r") + bytes({0x00, 0x00}),
+         "a Bank Street Writer document", "Once upon a time\n",
+         "read by the published Bank Street Writer layout, not yet confirmed on a real file; its "
+         "paragraphs end at CR, which the layout does not give",
          kNoText, seqAndPrg},
         {"generic",
          "hello.seq",
@@ -273,8 +275,9 @@ private slots:
     // --as takes every row's name and auto; the chooser's options are apart in name, place and
     // extension entry.
     void namesAndOptionsAreOneEach() {
-        QCOMPARE(documentFormats::asNames(), QStringList({"geowrite", "speedscript", "wordwriter",
-                                                          "easyscript", "generic", "auto"}));
+        QCOMPARE(documentFormats::asNames(),
+                 QStringList({"geowrite", "speedscript", "wordwriter", "easyscript", "paperclip",
+                              "bankstreet", "generic", "auto"}));
         QCOMPARE(documentFormats::makeNames(), QStringList({"geowrite", "speedscript"}));
         QSet<QString> names;
         QSet<int> entries;
@@ -377,7 +380,7 @@ private slots:
         QCOMPARE(documentKindName(source->detected), QString("a SpeedScript document"));
         const auto imported = importDocument(*source, *documentFormats::ofOption(u"Option2"), true);
         QVERIFY(imported.ok());
-        QCOMPARE(imported->paneBytes, QByteArray("dear club,\rsee you\r"));
+        QCOMPARE(imported->paneBytes, QByteArray("dear club,\r\nsee you\r\n"));
         QCOMPARE(imported->facts, program
                                       ? QString("SpeedScript document, 1 page")
                                       : "SpeedScript document, 1 page; " + QString(warning).mid(9));

@@ -209,12 +209,12 @@ private slots:
                 items << a->objectName() + "=" + (a->isSeparator() ? "-" : a->text());
             return items;
         };
-        QCOMPARE(
-            names(window->findChild<QMenu*>("File")),
-            QStringList({"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
-                         "mnuListBasic=&List BASIC Program", "mnuMakeBasic=&Make BASIC Program",
-                         "mnuOpenUnicode=Open &Unicode Text...", "PrintFile=Prin&t", "mnuSep1=-",
-                         "mnuExit=E&xit Program"}));
+        QCOMPARE(names(window->findChild<QMenu*>("File")),
+                 QStringList(
+                     {"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
+                      "mnuListBasic=&List BASIC Program", "mnuMakeBasic=&Make BASIC Program",
+                      "mnuOpenUnicode=Open &Unicode Text...", "mnuOpenDocument=Open &Document...",
+                      "PrintFile=Prin&t", "mnuSep1=-", "mnuExit=E&xit Program"}));
         QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
                  QStringList({"mnuColors=&Adjust Colors", "Font=&Font",
                               "mnuNamedCodes=Keep &Codes as {Names}"}));

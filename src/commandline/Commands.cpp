@@ -504,8 +504,9 @@ const std::vector<Command>& commands() {
              .convertsImages = true},
             {.name = QStringLiteral("document"),
              .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
-                                    "Writer, EasyScript) as UTF-8 text, Markdown or HTML; what "
-                                    "it cannot show is said as a warning."),
+                                    "Writer, EasyScript, PaperClip, Bank Street Writer) as UTF-8 "
+                                    "text, Markdown or HTML; what it cannot show is said as a "
+                                    "warning."),
              .kind = &commandKinds::document,
              .options = {{&kAs, {}}, {&kFormat, {}}, {&kGerman, {}}, {&kFonts, {}}, {&kScale, {}}}},
             {.name = QStringLiteral("make-document"),

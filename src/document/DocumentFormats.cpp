@@ -1,9 +1,11 @@
 #include "document/DocumentFormats.h"
 
 #include "disk/CvtFile.h"
+#include "document/BankStreet.h"
 #include "document/EasyScript.h"
 #include "document/GenericReader.h"
 #include "document/GeoWriteReader.h"
+#include "document/PaperClip.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
 
@@ -122,6 +124,38 @@ Expected<DocumentReading, QString> readGeneric(const DocumentInput& input, Germa
     return guessed(generic::read(input.bytes, input.isPrg));
 }
 
+// A layout known from one published source, which no real file has confirmed: where the bytes
+// fit it, its reading, which says so; elsewhere the generic reading, named as the import names
+// a document of unknown layout, after the chooser's option.
+Expected<DocumentReading, QString> publishedOrGeneric(std::optional<generic::Read> published,
+                                                      const DocumentInput& input,
+                                                      QStringView optionName) {
+    if (published)
+        return DocumentReading{std::move(published->document), std::move(published->assumption)};
+    auto read = generic::read(input.bytes, input.isPrg);
+    if (read)
+        read->document.kind = optionName.toString() + QStringLiteral(" document");
+    return guessed(std::move(read));
+}
+
+constexpr QStringView kPaperClipOption = u"PaperClip III";
+DocumentBid paperClipBid(const DocumentInput& input) {
+    return paperclip::textStart(input.bytes, input.isPrg) >= 0
+               ? DocumentBid{bidStrength::kHeader, 0}
+               : DocumentBid{};
+}
+Expected<DocumentReading, QString> readPaperClip(const DocumentInput& input, GermanLetters) {
+    return publishedOrGeneric(paperclip::read(input.bytes, input.isPrg), input, kPaperClipOption);
+}
+
+constexpr QStringView kBankStreetOption = u"Bank Street Writer";
+DocumentBid bankStreetBid(const DocumentInput& input) {
+    return bankstreet::fits(input.bytes) ? DocumentBid{bidStrength::kHeader, 0} : DocumentBid{};
+}
+Expected<DocumentReading, QString> readBankStreet(const DocumentInput& input, GermanLetters) {
+    return publishedOrGeneric(bankstreet::read(input.bytes, input.isPrg), input, kBankStreetOption);
+}
+
 // A word processor whose layout is not known: only the chooser's option tells it.
 DocumentFormat unknownLayout(const char16_t* name, ChooserOption option) {
     return {.name = QString::fromUtf16(name),
@@ -201,22 +235,34 @@ const QList<DocumentFormat>& formatRows() {
                                          .listIndex = 4,
                                          .suffixes = {QStringLiteral("PWR")},
                                          .importName = QStringLiteral("Pocket Writer")}),
-        unknownLayout(u"PaperClip", {.name = QStringLiteral("Option4"),
-                                     .caption = QStringLiteral("PaperClip III"),
-                                     .left = 2160,
-                                     .top = 6000,
-                                     .width = 1215,
-                                     .listIndex = 5,
-                                     .suffixes = {QStringLiteral("PC3")},
-                                     .importName = QStringLiteral("PaperClip III")}),
-        unknownLayout(u"Bank Street Writer", {.name = QStringLiteral("Option5"),
-                                              .caption = QStringLiteral("Bank Street Writer"),
-                                              .left = 2160,
-                                              .top = 6480,
-                                              .width = 1215,
-                                              .listIndex = 8,
-                                              .suffixes = {QStringLiteral("BSW")},
-                                              .importName = QStringLiteral("Bank Street Writer")}),
+        {.name = QStringLiteral("PaperClip"),
+         .as = QStringLiteral("paperclip"),
+         .versions = {QStringLiteral("PaperClip")},
+         .bid = paperClipBid,
+         .read = readPaperClip,
+         .storedAs = isSeqOrPrg,
+         .option = ChooserOption{.name = QStringLiteral("Option4"),
+                                 .caption = QStringLiteral("PaperClip III"),
+                                 .left = 2160,
+                                 .top = 6000,
+                                 .width = 1215,
+                                 .listIndex = 5,
+                                 .suffixes = {QStringLiteral("PC3")},
+                                 .importName = kPaperClipOption.toString()}},
+        {.name = QStringLiteral("Bank Street Writer"),
+         .as = QStringLiteral("bankstreet"),
+         .versions = {QStringLiteral("Bank Street Writer")},
+         .bid = bankStreetBid,
+         .read = readBankStreet,
+         .storedAs = isSeqOrPrg,
+         .option = ChooserOption{.name = QStringLiteral("Option5"),
+                                 .caption = QStringLiteral("Bank Street Writer"),
+                                 .left = 2160,
+                                 .top = 6480,
+                                 .width = 1215,
+                                 .listIndex = 8,
+                                 .suffixes = {QStringLiteral("BSW")},
+                                 .importName = kBankStreetOption.toString()}},
         {.name = QStringLiteral("generic"), .as = QStringLiteral("generic"), .read = readGeneric},
     };
     return rows;

@@ -55,8 +55,8 @@ QString joinedList(const QStringList& parts) {
            parts.last();
 }
 
-// The plain text in the ASCII pane's bytes, as "<<<" leaves text there: paragraphs end in CR,
-// the arrows that PETSCII shows at ^ and _ go back to those, and a character the code page
+// The plain text in the ASCII pane's bytes: paragraphs end in CR LF, as a PC's text does, the
+// arrows that PETSCII shows at ^ and _ go back to those, and a character the code page
 // lacks becomes "?", counted.
 QByteArray paneBytesOf(const QString& text, qsizetype& missing) {
     QByteArray bytes;
@@ -64,7 +64,7 @@ QByteArray paneBytesOf(const QString& text, qsizetype& missing) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n')
-            bytes += '\r';
+            bytes += "\r\n";
         else if (u == u'↑')
             bytes += '^';
         else if (u == u'←')
@@ -200,5 +200,6 @@ Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
         imported.facts += QStringLiteral("; ") + read->assumption;
     if (!notShown.isEmpty())
         imported.facts += QStringLiteral("; %1 not shown").arg(joinedList(notShown));
+    imported.document = std::make_shared<Document>(std::move(read->document));
     return imported;
 }
