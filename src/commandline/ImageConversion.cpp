@@ -2,6 +2,7 @@
 
 #include "commandline/CommandDoor.h"
 #include "commandline/CommandOptions.h"
+#include "disk/CommodoreNames.h"
 #include "disk/ContainerFormats.h"
 #include "disk/DiskConversion.h"
 #include "io/DocumentFiles.h"
