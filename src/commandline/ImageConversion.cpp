@@ -46,7 +46,8 @@ void land(CommandDoor& door, const QString& output, const ContainerFormat& to,
 }
 
 void convert(CommandDoor& door, const QString& input, const QString& output,
-             const ContainerFormat& from, const ContainerFormat& to) {
+             const ContainerFormat& from, const ContainerFormat& to,
+             std::shared_ptr<const ImageListing> opened = nullptr) {
     // No output may be a file the input is read from: the other parts of a set it names, and
     // each part of a set it writes.
     if (from.partsOf)
@@ -55,10 +56,13 @@ void convert(CommandDoor& door, const QString& input, const QString& output,
     for (const QString& target : containerPartPaths(door.files(), output))
         if (!door.failIf(door.mayWrite(target)))
             return;
-    const auto source = openImage(door.files(), input);
-    if (!source)
-        return door.fail({input, source.error()});
-    const Container& container = *(*source)->container;
+    if (!opened) {
+        auto source = openImage(door.files(), input);
+        if (!source)
+            return door.fail({input, source.error()});
+        opened = std::move(*source);
+    }
+    const Container& container = *opened->container;
     const auto made = diskConversion::toDisk(container, *to.holdsDisk, diskNameOf(input));
     if (!made) {
         using Of = diskConversion::Fault::Of;
@@ -79,6 +83,21 @@ void convert(CommandDoor& door, const QString& input, const QString& output,
     land(door, output, to, *bytes);
 }
 
+// A folder in a container that holds folders and is a plain disk itself (an emulated partition
+// of a CMD disk) converts to a disk image of a kind that holds such a disk, as a whole image
+// does; a file in one, and a folder that holds files alone, is copied as an entry is.
+bool convertedFolder(CommandDoor& door, const QString& input, const QString& output) {
+    const auto place = imagePlaceOf(input, door.files());
+    const ContainerFormat* to = containerFormats::named(output);
+    if (!place || place->folder.isEmpty() || !to || !to->holdsDisk)
+        return false;
+    auto opened = openImage(door.files(), input);
+    if (!opened || !(*opened)->container->heldDisk())
+        return false;
+    convert(door, input, output, *containerFormats::named(place->image), *to, std::move(*opened));
+    return true;
+}
+
 } // namespace
 
 bool convertedWhole(CommandDoor& door) {
@@ -88,9 +107,10 @@ bool convertedWhole(CommandDoor& door) {
         return false;
     const QString input = request.files.constFirst();
     const QString& output = request.output;
-    if (door.placeOf(input).kind() != Location::Kind::File ||
-        door.placeOf(output).kind() != Location::Kind::File)
+    if (door.placeOf(output).kind() != Location::Kind::File)
         return false;
+    if (door.placeOf(input).kind() != Location::Kind::File)
+        return convertedFolder(door, input, output);
     const ContainerFormat* from = containerFormats::named(input);
     const ContainerFormat* to = containerFormats::named(output);
     if (!from || !to || !from->folder || !to->folder || from == to)
