@@ -1,5 +1,6 @@
 # Bash completion for textconvert: its options and their values, file names, and the files
-# inside a disk image, tape or Lynx archive once a word names one and a slash (games.d64/<Tab>).
+# inside a disk image (a G64 too), a tape, an archive or a ZipCode set once a word names one and a
+# slash (games.d64/<Tab>, '1!games'/<Tab>).
 # The word as the shell will pass it on: its backslashes and quotes taken out, nothing expanded.
 _textconvert_dequote() {
     local word=$1 out='' quote='' c i

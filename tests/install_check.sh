@@ -59,8 +59,11 @@ types="$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')"
 for t in $types; do
     grep -q "<mime-type type=\"$t\">" "$mime" || fail "$t is not defined"
 done
-for suffix in seq d64 d71 d81; do
+for suffix in seq d64 d71 d81 d80 d82 g64 t64 lnx arc sda ark c2n tap; do
     grep -q "<glob pattern=\"\*.$suffix\"/>" "$mime" || fail "no type for .$suffix"
+done
+for part in 1 2 3 4; do
+    grep -q "<glob pattern=\"$part!\*\"/>" "$mime" || fail "no type for a ZipCode set's $part!NAME"
 done
 [ -z "$(find "$root/share/mime" -mindepth 1 -maxdepth 1 ! -name packages)" ] ||
     fail "the install step built a MIME cache under DESTDIR"

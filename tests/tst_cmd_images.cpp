@@ -228,6 +228,37 @@ private slots:
         QCOMPARE(textconvert({"--copy", image("mixed.d4m/programs/letter.usr")}).out, kLetter);
     }
 
+    // `--copy` of an emulated partition to a file of its kind writes the image it is, byte for
+    // byte (a 1541 partition into a ZipCode set as well); a native partition holds no such disk
+    // and is no file, so nothing is written.
+    void partitionsConvertToTheirImages() {
+        const struct {
+            QString folder, plain, output;
+        } conversions[] = {{"geos", "geos.d64", "geos.d64"},
+                           {"TEXTS", "texts.d71", "texts.d71"},
+                           {"work", "work.d81", "work.d81"}};
+        for (const auto& c : conversions) {
+            const Run run =
+                textconvert({"--copy", image("mixed.d4m/" + c.folder), "-o", at(c.output)});
+            QVERIFY2(run.status == 0, run.err.constData());
+            QCOMPARE(readFile(at(c.output)), readFile(image(c.plain)));
+        }
+        QCOMPARE(
+            textconvert({"--copy", image("mixed.d4m/programs"), "-o", at("1!programs")}).status, 0);
+        QCOMPARE(textconvert({"--copy", at("1!programs"), "-o", at("back.d64")}).status, 0);
+        QCOMPARE(readFile(at("back.d64")), readFile(image("programs.d64")));
+        // A partition is converted to a disk of its own kind only.
+        const Run other = textconvert({"--copy", image("mixed.d4m/work"), "-o", at("wrong.d64")});
+        QCOMPARE(other.status, 1);
+        QVERIFY(other.err.contains("A D64 holds no D81 disk"));
+        QVERIFY(!QFile::exists(at("wrong.d64")));
+        const Run native =
+            textconvert({"--copy", image("mixed.d4m/native"), "-o", at("native.d64")});
+        QCOMPARE(native.status, 1);
+        QVERIFY(native.err.contains("is a folder of the CMD disk image, not a file"));
+        QVERIFY(!QFile::exists(at("native.d64")));
+    }
+
     // A native partition, and a DNP, lists its directories as folders and its files, each
     // directory entered by its path as the command line and the model name it; the geoWrite
     // document is the GEOS file the layout put there, read as a document too.

@@ -298,6 +298,11 @@ Expected<DocumentSource, FileRefusal> CommandDoor::document(const QString& input
     return source;
 }
 
+void CommandDoor::readsAlso(const QString& path) {
+    if (auto file = diskFileOf(path, placeOf(path)))
+        m_inputFiles.push_back(std::move(*file));
+}
+
 Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
     // Standard output was checked once, before anything was read.
     if (isStandardOutput(output))
@@ -407,7 +412,13 @@ void CommandDoor::landed(const QString& input, const QString& output) {
 std::unique_ptr<OutputSink> CommandDoor::outputTo(const QString& path, SaveBatch* batch) {
     if (isStandardOutput(path))
         return OutputSink::to(m_files, path);
-    return OutputSink::to(m_files, path, placeOf(path), batch, path != m_plainOutput);
+    return OutputSink::to(m_files, path, placeOf(path), batch, path != m_plainOutput,
+                          [this](const QString& image, const QString& notice) {
+                              if (!m_noticed.contains(image)) {
+                                  m_noticed.insert(image);
+                                  warn(image, notice);
+                              }
+                          });
 }
 
 void CommandDoor::fail(const FileRefusal& refusal) {

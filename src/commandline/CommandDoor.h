@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,9 @@ public:
     // An input as a document, as the windows' import reads its place.
     [[nodiscard]] Expected<DocumentSource, FileRefusal> document(const QString& input);
 
+    // Another file an input is read from (the other parts of a set read whole), which no output
+    // may be either.
+    void readsAlso(const QString& path);
     // Whether an output may be written: not when it is one of the inputs, which it would lose.
     [[nodiscard]] Expected<void, FileRefusal> mayWrite(const QString& output);
     // The output of an input under -d: the folder's path and the input's name, its suffix
@@ -75,7 +79,8 @@ public:
                                                          const QString& output);
     void landed(const QString& input, const QString& output);
     // Where an output goes: a file through the safe save (into the batch, when one is given), a
-    // pipe or device straight, a file in an image, or standard output.
+    // pipe or device straight, a file in an image (what the image says of itself, a disk's
+    // tracks it does not write on, said once a run), or standard output.
     std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr);
 
     // The run's refusals and warnings, each said at once.
@@ -137,5 +142,6 @@ private:
     // The outputs landed so far, by what they land on: the input each came from and the output.
     QHash<QString, std::pair<QString, QString>> m_landed;
     std::pair<QString, QString> m_lastLanding; // the last output asked for, and its landing
-    QString m_plainOutput; // the last output checked, when it names a regular file or nothing
+    QString m_plainOutput;   // the last output checked, when it names a regular file or nothing
+    QSet<QString> m_noticed; // the images written into whose notice was said
 };

@@ -522,9 +522,13 @@ const std::vector<Command>& commands() {
              .suffix = txt,
              .rule = [](const CommandRequest&) { return ww5Rule(); }},
             {.name = QStringLiteral("copy"),
-             .help = QStringLiteral("The bytes unchanged."),
+             .help = QStringLiteral("The bytes unchanged; a whole disk image, tape or archive "
+                                    "to -o of another kind (a G64 to a D64, a D64 to a ZipCode "
+                                    "set named by a part, 1!NAME, and back, a tape's or "
+                                    "archive's files to a new D64 or D81)."),
              .kind = &commandKinds::stream,
-             .rule = [](const CommandRequest&) { return copyRule(); }},
+             .rule = [](const CommandRequest&) { return copyRule(); },
+             .convertsImages = true},
             {.name = QStringLiteral("document"),
              .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
                                     "Writer, EasyScript, PaperClip, Bank Street Writer) as UTF-8 "

@@ -38,6 +38,9 @@ public:
     std::optional<Space> space() const override { return m_disk->space(); }
     std::optional<Header> header() const override { return m_disk->header(); }
     QString notice() const override { return m_disk->notice(); }
+    std::optional<HeldDisk> heldDisk() const override {
+        return HeldDisk{plainKind(), plainBytes()};
+    }
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override {

@@ -2,6 +2,7 @@
 
 #include "base/Expected.h"
 #include "disk/CommodoreNames.h"
+#include "disk/DiskGeometries.h"
 #include "disk/GeosFile.h"
 
 #include <QByteArray>
@@ -133,6 +134,17 @@ public:
     // What is said once of the whole container beside its entries, as a warning: what of it is
     // not read or not written (a disk's tracks its BAM does not keep); empty when nothing is.
     virtual QString notice() const { return QString(); }
+
+    // A plain disk image as its kind of disk and its bytes, error bytes included.
+    struct HeldDisk {
+        DiskKind kind;
+        QByteArray bytes;
+    };
+    // The plain disk image this container is or holds whole, which converts it to an image of
+    // that kind or to another kind that holds such a disk: a disk image itself, the D64 a G64's
+    // tracks or a ZipCode set's parts hold. Nothing for a kind that holds files only (a tape,
+    // an archive), whose files go into a new disk instead.
+    virtual std::optional<HeldDisk> heldDisk() const { return std::nullopt; }
 
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}

@@ -111,6 +111,16 @@ Expected<std::unique_ptr<Container>, QString> openC2n(QStringView, QByteArray by
     return asContainer(C2nTape::fromBytes(std::move(bytes)));
 }
 
+// A disk image is the disk's bytes themselves.
+Expected<QList<QByteArray>, QString> asItIs(const QByteArray& disk) {
+    return QList<QByteArray>{disk};
+}
+
+// A ZipCode set packs a D64 of 35 tracks, its first part starting with the disk's own ID.
+Expected<QList<QByteArray>, QString> zipCodeSetOf(const QByteArray& disk) {
+    return ZipCodeSet::partsOfDisk(disk, ZipCodeSet::idOfDisk(disk));
+}
+
 // The row of a kind of disk of the table of geometries: named by its suffix, one at its sizes.
 ContainerFormat diskImage(const DiskKind kind) {
     const QString suffix = QString::fromLatin1(kind.row().suffix);
@@ -128,7 +138,9 @@ ContainerFormat diskImage(const DiskKind kind) {
                 [kind](QStringView, QByteArray bytes) {
                     return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
                 },
-            .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); }};
+            .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); },
+            .holdsDisk = kind,
+            .ofDisk = asItIs};
 }
 
 // The row of a kind of CMD disk: named by its suffix, one at its sizes, its partitions its
@@ -281,7 +293,9 @@ QList<ContainerFormat> formats() {
              return unexpected(QStringLiteral("A ZipCode disk set is read from its four files"));
          },
          .partsOf = ZipCodeSet::partNames,
-         .openParts = openZipCodeSet},
+         .openParts = openZipCodeSet,
+         .holdsDisk = DiskKind::D64,
+         .ofDisk = zipCodeSetOf},
     };
     return rows;
 }

@@ -72,6 +72,13 @@ struct ContainerFormat {
     std::optional<QStringList> (*partsOf)(QStringView name) = nullptr;
     Expected<std::unique_ptr<Container>, QString> (*openParts)(
         const QStringList& names, const QList<std::optional<QByteArray>>& parts) = nullptr;
+
+    // For a kind a whole image or archive converts to (--copy IMAGE -o OTHER): the kind of disk
+    // it holds, and the bytes of its file (of each of its parts, for a kind of several files)
+    // that hold such a disk; the reason when this disk does not fit in it. Nothing for a kind
+    // that nothing converts to.
+    std::optional<DiskKind> holdsDisk = std::nullopt;
+    Expected<QList<QByteArray>, QString> (*ofDisk)(const QByteArray& disk) = nullptr;
 };
 
 namespace containerFormats {

@@ -34,6 +34,10 @@ public:
     // The disk's name, ID and DOS type from its header sector.
     std::optional<Header> header() const override;
     QString notice() const override { return m_disk.notice(); }
+    // The image itself.
+    std::optional<HeldDisk> heldDisk() const override {
+        return HeldDisk{m_disk.geometry().kind(), m_disk.bytes()};
+    }
 
     // A directory's file as the entry it is listed as: its names, type and blocks, a GEOS file's
     // class from its info block, and the sectors the dump marks with errors as its warning.

@@ -4,6 +4,7 @@
 #include "disk/CvtFile.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
+#include "io/NativeFiles.h"
 #include "io/SafeSave.h"
 #include "io/SaveBatch.h"
 #include "io/SystemError.h"
@@ -177,7 +178,8 @@ readListing(FileLayer& files, const ImagePlace& place, bool mustList) {
 // writer reads what this one wrote. The write never uses an image read earlier.
 Expected<void, FileRefusal>
 changeLockedImage(FileLayer& files, const Location& where,
-                  const std::function<Expected<void, QString>(Container&)>& change) {
+                  const std::function<Expected<void, QString>(Container&)>& change,
+                  QString* notice = nullptr) {
     ImageLock lock;
     if (auto locked = lock.lock(where.path()); !locked)
         return unexpected(FileRefusal{where.path(), locked.error()});
@@ -197,28 +199,35 @@ changeLockedImage(FileLayer& files, const Location& where,
     if (auto written = change(model); !written)
         return unexpected(FileRefusal{where.text(), written.error()});
     // The whole container goes through the same safe save as any file.
-    return writeWhole(files, where.path(), {model.bytes()});
+    auto written = writeWhole(files, where.path(), {model.bytes()});
+    if (written && notice)
+        *notice = model.notice();
+    return written;
 }
 
 // Writes the bytes as a file into the container. Exact bytes that are a CVT go into a disk image
 // as the GEOS file they hold, so that a GEOS file read from an image (as its CVT) is written
 // back as itself.
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
-                                           QByteArrayView document, bool exact = false) {
+                                           QByteArrayView document, bool exact = false,
+                                           QString* notice = nullptr) {
     const ContainerFormat* format = containerFormats::named(where.path());
     const bool asGeosFile = exact && format && format->geosFiles && cvt::isCvt(document);
-    return changeLockedImage(files, where, [&](Container& model) -> Expected<void, QString> {
-        if (asGeosFile) {
-            auto read = cvt::read(document);
-            if (!read)
-                return unexpected(read.error());
-            if (!read->dropped.isEmpty())
-                return unexpected(QStringLiteral("The CVT file is damaged: ") +
-                                  read->dropped.join(QLatin1Char(' ')));
-            return model.writeGeosNamed(where.name(), read->file);
-        }
-        return model.writeNamed(where.name(), document);
-    });
+    return changeLockedImage(
+        files, where,
+        [&](Container& model) -> Expected<void, QString> {
+            if (asGeosFile) {
+                auto read = cvt::read(document);
+                if (!read)
+                    return unexpected(read.error());
+                if (!read->dropped.isEmpty())
+                    return unexpected(QStringLiteral("The CVT file is damaged: ") +
+                                      read->dropped.join(QLatin1Char(' ')));
+                return model.writeGeosNamed(where.name(), read->file);
+            }
+            return model.writeNamed(where.name(), document);
+        },
+        notice);
 }
 
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
@@ -293,9 +302,9 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
 }
 
 Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
-                                             QByteArrayView bytes) {
+                                             QByteArrayView bytes, QString* notice) {
     if (where.inDiskImage())
-        return writeIntoImage(files, where, bytes, true);
+        return writeIntoImage(files, where, bytes, true, notice);
     if (where.isPc64File()) {
         const auto header = documentHeaderFor(files, where);
         if (!header)
@@ -309,6 +318,16 @@ Expected<void, FileRefusal>
 changeImage(FileLayer& files, const Location& where,
             const std::function<Expected<void, QString>(Container&)>& change) {
     return changeLockedImage(files, where, change);
+}
+
+QStringList containerPartPaths(const FileLayer& files, const QString& path) {
+    const ContainerFormat* format = containerFormats::named(path);
+    if (!format || !format->partsOf)
+        return {path};
+    QStringList paths;
+    for (const Part& part : partsBeside(files, *format, path))
+        paths << part.path;
+    return paths;
 }
 
 Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
@@ -325,6 +344,18 @@ Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString&
                 return unexpected(FileRefusal{part.path, locked.error()});
             break;
         }
+    // The old parts, to be put back should a part after them not land.
+    QList<std::optional<QByteArray>> old;
+    for (const Part& part : parts) {
+        if (!part.exists) {
+            old << std::nullopt;
+            continue;
+        }
+        auto kept = readWhole(files, *format, part.path);
+        if (!kept)
+            return unexpected(FileRefusal{part.path, kept.error()});
+        old << std::move(*kept);
+    }
     std::vector<FileLayer::Output> outputs;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         auto output = files.openForOutput(parts[i].path);
@@ -334,21 +365,70 @@ Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString&
             return unexpected(FileRefusal{parts[i].path, written.error()});
         outputs.push_back(std::move(*output));
     }
+    // The parts that landed, in turn, and what undoes them when a later one does not: each old
+    // part written back, each new one removed, so that the set is old or new as a whole.
+    QList<qsizetype> landed;
+    const auto putBack = [&](FileRefusal refusal) -> Unexpected<FileRefusal> {
+        if (landed.isEmpty())
+            return unexpected(std::move(refusal));
+        QStringList stuck;
+        for (const qsizetype i : std::as_const(landed)) {
+            QString failure;
+            if (old[i]) {
+                auto output = files.openForOutput(parts[i].path);
+                if (!output)
+                    failure = output.error();
+                else if (auto written = output->write(*old[i]); !written)
+                    failure = written.error();
+                else if (auto committed = output->commit(); !committed)
+                    failure = committed.error();
+            } else if (native::removeFile(native::encodeName(parts[i].path)) != 0) {
+                failure = systemErrorText(errno);
+            }
+            if (!failure.isEmpty())
+                stuck << QStringLiteral("%1 is new and was not put back: %2")
+                             .arg(parts[i].path, failure);
+        }
+        refusal.reason +=
+            stuck.isEmpty()
+                ? QStringLiteral("; the parts written before it were put back as they were")
+                : QLatin1String("; ") + stuck.join(QLatin1String("; "));
+        return unexpected(std::move(refusal));
+    };
     // Every part is made whole beside its file before any replaces one, so that a failure till
-    // then keeps the whole old set. A part of several names is written in place when it is
-    // made whole: those go last.
+    // then keeps the whole old set. A part of several names is written in place when it is made
+    // whole: those go last. Each part then lands in a batch of its own, so that the ones that
+    // landed are known.
     std::vector<bool> inPlace;
     for (FileLayer::Output& output : outputs)
         inPlace.push_back(output.save().writesInPlace());
-    SaveBatch batch;
+    std::vector<std::unique_ptr<SaveBatch>> batches;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        batches.push_back(std::make_unique<SaveBatch>());
     for (const bool last : {false, true})
         for (qsizetype i = 0; i < parts.size(); ++i)
-            if (inPlace[size_t(i)] == last)
-                if (auto made = outputs[size_t(i)].commitInto(batch, parts[i].path); !made)
-                    return unexpected(FileRefusal{parts[i].path, made.error()});
-    const std::vector<FileRefusal> refused = batch.commitAll();
-    if (!refused.empty())
-        return unexpected(refused.front());
+            if (inPlace[size_t(i)] == last) {
+                if (auto made = outputs[size_t(i)].commitInto(*batches[size_t(i)], parts[i].path);
+                    !made)
+                    return putBack(FileRefusal{parts[i].path, made.error()});
+                if (last)
+                    landed << i;
+            }
+    // A folder's sync that fails once a part is renamed into it leaves the part new: said once
+    // every part is.
+    std::optional<FileRefusal> unsynced;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (inPlace[size_t(i)])
+            continue;
+        for (FileRefusal& refused : batches[size_t(i)]->commitAll()) {
+            if (refused.path == parts[i].path)
+                return putBack(std::move(refused));
+            unsynced = std::move(refused);
+        }
+        landed << i;
+    }
+    if (unsynced)
+        return unexpected(*unsynced);
     return {};
 }
 

@@ -24,9 +24,10 @@ constexpr qint64 kReadBufferSize = 32767;
 // Writes the bytes and CR LF.
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
                                           QByteArrayView bytes);
-// Writes exactly the bytes, no line end added.
+// Writes exactly the bytes, no line end added. Into a disk image or an archive, `notice`, when
+// given, takes what the container written says once of itself (Container::notice()).
 Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
-                                             QByteArrayView bytes);
+                                             QByteArrayView bytes, QString* notice = nullptr);
 
 // Changes a disk image or an archive: reads it under the image lock, hands it to the change and
 // writes it whole through the safe save. The refusal, with the image as it was, when it cannot
@@ -36,12 +37,16 @@ changeImage(FileLayer& files, const Location& where,
             const std::function<Expected<void, QString>(Container&)>& change);
 
 // Writes the files of a kind of several files (the four parts of a ZipCode set) beside the one
-// the path names, each over the file of its name in any case, through one batch of safe saves:
-// every part is made whole beside its target before any target is replaced, so that a failure
-// up to then keeps every old part, and the parts are then renamed over their targets together.
-// The refusal of the first part that failed.
+// the path names, each over the file of its name in any case, through safe saves: every part is
+// made whole beside its target before any target is replaced, so that a failure up to then
+// keeps every old part; the parts then replace their targets one after another, and when one
+// does not, those before it are put back as they were (a new one removed), so that the set is
+// new or old as a whole. The refusal of the part that failed, saying what became of the others.
 Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
                                                 const QList<QByteArray>& bytes);
+// The paths of the files a path stands for: the parts of a kind of several files beside the one
+// it names, each as writeContainerParts() finds it; the path alone for any other.
+QStringList containerPartPaths(const FileLayer& files, const QString& path);
 
 // A whole file, up to `largest` bytes; a missing one is refused, not made, and so is a larger one.
 Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
