@@ -217,8 +217,8 @@ private slots:
     }
 
     // Through the command line: a BASIC program on a tape lists as the same program on a D64,
-    // the tape's listing shows the addresses, its files go onto a disk one by one, and a write
-    // into the tape is refused.
+    // the tape's listing shows the addresses, its files go onto a disk one by one or all at once,
+    // and a write into the tape is refused.
     void throughTheCommandLine() {
         writeFile(tree.at("prog.bas"), "10 print \"hello\"\n20 goto 10\n");
         Run made = textconvert({"--make-basic", tree.at("prog.bas"), "-o", tree.at("prog.prg")});
@@ -253,6 +253,17 @@ private slots:
                          tree.at("tape.tap") + "/notes.seq", "-d", tree.at("disk.d64")});
         QVERIFY2(copied.status == 0, copied.err.constData());
         QCOMPARE(textconvert({"--copy", tree.at("disk.d64") + "/notes.seq"}).out,
+                 QByteArray("HELLO\r"));
+
+        // The whole tape onto a new disk: each file by its name and type, the turbo part said.
+        const Run whole = textconvert({"--copy", tree.at("tape.tap"), "-o", tree.at("whole.d64")});
+        QVERIFY2(whole.status == 0, whole.err.constData());
+        QVERIFY2(whole.err.contains("tape.tap: warning: the 10000 pulses from byte"),
+                 whole.err.constData());
+        const QByteArray onDisk = textconvert({"--list", "--bare", tree.at("whole.d64")}).out;
+        QVERIFY2(onDisk.startsWith("1 prog.prg\n1 notes.seq\n"), onDisk.constData());
+        QCOMPARE(textconvert({"--copy", tree.at("whole.d64") + "/prog.prg"}).out, program);
+        QCOMPARE(textconvert({"--copy", tree.at("whole.d64") + "/notes.seq"}).out,
                  QByteArray("HELLO\r"));
 
         // The tape the user's guide lists.
