@@ -157,10 +157,13 @@ QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected
 
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
                                                    const DocumentFormat& format, bool asDetected,
-                                                   GermanLetters german) {
-    // A file that holds no text (a picture) says what it is, whichever option was chosen.
-    if (source.detected.format && !source.detected.format->noText.isEmpty())
+                                                   GermanLetters german, ImportFor use) {
+    // A file that holds no text (a picture) says what it is, whichever option was chosen; its
+    // pages are what it is.
+    const bool noText = source.detected.format && !source.detected.format->noText.isEmpty();
+    if (noText && use == ImportFor::Pane)
         return unexpected(source.detected.format->noText);
+    asDetected = asDetected || noText;
     DocumentKind readAs;
     const auto asFormat = [&] {
         return source.detected.format == &format ? source.detected
