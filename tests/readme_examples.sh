@@ -18,6 +18,12 @@ pages=(README.md docs/command-line.md docs/conversions.md docs/formats.md docs/s
        docs/windows-guide.md)
 seconds=300
 
+# The examples run in an environment of their own; a sanitizer build keeps its options.
+sanitizer_options=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || sanitizer_options+=("$name=${!name}")
+done
+
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -101,7 +107,7 @@ for page in "${pages[@]}"; do
     ran=$count
     timeout "$seconds" env -i PATH="$(dirname "$program"):/usr/local/bin:/usr/bin:/bin" \
         HOME="$work/home" TMPDIR="$work/tmp" LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=dumb \
-        QT_QPA_PLATFORM=offscreen bash "$driver" || status=$?
+        QT_QPA_PLATFORM=offscreen "${sanitizer_options[@]}" bash "$driver" || status=$?
     if [ "$status" -ne 0 ]; then
         i="$(cat "$work/current" 2>/dev/null || echo 1)"
         ran=$((i - 1))
