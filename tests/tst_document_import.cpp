@@ -109,24 +109,24 @@ private slots:
         QTest::newRow("Fleet System 2")
             << QByteArray("Option2") << "letter.fs2"
             << screenCodesOf("Dear Sir,") + '\xff' + screenCodesOf("thank you.") + '\xff'
-            << QByteArray("Dear Sir,\rthank you.\r")
+            << QByteArray("Dear Sir,\r\nthank you.\r\n")
             << "Fleet System 2 document, 1 page; read as screen-code text; its paragraphs end "
                "at byte $ff";
         QTest::newRow("Pocket Writer")
             << QByteArray("Option3") << "note.pwr" << petsciiOf("Hello World\rsecond line\r")
-            << QByteArray("Hello World\rsecond line\r")
+            << QByteArray("Hello World\r\nsecond line\r\n")
             << "Pocket Writer document, 1 page; read as PETSCII text; its paragraphs end at CR";
         // A program's load address dropped, a colour code shown by its name.
         QTest::newRow("PaperClip III")
             << QByteArray("Option4") << "essay.prg"
             << QByteArray("\x01\x08", 2) + petsciiOf("Red") + '\x1c' + petsciiOf(" text\r")
-            << QByteArray("Red{red} text\r")
+            << QByteArray("Red{red} text\r\n")
             << "PaperClip III document, 1 page; read as PETSCII text after a program's load "
                "address; its paragraphs end at CR, and its format codes are shown as {names}";
         QTest::newRow("Bank Street Writer")
             << QByteArray("Option5") << "story.bsw"
             << screenCodesOf("once upon a time") + '\xff' + screenCodesOf("the end") + '\xff'
-            << QByteArray("once upon a time\rthe end\r")
+            << QByteArray("once upon a time\r\nthe end\r\n")
             << "Bank Street Writer document, 1 page; read as screen-code text; its paragraphs "
                "end at byte $ff";
         // The published layouts, where the bytes fit them: PaperClip's 16 zero bytes, a format
@@ -136,20 +136,20 @@ private slots:
             << QByteArray(16, '\0') + screenCodesOf("Dear Sir,") + '\x1f' + '\x7a' +
                    screenCodesOf("pg") + '\x1f' + screenCodesOf("thanks") + '\x1f' + '\x7a' +
                    screenCodesOf("hdLetter") + '\x1f'
-            << QByteArray("Dear Sir,\r\fthanks\r")
+            << QByteArray("Dear Sir,\r\n\fthanks\r\n")
             << "PaperClip document, 2 pages; read by the published PaperClip layout, not yet "
                "confirmed on a real file; the header and footer not shown";
         QTest::newRow("Bank Street Writer, its published layout")
             << QByteArray("Option5") << "story.prg"
             << QByteArray("\x00\x80", 2) + petsciiOf("Once upon a") + '\x8e' + petsciiOf("time\r") +
                    QByteArray(2, '\0') + "left over"
-            << QByteArray("Once upon a\xa0time\r")
+            << QByteArray("Once upon a\xa0time\r\n")
             << "Bank Street Writer document, 1 page; read by the published Bank Street Writer "
                "layout, not yet confirmed on a real file; its paragraphs end at CR, which the "
                "layout does not give; the 9 bytes after the end of its text are not read";
         QTest::newRow("GeoWrite") << QByteArray("Option6") << "letter.cvt"
                                   << geoWriteCvt("Dear reader,\n\f\nthe end.\n")
-                                  << QByteArray("Dear reader,\r\f\rthe end.\r")
+                                  << QByteArray("Dear reader,\r\n\f\r\nthe end.\r\n")
                                   << "geoWrite V2.1 document, 2 pages";
     }
     void eachOptionPutsItsDocumentInTheAsciiPane() {
@@ -183,10 +183,10 @@ private slots:
         QVERIFY(user->chooser().cboGerman->isVisibleTo(&user->chooser()));
         import("Option6", "brief.cvt");
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Gr\xfc\xdf"
-                                                        "e f\xfcr dich\r"));
+                                                        "e f\xfcr dich\r\n"));
         user->chooser().cboGerman->setCurrentText("Never");
         import("Option6", "brief.cvt");
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Gr}~e f}r dich\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Gr}~e f}r dich\r\n"));
         // The choice is shown with the GeoWrite option only, and a new run keeps it.
         user->click("Option3");
         QVERIFY(!user->chooser().cboGerman->isVisibleTo(&user->chooser()));
@@ -214,7 +214,7 @@ private slots:
                          "Read it as a SpeedScript document?\n\nYes reads it as a SpeedScript "
                          "document; No reads it as Pocket Writer text."));
         // Both readings find the text; the status line says which was made.
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r\n"));
         QCOMPARE(user->status(),
                  asShown(at("hello.prg")) + "\n" +
                      (yes ? "SpeedScript document, 1 page"
@@ -276,7 +276,7 @@ private slots:
         import("Option2", "club.seq");
         QVERIFY(answer.question.startsWith("This file is a SpeedScript document, not a Fleet "
                                            "System 2 document."));
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("dear club,\rsee you\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("dear club,\r\nsee you\r\n"));
         QCOMPARE(user->status(), asShown(at("club.seq")) +
                                      "\nSpeedScript document, 1 page; read from its first byte, "
                                      "as the file is no program and has no load address");
@@ -361,7 +361,7 @@ private slots:
         user->click("Option3");
         QVERIFY(user->pickFile("story.prg"));
         user->click("cmdDone");
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r\n"));
         QCOMPARE(user->status(), at("disk.d64") +
                                      "/story.prg\nPocket Writer document, 1 page; read "
                                      "as PETSCII text after a program's load address; its "

@@ -517,7 +517,7 @@ private slots:
     void markdownAndHtmlShowStylesAndLayout() {
         const Document document = *geowrite::read(geoWriteDocument("Write Image V2.0"));
         const RenderedDocument markdown = markdownOf(document);
-        QCOMPARE(markdown.bytes, QByteArray("*<u>A\tB</u>*![picture 1](picture-1.png)\n\n"
+        QCOMPARE(markdown.bytes, QByteArray("<u>*A\tB*</u>![picture 1](picture-1.png)\n\n"
                                             "**m**ig<sup>e</sup><sub>c</sub>\n\n---\n\nEnd\n\n"));
         QCOMPARE(markdown.pictures, std::vector<int>{0});
         QCOMPARE(markdown.notShown,
@@ -526,26 +526,45 @@ private slots:
         Paragraph paragraph;
         paragraph.runs = {Run{"#2*3_x [y] "}, Run{" bold ", kBold}};
         signs.pages.push_back(Page{{paragraph}});
-        QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3\\_x \\[y\\]  **bold** \n\n"));
+        QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3_x \\[y\\]  **bold**&#32;\n\n"));
 
-        const RenderedDocument html = htmlOf(document, pngOf);
+        const layout::DocumentLayout pages = layout::layOut(document, FontBook());
+        const RenderedDocument html = htmlOf(document, FontBook(), "Doc & more", pngOf);
         QVERIFY(html.notShown.isEmpty());
         const QString page = QString::fromUtf8(html.bytes);
-        for (const char* part :
-             {"<header>\n<p "
-              "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\">PAGE</p>\n</header>",
-              "<p style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\"><span style=\"font-size:1.33em\"><i><u>A\tB</u></i></span><img "
-              "alt=\"picture 1\" width=\"8\" "
-              "height=\"8\" src=\"data:image/png;base64,iVBOR",
-              "<b>m</b><span class=\"outline\">i</span><span class=\"reverse\">g</span>"
-              "<sup>e</sup><sub>c</sub></p>\n<hr class=\"page-break\">",
-              "<footer>\n<p "
-              "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\">PAGE</p>\n</footer>"})
-            QVERIFY2(page.contains(QLatin1String(part)), part);
-        QCOMPARE(htmlOf(document).notShown, QStringList{"1 picture"});
+        QVERIFY(page.contains("<title>Doc &amp; more</title>"));
+        QCOMPARE(page.count("<div class=\"page\" style=\"width:480px;height:752px\">"),
+                 int(pages.pages.size()));
+        // The TAB's word reaches to where the layout put the next: B stands at its tab stop.
+        const layout::Line& tabbed = pages.pages[0].body[0];
+        QCOMPARE(tabbed.runs.size(), std::size_t(2));
+        const QString tabLine =
+            QString(
+                "<span class=\"line m12\" style=\"top:%1px;line-height:%2px;padding-left:%3px\">"
+                "<span style=\"width:%4px\"><i><u>A</u></i></span><span style=\"width:%5px\">"
+                "<i><u>B</u></i></span></span>")
+                .arg(tabbed.top)
+                .arg(tabbed.height)
+                .arg(tabbed.runs[0].x)
+                .arg(tabbed.runs[1].x - tabbed.runs[0].x)
+                .arg(tabbed.runs[1].width);
+        QVERIFY2(page.contains(tabLine), qPrintable(tabLine));
+        const layout::PlacedPicture& placed = pages.pages[0].body[1].pictures.at(0);
+        for (const QString& part :
+             {QString("<img alt=\"picture 1\" style=\"left:%1px;top:%2px\" width=\"8\" "
+                      "height=\"8\" src=\"data:image/png;base64,iVBOR")
+                  .arg(placed.x)
+                  .arg(placed.y),
+              QString("<b>m</b></span><span class=\"m9 o\" style=\"width:7px\">i</span><span "
+                      "class=\"m9 r\" style=\"width:5px\">g</span><span style=\"width:5px\">"
+                      "<sup>e</sup></span><span style=\"width:5px\"><sub>c</sub></span>"),
+              // Header and footer on each page, with its number.
+              QString(">%1</span></span></p>\n<p><span").arg(pages.pages[0].number),
+              QString("top:736px;line-height:16px;padding-left:214px\"><span "
+                      "style=\"width:5px\">%1</span>")
+                  .arg(pages.pages[1].number)})
+            QVERIFY2(page.contains(part), qPrintable(part));
+        QCOMPARE(htmlOf(document, FontBook(), "Doc").notShown, QStringList{"1 picture"});
     }
 
     void madeGeoWriteReadsBackWithItsStyles() {
@@ -1167,15 +1186,20 @@ private slots:
         const Command html = document("html");
         QCOMPARE(html.status, 0);
         const QString page = QString::fromUtf8(html.out);
-        static const QRegularExpression header("<header>.*<b>Report</b>.*</header>",
-                                               QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression footer("<footer>.*Last words.*</footer>",
-                                               QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression title("text-align: ?center[^>]*>Title<");
-        QVERIFY(page.contains(header));
-        QVERIFY(page.contains(footer));
-        QVERIFY(page.contains(title));
-        for (const char* part : {"<b>bold</b>", "<i>italic</i>", "<sup>2</sup>", "page-break"})
+        // The page as laid out: the header and footer on each of its two pages, the title
+        // centred, so that its line starts further in than the text's.
+        QCOMPARE(page.count(QLatin1String("<div class=\"page\"")), 2);
+        QCOMPARE(page.count(QLatin1String("<b>Report</b>")), 2);
+        QCOMPARE(page.count(QLatin1String("Last words")), 2);
+        const auto lineStart = [&](const QString& words) {
+            const QRegularExpression line(
+                QStringLiteral("padding-left:(\\d+)px\">(?:<span[^>]*>)+%1").arg(words));
+            const QRegularExpressionMatch found = line.match(page);
+            return found.hasMatch() ? found.captured(1).toInt() : -1;
+        };
+        QVERIFY(lineStart("Some ") >= 0);
+        QVERIFY(lineStart("Title<") > lineStart("Some "));
+        for (const char* part : {"<b>bold", "<i>italic", "<sup>2</sup>"})
             QVERIFY2(page.contains(QLatin1String(part)), part);
     }
 

@@ -148,14 +148,14 @@ std::optional<CommandDoor::DiskFile> CommandDoor::diskFileOf(const QString& path
         const auto identity = identityOf(STDIN_FILENO);
         if (!identity || !identity->regular)
             return std::nullopt;
-        return DiskFile{kStandardInput, *identity, {}, {}};
+        return DiskFile{kStandardInput, *identity, {}, {}, {}};
     }
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
     if (!where.inDiskImage())
-        return DiskFile{path, *identity, {}, {}};
-    return DiskFile{path, *identity, where.path(), where.name()};
+        return DiskFile{path, *identity, {}, {}, {}};
+    return DiskFile{path, *identity, where.path(), where.folder(), where.name()};
 }
 
 std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& input) {
@@ -168,28 +168,40 @@ std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& inp
         known = m_imageFiles.insert(where.path(), diskFileOf(input, where));
     if (!*known)
         return std::nullopt;
-    return DiskFile{input, (*known)->identity, where.path(), where.name()};
+    return DiskFile{input, (*known)->identity, where.path(), where.folder(), where.name()};
 }
 
-const CommandDoor::OpenedImage& CommandDoor::openedImage(const QString& image) {
-    auto opened = m_images.find(image);
-    if (opened == m_images.end()) {
-        auto read = openImage(m_files, image);
-        opened = m_images.insert(image, read ? OpenedImage{*read, QString()}
-                                             : OpenedImage{nullptr, read.error()});
+const CommandDoor::OpenedImage& CommandDoor::openedImage(const QString& image,
+                                                         const QString& folder) {
+    const QString place = folder.isEmpty() ? image : joinPath(image, folder);
+    auto opened = m_images.find(place);
+    if (opened != m_images.end())
+        return *opened;
+    OpenedImage read;
+    if (folder.isEmpty()) {
+        auto whole = openImage(m_files, image);
+        read = whole ? OpenedImage{*whole, QString()} : OpenedImage{nullptr, whole.error()};
+    } else if (const OpenedImage& top = openedImage(image); !top.listing) {
+        read = top;
+    } else {
+        // A folder is entered from the image as it was read once for every path into it.
+        auto inner = enterFolder(top.listing, folder);
+        read = inner ? OpenedImage{*inner, QString()} : OpenedImage{nullptr, inner.error()};
     }
-    return *opened;
+    return *m_images.insert(place, read);
 }
 
 Expected<Location, FileRefusal> CommandDoor::listedPlaceOf(const Location& where) {
-    const OpenedImage& opened = openedImage(where.path());
+    const OpenedImage& opened = openedImage(where.path(), where.folder());
     if (!opened.listing)
-        return unexpected(FileRefusal{where.path(), opened.fault});
+        return unexpected(FileRefusal{where.folder().isEmpty() ? where.path() : where.imagePlace(),
+                                      opened.fault});
     return Location::inListing(opened.listing, where.name());
 }
 
-bool CommandDoor::sameEntry(const QString& image, const QString& one, const QString& other) {
-    const OpenedImage& opened = openedImage(image);
+bool CommandDoor::sameEntry(const QString& image, const QString& folder, const QString& one,
+                            const QString& other) {
+    const OpenedImage& opened = openedImage(image, folder);
     if (opened.listing && opened.listing->container->listingFault().isEmpty()) {
         const auto& container = *opened.listing->container;
         const auto first = container.find(one);
@@ -286,6 +298,11 @@ Expected<DocumentSource, FileRefusal> CommandDoor::document(const QString& input
     return source;
 }
 
+void CommandDoor::readsAlso(const QString& path) {
+    if (auto file = diskFileOf(path, placeOf(path)))
+        m_inputFiles.push_back(std::move(*file));
+}
+
 Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
     // Standard output was checked once, before anything was read.
     if (isStandardOutput(output))
@@ -301,9 +318,10 @@ Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
         if (!(in.identity == out->identity))
             continue;
         // Writing into an image another file of it is read from is fine: inputs are read
-        // first.
+        // first. A folder's names are matched in any case, as its files' are.
         if (where.inDiskImage() && !in.image.isEmpty() &&
-            !sameEntry(in.image, in.name, where.name()))
+            (in.folder.compare(where.folder(), Qt::CaseInsensitive) != 0 ||
+             !sameEntry(in.image, in.folder, in.name, where.name())))
             continue;
         return unexpected(FileRefusal{output, kNamesAnInput});
     }
@@ -347,16 +365,20 @@ QString CommandDoor::landingOf(const QString& output) {
         QString entry;
         const auto input =
             std::find_if(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
-                return !in.image.isEmpty() && identityText(in.identity) == image;
+                return !in.image.isEmpty() && identityText(in.identity) == image &&
+                       in.folder.compare(where.folder(), Qt::CaseInsensitive) == 0;
             });
         if (input != m_inputFiles.end()) {
-            const OpenedImage& opened = openedImage(input->image);
+            const OpenedImage& opened = openedImage(input->image, input->folder);
             if (opened.listing && opened.listing->container->listingFault().isEmpty())
                 if (const auto found = opened.listing->container->find(where.name()))
                     entry = QLatin1Char('#') + QString::number(found->index);
         }
         if (entry.isEmpty())
             entry = commodoreNames::listedFormOf(where.name());
+        // A folder's entries are its own, whatever their names.
+        if (!where.folder().isEmpty())
+            entry = where.folder().toCaseFolded() + QLatin1Char('/') + entry;
         return QLatin1String("in ") + image + QLatin1Char('\n') + entry;
     }
     // A file that is there is itself, by whatever name it was reached; a new one is its name in
@@ -390,7 +412,13 @@ void CommandDoor::landed(const QString& input, const QString& output) {
 std::unique_ptr<OutputSink> CommandDoor::outputTo(const QString& path, SaveBatch* batch) {
     if (isStandardOutput(path))
         return OutputSink::to(m_files, path);
-    return OutputSink::to(m_files, path, placeOf(path), batch, path != m_plainOutput);
+    return OutputSink::to(m_files, path, placeOf(path), batch, path != m_plainOutput,
+                          [this](const QString& image, const QString& notice) {
+                              if (!m_noticed.contains(image)) {
+                                  m_noticed.insert(image);
+                                  warn(image, notice);
+                              }
+                          });
 }
 
 void CommandDoor::fail(const FileRefusal& refusal) {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,9 @@ public:
     // An input as a document, as the windows' import reads its place.
     [[nodiscard]] Expected<DocumentSource, FileRefusal> document(const QString& input);
 
+    // Another file an input is read from (the other parts of a set read whole), which no output
+    // may be either.
+    void readsAlso(const QString& path);
     // Whether an output may be written: not when it is one of the inputs, which it would lose.
     [[nodiscard]] Expected<void, FileRefusal> mayWrite(const QString& output);
     // The output of an input under -d: the folder's path and the input's name, its suffix
@@ -75,7 +79,8 @@ public:
                                                          const QString& output);
     void landed(const QString& input, const QString& output);
     // Where an output goes: a file through the safe save (into the batch, when one is given), a
-    // pipe or device straight, a file in an image, or standard output.
+    // pipe or device straight, a file in an image (what the image says of itself, a disk's
+    // tracks it does not write on, said once a run), or standard output.
     std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr);
 
     // The run's refusals and warnings, each said at once.
@@ -99,21 +104,23 @@ private:
     struct DiskFile {
         QString shown;
         FileIdentity identity;
-        QString image; // the image's path, for a path into one
-        QString name;  // the entry's name in it, as given
+        QString image;  // the image's path, for a path into one
+        QString folder; // the folder in it the entry is in, as given
+        QString name;   // the entry's name in it, as given
     };
     std::optional<DiskFile> inputFileOf(const QString& input);
     std::optional<DiskFile> diskFileOf(const QString& path, const Location& where);
-    // Whether two names in an image that is also an input's are one entry: as its directory
-    // looks them up, else (its directory unread) by the form they list in.
-    bool sameEntry(const QString& image, const QString& one, const QString& other);
-    // An image or archive inputs are read from, read once; nothing, with the reason, when it
-    // cannot be read.
+    // Whether two names in an image, or a folder in one, that is also an input's are one entry:
+    // as its directory looks them up, else (its directory unread) by the form they list in.
+    bool sameEntry(const QString& image, const QString& folder, const QString& one,
+                   const QString& other);
+    // An image or archive inputs are read from, or a folder in one, read once, the image once
+    // for all its folders; nothing, with the reason, when it cannot be read.
     struct OpenedImage {
         std::shared_ptr<const ImageListing> listing;
         QString fault;
     };
-    const OpenedImage& openedImage(const QString& image);
+    const OpenedImage& openedImage(const QString& image, const QString& folder = QString());
     // The listed place of an entry, from its image as read once.
     Expected<Location, FileRefusal> listedPlaceOf(const Location& where);
     // What an output lands on, the same for every path of one file.
@@ -129,11 +136,12 @@ private:
     QHash<QString, Location> m_places;
     QHash<QString, bool> m_imageIsFile; // by an image's path, for the places in it
     QHash<QString, std::optional<DiskFile>> m_imageFiles; // by an image's path
-    QHash<QString, OpenedImage> m_images;
-    QHash<QString, QString> m_folders;  // a folder's identity, by its path
-    QHash<QString, bool> m_foldingCase; // by a folder's identity
+    QHash<QString, OpenedImage> m_images; // by the image's path and the folder's in it
+    QHash<QString, QString> m_folders;    // a folder's identity, by its path
+    QHash<QString, bool> m_foldingCase;   // by a folder's identity
     // The outputs landed so far, by what they land on: the input each came from and the output.
     QHash<QString, std::pair<QString, QString>> m_landed;
     std::pair<QString, QString> m_lastLanding; // the last output asked for, and its landing
-    QString m_plainOutput; // the last output checked, when it names a regular file or nothing
+    QString m_plainOutput;   // the last output checked, when it names a regular file or nothing
+    QSet<QString> m_noticed; // the images written into whose notice was said
 };
