@@ -3,6 +3,7 @@
 // on the command line too; where the place says a file is a program; made documents read back
 // byte for byte; and a place's document read once.
 #include "CountingFileLayer.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
@@ -22,24 +23,6 @@
 #include <QTest>
 
 namespace {
-
-// The program run as a command: its status, standard output and standard error.
-struct Command {
-    int status = -1;
-    QByteArray out, err;
-};
-Command textconvert(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
@@ -340,7 +323,7 @@ private slots:
         for (const Sample& sample : samples()) {
             const DocumentFormat* format = formatNamed(sample.format);
             QVERIFY(writeFile(at(sample.file), sample.bytes));
-            const Command automatic = textconvert({"--document", at(sample.file)});
+            const ProgramRun automatic = textconvert({"--document", at(sample.file)});
             QCOMPARE(automatic.status, 0);
             QCOMPARE(automatic.out, sample.text);
             // What was assumed is said as a warning, and what is not shown.
@@ -350,7 +333,8 @@ private slots:
             QVERIFY2(automatic.err.contains(sample.warning), automatic.err.constData());
             if (format->as.isEmpty())
                 continue;
-            const Command asked = textconvert({"--document", "--as", format->as, at(sample.file)});
+            const ProgramRun asked =
+                textconvert({"--document", "--as", format->as, at(sample.file)});
             QVERIFY2(asked.status == 0, asked.err.constData());
             QCOMPARE(asked.out, sample.text);
             if (!format->make)
@@ -359,10 +343,10 @@ private slots:
             const QString source = at(ofBytes ? "source.png" : "text.txt");
             QVERIFY(writeFile(source, ofBytes ? sample.madeFrom : sample.text));
             const QString made = "made." + QFileInfo(sample.file).suffix();
-            const Command make =
+            const ProgramRun make =
                 textconvert({"--make-document", format->as, source, "-o", at(made)});
             QVERIFY2(make.status == 0, make.err.constData());
-            const Command back = textconvert({"--document", at(made)});
+            const ProgramRun back = textconvert({"--document", at(made)});
             QCOMPARE(back.out, sample.text);
             QCOMPARE(back.err.isEmpty(), sample.warning.isEmpty());
             QVERIFY2(back.err.contains(sample.warning), back.err.constData());
@@ -406,7 +390,8 @@ private slots:
         QVERIFY(writeFile(at("letter.p00"),
                           *Pc64File::build("LETTER", Container::Prg, address + text)));
         const QString path = place == "-" ? place : at(place);
-        const Command read = textconvert({"--document", path}, place == "-" ? text : QByteArray());
+        const ProgramRun read =
+            textconvert({"--document", path}, place == "-" ? text : QByteArray());
         QCOMPARE(read.status, 0);
         QCOMPARE(read.out, QByteArray("dear club,\nsee you\n"));
         const QByteArray warning =
@@ -452,9 +437,9 @@ private slots:
         QFETCH(QByteArray, text);
         QVERIFY(writeFile(at("text.txt"), text));
         const QString made = at(as == "geowrite" ? "made.cvt" : "made.prg");
-        const Command make = textconvert({"--make-document", as, at("text.txt"), "-o", made});
+        const ProgramRun make = textconvert({"--make-document", as, at("text.txt"), "-o", made});
         QVERIFY2(make.status == 0, make.err.constData());
-        const Command back = textconvert({"--document", made});
+        const ProgramRun back = textconvert({"--document", made});
         QCOMPARE(back.status, 0);
         QCOMPARE(back.out, text);
     }

@@ -2,6 +2,7 @@
 // outputs and the made documents; the published layouts also through --document.
 #include "BlankD64.h"
 #include "Cbmconvert.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
 #include "convert/PalettePng.h"
@@ -171,23 +172,6 @@ QByteArray petsciiText(const QByteArray& text) {
 // PETSCII text and the two $00 bytes that end it.
 QByteArray bankStreet(const QByteArray& text) {
     return bytes({0x00, 0x80}) + petsciiText(text) + bytes({0x00, 0x00});
-}
-
-// The program run as a command: its status, standard output and standard error.
-struct Command {
-    int status = -1;
-    QByteArray out, err;
-};
-Command textconvert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 const DocumentFormat& formatAs(QStringView as) {
@@ -1150,7 +1134,7 @@ private slots:
             QVERIFY(writeFile(tree.at(name), file));
         }
         for (const QStringList& asked : {QStringList{"--as", as}, QStringList{}}) {
-            const Command read =
+            const ProgramRun read =
                 textconvert(QStringList{"--document"} + asked + QStringList{tree.at(place)});
             QCOMPARE(read.status, 0);
             QCOMPARE(read.out, text);
@@ -1171,19 +1155,19 @@ private slots:
         const auto document = [&](const char* form) {
             return textconvert({"--document", "--format", form, tree.at("report.pc3")});
         };
-        const Command text = document("text");
+        const ProgramRun text = document("text");
         QCOMPARE(text.status, 0);
         QCOMPARE(text.out, QByteArray("Title\nSome bold and italic x2\n\fThe end\n"));
         QVERIFY2(text.err.contains("warning: read by the published PaperClip layout") &&
                      text.err.contains("warning: not shown: the header and footer"),
                  text.err.constData());
-        const Command markdown = document("markdown");
+        const ProgramRun markdown = document("markdown");
         QCOMPARE(markdown.status, 0);
         for (const char* part :
              {"Title", "**bold**", "*italic*", "x<sup>2</sup>", "\n---\n", "The end"})
             QVERIFY2(markdown.out.contains(part), part);
         QVERIFY(!markdown.out.contains("Report"));
-        const Command html = document("html");
+        const ProgramRun html = document("html");
         QCOMPARE(html.status, 0);
         const QString page = QString::fromUtf8(html.out);
         // The page as laid out: the header and footer on each of its two pages, the title
