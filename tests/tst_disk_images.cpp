@@ -11,6 +11,7 @@
 #include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 #include "disk/DiskImage.h"
 #include "disk/G64Image.h"
 #include "io/DocumentFiles.h"
@@ -22,12 +23,10 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QListWidget>
-#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QUrl>
 #include <memory>
 #include <unistd.h>
 
@@ -1361,13 +1360,7 @@ private slots:
         QVERIFY(writeFile(at("src"), pattern(700, 3)));
         CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "disk.d64"});
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(at("disk.d64") + "/hello.seq")});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(main->txtRightPane->viewport(), &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(main->txtRightPane->viewport(), &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(drive::dropFiles(main->txtRightPane, {at("disk.d64") + "/hello.seq"}));
         QCOMPARE(main->txtRightPane->bytes(), pattern(700, 3));
     }
 
