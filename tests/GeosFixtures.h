@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteLists.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
 
@@ -8,12 +9,6 @@
 // A geoWrite V2.1 document of one page: a line of text and a picture of one 8x8 card, a photo
 // scrap whose every count form is used.
 inline QByteArray pictureDocument() {
-    const auto bytes = [](std::initializer_list<int> values) {
-        QByteArray out;
-        for (int v : values)
-            out.append(char(v));
-        return out;
-    };
     GeosFile file;
     file.setCbmType(0x83);
     file.setStructure(GeosFile::Vlir);

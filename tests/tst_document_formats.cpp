@@ -2,6 +2,8 @@
 // for by name, written and read back, refused and listed inside a disk image as its row says,
 // on the command line too; where the place says a file is a program; made documents read back
 // byte for byte; and a place's document read once.
+#include "ByteLists.h"
+#include "CommodoreText.h"
 #include "CountingFileLayer.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
@@ -13,7 +15,6 @@
 #include "document/DocumentOutput.h"
 #include "document/DocumentReading.h"
 #include "document/GeoPaint.h"
-#include "document/ScreenCodes.h"
 #include "io/DocumentFiles.h"
 #include "io/DocumentImport.h"
 #include "io/FileLayer.h"
@@ -23,30 +24,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray screenCodesOf(const QString& text) {
-    QByteArray codes;
-    for (const QChar c : text)
-        codes += char(screencodes::codeOf(c));
-    return codes;
-}
-
-// Text in PETSCII's lower/upper-case set.
-QByteArray petsciiOf(QByteArray text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c + 128);
-    return text;
-}
 
 // A geoWrite V2.0 document of one page, its last paragraph ended by the end of the text.
 GeosFile geoWriteLetter() {

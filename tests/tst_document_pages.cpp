@@ -1,5 +1,6 @@
 // Documents drawn as geoWrite lays them out: GEOS fonts read from their strikes, pages laid out
 // by rulers and the fonts' widths, drawn pixel for pixel, and written as PNG files and PDF.
+#include "ByteLists.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
@@ -25,17 +26,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray word(int value) {
-    return bytes({value & 0xFF, value >> 8 & 0xFF});
-}
 
 // A V2.x ruler escape; V2.1 documents have the same fields 80 pixels wider.
 QByteArray ruler(int left, int right, QList<int> tabs = {}, int indent = 0, int justification = 0) {

@@ -1,6 +1,7 @@
 // Word-processor documents as pure models: GEOS files and their CVT form, the readers, the
 // outputs and the made documents; the published layouts also through --document.
 #include "BlankD64.h"
+#include "ByteLists.h"
 #include "Cbmconvert.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
@@ -44,17 +45,6 @@ std::map<QString, QByteArray> extracted(const QString& folder) {
 QString oneBlank(QString line) {
     static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
     return line.replace(blanks, QStringLiteral(" ")).trimmed();
-}
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray word(int value) {
-    return bytes({value & 0xFF, value >> 8 & 0xFF});
 }
 
 // A ruler escape: margins, tab stops (unused ones at the right margin), indent, justification.
