@@ -5,6 +5,7 @@
 #include "ByteLists.h"
 #include "CommodoreText.h"
 #include "CountingFileLayer.h"
+#include "GeosFixtures.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "disk/ContainerFormats.h"
@@ -27,14 +28,7 @@ namespace {
 
 // A geoWrite V2.0 document of one page, its last paragraph ended by the end of the text.
 GeosFile geoWriteLetter() {
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName("Letter");
-    file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.0");
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
+    GeosFile file = emptyGeoWrite("Letter", "Write Image V2.0");
     QByteArray ruler = bytes({0x11, 0, 0, 0xDF, 1});
     for (int tab = 0; tab < 8; ++tab)
         ruler += bytes({0xDF, 1});

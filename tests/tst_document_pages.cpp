@@ -1,6 +1,7 @@
 // Documents drawn as geoWrite lays them out: GEOS fonts read from their strikes, pages laid out
 // by rulers and the fonts' widths, drawn pixel for pixel, and written as PNG files and PDF.
 #include "ByteLists.h"
+#include "GeosFixtures.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
@@ -63,19 +64,12 @@ struct Made {
 };
 
 GeosFile geoWriteFile(const Made& made) {
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName("Pages");
     const char* className = made.version == GeoWriteVersion::V1    ? "Write Image V1.1"
                             : made.version == GeoWriteVersion::V20 ? "Write Image V2.0"
                                                                    : "Write Image V2.1";
-    file.setInfoBytes(GeosFile::kClassAt, className);
+    GeosFile file = emptyGeoWrite("Pages", className);
     file.setInfoBytes(0x89, word(1) + bytes({made.titlePage ? 0x80 : 0}) + word(made.headerHeight) +
                                 word(0) + word(made.pageHeight));
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
     for (int n = 0; n < made.pages.size(); ++n)
         file.records[std::size_t(n)] = {GeosFile::Record::State::Data,
                                         made.pages[n] +

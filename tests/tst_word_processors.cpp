@@ -3,6 +3,7 @@
 #include "BlankD64.h"
 #include "ByteLists.h"
 #include "Cbmconvert.h"
+#include "GeosFixtures.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
@@ -69,14 +70,7 @@ const QByteArray kScrapBitmap = bytes({0xFF, 0xFF, 0xFF, 0x81, 0x42, 0x18, 0x18,
 // A geoWrite document of the class's version: two pages, header and footer, a picture.
 GeosFile geoWriteDocument(const QByteArray& className) {
     const bool v1 = className.contains("V1.");
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName("LETTER");
-    file.setInfoBytes(GeosFile::kClassAt, className);
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
+    GeosFile file = emptyGeoWrite("LETTER", className);
     // V1.x: the ruler bare, its first 20 bytes; V2.x: the escape, centred, 1.5 lines, a flag.
     const QByteArray ruler = rulerEscape(16, 400, {100 | 0x8000}, 32, 0x15);
     QByteArray page0 = (v1 ? ruler.mid(1, 20) : ruler) + fontEscape(2, 12, 0x90) + "A\tB" +
