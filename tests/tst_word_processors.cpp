@@ -6,8 +6,7 @@
 #include "GeosFixtures.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
-#include "convert/C64Colors.h"
-#include "convert/PalettePng.h"
+#include "commandline/DocumentForms.h"
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
@@ -90,16 +89,6 @@ GeosFile geoWriteDocument(const QByteArray& className) {
 
 QByteArray textOf(const Document& document) {
     return plainTextOf(document).bytes;
-}
-
-QByteArray pngOf(const Picture& picture) {
-    std::vector<std::uint32_t> palette;
-    for (std::uint32_t rgb : kC64Rgb)
-        palette.push_back(0xFF000000 | rgb);
-    PalettePng png(picture.width, picture.height, palette);
-    const QByteArray rows = picture.paletteRows();
-    png.addRows(reinterpret_cast<const std::uint8_t*>(rows.data()), picture.height, picture.width);
-    return png.finish();
 }
 
 // A PaperClip document built by its published layout: the 16 zero bytes, then screen-code text
@@ -497,7 +486,8 @@ private slots:
         QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3_x \\[y\\]  **bold**&#32;\n\n"));
 
         const layout::DocumentLayout pages = layout::layOut(document, FontBook());
-        const RenderedDocument html = htmlOf(document, FontBook(), "Doc & more", pngOf);
+        const RenderedDocument html =
+            htmlOf(document, FontBook(), "Doc & more", documentPicturePng);
         QVERIFY(html.notShown.isEmpty());
         const QString page = QString::fromUtf8(html.bytes);
         QVERIFY(page.contains("<title>Doc &amp; more</title>"));
