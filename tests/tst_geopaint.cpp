@@ -3,6 +3,7 @@
 // missing strips; pictures made from PNG files (the PNG reader against Qt's) read back pixel for
 // pixel and taken into a disk image by cbmconvert; the command line's outputs of a picture.
 #include "Cbmconvert.h"
+#include "PngLayout.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
@@ -20,8 +21,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
-
-#include <zlib.h>
 
 namespace {
 
@@ -182,25 +181,9 @@ QByteArray handMadePng(int width, int height, int colorType, int depth,
                 row.append(char(bits << (8 - used)));
             raw += row;
         }
-    const auto chunk = [](const char* type, const QByteArray& data) {
-        QByteArray out;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char(data.size() >> shift));
-        const QByteArray body = QByteArray(type) + data;
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-        out += body;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char(crc >> shift));
-        return out;
-    };
-    QByteArray header;
-    for (const int v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header.append(char(v >> shift));
-    header.append(char(depth)).append(char(colorType)).append('\0').append('\0');
-    header.append(char(interlace));
-    QByteArray file("\x89PNG\r\n\x1a\n");
-    file += chunk("IHDR", header);
+    using pngLayout::chunk;
+    QByteArray file = pngLayout::signature();
+    file += chunk("IHDR", pngLayout::header(width, height, depth, colorType, interlace));
     if (!palette.isEmpty())
         file += chunk("PLTE", palette);
     if (!transparency.isEmpty())
