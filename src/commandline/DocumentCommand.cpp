@@ -127,16 +127,20 @@ private:
             return true;
         }
         // Each page lands with the others, through the batch: all of them or none.
-        for (const QByteArray& png : pages.files) {
-            const QString path = pageFileName(output, ++m_pageNumber);
-            if (!m_door.failIf(m_door.mayWrite(path)))
+        for (const QByteArray& png : pages.files)
+            if (!writeThroughBatch(pageFileName(output, ++m_pageNumber), png, batch))
                 return false;
-            const auto file = m_door.outputTo(path, &batch);
-            file->write(png);
-            if (!m_door.failIf(file->finish()))
-                return false;
-        }
         return true;
+    }
+
+    // A file of its own (a page, a picture) that lands with the others of the batch's group;
+    // false when it may not be written or could not be, which is said.
+    bool writeThroughBatch(const QString& path, const QByteArray& bytes, SaveBatch& batch) {
+        if (!m_door.failIf(m_door.mayWrite(path)))
+            return false;
+        const auto file = m_door.outputTo(path, &batch);
+        file->write(bytes);
+        return m_door.failIf(file->finish());
     }
 
     void commit(SaveBatch& batch) {
@@ -198,11 +202,7 @@ private:
                 m_door.fail({path, QStringLiteral("The picture could not be made")});
                 return false;
             }
-            if (!m_door.failIf(m_door.mayWrite(path)))
-                return false;
-            const auto file = m_door.outputTo(path, &batch);
-            file->write(png);
-            if (!m_door.failIf(file->finish()))
+            if (!writeThroughBatch(path, png, batch))
                 return false;
         }
         // A failed output says why when it finishes.
