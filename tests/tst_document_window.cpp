@@ -247,7 +247,36 @@ private slots:
         QCOMPARE(window()->pages().pages[0].height, 720);
         QVERIFY2(window()->lblFacts->text().startsWith("geoPaint picture"),
                  qPrintable(window()->lblFacts->text()));
+        // The page is the picture: nothing says it is not shown.
+        QVERIFY2(!window()->lblFacts->text().contains("not shown"),
+                 qPrintable(window()->lblFacts->text()));
+        QVERIFY2(!main->lblStatus->text().contains("not shown"),
+                 qPrintable(main->lblStatus->text()));
         QCOMPARE(pageLabel(), QString("Page 1 of 1"));
+    }
+
+    // Each status line names what its own place leaves out: the pane's text lacks a document's
+    // picture, which its pages draw; Open Document fills no pane, so neither line names it.
+    void factsNameWhatEachPlaceLeavesOut() {
+        frmDocument* shown = importFromDisk("src.geoSD2RTC.usr");
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY2(main->lblStatus->text().contains("1 picture") &&
+                     main->lblStatus->text().contains(" not shown"),
+                 qPrintable(main->lblStatus->text()));
+        QVERIFY2(!shown->lblFacts->text().contains("not shown"),
+                 qPrintable(shown->lblFacts->text()));
+        QVERIFY(shown->lblFacts->text().startsWith("geoWrite V2.0 document, "));
+
+        main->mnuOpenDocument->trigger();
+        QVERIFY(user->openDirectory(m_disk));
+        QVERIFY(user->pickFile("src.geoSD2RTC.usr"));
+        user->click("cmdDone");
+        QVERIFY(window() && window()->isVisible());
+        QVERIFY2(!window()->lblFacts->text().contains("not shown"),
+                 qPrintable(window()->lblFacts->text()));
+        QVERIFY2(!main->lblStatus->text().contains("not shown"),
+                 qPrintable(main->lblStatus->text()));
+        QVERIFY2(!user->status().contains("not shown"), qPrintable(user->status()));
     }
 
     // The keys a page viewer has: Page Down and Up a screen at a time, Home and End the first

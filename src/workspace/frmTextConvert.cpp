@@ -396,14 +396,15 @@ void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
     m_rightPaneFolder = m_files.status(from).isFolder() ? from : QFileInfo(from).absolutePath();
 }
 
-void frmTextConvert::documentRead(const Location& where, Document document, const QString& facts) {
+void frmTextConvert::documentRead(const Location& where, Document document, const QString& facts,
+                                  const QString& pageFacts) {
     lblStatus->setText(QStringLiteral("%1: %2").arg(where.shown(), facts));
     frmDocument* window = openWindowMadeBy(m_documentWindow, [this] {
         auto* made = new frmDocument(this, m_files);
         connect(made, &frmDocument::openDocumentAsked, this, &frmTextConvert::openDocument);
         return made;
     });
-    window->showDocument(where, std::move(document), facts);
+    window->showDocument(where, std::move(document), pageFacts);
 }
 
 void frmTextConvert::openDocument() {
