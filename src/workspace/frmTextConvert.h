@@ -114,6 +114,9 @@ private:
     void buildControls();
     void buildMenus();
     void placeWindow();
+    // The status line's text, on as many lines as it takes.
+    void showStatus(const QString& text);
+    void fitStatusLine();
     void connectCommands();
     void runLoadStep();
 
