@@ -9,6 +9,7 @@
 #include "document/DocumentKind.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
+#include "io/NativeFiles.h"
 
 #include <QFileInfo>
 
@@ -80,10 +81,6 @@ QString linksFollowed(QString path) {
     return path;
 }
 
-QString identityText(const FileIdentity& identity) {
-    return QString::number(identity.device) + QLatin1Char(':') + QString::number(identity.node);
-}
-
 } // namespace
 
 CommandDoor::CommandDoor(const CommandRequest& request, FileLayer& files)
@@ -120,24 +117,39 @@ bool CommandDoor::opens(const ClosedStreams& closed) {
         fail({{}, QStringLiteral("standard input is closed")});
         return false;
     }
-    for (const QString& input : inputs())
-        if (auto file = inputFileOf(input))
-            m_inputFiles.push_back(std::move(*file));
     // Output appended onto an input would be read again, without end.
-    if (writesStandardOutput) {
-        const auto out = identityOf(STDOUT_FILENO);
-        for (const DiskFile& in : m_inputFiles)
-            if (out && out->regular && in.identity == *out)
-                fail({in.shown, kInputIsOutput});
+    const auto out = writesStandardOutput ? identityOf(STDOUT_FILENO) : std::nullopt;
+    const QStringList all = inputs();
+    m_inputFiles.reserve(size_t(all.size()));
+    QSet<std::pair<unsigned long long, unsigned long long>> images;
+    for (int input = 0; input < all.size(); ++input) {
+        const auto file = inputFileOf(all[input]);
+        if (!file)
+            continue;
+        if (out && out->regular && file->identity == *out)
+            fail({file->shown, kInputIsOutput});
+        // An image is kept once for all the entries read from it.
+        const bool image = !file->image.isEmpty();
+        if (!image || !images.contains({file->identity.device, file->identity.node})) {
+            if (image)
+                images.insert({file->identity.device, file->identity.node});
+            m_inputFiles.push_back({file->identity, input, image});
+        }
     }
+    std::stable_sort(m_inputFiles.begin(), m_inputFiles.end());
     return !failed();
 }
 
-const Location& CommandDoor::placeOf(const QString& path) {
-    auto known = m_places.find(path);
-    if (known == m_places.end())
-        known = m_places.insert(path, Location::ofPath(path, m_files, m_imageIsFile));
-    return *known;
+std::pair<std::vector<CommandDoor::InputFile>::const_iterator,
+          std::vector<CommandDoor::InputFile>::const_iterator>
+CommandDoor::inputFilesOf(const FileIdentity& identity) const {
+    return std::equal_range(m_inputFiles.cbegin(), m_inputFiles.cend(), InputFile{identity});
+}
+
+Location CommandDoor::placeOf(const QString& path) {
+    if (m_lastPlace.first != path || m_lastPlace.first.isNull())
+        m_lastPlace = {path, Location::ofPath(path, m_files, m_imageIsFile)};
+    return m_lastPlace.second;
 }
 
 std::optional<CommandDoor::DiskFile> CommandDoor::diskFileOf(const QString& path,
@@ -159,7 +171,7 @@ std::optional<CommandDoor::DiskFile> CommandDoor::diskFileOf(const QString& path
 }
 
 std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& input) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (!where.inDiskImage())
         return diskFileOf(input, where);
     // Many inputs in one image ask for the image's identity once.
@@ -188,23 +200,43 @@ Expected<Location, FileRefusal> CommandDoor::listedPlaceOf(const Location& where
     return Location::inListing(opened.listing, where.name());
 }
 
-bool CommandDoor::sameEntry(const QString& image, const QString& one, const QString& other) {
-    const OpenedImage& opened = openedImage(image);
-    if (opened.listing && opened.listing->container->listingFault().isEmpty()) {
-        const auto& container = *opened.listing->container;
-        const auto first = container.find(one);
-        const auto second = container.find(other);
-        if (first && second)
-            return first->index == second->index;
-        // A name the directory does not hold is a new entry, unless both name none alike.
-        if (first || second)
-            return false;
+const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& image) {
+    const std::pair key(image.identity.device, image.identity.node);
+    if (const auto known = m_entriesRead.constFind(key); known != m_entriesRead.cend())
+        return *known;
+    const QStringList all = inputs();
+    EntriesRead read;
+    read.image = placeOf(all[image.input]).path();
+    const OpenedImage& opened = openedImage(read.image);
+    read.byIndex = opened.listing && opened.listing->container->listingFault().isEmpty();
+    for (qsizetype input = image.input; input < all.size(); ++input) {
+        const Location where = placeOf(all[input]);
+        if (!where.inDiskImage())
+            continue;
+        const auto file = m_imageFiles.constFind(where.path());
+        if (file == m_imageFiles.cend() || !*file || !((*file)->identity == image.identity))
+            continue;
+        const auto found =
+            read.byIndex ? opened.listing->container->find(where.name()) : unexpected(QString());
+        if (found)
+            read.indices.insert(found->index);
+        else
+            read.forms.insert(commodoreNames::listedFormOf(where.name()));
     }
-    return commodoreNames::listedFormOf(one) == commodoreNames::listedFormOf(other);
+    return *m_entriesRead.insert(key, std::move(read));
+}
+
+bool CommandDoor::readsEntry(const InputFile& image, const QString& name) {
+    const EntriesRead& read = entriesReadFrom(image);
+    if (read.byIndex)
+        if (const auto found = openedImage(read.image).listing->container->find(name))
+            return read.indices.contains(found->index);
+    // A name the directory does not hold is a new entry, unless an input names none alike.
+    return read.forms.contains(commodoreNames::listedFormOf(name));
 }
 
 Expected<void, FileRefusal> CommandDoor::stream(const QString& input, const Take& take) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (!where.inDiskImage())
         return streamFile(input, where, take);
     // A file in an image is read from the image as it was read once for every input in it.
@@ -220,7 +252,7 @@ Expected<void, FileRefusal> CommandDoor::stream(const QString& input, const Take
 }
 
 Expected<QByteArray, FileRefusal> CommandDoor::whole(const QString& input) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (where.inDiskImage() || where.isPc64File()) {
         Location place = where;
         if (where.inDiskImage()) {
@@ -257,7 +289,7 @@ Expected<QByteArray, FileRefusal> CommandDoor::whole(const QString& input) {
 }
 
 Expected<DocumentSource, FileRefusal> CommandDoor::document(const QString& input) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (where.inDiskImage()) {
         auto listed = listedPlaceOf(where);
         if (!listed)
@@ -290,20 +322,18 @@ Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
     // Standard output was checked once, before anything was read.
     if (isStandardOutput(output))
         return {};
-    const Location& where = placeOf(output);
+    const Location where = placeOf(output);
     const auto out = diskFileOf(output, where);
     // A path found to name a regular file or nothing is not asked again whether it is a pipe.
     m_plainOutput = where.inDiskImage() || !out || out->identity.regular ? output : QString();
     // A pipe or a device holds nothing that could be lost.
     if (!out || !out->identity.regular)
         return {};
-    for (const DiskFile& in : m_inputFiles) {
-        if (!(in.identity == out->identity))
-            continue;
+    const auto [first, last] = inputFilesOf(out->identity);
+    for (auto in = first; in != last; ++in) {
         // Writing into an image another file of it is read from is fine: inputs are read
         // first.
-        if (where.inDiskImage() && !in.image.isEmpty() &&
-            !sameEntry(in.image, in.name, where.name()))
+        if (where.inDiskImage() && in->image && !readsEntry(*in, where.name()))
             continue;
         return unexpected(FileRefusal{output, kNamesAnInput});
     }
@@ -311,7 +341,7 @@ Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
 }
 
 QString CommandDoor::outputInFolder(const QString& input, const QString& suffix) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
     if (!suffix.isEmpty()) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -329,62 +359,89 @@ bool CommandDoor::foldsCase(const QString& folder) {
     return *known;
 }
 
-QString CommandDoor::landingOf(const QString& output) {
-    const Location& where = placeOf(output);
-    const auto identity = [&](const QString& path) -> const QString& {
-        auto known = m_folders.find(path);
-        if (known == m_folders.end()) {
-            const auto found = identityOf(path);
-            known = m_folders.insert(path, found ? identityText(*found)
-                                                 : QFileInfo(path).absoluteFilePath());
-        }
-        return *known;
-    };
+const std::optional<FileIdentity>& CommandDoor::identityOfPlace(const QString& path) {
+    auto known = m_identities.find(path);
+    if (known == m_identities.end())
+        known = m_identities.insert(path, identityOf(path));
+    return *known;
+}
+
+CommandDoor::Landings CommandDoor::landingsOf(const QString& output) {
+    const Location where = placeOf(output);
     if (where.inDiskImage()) {
         // An image's names are looked up in any case; one that is also an input's has its
         // directory read, so that two names of one entry are the one entry.
-        const QString& image = identity(where.path());
-        QString entry;
-        const auto input =
-            std::find_if(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
-                return !in.image.isEmpty() && identityText(in.identity) == image;
-            });
-        if (input != m_inputFiles.end()) {
-            const OpenedImage& opened = openedImage(input->image);
-            if (opened.listing && opened.listing->container->listingFault().isEmpty())
-                if (const auto found = opened.listing->container->find(where.name()))
-                    entry = QLatin1Char('#') + QString::number(found->index);
+        Landing entry;
+        entry.on = Landing::On::Entry;
+        const std::optional<FileIdentity> image = identityOfPlace(where.path());
+        if (image) {
+            entry.device = image->device;
+            entry.node = image->node;
+            const auto [first, last] = inputFilesOf(*image);
+            const auto read =
+                std::find_if(first, last, [](const InputFile& in) { return in.image; });
+            if (read != last) {
+                const OpenedImage& opened = openedImage(entriesReadFrom(*read).image);
+                if (opened.listing && opened.listing->container->listingFault().isEmpty())
+                    if (const auto found = opened.listing->container->find(where.name()))
+                        entry.name = QLatin1Char('#') + QString::number(found->index);
+            }
         }
-        if (entry.isEmpty())
-            entry = commodoreNames::listedFormOf(where.name());
-        return QLatin1String("in ") + image + QLatin1Char('\n') + entry;
+        if (entry.name.isEmpty())
+            entry.name = commodoreNames::listedFormOf(where.name());
+        if (!image)
+            entry.name =
+                QFileInfo(where.path()).absoluteFilePath() + QLatin1Char('\n') + entry.name;
+        return {entry};
     }
-    // A file that is there is itself, by whatever name it was reached; a new one is its name in
-    // its folder, in the case the folder's file system tells names apart by.
+    // A file is its name in its folder, in the case the folder's file system tells names apart
+    // by, however it was reached; a file of several names is each of them.
     const QString target = linksFollowed(output);
-    if (const auto file = identityOf(target))
-        return QLatin1String("is ") + identityText(*file);
     const QFileInfo info(target);
     const QString folder = info.path();
-    const QString& place = identity(folder);
-    const QString name = foldsCase(folder) ? info.fileName().toCaseFolded() : info.fileName();
-    return QLatin1String("new ") + place + QLatin1Char('/') + name;
+    Landing named;
+    named.name = foldsCase(folder) ? info.fileName().toCaseFolded() : info.fileName();
+    if (const std::optional<FileIdentity> place = identityOfPlace(folder)) {
+        named.device = place->device;
+        named.node = place->node;
+    } else {
+        named.name = QFileInfo(folder).absoluteFilePath() + QLatin1Char('/') + named.name;
+    }
+    Landings landings{named};
+    // Its other names are the file too: it is written in place, and stays the one file.
+    native::Status status;
+    if (native::statusOf(native::encodeName(target), status) == 0 && status.links > 1)
+        landings.push_back({Landing::On::File, status.device, status.node, {}});
+    return landings;
 }
 
 Expected<void, FileRefusal> CommandDoor::freeToLand(const QString& input, const QString& output) {
-    m_lastLanding = {output, landingOf(output)};
-    const QString& landing = m_lastLanding.second;
-    if (const auto earlier = m_landed.constFind(landing); earlier != m_landed.cend())
-        return unexpected(
-            FileRefusal{shownPath(input), QStringLiteral("Not written: %1 is already the output "
-                                                         "of %2")
-                                              .arg(earlier->second, shownPath(earlier->first))});
+    m_lastLanding = {output, landingsOf(output)};
+    for (const Landing& landing : std::as_const(m_lastLanding.second)) {
+        // An output whose landing hashes alike lands on this file when one of its own
+        // landings is this one.
+        for (size_t key = qHash(landing);; ++key) {
+            const auto earlier = m_landed.constFind(key);
+            if (earlier == m_landed.cend())
+                break;
+            if (landingsOf(earlier->output).contains(landing))
+                return unexpected(FileRefusal{
+                    shownPath(input), QStringLiteral("Not written: %1 is already the output of %2")
+                                          .arg(earlier->output, shownPath(earlier->input))});
+        }
+    }
     return {};
 }
 
 void CommandDoor::landed(const QString& input, const QString& output) {
-    m_landed.insert(m_lastLanding.first == output ? m_lastLanding.second : landingOf(output),
-                    {input, output});
+    const Landings landings =
+        m_lastLanding.first == output ? m_lastLanding.second : landingsOf(output);
+    for (const Landing& landing : landings) {
+        size_t key = qHash(landing);
+        while (m_landed.contains(key))
+            ++key;
+        m_landed.insert(key, {input, output});
+    }
 }
 
 std::unique_ptr<OutputSink> CommandDoor::outputTo(const QString& path, SaveBatch* batch) {

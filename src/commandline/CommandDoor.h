@@ -9,12 +9,15 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class FileLayer;
@@ -51,8 +54,10 @@ public:
     static QString shownPath(const QString& path);
     static bool isStandardOutput(const QString& output);
 
-    // A path's place, made once however often it is asked for.
-    const Location& placeOf(const QString& path);
+    // A path's place. It is made afresh on each ask, which costs no system call (an image's
+    // status is asked once for all the paths into it), so that a run keeps nothing for each of
+    // its files; the one asked for last is kept for the next ask.
+    Location placeOf(const QString& path);
 
     // An input in blocks as it comes, each given to `take` (false stops the reading: the taker
     // failed and says so itself); what came before a failure has been taken.
@@ -104,9 +109,33 @@ private:
     };
     std::optional<DiskFile> inputFileOf(const QString& input);
     std::optional<DiskFile> diskFileOf(const QString& path, const Location& where);
-    // Whether two names in an image that is also an input's are one entry: as its directory
-    // looks them up, else (its directory unread) by the form they list in.
-    bool sameEntry(const QString& image, const QString& one, const QString& other);
+    // A file the inputs are read from, kept for the check of every output: one an input names,
+    // or an image inputs name entries of (once for all of them).
+    struct InputFile {
+        FileIdentity identity;
+        int input = 0;      // the first input that reads it
+        bool image = false; // its entries are read
+        // In the order of their identity, which one search finds them by.
+        bool operator<(const InputFile& other) const {
+            return std::pair(identity.device, identity.node) <
+                   std::pair(other.identity.device, other.identity.node);
+        }
+    };
+    // The input files of that identity.
+    std::pair<std::vector<InputFile>::const_iterator, std::vector<InputFile>::const_iterator>
+    inputFilesOf(const FileIdentity& identity) const;
+    // The entries inputs read from an image, made when an output is first checked against
+    // them: by their index in its directory as read once, or, for a name the directory does
+    // not hold or a directory that could not be read, by the form they list in.
+    struct EntriesRead {
+        QString image; // the image's path, as the first input into it gives it
+        bool byIndex = false;
+        QSet<int> indices;
+        QSet<QString> forms;
+    };
+    const EntriesRead& entriesReadFrom(const InputFile& image);
+    // Whether an output's name in an image is an entry inputs read from it.
+    bool readsEntry(const InputFile& image, const QString& name);
     // An image or archive inputs are read from, read once; nothing, with the reason, when it
     // cannot be read.
     struct OpenedImage {
@@ -116,24 +145,48 @@ private:
     const OpenedImage& openedImage(const QString& image);
     // The listed place of an entry, from its image as read once.
     Expected<Location, FileRefusal> listedPlaceOf(const Location& where);
-    // What an output lands on, the same for every path of one file.
-    QString landingOf(const QString& output);
+    // What an output lands on, the same for every path of one file: a name in a folder, in the
+    // case the folder's file system tells names apart by; a file that is there (by its hard
+    // links); or an entry of an image. Whatever a landing does to the file (a new one made, an
+    // old one replaced by another), its name stays what it lands on.
+    struct Landing {
+        enum class On : quint8 { Name, File, Entry };
+        On on = On::Name;
+        unsigned long long device = 0, node = 0; // the folder's, the file's or the image's
+        QString name; // in it; the whole path when the folder or image has no identity
+        bool operator==(const Landing& other) const = default;
+        friend size_t qHash(const Landing& landing, size_t seed = 0) {
+            return qHashMulti(seed, int(landing.on), landing.device, landing.node, landing.name);
+        }
+    };
+    using Landings = QVarLengthArray<Landing, 2>;
+    Landings landingsOf(const QString& output);
     // What an entry's read took on trust, said as a warning: the input is still done.
     void warnOfEntry(const QString& input, const Location& listed);
     bool foldsCase(const QString& folder);
+    // A folder's or an image's identity, asked once by its path.
+    const std::optional<FileIdentity>& identityOfPlace(const QString& path);
 
     const CommandRequest& m_request;
     FileLayer& m_files;
     bool m_failed = false;
-    std::vector<DiskFile> m_inputFiles; // known once, for every output's check
-    QHash<QString, Location> m_places;
-    QHash<QString, bool> m_imageIsFile; // by an image's path, for the places in it
+    std::vector<InputFile> m_inputFiles; // known once, by identity, for every output's check
+    QHash<std::pair<unsigned long long, unsigned long long>, EntriesRead>
+        m_entriesRead;                        // by the image's identity
+    std::pair<QString, Location> m_lastPlace; // the place asked for last
+    QHash<QString, bool> m_imageIsFile;       // by an image's path, for the places in it
     QHash<QString, std::optional<DiskFile>> m_imageFiles; // by an image's path
     QHash<QString, OpenedImage> m_images;
-    QHash<QString, QString> m_folders;  // a folder's identity, by its path
-    QHash<QString, bool> m_foldingCase; // by a folder's identity
-    // The outputs landed so far, by what they land on: the input each came from and the output.
-    QHash<QString, std::pair<QString, QString>> m_landed;
-    std::pair<QString, QString> m_lastLanding; // the last output asked for, and its landing
+    QHash<QString, std::optional<FileIdentity>> m_identities; // of folders and images, by path
+    QHash<QString, bool> m_foldingCase;                       // by a folder's path
+    // The outputs landed so far, by the hash of what each lands on (the next free value when
+    // two landings share one): the input each came from and the output. The landing itself is
+    // made again for the rare output that hashes alike, which keeps a run of many files at the
+    // names it writes.
+    struct Landed {
+        QString input, output;
+    };
+    QHash<size_t, Landed> m_landed;
+    std::pair<QString, Landings> m_lastLanding; // the last output asked for, and its landings
     QString m_plainOutput; // the last output checked, when it names a regular file or nothing
 };

@@ -8,54 +8,10 @@
 #include <QHash>
 #include <QStringList>
 
-SaveBatch::SaveBatch() = default;
-SaveBatch::~SaveBatch() = default;
-
-void SaveBatch::append(Save save) {
-    if (!m_open || m_groups.empty())
-        m_groups.emplace_back();
-    m_groups.back().push_back(std::move(save));
-}
-
-void SaveBatch::add(const QString& path, std::unique_ptr<SafeSave> save) {
-    append({path, std::move(save), {}});
-}
-
-void SaveBatch::addInTurn(const QString& path, std::function<Expected<void, QString>()> land) {
-    append({path, nullptr, std::move(land)});
-}
-
-void SaveBatch::beginGroup() {
-    m_groups.emplace_back();
-    m_open = true;
-}
-
-void SaveBatch::endGroup() {
-    m_open = false;
-}
-
-void SaveBatch::dropGroup() {
-    if (m_open && !m_groups.empty()) {
-        for (Save& save : m_groups.back())
-            if (save.prepared)
-                save.prepared->cancel();
-        m_groups.pop_back();
-    }
-    m_open = false;
-}
+#include <algorithm>
+#include <utility>
 
 namespace {
-// A folder open for syncing, closed when it goes.
-struct OpenFolder {
-    int fd = -1;
-    unsigned long long device = 0;
-    int error = 0; // of the open
-    ~OpenFolder() {
-        if (fd >= 0)
-            native::closeFile(fd);
-    }
-};
-
 // "a", "a and b", "a, b and c".
 QString andList(const QStringList& items) {
     if (items.size() < 2)
@@ -77,38 +33,101 @@ QString restOfGroup(const QStringList& notLanded, const QStringList& landed) {
     return said;
 }
 
+// How many paths of a folder are kept to be named.
+constexpr qsizetype kNamedInDoubt = 3;
+
 // The files a folder's failed sync leaves in doubt: named while they are few.
-QString filesInDoubt(const QStringList& paths) {
-    if (paths.size() <= 3)
-        return QStringLiteral("%1 %2").arg(andList(paths),
-                                           QLatin1String(paths.size() == 1 ? "is" : "are"));
-    return QStringLiteral("the %1 files written into it are").arg(paths.size());
+QString filesInDoubt(const QStringList& first, qsizetype count) {
+    if (count <= kNamedInDoubt)
+        return QStringLiteral("%1 %2").arg(andList(first),
+                                           QLatin1String(count == 1 ? "is" : "are"));
+    return QStringLiteral("the %1 files written into it are").arg(count);
 }
 } // namespace
 
-std::vector<FileRefusal> SaveBatch::commitAll() {
+SaveBatch::SaveBatch(int heldFiles) : m_most(std::max(1, heldFiles)) {}
+
+SaveBatch::~SaveBatch() {
+    closeFolders();
+}
+
+void SaveBatch::append(Save save) {
+    if (!m_open || m_groups.empty())
+        m_groups.emplace_back();
+    m_heldInPlace += save.prepared ? 0 : 1;
+    m_groups.back().push_back(std::move(save));
+    ++m_held;
+    if (!m_open)
+        landIfFull();
+}
+
+void SaveBatch::add(const QString& path, std::unique_ptr<SafeSave> save) {
+    append({path, std::move(save), {}});
+}
+
+void SaveBatch::addInTurn(const QString& path, std::function<Expected<void, QString>()> land) {
+    append({path, nullptr, std::move(land)});
+}
+
+void SaveBatch::beginGroup() {
+    m_groups.emplace_back();
+    m_open = true;
+}
+
+void SaveBatch::endGroup() {
     m_open = false;
-    std::vector<FileRefusal> refused;
-    QHash<QByteArray, std::shared_ptr<OpenFolder>> folders;
+    landIfFull();
+}
+
+void SaveBatch::dropGroup() {
+    if (m_open && !m_groups.empty()) {
+        for (Save& save : m_groups.back()) {
+            if (save.prepared)
+                save.prepared->cancel();
+            else
+                --m_heldInPlace;
+        }
+        m_held -= int(m_groups.back().size());
+        m_groups.pop_back();
+    }
+    m_open = false;
+}
+
+void SaveBatch::landIfFull() {
+    if (!m_open && (m_held >= m_most || m_heldInPlace >= kHeldInPlace))
+        landHeld();
+}
+
+SaveBatch::Folder& SaveBatch::folderOf(const QByteArray& name) {
+    auto known = m_folders.find(name);
+    if (known == m_folders.end()) {
+        Folder folder;
+        folder.error = native::openFolder(name, folder.fd, folder.device);
+        known = m_folders.insert(name, folder);
+    }
+    return *known;
+}
+
+void SaveBatch::closeFolders() {
+    for (const Folder& folder : std::as_const(m_folders))
+        if (folder.fd >= 0)
+            native::closeFile(folder.fd);
+    m_folders.clear();
+    m_folderOrder.clear();
+}
+
+void SaveBatch::landHeld() {
+    // The data of every new file, in one sync of each file system they are on.
+    QHash<unsigned long long, int> synced; // the error of each file system's sync
     for (const Group& group : m_groups)
         for (const Save& save : group) {
             if (!save.prepared)
                 continue;
-            const QByteArray name = save.prepared->folderOfTarget();
-            if (folders.contains(name))
-                continue;
-            auto folder = std::make_shared<OpenFolder>();
-            folder->error = native::openFolder(name, folder->fd, folder->device);
-            folders.insert(name, folder);
+            const Folder& folder = folderOf(save.prepared->folderOfTarget());
+            if (folder.error == 0 && !synced.contains(folder.device))
+                synced.insert(folder.device, native::syncFileSystem(folder.fd) == 0 ? 0 : errno);
         }
-    // The data of every new file, in one sync of each file system they are on.
-    QHash<unsigned long long, int> synced; // the error of each file system's sync
-    for (const auto& folder : std::as_const(folders))
-        if (folder->error == 0 && !synced.contains(folder->device))
-            synced.insert(folder->device, native::syncFileSystem(folder->fd) == 0 ? 0 : errno);
 
-    QList<QByteArray> folderOrder;              // the folders files were renamed into, in turn
-    QHash<QByteArray, QStringList> renamedInto; // and the paths renamed into each
     for (Group& group : m_groups) {
         QStringList landed;
         for (std::size_t at = 0; at < group.size(); ++at) {
@@ -117,17 +136,18 @@ std::vector<FileRefusal> SaveBatch::commitAll() {
             bool wholeGroup = false; // the failure is no one file's, but the sync of them all
             if (save.prepared) {
                 const QByteArray folderName = save.prepared->folderOfTarget();
-                const auto& folder = folders.value(folderName);
-                const int error = folder->error != 0 ? folder->error : synced.value(folder->device);
+                Folder& folder = folderOf(folderName);
+                const int error = folder.error != 0 ? folder.error : synced.value(folder.device);
                 if (error != 0) {
                     failure = systemErrorText(error);
-                    wholeGroup = folder->error == 0;
+                    wholeGroup = folder.error == 0;
                 } else if (auto done = save.prepared->finishPrepared(); !done) {
                     failure = done.error();
                 } else {
-                    if (!renamedInto.contains(folderName))
-                        folderOrder.append(folderName);
-                    renamedInto[folderName].append(save.path);
+                    if (folder.renamed++ == 0)
+                        m_folderOrder.append(folderName);
+                    if (folder.firstRenamed.size() < kNamedInDoubt)
+                        folder.firstRenamed.append(save.path);
                 }
             } else if (auto done = save.land(); !done) {
                 failure = done.error();
@@ -147,26 +167,34 @@ std::vector<FileRefusal> SaveBatch::commitAll() {
                 // Nothing of the group landed: it is said of the file the others go with.
                 notLanded.prepend(save.path);
                 const QString last = notLanded.takeLast();
-                refused.push_back({last, failure + restOfGroup(notLanded, {})});
+                m_refused.push_back({last, failure + restOfGroup(notLanded, {})});
             } else {
-                refused.push_back({save.path, failure + restOfGroup(notLanded, landed)});
+                m_refused.push_back({save.path, failure + restOfGroup(notLanded, landed)});
             }
             break;
         }
     }
+    m_groups.clear();
+    m_held = 0;
+    m_heldInPlace = 0;
+}
+
+std::vector<FileRefusal> SaveBatch::commitAll() {
+    m_open = false;
+    landHeld();
     // Each folder once, so that the renames last. Every file is new by now: a failure is the
     // folder's.
-    for (const QByteArray& name : std::as_const(folderOrder)) {
-        const auto& folder = folders.value(name);
-        if (native::syncFolder(folder->fd) != 0) {
+    for (const QByteArray& name : std::as_const(m_folderOrder)) {
+        const Folder& folder = m_folders[name];
+        if (native::syncFolder(folder.fd) != 0) {
             const QString reason = systemErrorText(errno);
-            const QStringList& paths = renamedInto.value(name);
-            refused.push_back({QFileInfo(paths.constFirst()).path(),
-                               QStringLiteral("%1 when the folder was synced: %2 written, but may "
-                                              "not outlast a crash")
-                                   .arg(reason, filesInDoubt(paths))});
+            m_refused.push_back(
+                {QFileInfo(folder.firstRenamed.constFirst()).path(),
+                 QStringLiteral("%1 when the folder was synced: %2 written, but "
+                                "may not outlast a crash")
+                     .arg(reason, filesInDoubt(folder.firstRenamed, folder.renamed))});
         }
     }
-    m_groups.clear();
-    return refused;
+    closeFolders();
+    return std::exchange(m_refused, {});
 }

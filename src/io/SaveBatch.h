@@ -3,7 +3,10 @@
 #include "base/Expected.h"
 #include "io/FileRefusal.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,13 +19,26 @@ class SafeSave;
 // each is renamed over its target, and each folder is synced once. A crash at any moment leaves
 // every target old or new, as a save of each alone would.
 //
+// The batch holds at most heldFiles() prepared files: once it holds that many and no group is
+// open, it lands them (one sync, the renames) and takes the next ones, so that a command that
+// writes tens of thousands of files keeps the state of a thousand and leaves no more new files
+// beside their targets at a time. A file of a group written in place keeps its file open until
+// its turn, so the batch lands as soon as it holds kHeldInPlace of those: the files open stay
+// far below the process's limit. Each file still lands only whole and synced; the folders are
+// synced once, when the batch is committed.
+//
 // Files that belong together (a document and the pictures it shows) are a group: they land in
 // the order they were added, each only once every one before it has, so that the last (the
 // document) is never new beside an old or missing file of its own. A failure stops the group
-// where it happened and leaves the rest as they were.
+// where it happened and leaves the rest as they were. A group always lands in one turn.
 class SaveBatch {
 public:
-    SaveBatch();
+    // How many prepared files a batch holds before it lands them, and how many of them written
+    // in place (each with its file open).
+    static constexpr int kHeldFiles = 1000;
+    static constexpr int kHeldInPlace = 16;
+
+    explicit SaveBatch(int heldFiles = kHeldFiles);
     ~SaveBatch();
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
@@ -42,12 +58,17 @@ public:
     // Drops the open group's saves, whose old files stay (a part of it failed).
     void dropGroup();
 
-    // Commits every save added; the refusals. A failed sync of the data fails every save of its
-    // file system, which keep their old files; a failed rename fails its file. In a group the
-    // failure names the file that did not land and says what became of the others. A failed
-    // sync of a folder, once every file has landed, is said of the folder: the files are new,
-    // but may not outlast a crash. A save written in place outside a group is finished before
-    // it would be added, and is not.
+    int heldFiles() const { return m_most; }
+    // The prepared files that wait to land.
+    int held() const { return m_held; }
+
+    // Commits every save added; the refusals, those of the files landed before with them. A
+    // failed sync of the data fails every save of its file system that waited for it, which
+    // keep their old files; a failed rename fails its file. In a group the failure names the
+    // file that did not land and says what became of the others. A failed sync of a folder,
+    // once every file has landed, is said of the folder: the files are new, but may not outlast
+    // a crash. A save written in place outside a group is finished before it would be added,
+    // and is not.
     std::vector<FileRefusal> commitAll();
 
 private:
@@ -57,8 +78,29 @@ private:
         std::function<Expected<void, QString>()> land; // or committed at its turn
     };
     using Group = std::vector<Save>;
+    // A folder of the targets, open from the first file prepared for it to the commit (and
+    // closed by it).
+    struct Folder {
+        int fd = -1;
+        unsigned long long device = 0;
+        int error = 0;            // of the open
+        QStringList firstRenamed; // the first few paths renamed into it, for a message
+        qsizetype renamed = 0;    // how many were
+    };
     void append(Save save);
+    // Lands the groups held once there are enough of them.
+    void landIfFull();
+    // Syncs the data of the groups held, renames each over its target and notes the refusals.
+    void landHeld();
+    Folder& folderOf(const QByteArray& name);
+    void closeFolders();
 
     std::vector<Group> m_groups;
     bool m_open = false;
+    int m_most = kHeldFiles;
+    int m_held = 0;
+    int m_heldInPlace = 0;           // of those, saves written in place that wait for their turn
+    QList<QByteArray> m_folderOrder; // the folders files were renamed into, in turn
+    QHash<QByteArray, Folder> m_folders;
+    std::vector<FileRefusal> m_refused; // of the files landed so far
 };
