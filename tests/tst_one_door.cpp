@@ -10,6 +10,7 @@
 #include "commandline/CommandOptions.h"
 #include "commandline/CommandRun.h"
 #include "io/FileLayer.h"
+#include "io/SaveBatch.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -164,24 +165,36 @@ private slots:
     }
 
     // Of two inputs whose outputs under -d would land on one file (one name from two folders,
-    // two names of one file, a link to another output, one entry of an image in two cases),
-    // the first is written and the later one refused with the output it would have replaced,
-    // as the first wrote it; nothing else is written, and the inputs stay as they were.
+    // over an old file or not, two names of one file, a link to another output, one entry of an
+    // image in two cases), the first is written and the later one refused with the output it
+    // would have replaced, as the first wrote it; nothing else is written, and the inputs stay
+    // as they were. So it is when more files than a batch holds come between them, and the
+    // first has landed (its old file replaced by another) before the later one is checked.
     void twoOutputsOfOneFileAreNotBothWritten_data() {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("outputSuffix");
         QTest::addColumn<QString>("landing");
+        QTest::addColumn<int>("between"); // the inputs between the two
+        const QStringList landings = {
+            "one name from two folders", "one name from two folders, over an old file",
+            "two names of one file", "a symbolic link to the other output",
+            "one entry of an image in two cases"};
         for (const TableCommand& command : tableCommands()) {
             if (!command.eachToFolder)
                 continue;
-            for (const char* landing :
-                 {"one name from two folders", "two names of one file",
-                  "a symbolic link to the other output", "one entry of an image in two cases"})
-                QTest::addRow("%s, %s", command.row, landing)
+            for (const QString& landing : landings)
+                QTest::addRow("%s, %s", command.row, qPrintable(landing))
                     << command.words << command.input << command.suffix << command.outputSuffix
-                    << QString(landing);
+                    << landing << 0;
+            // The two kinds that write -d through a batch, with a batch's worth of files
+            // between; an image holds fewer.
+            if (command.words.constFirst() == "--copy" || command.row == QString("document"))
+                for (const QString& landing : landings.mid(0, 4))
+                    QTest::addRow("%s, %s, a batch apart", command.row, qPrintable(landing))
+                        << command.words << command.input << command.suffix << command.outputSuffix
+                        << landing << SaveBatch::kHeldFiles;
         }
     }
     void twoOutputsOfOneFileAreNotBothWritten() {
@@ -190,15 +203,18 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, outputSuffix);
         QFETCH(QString, landing);
+        QFETCH(int, between);
         const QString kept = outputSuffix.isEmpty() ? suffix : outputSuffix;
         QString into = "out";
         QStringList inputs;
         QString first, refused; // the outputs of the first input and of the refused one
         QVERIFY(QDir().mkpath(at("out")));
         QVERIFY(QDir().mkpath(at("old")));
-        if (landing == "one name from two folders") {
+        if (landing.startsWith("one name from two folders")) {
             inputs = {"a" + suffix, "old/a" + suffix};
             first = refused = "out/a" + kept;
+            if (landing.endsWith("over an old file"))
+                QVERIFY(writeFile(at(first), "an old output"));
         } else if (landing == "two names of one file") {
             inputs = {"a" + suffix, "b" + suffix};
             QVERIFY(writeFile(at("out/a" + kept), "an old output"));
@@ -224,20 +240,33 @@ private slots:
         // The output of the first input alone, as the command writes it to standard output.
         const Run alone = textconvert(words + QStringList{inputs[0]}, {}, tree.path());
         QCOMPARE(alone.status, 0);
+        // What the first says alone (a document's warnings), and each input between.
+        QString said = QString::fromLocal8Bit(alone.err);
+        QStringList others; // the outputs of the inputs between
+        if (between > 0)
+            QVERIFY(QDir().mkpath(at("many")));
+        for (int i = 0; i < between; ++i) {
+            const QString name = QStringLiteral("many/%1").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY(writeFile(at(name + suffix), input));
+            inputs.insert(1 + i, name + suffix);
+            others << "out/" + name.mid(5) + kept;
+            said += QString::fromLocal8Bit(alone.err).replace(inputs[0], name + suffix);
+        }
         const auto before = everythingUnder(tree.path());
 
         const Run run = textconvert(words + QStringList{"-d", into} + inputs, {}, tree.path());
         QCOMPARE(run.status, 1);
-        // What the first says alone (a document's warnings), then the refusal.
+        // Then the refusal.
         QCOMPARE(QString::fromLocal8Bit(run.err),
-                 QString::fromLocal8Bit(alone.err) +
-                     QString("textconvert: %1: Not written: %2 is already the output of %3\n")
-                         .arg(inputs[1], first, inputs[0]));
+                 said + QString("textconvert: %1: Not written: %2 is already the output of %3\n")
+                            .arg(inputs.constLast(), first, inputs[0]));
         QCOMPARE(textconvert({"--copy", first}, {}, tree.path()).out, alone.out);
         auto after = everythingUnder(tree.path());
         for (const QString& name : inputs)
             QCOMPARE(after.value(name), before.value(name));
-        // Only the first output changed, its links with it.
+        // Only the first output changed, its links with it, beside the outputs between.
+        for (const QString& other : std::as_const(others))
+            QCOMPARE(after.take(other), alone.out);
         const QString firstFile = into == "out" ? first : "disk.d64";
         after.remove(firstFile);
         auto expected = before;
