@@ -120,7 +120,6 @@ bool CommandDoor::opens(const ClosedStreams& closed) {
     // Output appended onto an input would be read again, without end.
     const auto out = writesStandardOutput ? identityOf(STDOUT_FILENO) : std::nullopt;
     const QStringList all = inputs();
-    m_inputFiles.reserve(size_t(all.size()));
     QSet<std::pair<unsigned long long, unsigned long long>> images;
     for (int input = 0; input < all.size(); ++input) {
         const auto file = inputFileOf(all[input]);
@@ -133,7 +132,7 @@ bool CommandDoor::opens(const ClosedStreams& closed) {
         if (!image || !images.contains({file->identity.device, file->identity.node})) {
             if (image)
                 images.insert({file->identity.device, file->identity.node});
-            m_inputFiles.push_back({file->identity, input, image});
+            m_inputFiles.push_back({file->identity.device, file->identity.node, input, image});
         }
     }
     std::stable_sort(m_inputFiles.begin(), m_inputFiles.end());
@@ -143,7 +142,8 @@ bool CommandDoor::opens(const ClosedStreams& closed) {
 std::pair<std::vector<CommandDoor::InputFile>::const_iterator,
           std::vector<CommandDoor::InputFile>::const_iterator>
 CommandDoor::inputFilesOf(const FileIdentity& identity) const {
-    return std::equal_range(m_inputFiles.cbegin(), m_inputFiles.cend(), InputFile{identity});
+    return std::equal_range(m_inputFiles.cbegin(), m_inputFiles.cend(),
+                            InputFile{identity.device, identity.node});
 }
 
 Location CommandDoor::placeOf(const QString& path) {
@@ -201,7 +201,7 @@ Expected<Location, FileRefusal> CommandDoor::listedPlaceOf(const Location& where
 }
 
 const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& image) {
-    const std::pair key(image.identity.device, image.identity.node);
+    const std::pair key(image.device, image.node);
     if (const auto known = m_entriesRead.constFind(key); known != m_entriesRead.cend())
         return *known;
     const QStringList all = inputs();
@@ -214,7 +214,7 @@ const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& im
         if (!where.inDiskImage())
             continue;
         const auto file = m_imageFiles.constFind(where.path());
-        if (file == m_imageFiles.cend() || !*file || !((*file)->identity == image.identity))
+        if (file == m_imageFiles.cend() || !*file || !(image == (*file)->identity))
             continue;
         const auto found =
             read.byIndex ? opened.listing->container->find(where.name()) : unexpected(QString());

@@ -112,13 +112,15 @@ private:
     // A file the inputs are read from, kept for the check of every output: one an input names,
     // or an image inputs name entries of (once for all of them).
     struct InputFile {
-        FileIdentity identity;
-        int input = 0;      // the first input that reads it
-        bool image = false; // its entries are read
+        unsigned long long device = 0, node = 0; // its identity
+        int input = 0;                           // the first input that reads it
+        bool image = false;                      // its entries are read
+        bool operator==(const FileIdentity& identity) const {
+            return device == identity.device && node == identity.node;
+        }
         // In the order of their identity, which one search finds them by.
         bool operator<(const InputFile& other) const {
-            return std::pair(identity.device, identity.node) <
-                   std::pair(other.identity.device, other.identity.node);
+            return std::pair(device, node) < std::pair(other.device, other.node);
         }
     };
     // The input files of that identity.
