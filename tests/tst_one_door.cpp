@@ -188,13 +188,15 @@ private slots:
                 QTest::addRow("%s, %s", command.row, qPrintable(landing))
                     << command.words << command.input << command.suffix << command.outputSuffix
                     << landing << 0;
-            // The two kinds that write -d through a batch, with a batch's worth of files
-            // between; an image holds fewer.
-            if (command.words.constFirst() == "--copy" || command.row == QString("document"))
-                for (const QString& landing : landings.mid(0, 4))
-                    QTest::addRow("%s, %s, a batch apart", command.row, qPrintable(landing))
-                        << command.words << command.input << command.suffix << command.outputSuffix
-                        << landing << SaveBatch::kHeldFiles;
+            // A batch's worth of files between, for a stream (an image holds fewer) and, with an
+            // old file replaced, for a document, whose files land in groups.
+            const QStringList apart = command.words.constFirst() == "--copy" ? landings.mid(0, 4)
+                                      : command.row == QString("document")   ? landings.mid(1, 1)
+                                                                             : QStringList();
+            for (const QString& landing : apart)
+                QTest::addRow("%s, %s, a batch apart", command.row, qPrintable(landing))
+                    << command.words << command.input << command.suffix << command.outputSuffix
+                    << landing << SaveBatch::kHeldFiles;
         }
     }
     void twoOutputsOfOneFileAreNotBothWritten() {

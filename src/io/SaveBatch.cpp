@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -45,32 +45,30 @@ QString filesInDoubt(const QStringList& first, qsizetype count) {
 }
 } // namespace
 
-SaveBatch::SaveBatch(int heldFiles) : m_most(std::max(1, heldFiles)) {}
+SaveBatch::SaveBatch() = default;
 
 SaveBatch::~SaveBatch() {
     closeFolders();
 }
 
 void SaveBatch::append(Save save) {
-    if (!m_open || m_groups.empty())
-        m_groups.emplace_back();
-    m_heldInPlace += save.prepared ? 0 : 1;
-    m_groups.back().push_back(std::move(save));
-    ++m_held;
+    save.startsGroup = !m_open || m_saves.size() == m_groupStart;
+    m_heldInPlace += save.land ? 1 : 0;
+    m_saves.push_back(std::move(save));
     if (!m_open)
         landIfFull();
 }
 
 void SaveBatch::add(const QString& path, std::unique_ptr<SafeSave> save) {
-    append({path, std::move(save), {}});
+    append({path, save->takePrepared(), {}});
 }
 
 void SaveBatch::addInTurn(const QString& path, std::function<Expected<void, QString>()> land) {
-    append({path, nullptr, std::move(land)});
+    append({path, {}, std::move(land)});
 }
 
 void SaveBatch::beginGroup() {
-    m_groups.emplace_back();
+    m_groupStart = m_saves.size();
     m_open = true;
 }
 
@@ -80,21 +78,17 @@ void SaveBatch::endGroup() {
 }
 
 void SaveBatch::dropGroup() {
-    if (m_open && !m_groups.empty()) {
-        for (Save& save : m_groups.back()) {
-            if (save.prepared)
-                save.prepared->cancel();
-            else
-                --m_heldInPlace;
-        }
-        m_held -= int(m_groups.back().size());
-        m_groups.pop_back();
+    if (m_open) {
+        // Each new file is removed as it goes; a step not taken drops its save.
+        for (std::size_t at = m_groupStart; at < m_saves.size(); ++at)
+            m_heldInPlace -= m_saves[at].land ? 1 : 0;
+        m_saves.erase(m_saves.begin() + std::ptrdiff_t(m_groupStart), m_saves.end());
     }
     m_open = false;
 }
 
 void SaveBatch::landIfFull() {
-    if (!m_open && (m_held >= m_most || m_heldInPlace >= kHeldInPlace))
+    if (!m_open && (m_saves.size() >= std::size_t(kHeldFiles) || m_heldInPlace >= kHeldInPlace))
         landHeld();
 }
 
@@ -118,65 +112,72 @@ void SaveBatch::closeFolders() {
 
 void SaveBatch::landHeld() {
     // The data of every new file, in one sync of each file system they are on.
-    QHash<unsigned long long, int> synced; // the error of each file system's sync
-    for (const Group& group : m_groups)
-        for (const Save& save : group) {
-            if (!save.prepared)
-                continue;
-            const Folder& folder = folderOf(save.prepared->folderOfTarget());
-            if (folder.error == 0 && !synced.contains(folder.device))
-                synced.insert(folder.device, native::syncFileSystem(folder.fd) == 0 ? 0 : errno);
-        }
-
-    for (Group& group : m_groups) {
-        QStringList landed;
-        for (std::size_t at = 0; at < group.size(); ++at) {
-            Save& save = group[at];
-            QString failure;
-            bool wholeGroup = false; // the failure is no one file's, but the sync of them all
-            if (save.prepared) {
-                const QByteArray folderName = save.prepared->folderOfTarget();
-                Folder& folder = folderOf(folderName);
-                const int error = folder.error != 0 ? folder.error : synced.value(folder.device);
-                if (error != 0) {
-                    failure = systemErrorText(error);
-                    wholeGroup = folder.error == 0;
-                } else if (auto done = save.prepared->finishPrepared(); !done) {
-                    failure = done.error();
-                } else {
-                    if (folder.renamed++ == 0)
-                        m_folderOrder.append(folderName);
-                    if (folder.firstRenamed.size() < kNamedInDoubt)
-                        folder.firstRenamed.append(save.path);
-                }
-            } else if (auto done = save.land(); !done) {
-                failure = done.error();
-            }
-            if (failure.isEmpty()) {
-                landed << save.path;
-                continue;
-            }
-            // The rest of the group stays as it was.
-            QStringList notLanded;
-            for (std::size_t later = at + 1; later < group.size(); ++later) {
-                notLanded << group[later].path;
-                if (group[later].prepared)
-                    group[later].prepared->cancel();
-            }
-            if (wholeGroup && landed.isEmpty() && !notLanded.isEmpty()) {
-                // Nothing of the group landed: it is said of the file the others go with.
-                notLanded.prepend(save.path);
-                const QString last = notLanded.takeLast();
-                m_refused.push_back({last, failure + restOfGroup(notLanded, {})});
-            } else {
-                m_refused.push_back({save.path, failure + restOfGroup(notLanded, landed)});
-            }
-            break;
-        }
+    Synced synced; // the error of each file system's sync
+    for (const Save& save : m_saves) {
+        if (!save.prepared.pending())
+            continue;
+        const Folder& folder = folderOf(save.prepared.folderOfTarget());
+        if (folder.error == 0 && !synced.contains(folder.device))
+            synced.insert(folder.device, native::syncFileSystem(folder.fd) == 0 ? 0 : errno);
     }
-    m_groups.clear();
-    m_held = 0;
+    for (std::size_t first = 0; first < m_saves.size();) {
+        std::size_t end = first + 1;
+        while (end < m_saves.size() && !m_saves[end].startsGroup)
+            ++end;
+        landGroup(first, end, synced);
+        first = end;
+    }
+    m_saves.clear();
+    m_groupStart = 0;
     m_heldInPlace = 0;
+}
+
+void SaveBatch::landGroup(std::size_t first, std::size_t end, const Synced& synced) {
+    QStringList landed;
+    for (std::size_t at = first; at < end; ++at) {
+        Save& save = m_saves[at];
+        QString failure;
+        bool wholeGroup = false; // the failure is no one file's, but the sync of them all
+        if (save.prepared.pending()) {
+            const QByteArray folderName = save.prepared.folderOfTarget();
+            Folder& folder = folderOf(folderName);
+            const int error = folder.error != 0 ? folder.error : synced.value(folder.device);
+            if (error != 0) {
+                failure = systemErrorText(error);
+                wholeGroup = folder.error == 0;
+                save.prepared.drop();
+            } else if (auto done = save.prepared.land(); !done) {
+                failure = done.error();
+            } else {
+                if (folder.renamed++ == 0)
+                    m_folderOrder.append(folderName);
+                if (folder.firstRenamed.size() < kNamedInDoubt)
+                    folder.firstRenamed.append(save.path);
+            }
+        } else if (save.land) {
+            if (auto done = save.land(); !done)
+                failure = done.error();
+        }
+        if (failure.isEmpty()) {
+            landed << save.path;
+            continue;
+        }
+        // The rest of the group stays as it was.
+        QStringList notLanded;
+        for (std::size_t later = at + 1; later < end; ++later) {
+            notLanded << m_saves[later].path;
+            m_saves[later].prepared.drop();
+        }
+        if (wholeGroup && landed.isEmpty() && !notLanded.isEmpty()) {
+            // Nothing of the group landed: it is said of the file the others go with.
+            notLanded.prepend(save.path);
+            const QString last = notLanded.takeLast();
+            m_refused.push_back({last, failure + restOfGroup(notLanded, {})});
+        } else {
+            m_refused.push_back({save.path, failure + restOfGroup(notLanded, landed)});
+        }
+        return;
+    }
 }
 
 std::vector<FileRefusal> SaveBatch::commitAll() {
