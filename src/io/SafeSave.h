@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class PreparedSave;
+
 // Writes a file so that it either holds every byte written and is committed, or stays exactly as
 // it was: same bytes, mode, owner and links. The new content goes to a temporary file beside the
 // target, which replaces it only after every write, the flush and the sync succeeded; the old
@@ -27,8 +29,6 @@
 //
 // A symbolic link is followed to the file it names. A target that exists and is not a regular
 // file, or has no write permission bit, is refused whoever runs the program.
-class PreparedSave;
-
 class SafeSave {
 public:
     SafeSave() = default;
