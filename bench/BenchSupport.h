@@ -53,4 +53,18 @@ inline void typeLetter(QWidget* widget) {
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// The offscreen platform warns at each window raised or sized by its hints ("This plugin does
+// not support raise()"): dropped, so that a benchmark prints its figures only; any other message
+// still shows.
+inline void dropOffscreenPlatformWarnings() {
+    static QtMessageHandler next = nullptr;
+    next = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtWarningMsg &&
+                message.startsWith(QLatin1String("This plugin does not support ")))
+                return;
+            next(type, context, message);
+        });
+}
+
 } // namespace bench

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reading a 60-page geoWrite document (made by --make-document from 60 pages of 5,000
-# characters, with bold and italic) with "textconvert --document" as text, Markdown and HTML,
+# characters, with bold and italic) with "textconvert --document" as text, Markdown and HTML
+# (laid out on its pages as the drawn pages are),
 # beside "textconvert --copy" of the same CVT file's bytes, in one run, alternating, on tmpfs.
-# Prints the median wall time of each and its ratio to the copy (the goal: at most 3).
+# Prints the median wall time of each and its ratio to the copy (the goal: at most 2 for each).
 # Usage: bench/bench_document_command_line.sh [textconvert binary] [runs]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -54,6 +55,8 @@ printf '%-10s %10s %10s\n' command "median s" ratio
 copy="$(median "${times[copy]}")"
 for name in "${order[@]}"; do
     t="$(median "${times[$name]}")"
-    printf '%-10s %10.4f %10.2f  (beside copy)\n' "$name" "$(awk -v t="$t" 'BEGIN {print t / 1e6}')" \
-        "$(awk -v a="$t" -v b="$copy" 'BEGIN {print (b > 0 ? a / b : 0)}')"
+    goal="(goal: at most 2)"
+    [[ $name == copy ]] && goal=""
+    printf '%-10s %10.4f %10.2f  %s\n' "$name" "$(awk -v t="$t" 'BEGIN {print t / 1e6}')" \
+        "$(awk -v a="$t" -v b="$copy" 'BEGIN {print (b > 0 ? a / b : 0)}')" "$goal"
 done

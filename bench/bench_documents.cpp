@@ -1,5 +1,6 @@
 // Reading a 60-page geoWrite document into the page model (with the German letters fixed and
-// told from the text), and its plain text out, beside the "<<<" rule on the same bytes taken
+// told from the text), its plain text and Markdown out, its layout on pages and its HTML from
+// that layout, beside the "<<<" rule on the same bytes taken
 // as one SEQ file's worth: the whole-text function and the stream rule with LF line ends, as a
 // SEQ file is read. Best of 9, no window.
 #include "BenchSupport.h"
@@ -48,6 +49,11 @@ int main() {
     const double readAutomatic = bench::bestMs(9, [&] { (void)geowrite::read(*made); });
     const Document document = *geowrite::read(*made, GermanLetters::No);
     const double text = bench::bestMs(9, [&] { (void)plainTextOf(document); });
+    const double markdown = bench::bestMs(9, [&] { (void)markdownOf(document); });
+    const FontBook fonts;
+    const double laidOut = bench::bestMs(9, [&] { (void)layout::layOut(document, fonts); });
+    const double html =
+        bench::bestMs(9, [&] { (void)htmlOf(document, fonts, QStringLiteral("letter")); });
     std::printf("%d pages, %lld bytes\n", pages, static_cast<long long>(seq.size()));
     std::printf("%-34s %10s %10s\n", "", "ms", "/ <<<");
     std::printf("%-34s %10.3f %10.2f\n", "<<< on the bytes", rule, 1.0);
@@ -56,5 +62,8 @@ int main() {
     std::printf("%-34s %10.3f %10.2f\n", "geoWrite read, German told", readAutomatic,
                 readAutomatic / rule);
     std::printf("%-34s %10.3f %10.2f\n", "plain text of the model", text, text / rule);
+    std::printf("%-34s %10.3f %10.2f\n", "Markdown of the model", markdown, markdown / rule);
+    std::printf("%-34s %10.3f %10.2f\n", "the model laid out on pages", laidOut, laidOut / rule);
+    std::printf("%-34s %10.3f %10.2f\n", "HTML, laid out a page at a time", html, html / rule);
     return 0;
 }

@@ -1,4 +1,8 @@
 // Large panes and big folders, each beside its floor in the same run:
+//  - right after loading 16 MiB into a pane, Ctrl+End, a run of PgDn from the start, a run of
+//    PgUp from the end and the scroll bar dragged to the end, each to its repaint, beside the
+//    same once every line of the pane is laid out; for lines that fit the pane and for lines
+//    that wrap; goal 50 ms, reached without laying out the whole text;
 //  - a key typed at the start, middle and end of a wrapped 16 MiB pane, to its repaint, beside
 //    the same key in a bare QsciScintilla holding the same bytes unwrapped; goal one 16.7 ms
 //    frame;
@@ -26,6 +30,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
@@ -65,6 +70,162 @@ QByteArray document(qsizetype size) {
     QByteArray text = line.repeated(size / line.size() + 1);
     text.truncate(size);
     return text;
+}
+
+// Paragraphs of words, each some 300 bytes and CR LF: every line wraps in a pane.
+QByteArray paragraphs(qsizetype size) {
+    static const char* const words[] = {"commodore",  "screen", "petscii", "the",      "of",
+                                        "conversion", "a",      "letters", "graphics", "disk"};
+    QByteArray text;
+    text.reserve(size + 400);
+    for (int i = 0; text.size() < size; ++i) {
+        QByteArray line;
+        for (int w = i; line.size() < 300; w = w * 7 + 3)
+            line += QByteArray(words[unsigned(w) % 10]) + ' ';
+        text += line + "\r\n";
+    }
+    text.truncate(size);
+    return text;
+}
+
+void press(QWidget* pane, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(pane, &event);
+}
+
+// Whether the pane shows its last byte, and whether its lines are wrapped all through: a line
+// in the middle of the text that wraps takes more than one line of the screen once laid out.
+bool showsEnd(BytePane* pane) {
+    const long y = pane->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                                       long(pane->byteLength()));
+    const long height = pane->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+    const long lines = pane->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    return y >= 0 && y + height <= lines * height;
+}
+
+bool middleLaidOut(BytePane* pane) {
+    const unsigned long middle =
+        (unsigned long)pane->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) / 2;
+    const long shown = pane->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, middle + 1) -
+                       pane->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, middle);
+    return shown == pane->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, middle);
+}
+
+// The bytes loaded and shown once, as opening a file leaves them; laid out, every line wrapped
+// first, as the program's idle time leaves them in the end. Gives what laying out took, in ms.
+double load(BytePane* pane, const QByteArray& text, bool laidOut) {
+    pane->setBytes(text);
+    pane->viewport()->repaint();
+    if (!laidOut)
+        return 0;
+    // Scintilla's own command to the end lays out every line before it moves: what Ctrl+End
+    // cost before the pane made its caret keys.
+    const double took = ms([&] {
+        pane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        pane->viewport()->repaint();
+    });
+    pane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+    pane->viewport()->repaint();
+    return took;
+}
+
+struct Action {
+    const char* name;
+    bool toTheEnd; // the action ends with the text's end shown
+    // What it costs, and the longest single step of it, in ms.
+    std::function<std::pair<double, double>(BytePane*)> run;
+};
+
+std::pair<double, double> once(const std::function<void()>& step) {
+    const double t = ms(step);
+    return {t, t};
+}
+
+std::pair<double, double> steps(int count, const std::function<void()>& step) {
+    double total = 0, longest = 0;
+    for (int i = 0; i < count; ++i) {
+        const double t = ms(step);
+        total += t;
+        longest = std::max(longest, t);
+    }
+    return {total, longest};
+}
+
+void benchJumps(BytePane* pane) {
+    const std::vector<Action> actions = {
+        {"Ctrl+End", true,
+         [](BytePane* p) {
+             return once([&] {
+                 press(p, Qt::Key_End, Qt::ControlModifier);
+                 p->viewport()->repaint();
+             });
+         }},
+        {"100 PgDn from the start", false,
+         [](BytePane* p) {
+             return steps(100, [&] {
+                 press(p, Qt::Key_PageDown);
+                 p->viewport()->repaint();
+             });
+         }},
+        {"Ctrl+End, 100 PgUp", false,
+         [](BytePane* p) {
+             press(p, Qt::Key_End, Qt::ControlModifier);
+             p->viewport()->repaint();
+             return steps(100, [&] {
+                 press(p, Qt::Key_PageUp);
+                 p->viewport()->repaint();
+             });
+         }},
+        {"Ctrl+End, 20 Up, Home, Left", false,
+         [](BytePane* p) {
+             press(p, Qt::Key_End, Qt::ControlModifier);
+             p->viewport()->repaint();
+             return steps(22, [&, i = 0]() mutable {
+                 press(p, i < 20 ? Qt::Key_Up : i == 20 ? Qt::Key_Home : Qt::Key_Left);
+                 ++i;
+                 p->viewport()->repaint();
+             });
+         }},
+        {"scroll bar dragged to the end", true,
+         [](BytePane* p) {
+             return once([&] {
+                 QScrollBar* bar = p->verticalScrollBar();
+                 bar->setSliderDown(true);
+                 bar->setSliderPosition(bar->maximum());
+                 bar->setSliderDown(false);
+                 // The pane's answer to the move, not the idle time's wrapping.
+                 QCoreApplication::sendPostedEvents();
+                 p->viewport()->repaint();
+             });
+         }},
+    };
+    const std::pair<const char*, QByteArray> texts[] = {
+        {"lines that fit", document(kSixteenMiB)}, {"lines that wrap", paragraphs(kSixteenMiB)}};
+    std::printf("right after loading 16 MiB, to the repaint, ms: beside the same once every line "
+                "is laid out; goal 50 ms a step, the whole text not laid out first\n");
+    std::printf("%-16s %-30s %10s %10s %10s %7s  %-4s %s\n", "text", "action", "after load",
+                "longest", "laid out", "ratio", "goal", "end shown, text laid out first");
+    for (const auto& [textName, text] : texts) {
+        // Only a text whose lines wrap tells a line laid out from one that is not.
+        const bool wraps = &text == &texts[1].second;
+        for (const Action& action : actions) {
+            load(pane, text, false);
+            const auto [after, longest] = action.run(pane);
+            const char* shown = !action.toTheEnd ? "-" : showsEnd(pane) ? "yes" : "NO";
+            const char* laidOutFirst = !wraps ? "-" : middleLaidOut(pane) ? "YES" : "no";
+            const double layout = load(pane, text, true);
+            const double floor = action.run(pane).first;
+            std::printf("%-16s %-30s %10.2f %10.2f %10.2f %7.2f  %-4s %s, %s\n", textName,
+                        action.name, after, longest, floor, after / floor,
+                        longest <= 50 ? "met" : "NOT", shown, laidOutFirst);
+            if (&action == &actions.front())
+                std::printf("%-16s %-30s %10.2f  (Scintilla's own: every line laid out first)\n",
+                            textName, "Ctrl+End before", layout);
+            std::fflush(stdout);
+        }
+    }
+    pane->clearBytes();
+    std::printf("\n");
 }
 
 void typeKey(QsciScintilla* pane) {
@@ -136,6 +297,7 @@ void fill(const QString& folder, int count, bool folders) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bench::dropOffscreenPlatformWarnings();
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--memory")
         return memoryChild(QByteArray(argv[2]) == "program");
@@ -145,6 +307,8 @@ int main(int argc, char* argv[]) {
 
     frmTextConvert window(fileLayer);
     waitUntilShown(window);
+
+    benchJumps(window.txtLeftPane);
 
     // Typing.
     const QByteArray text = document(kSixteenMiB);
@@ -156,13 +320,7 @@ int main(int argc, char* argv[]) {
     bare->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()),
                         text.constData());
     waitUntilShown(bareWindow);
-    // The first trip to the end wraps every line above it: the one long wait left.
-    const double toEnd = ms([&] {
-        window.txtLeftPane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-        window.txtLeftPane->viewport()->repaint();
-    });
-    window.txtLeftPane->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
-    std::printf("Ctrl+End right after loading 16 MiB: %.0f ms\n\n", toEnd);
+    window.txtLeftPane->viewport()->repaint();
     std::printf("a key to its repaint, 16 MiB pane, ms (median of 15):\n");
     std::printf("%-8s %12s %12s\n", "caret", "program", "bare");
     for (const auto& [name, share] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {

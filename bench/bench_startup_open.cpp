@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -199,8 +198,7 @@ void benchOpen(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns at every raise(); the figures matter here.
-    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    bench::dropOffscreenPlatformWarnings();
     if (argc > 1 && QByteArray(argv[1]) == "child-program")
         return runChild(argc, argv, true);
     if (argc > 1 && QByteArray(argv[1]) == "child-bare")

@@ -32,6 +32,9 @@ if(TEXTCONVERT_WINDOWS_QSCINTILLA)
     list(APPEND CMAKE_FIND_ROOT_PATH ${TEXTCONVERT_WINDOWS_QSCINTILLA})
     list(APPEND CMAKE_PREFIX_PATH ${TEXTCONVERT_WINDOWS_QSCINTILLA})
 endif()
+# zlib is linked into the program itself: a zlib1.dll beside it would not be loaded under Wine,
+# whose own DLLs load Wine's copy by that name first (Qt for Windows carries its own zlib too).
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

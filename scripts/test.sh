@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. the normal build (warnings as errors) and all its tests, on the offscreen platform;
-#   2. the same build with AddressSanitizer and UndefinedBehaviorSanitizer, and all tests again;
-#   3. the libFuzzer targets, each for FUZZ_SECONDS (default 20), where clang is present.
+#   2. the Debian package, built, installed on this machine, run and purged, where the package
+#      tools are present and the run is root (tests/package_check.sh; skipped with the reason
+#      where not);
+#   3. the Windows zip and installer, built and checked under Wine, where mingw-w64, Wine, NSIS
+#      and a Qt built for Windows are present (scripts/windows.sh --package-check; skipped with
+#      the reason where not: scripts/windows.sh sets them up);
+#   4. the same build with AddressSanitizer and UndefinedBehaviorSanitizer, and all tests again;
+#   5. the libFuzzer targets, each for FUZZ_SECONDS (default 20), where clang is present.
 # Any failure, sanitizer report or leak fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,9 +16,10 @@ WITH_CLANG=1 "$root/scripts/setup.sh"
 jobs="$(nproc)"
 
 # The three builds take about 2.4 GB (1.4 GB of it the sanitizer build, whose test programs each
-# hold the instrumented layers). Say so at the start rather than let a full disk stop a compiler
-# or the linker halfway; what the builds already hold counts as room.
-need_mb=3000
+# hold the instrumented layers), and the package's build 800 MB more while it runs. Say so at the
+# start rather than let a full disk stop a compiler or the linker halfway; what the builds already
+# hold counts as room.
+need_mb=3800
 free_mb="$(df -Pm "$root" | awk 'NR == 2 { print $4 }')"
 held_mb="$({ du -smc "$root/build" "$root/build-asan" "$root/build-fuzz" 2>/dev/null || true; } |
            tail -1 | cut -f1)"
@@ -25,6 +32,19 @@ fi
 echo "== tests"
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
+
+echo "== the Debian package"
+# Alone, after the tests: it installs into the machine's own /usr for a moment.
+package_status=0
+bash "$root/tests/package_check.sh" "$root/build-debian" "$root/build/textconvert" ||
+    package_status=$?
+[ "$package_status" = 0 ] || [ "$package_status" = 77 ] || exit "$package_status"
+
+echo "== the Windows zip and installer"
+windows_status=0
+TEXTCONVERT_LINUX_BUILD="$root/build" "$root/scripts/windows.sh" --package-check \
+    "$root/build-windows" || windows_status=$?
+[ "$windows_status" = 0 ] || [ "$windows_status" = 77 ] || exit "$windows_status"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # No benchmark runs here: under the sanitizers they would measure the sanitizers.

@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
-# Cross-builds the program and its tests for 64-bit Windows with mingw-w64 on Debian 12.
-#   scripts/windows.sh [BUILD-FOLDER]           build (default: build-windows in the checkout)
-#   scripts/windows.sh --check [BUILD-FOLDER]   build, then run the tests under Wine
+# Cross-builds the program and its tests for 64-bit Windows with mingw-w64 on Debian 12, and packs
+# dist/textconvert-VERSION-windows-x86_64.zip and its installer, -setup.exe, beside the source
+# archive (scripts/source-tarball.sh).
+#   scripts/windows.sh [BUILD-FOLDER]                  build and pack (default: build-windows)
+#   scripts/windows.sh --check [BUILD-FOLDER]          then run every test under Wine and check
+#                                                      the zip and the installer as a user has them
+#   scripts/windows.sh --package-check [BUILD-FOLDER]  build the program alone, pack and check the
+#                                                      zip and the installer; where a tool or the
+#                                                      cached Qt is missing it installs and builds
+#                                                      nothing and ends with status 77, saying why
 # Qt (Core, Gui, Widgets, Test) and QScintilla are built from Debian's own sources once, into a
 # cache outside the checkout (TEXTCONVERT_WINDOWS_CACHE, default ~/.cache/textconvert-windows),
 # keyed by Debian's Qt version, which the host's moc and rcc must match, and by a hash of the
-# recipe below; a later run finds them there and builds only the program.
+# recipe below; a later run finds them there and builds only the program. JOBS sets the number of
+# compile jobs (default: the machine's processors).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-check=0
-if [ "${1:-}" = --check ]; then
-    check=1
-    shift
-fi
+mode=build
+case "${1:-}" in
+    --check) mode=check; shift ;;
+    --package-check) mode="package-check"; shift ;;
+esac
 case "${1:-}" in
     -*)
-        echo "usage: $0 [--check] [BUILD-FOLDER]" >&2
+        echo "usage: $0 [--check | --package-check] [BUILD-FOLDER]" >&2
         exit 2
         ;;
 esac
-build="${1:-$root/build-windows}"
+build="$(realpath -m "${1:-$root/build-windows}")"
 cache="${TEXTCONVERT_WINDOWS_CACHE:-$HOME/.cache/textconvert-windows}"
 export TEXTCONVERT_WINDOWS_CACHE="$cache"
-# The machine is shared: at most eight jobs, niced.
 toolchain="$root/cmake/mingw-w64-toolchain.cmake"
 
 say() { echo "windows.sh: $*"; }
@@ -31,31 +38,40 @@ fail() {
     echo "windows.sh: $*" >&2
     exit 1
 }
+skip() {
+    echo "windows.sh: skipped: $*"
+    exit 77
+}
 
-jobs="${TEXTCONVERT_WINDOWS_JOBS:-8}"
+# As many compile jobs as the machine has processors, or JOBS; niced, the machine may be shared.
+jobs="${JOBS:-$(nproc)}"
 case "$jobs" in
-    '' | *[!0-9]* | 0) fail "TEXTCONVERT_WINDOWS_JOBS must be a number of jobs, not '$jobs'" ;;
+    '' | *[!0-9]* | 0) fail "JOBS must be a number of jobs, not '$jobs'" ;;
 esac
-if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
-installMissing() {
-    local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-                    libz-mingw-w64-dev libz-mingw-w64 wine wine64 dpkg-dev cmake ninja-build zip unzip
-                    fonts-sixtyfour fonts-unifont
-                    qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
-    local missing=() p
+# What the cross build, the packing and the checks need: the compilers, mingw's zlib, Wine, NSIS,
+# the faces the zip carries and the host's Qt tools.
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+          libz-mingw-w64-dev libz-mingw-w64 wine wine64 dpkg-dev cmake ninja-build zip unzip nsis
+          fonts-sixtyfour fonts-unifont fonts-dejavu-core xvfb xdotool cc1541
+          qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
+missingPackages() {
+    local p
     for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$p")
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
     done
+}
+installMissing() {
+    local missing
+    mapfile -t missing < <(missingPackages)
     [ ${#missing[@]} -eq 0 ] && return 0
     say "installing ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
+    # Another apt-get or dpkg that holds the package system's lock is waited for.
+    $sudo "$root/scripts/apt-get.sh" update -qq
+    $sudo "$root/scripts/apt-get.sh" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # apt-get source needs a deb-src entry for bookworm main.
@@ -71,13 +87,14 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-    $sudo apt-get update -qq
+    $sudo "$root/scripts/apt-get.sh" update -qq
 }
 
 # Unpacks Debian's source package NAME at VERSION under the cache once; prints its folder.
 sourceFolder() {
     local name="$1" version="$2" folder="$cache/sources/$1-$2"
     if [ ! -e "$folder/.complete" ]; then
+        [ "$mode" != package-check ] || skip "the source of $name $version is not in $cache"
         rm -rf "$folder"
         mkdir -p "$folder"
         (cd "$folder" && apt-get source -qq "$name=$version" >&2) ||
@@ -98,6 +115,27 @@ recipeHash() {
         sha256sum | cut -c1-12
 }
 
+# Unpacks Debian's binary package NAME, as apt would install it now, under the cache once
+# without installing it; prints the folder it is unpacked in (its usr/ is there). For faces the
+# zip carries that the machine need not have: installed, they would become the Linux program's.
+unpackedPackage() {
+    local name="$1" version folder
+    version="$(apt-cache policy "$name" | sed -n 's/^ *Candidate: //p')"
+    if [ -z "$version" ] || [ "$version" = "(none)" ]; then fail "apt knows no package $name"; fi
+    folder="$cache/packages/$name-$version"
+    if [ ! -e "$folder/.complete" ]; then
+        [ "$mode" != package-check ] || skip "$name $version is not unpacked in $cache"
+        rm -rf "$folder"
+        mkdir -p "$folder/deb"
+        (cd "$folder/deb" && apt-get download -qq -o APT::Sandbox::User="$(id -un)" \
+            "$name=$version" >&2) ||
+            fail "could not fetch $name $version"
+        dpkg-deb -x "$folder"/deb/*.deb "$folder/root"
+        touch "$folder/.complete"
+    fi
+    echo "$folder/root"
+}
+
 # >>> Qt recipe
 buildQt() {
     local source="$1" prefix="$2" work="$cache/work/qt"
@@ -107,12 +145,13 @@ buildQt() {
     # Debian's repack has no wintab (so no tablet events). Direct2D and DirectWrite 3 go off
     # together: 6.4.2's Windows plugin uses the DirectWrite font database whenever DirectWrite 3
     # is on, but compiles it only when Direct2D is on too. The offscreen plugin, which the tests
-    # use, needs FreeType.
+    # use, needs FreeType. zlib is Qt's own, inside Qt6Core: a DLL named zlib1.dll would be
+    # Wine's there (Wine's own DLLs load theirs by that name first), not the one shipped.
     (cd "$work" && nice -n 10 "$source/configure" -prefix "$prefix" -release -shared \
         -xplatform win32-g++ -qt-host-path /usr \
         -nomake examples -nomake tests -nomake benchmarks \
         -no-opengl -no-dbus -no-vulkan -no-libjpeg -no-feature-gif \
-        -qt-pcre -qt-harfbuzz -qt-libpng -qt-freetype -system-zlib -qt-doubleconversion \
+        -qt-pcre -qt-harfbuzz -qt-libpng -qt-freetype -qt-zlib -qt-doubleconversion \
         -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent \
         -no-feature-printsupport -no-feature-tabletevent \
         -no-feature-direct2d -no-feature-directwrite3 \
@@ -148,8 +187,14 @@ buildQScintilla() {
 }
 # <<< QScintilla recipe
 
-installMissing
-addSourceList
+if [ "$mode" = package-check ]; then
+    mapfile -t missing < <(missingPackages)
+    [ ${#missing[@]} -eq 0 ] ||
+        skip "${missing[*]} not installed (scripts/windows.sh installs them)"
+else
+    installMissing
+    addSourceList
+fi
 
 qtVersion="$(dpkg-query -W -f='${source:Version}' qt6-base-dev)"
 qsciVersion="$(dpkg-query -W -f='${source:Version}' libqscintilla2-qt6-dev)"
@@ -161,6 +206,8 @@ qsci="$cache/qscintilla-$qsciVersion-$(recipeHash "QScintilla recipe" \
 if [ -e "$qt/.complete" ]; then
     say "Qt $qtVersion for Windows found in $qt"
 else
+    [ "$mode" != package-check ] ||
+        skip "no Qt for Windows in $qt (scripts/windows.sh builds it once, in about 5 to 30 minutes)"
     started=$SECONDS
     buildQt "$(sourceFolder qt6-base "$qtVersion")" "$qt"
     say "Qt fetched and built in $((SECONDS - started)) s"
@@ -168,30 +215,43 @@ fi
 if [ -e "$qsci/.complete" ]; then
     say "QScintilla $qsciVersion for Windows found in $qsci"
 else
+    [ "$mode" != package-check ] || skip "no QScintilla for Windows in $qsci"
     started=$SECONDS
     buildQScintilla "$(sourceFolder qscintilla2 "$qsciVersion")" "$qsci" "$qt"
     say "QScintilla fetched and built in $((SECONDS - started)) s"
 fi
 [ "${TEXTCONVERT_WINDOWS_CACHE_ONLY:-0}" = 1 ] && exit 0
+qtSource="$(sourceFolder qt6-base "$qtVersion")"
+qsciSource="$(sourceFolder qscintilla2 "$qsciVersion")"
+liberation="$(unpackedPackage fonts-liberation2)"
+linux="${TEXTCONVERT_LINUX_BUILD:-$root/build}/textconvert"
+if [ "$mode" != build ] && [ ! -x "$linux" ]; then
+    fail "no Linux build to compare with at $linux (scripts/build.sh build)"
+fi
 
 # What the project's code that uses QScintilla needs on Windows: its classes imported from the DLL
 # (without this, connecting to QsciScintillaBase's signals fails at run time).
 cxxFlags="-DQSCINTILLA_DLL"
 windowsCMake=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-              -DTEXTCONVERT_WINDOWS_QT="$qt" -DTEXTCONVERT_WINDOWS_QSCINTILLA="$qsci")
+              -DTEXTCONVERT_WINDOWS_QT="$qt" -DTEXTCONVERT_WINDOWS_QSCINTILLA="$qsci"
+              -DTEXTCONVERT_WINDOWS_FACE_ROOTS="$liberation")
 
-# The whole program, with its tests. A source that fails to compile is listed and the build goes
-# on past it (-k 0), so that one run shows every such source; the check then fails.
+# The whole program, with its tests (the package check builds the program alone). A source that
+# fails to compile is listed and the build goes on past it (-k 0), so that one run shows every
+# such source; the check then fails.
 mkdir -p "$build"
 say "configuring the program for Windows in $build"
 cmake -S "$root" -B "$build" "${windowsCMake[@]}" -DTEXTCONVERT_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$cxxFlags" >"$build/configure.log" 2>&1 ||
     fail "configuring the program for Windows failed; see $build/configure.log"
-say "building the program for Windows (log: $build/build.log)"
+targets=()
+[ "$mode" != package-check ] || targets=(--target textconvert)
+say "building the program for Windows with $jobs jobs (log: $build/build.log)"
 programBuilt=0
-if nice -n 10 cmake --build "$build" --parallel "$jobs" -- -k 0 >"$build/build.log" 2>&1; then
+if nice -n 10 cmake --build "$build" --parallel "$jobs" "${targets[@]}" -- -k 0 \
+    >"$build/build.log" 2>&1; then
     programBuilt=1
-    say "the program and its tests built"
+    if [ "$mode" = package-check ]; then say "the program built"; else say "the program and its tests built"; fi
 else
     failed="$(sed -n 's/^FAILED: \(.*\.obj\) .*/\1/p' "$build/build.log" |
         sed 's/.*\.dir\///; s/\.obj$//' | sort -u)"
@@ -205,8 +265,11 @@ say "the program built: $build/textconvert.exe"
 
 # >>> Packing
 version="$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+copyright="$(sed -n 's/^set(TEXTCONVERT_COPYRIGHT "\(.*\)")$/\1/p' "$root/CMakeLists.txt")"
+licence="$(sed -n 's/^set(TEXTCONVERT_LICENCE "\(.*\)")$/\1/p' "$root/CMakeLists.txt")"
 package="textconvert-$version-windows-x86_64"
 zipFile="$root/dist/$package.zip"
+installer="$root/dist/$package-setup.exe"
 gccRuntime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 # Where the DLLs the program names are found; a DLL found in none of them is the system's.
 dllFolders=("$qt/bin" "$qsci/bin" "$gccRuntime" /usr/x86_64-w64-mingw32/lib)
@@ -222,9 +285,67 @@ findDll() { # NAME: the path of the DLL of that name (in any case) in dllFolders
         fi
     done
 }
+# The version of a Debian package the zip takes from: installed, or unpacked into the cache.
+packageVersion() {
+    if [ "$1" = fonts-liberation2 ]; then
+        basename "$(dirname "$liberation")" | sed 's/^fonts-liberation2-//'
+    else
+        dpkg-query -W -f='${Version}' "$1"
+    fi
+}
+# A text file for Windows' editors: CR LF line ends.
+windowsText() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 
-# The folder the zip holds: the program, the modules it loads, every DLL they and the plugins
-# need (followed through the DLLs themselves), the plugins, the help files and the faces.
+# The licences of everything the zip holds, with an index that says which is whose and where each
+# part's source is.
+packLicences() {
+    local folder="$1" package notice
+    mkdir -p "$folder"
+    windowsText "$root/LICENSE" "$folder/GPL-3.0.txt"
+    windowsText "$qtSource/LICENSES/LGPL-3.0-only.txt" "$folder/LGPL-3.0.txt"
+    {
+        echo "TextConvert $version"
+        echo "$copyright"
+        echo
+        echo "TextConvert is free software: you can redistribute it and/or modify it under the"
+        echo "terms of the GNU General Public License as published by the Free Software"
+        echo "Foundation, either version 3 of the License, or (at your option) any later version"
+        echo "(GPL-3.0.txt). It is distributed in the hope that it will be useful, but WITHOUT ANY"
+        echo "WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A"
+        echo "PARTICULAR PURPOSE. See the GNU General Public License for more details."
+        echo
+        echo "Its tables of PETSCII and Unicode characters are made from the maps published in"
+        echo "the c64ref repository, under this licence:"
+        echo
+        cat "$root/data/petscii-unicode/LICENSE"
+    } >"$folder/TextConvert.txt.lf"
+    windowsText "$folder/TextConvert.txt.lf" "$folder/TextConvert.txt"
+    rm "$folder/TextConvert.txt.lf"
+    windowsText "$qtSource/debian/copyright" "$folder/Qt.txt"
+    windowsText "$qsciSource/debian/copyright" "$folder/QScintilla.txt"
+    windowsText /usr/share/doc/libz-mingw-w64/copyright "$folder/zlib.txt"
+    windowsText /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/gcc-runtime.txt"
+    windowsText /usr/share/doc/mingw-w64-x86-64-dev/copyright "$folder/mingw-w64-runtime.txt"
+    while read -r _ package notice; do
+        [ -e "$folder/$package.txt" ] || windowsText "$notice" "$folder/$package.txt"
+    done <"$build/fonts/packages.txt"
+    # Each part's Debian package and version, for the index.
+    local faces="" p
+    for p in $(cut -d' ' -f2 "$build/fonts/packages.txt" | sort -u); do
+        faces+="${faces:+, }$p $(packageVersion "$p")"
+    done
+    sed -e "s/@VERSION@/$version/g" -e "s/@QT@/$qtVersion/g" -e "s/@QSCINTILLA@/$qsciVersion/g" \
+        -e "s/@ZLIB@/$(packageVersion libz-mingw-w64)/g" \
+        -e "s/@GCC@/$(packageVersion gcc-mingw-w64-x86-64-posix-runtime)/g" \
+        -e "s/@MINGW@/$(packageVersion mingw-w64-x86-64-dev)/g" -e "s/@FACES@/$faces/g" \
+        "$root/data/windows-licences.txt" >"$folder/README.txt.lf"
+    windowsText "$folder/README.txt.lf" "$folder/README.txt"
+    rm "$folder/README.txt.lf"
+}
+
+# The folder the zip holds and the installer installs: the program, the modules it loads, every
+# DLL they and the plugins need (followed through the DLLs themselves), the plugins, the help
+# files, the faces and the licences.
 packFolder() {
     local stage="$1"
     rm -rf "$stage"
@@ -249,16 +370,40 @@ packFolder() {
         pending=("${pending[@]:1}")
     done
     x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
-    # Qt looks for its plugins beside the program, not where it was built.
-    printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$stage/qt.conf"
+    # Qt looks for its plugins beside the program, not where it was built; the offscreen platform
+    # that draws --png's pictures reads its faces from the fonts folder under Libraries.
+    printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nLibraries = .\r\n' >"$stage/qt.conf"
     cp "$root/data/TextConversionHelp01.txt" "$root/data/TCOpenHelp.txt" "$stage/"
-    cp /usr/share/fonts/truetype/sixtyfour/C-64-Regular.ttf "$stage/fonts/"
-    cp /usr/share/doc/fonts-sixtyfour/copyright "$stage/fonts/C-64-Regular.licence.txt"
-    cp /usr/share/fonts/opentype/unifont/unifont.otf "$stage/fonts/"
-    cp /usr/share/doc/fonts-unifont/copyright "$stage/fonts/unifont.licence.txt"
-    sed "s/@VERSION@/$version/" "$root/data/windows-readme.txt" | sed 's/$/\r/' \
-        >"$stage/README.txt"
+    cp "$build"/fonts/*.ttf "$build"/fonts/*.otf "$stage/fonts/"
+    packLicences "$stage/licences"
+    sed "s/@VERSION@/$version/" "$root/data/windows-readme.txt" >"$stage/README.txt.lf"
+    windowsText "$stage/README.txt.lf" "$stage/README.txt"
+    rm "$stage/README.txt.lf"
 }
+
+# The installer, from the same folder: makensis with the installer's script, and the lines that
+# remove each of its files and then its folders, deepest first.
+packInstaller() {
+    local stage="$1" removal="$build/package/removal.nsh" path
+    {
+        # shellcheck disable=SC2016 # $INSTDIR is the installer's
+        (cd "$stage" && find . -type f | sed 's|^\./||' | sort) | while read -r path; do
+            printf 'Delete "$INSTDIR\\%s"\n' "${path//\//\\}"
+        done
+        # shellcheck disable=SC2016 # $INSTDIR is the installer's
+        (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r path; do
+            printf 'RMDir "$INSTDIR\\%s"\n' "${path//\//\\}"
+        done
+    } >"$removal"
+    rm -f "$installer.part"
+    makensis -V2 -NOCD -DVERSION="$version" -DDOTTED="$version.0.0" -DCOPYRIGHT="$copyright" \
+        -DLICENCE="$licence" -DSTAGE="$stage" -DICON="$build/textconvert.ico" \
+        -DOUTPUT="$installer.part" -DSIZE="$(du -sk "$stage" | cut -f1)" -DREMOVAL="$removal" \
+        "$root/cmake/windows/installer.nsi" >"$build/package/makensis.log" 2>&1 ||
+        fail "makensis failed; see $build/package/makensis.log"
+    mv -f "$installer.part" "$installer"
+}
+
 say "packing $zipFile"
 stageRoot="$build/package"
 packFolder "$stageRoot/$package"
@@ -267,70 +412,29 @@ rm -f "$zipFile.part"
 (cd "$stageRoot" && zip -q -r -9 "$zipFile.part" "$package") || fail "zip could not pack $package"
 mv -f "$zipFile.part" "$zipFile"
 say "packed: $zipFile ($(du -k "$zipFile" | cut -f1) KiB)"
+started=$SECONDS
+packInstaller "$stageRoot/$package"
+say "packed: $installer ($(du -k "$installer" | cut -f1) KiB, $((SECONDS - started)) s)"
+say "source: $("$root/scripts/source-tarball.sh" "$root/dist")"
 # <<< Packing
 
-[ "$check" = 1 ] || exit 0
+[ "$mode" != build ] || exit 0
 
-# Each test runs in a Wine prefix of its own (see windows-wine.sh), so they run in parallel.
-say "running the tests under Wine"
 status=0
-[ "$programBuilt" = 1 ] || status=1
-(cd "$build" && ctest -j"$jobs" --verbose >"$build/ctest.log" 2>&1) || status=1
-grep -E '^[0-9]+% tests passed' "$build/ctest.log" | sed 's/^/windows.sh: /' ||
-    say "no test ran; see $build/ctest.log"
-grep -E '^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Exception)' "$build/ctest.log" |
-    sed 's/^ */windows.sh:     failed: /' || true
-skipped="$(grep -cE '^([0-9]+: )?SKIP ' "$build/ctest.log" || true)"
-say "$skipped test cases skip on Windows (see SKIP in $build/ctest.log)"
+if [ "$mode" = check ]; then
+    # Each test runs in a Wine prefix of its own (see windows-wine.sh), so they run in parallel.
+    say "running the tests under Wine"
+    [ "$programBuilt" = 1 ] || status=1
+    (cd "$build" && ctest -j"$jobs" --verbose >"$build/ctest.log" 2>&1) || status=1
+    grep -E '^[0-9]+% tests passed' "$build/ctest.log" | sed 's/^/windows.sh: /' ||
+        say "no test ran; see $build/ctest.log"
+    grep -E '^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Exception)' "$build/ctest.log" |
+        sed 's/^ */windows.sh:     failed: /' || true
+    skipped="$(grep -cE '^([0-9]+: )?SKIP ' "$build/ctest.log" || true)"
+    say "$skipped test cases skip on Windows (see SKIP in $build/ctest.log)"
+fi
 
-# The zip, unpacked into a fresh folder and run in a fresh Wine prefix with nothing of the build
-# on Wine's path: what it gives must be what the Linux build gives.
-linux="${TEXTCONVERT_LINUX_BUILD:-$root/build}/textconvert"
-[ -x "$linux" ] || fail "no Linux build to compare with at $linux (scripts/build.sh build)"
-smoke="$(mktemp -d "${TMPDIR:-/tmp}/textconvert-windows-smoke.XXXXXX")"
-# shellcheck disable=SC2064 # the folder is known now
-trap "rm -rf '$smoke'" EXIT
-(cd "$smoke" && unzip -q "$zipFile") || fail "the zip does not unpack"
-unpacked="$smoke/$package"
-zipRun() { "$root/scripts/windows-wine.sh" --bare "$unpacked/textconvert.exe" "$@"; }
-sameAsLinux() { # DESCRIPTION ARGUMENT...: runs both in $smoke, compares output and status
-    local description="$1" windowsOut linuxOut windowsStatus=0 linuxStatus=0
-    shift
-    windowsOut="$(cd "$smoke" && zipRun "$@" 2>&1 | od -An -tx1)" || windowsStatus=$?
-    linuxOut="$(cd "$smoke" && "$linux" "$@" 2>&1 | od -An -tx1)" || linuxStatus=$?
-    if [ "$windowsOut" = "$linuxOut" ] && [ "$windowsStatus" = 0 ] && [ "$linuxStatus" = 0 ]; then
-        say "the zip's $description: right"
-    else
-        say "the zip's $description: wrong (status $windowsStatus, Linux $linuxStatus)"
-        say "    Windows: $(echo $windowsOut | cut -c1-300)"
-        say "    Linux:   $(echo $linuxOut | cut -c1-300)"
-        status=1
-    fi
-}
-sameAsLinux "--version" --version
-printf '\310\305\314\314\317\r' >"$smoke/hello.seq"
-sameAsLinux "--to-ascii of a file" --to-ascii hello.seq
-if command -v cc1541 >/dev/null; then
-    cc1541 -n SMOKE -i 64 -f HELLO -T SEQ -w "$smoke/hello.seq" "$smoke/smoke.d64" >/dev/null
-    sameAsLinux "--list of a D64" --list smoke.d64
-    # A write into the image, then its listing, on Windows: the same files and free blocks.
-    (cd "$smoke" && zipRun --to-petscii -o smoke.d64/new.seq hello.seq) || status=1
-    sameAsLinux "--list of a D64 written into" --list smoke.d64
-else
-    say "cc1541 is missing: the zip's D64 listing is not checked"
-    status=1
-fi
-# The window, offscreen, with a file: it must still be up when the time runs out.
-windowStatus=0
-(cd "$smoke" && WINEQT_QPA_PLATFORM=offscreen timeout -k 5 20 \
-    "$root/scripts/windows-wine.sh" --bare "$unpacked/textconvert.exe" hello.seq \
-    >"$smoke/window.log" 2>&1) || windowStatus=$?
-# What it said (the offscreen plugin's notes, Wine's) is shown only when it did not stay up.
-if [ "$windowStatus" = 124 ] && ! grep -q "cannot open the window" "$smoke/window.log"; then
-    say "the zip's window with a file: stayed up"
-else
-    say "the zip's window with a file: ended with status $windowStatus: $(head -c 300 "$smoke/window.log")"
-    status=1
-fi
+# The zip and the installer as a user meets them.
+bash "$root/tests/windows_package_check.sh" "$zipFile" "$installer" "$linux" || status=1
 if [ "$status" = 0 ]; then say "every check passed"; else say "some checks failed"; fi
 exit "$status"

@@ -5,6 +5,10 @@
 #include "commandline/ProgramModule.h"
 #include "io/RawFiles.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 int main(int argc, char* argv[]) {
     // Before Qt opens its own descriptors, so that none of them becomes a standard stream.
     const ClosedStreams closed = openClosedStandardStreams();
@@ -13,6 +17,11 @@ int main(int argc, char* argv[]) {
     const std::optional<QStringList> files = windowFilesOf(commandArgumentsOf(argc, argv));
     if (!files)
         return runCommandLine(argc, argv, closed);
+#ifdef _WIN32
+    // The window lets go of the console a Command Prompt started it from: closing that console
+    // would end it too.
+    FreeConsole();
+#endif
     QString failure;
     const auto runWindow = reinterpret_cast<windowModule::RunFunction>(programModuleFunction(
         QStringLiteral(TEXTCONVERT_WINDOW_MODULE), windowModule::kRunFunction, failure));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -19,11 +20,47 @@ inline Run runIn(QProcess& process, const QStringList& arguments, const QByteArr
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        const bool running = process.state() != QProcess::NotRunning;
         process.kill();
         process.waitForFinished();
-        return {};
+        // Said where the test compares what the program wrote.
+        const QByteArray why =
+            running ? "the program did not finish within 60 s: " : "the program crashed: ";
+        return {-1, {}, why + process.readAllStandardError()};
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Starts the program with Qt's painting log on and waits until its main window has painted
+// (or the program has ended, or 60 s have passed): then it runs as a window, not as a command.
+// Empty when it did; else what went wrong. `said` gets what the program wrote meanwhile.
+inline QByteArray windowShownBy(QProcess& process, const QStringList& arguments, QByteArray& said) {
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("qt.widgets.painting=true"));
+    // On Windows the log goes to the debugger unless asked to go to standard error.
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+    if (!process.waitForStarted(60000))
+        return "the program did not start: " + process.errorString().toUtf8();
+    said.clear();
+    const QDeadlineTimer deadline(60000);
+    while (!said.contains("Painting and flushing dirty top level") &&
+           process.state() == QProcess::Running && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(deadline.remainingTime()));
+        said += process.readAllStandardError();
+    }
+    said += process.readAllStandardError();
+    if (said.contains("Painting and flushing dirty top level") &&
+        process.state() == QProcess::Running)
+        return {};
+    return process.state() == QProcess::Running
+               ? "the program painted no window within 60 s: " + said
+               : "the program ended before it painted a window: " + said;
 }
 
 inline Run

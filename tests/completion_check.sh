@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion offers the options and their values, and the files inside a disk image
-# made by cc1541, names with blanks and shell syntax among them, without running any of it.
+# made by cc1541 (and its G64, and a ZipCode set of it), names with blanks and shell syntax among
+# them, without running any of it.
 set -euo pipefail
 program="$(realpath "$1")"
 script="$(realpath "$2")"
@@ -53,5 +54,11 @@ if command -v cbmconvert >/dev/null; then
     expect 'pack.lnx/hello.prg|pack.lnx/my file.prg|pack.lnx/a$(touch ran)b.prg' \
         textconvert --to-ascii pack.lnx/
 fi
+# A G64 and a ZipCode set list their files as the D64 they hold.
+cp disk.d64 gcr.d64
+cc1541 -g disk.g64 gcr.d64 >cc1541.out 2>&1 || fail "cc1541 -g failed: $(cat cc1541.out)"
+expect 'disk.g64/my file.prg' textconvert --to-ascii disk.g64/m
+"$program" --copy disk.d64 -o '1!games' 2>/dev/null || fail "the set was not written"
+expect '3!games/my file.prg' textconvert --to-ascii '3!games/m'
 [ ! -e ran ] || fail "a name in the image was run as a command"
 echo "completion check: passed"

@@ -28,11 +28,12 @@ icon="$root/share/icons/hicolor/128x128/apps/textconvert.png"
 [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "icon is no PNG"
 
 # The windows and the screen's picture are modules the installed program loads from its own
-# library folder.
+# library folder, lib/textconvert, never the system's library folder.
 for module in window picture; do
     found="$(find "$root" -name "textconvert-$module.*" -type f)"
     [ -n "$found" ] || fail "no $module module"
-    [[ "$found" == "$root/lib"*/textconvert/* ]] || fail "the $module module is not in lib: $found"
+    [ "$found" = "$root/lib/textconvert/textconvert-$module.so" ] ||
+        fail "the $module module is not in lib/textconvert: $found"
 done
 printf 'HELLO\r' >"$prefix/hello.seq"
 "$root/bin/textconvert" --screen "$prefix/hello.seq" --png "$prefix/hello.png" ||
@@ -58,8 +59,11 @@ types="$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')"
 for t in $types; do
     grep -q "<mime-type type=\"$t\">" "$mime" || fail "$t is not defined"
 done
-for suffix in seq d64 d71 d81; do
+for suffix in seq d64 d71 d81 d80 d82 g64 t64 lnx arc sda ark c2n tap; do
     grep -q "<glob pattern=\"\*.$suffix\"/>" "$mime" || fail "no type for .$suffix"
+done
+for part in 1 2 3 4; do
+    grep -q "<glob pattern=\"$part!\*\"/>" "$mime" || fail "no type for a ZipCode set's $part!NAME"
 done
 [ -z "$(find "$root/share/mime" -mindepth 1 -maxdepth 1 ! -name packages)" ] ||
     fail "the install step built a MIME cache under DESTDIR"

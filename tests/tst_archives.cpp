@@ -657,8 +657,10 @@ private slots:
             {withErrors, "A ZipCode disk set keeps no error bytes, and sector 18/3 is marked with "
                          "the error byte $05"},
             {blankD64() + QByteArray(5 * 17 * 256, '\0'),
+             "A ZipCode disk set holds a disk of 35 tracks, and this one has 40"},
+            {blankD64().left(100000),
              "A ZipCode disk set holds a D64 of 35 tracks, 174848 or 175531 bytes with its error "
-             "bytes; this image has 196608"},
+             "bytes; this image has 100000"},
         };
         for (const auto& c : cases) {
             const auto parts = ZipCodeSet::partsOfDisk(c.disk, "ID");

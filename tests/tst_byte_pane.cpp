@@ -2,6 +2,9 @@
 #include "TestFiles.h"
 #include "workspace/BytePane.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +12,82 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// Lines of every kind a pane wraps or does not: long paragraphs, short and empty lines, marks
+// of control codes, a tab, and each of the three line ends; many, so that a pane just given them
+// has laid out only what it shows.
+QByteArray mixedLines(int count) {
+    static const char* const ends[] = {"\r\n", "\r", "\n"};
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 5) {
+        case 0:
+            text += QByteArray("words that run on past the edge of the pane ").repeated(1 + i % 4);
+            break;
+        case 1:
+            text += "short";
+            break;
+        case 2:
+            break;
+        case 3:
+            text += QByteArray("\x01\x90\x7f\tmarks and a tab ").repeated(4);
+            break;
+        default:
+            text += QByteArray::number(i).repeated(30);
+        }
+        text += ends[i % 3];
+    }
+    return text;
+}
+
+// Keys written as "Down*3 S-PgDn C-End C-S-Home": C- is Ctrl, S- Shift, and *n repeats.
+QList<QPair<int, Qt::KeyboardModifiers>> keysOf(const QString& written) {
+    static const QMap<QString, int> names = {{"Down", Qt::Key_Down},     {"Up", Qt::Key_Up},
+                                             {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
+                                             {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+                                             {"PgDn", Qt::Key_PageDown}, {"PgUp", Qt::Key_PageUp}};
+    QList<QPair<int, Qt::KeyboardModifiers>> keys;
+    for (QString word : written.split(' ', Qt::SkipEmptyParts)) {
+        Qt::KeyboardModifiers modifiers;
+        for (;;) {
+            if (word.startsWith("C-"))
+                modifiers |= Qt::ControlModifier;
+            else if (word.startsWith("S-"))
+                modifiers |= Qt::ShiftModifier;
+            else
+                break;
+            word = word.mid(2);
+        }
+        const QStringList repeat = word.split('*');
+        for (int i = 0; i < (repeat.size() > 1 ? repeat[1].toInt() : 1); ++i)
+            keys << qMakePair(names.value(repeat[0]), modifiers);
+    }
+    return keys;
+}
+
+// Where a pane's selection is and what its view shows: the document line at the top and the
+// row of it, which do not depend on how far the rest of the text is laid out.
+QString stateOf(BytePane& pane) {
+    const long top = pane.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long line = pane.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, top);
+    const long row = top - pane.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line);
+    return QString("anchor %1 caret %2 top %3.%4")
+        .arg(pane.SendScintilla(QsciScintillaBase::SCI_GETANCHOR))
+        .arg(pane.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS))
+        .arg(line)
+        .arg(row);
+}
+
+// Whether the line is laid out as it shows: a line that wraps takes its rows on the screen.
+bool laidOut(BytePane& pane, unsigned long line) {
+    return pane.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line + 1) -
+               pane.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line) ==
+           pane.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, line);
+}
+
+} // namespace
 
 class BytePaneTest : public QObject {
     Q_OBJECT
@@ -85,6 +164,80 @@ private slots:
         QCoreApplication::processEvents();
         pane.viewport()->repaint();
         QCOMPARE(changed.count(), 0);
+    }
+
+    // The caret keys go where Scintilla's own commands go in a pane laid out to its end, and the
+    // view shows the same, while the pane just given its text has laid out only what it showed.
+    void caretKeysMoveAsScintillasOwn_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("down and up through wrapped lines") << "Down*14 Up*6 Down*3";
+        QTest::newRow("pages") << "PgDn*6 PgUp*2 S-PgDn*2 PgDn PgUp*9";
+        QTest::newRow("to the end and back") << "C-End Up*4 PgUp*3 Home End Left*2 Right C-Home";
+        QTest::newRow("selections") << "Down*2 S-Down*3 S-End Left S-Right*2 Right S-PgUp S-C-End";
+        QTest::newRow("words and lines") << "C-Right*5 C-Left*2 S-C-Right End Down*2 Home Up";
+        QTest::newRow("x kept through short lines") << "Down End Down*7 Up*3 PgDn Up";
+        QTest::newRow("from the end") << "C-End PgUp*5 Down*2 S-C-Home PgDn";
+    }
+    void caretKeysMoveAsScintillasOwn() {
+        QFETCH(QString, keys);
+        const QByteArray text = mixedLines(3000);
+        BytePane pane, laid;
+        for (BytePane* each : {&pane, &laid}) {
+            each->resize(300, 200);
+            each->show();
+            QVERIFY(QTest::qWaitForWindowExposed(each));
+            each->setBytes(text);
+        }
+        // Scintilla's own move to the end lays out every line first.
+        laid.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        laid.SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+        QVERIFY(!laidOut(pane, 1500));
+        QVERIFY(laidOut(laid, 1500));
+        int step = 0;
+        for (const auto& [key, modifiers] : keysOf(keys)) {
+            QTest::keyClick(&pane, Qt::Key(key), modifiers);
+            const QsciCommand* command = laid.standardCommands()->boundTo(key | int(modifiers));
+            QVERIFY(command);
+            laid.SendScintilla(static_cast<unsigned int>(command->command()));
+            QVERIFY2(stateOf(pane) == stateOf(laid),
+                     qPrintable(QString("key %1: %2, Scintilla's own %3")
+                                    .arg(step)
+                                    .arg(stateOf(pane), stateOf(laid))));
+            ++step;
+        }
+        QCOMPARE(pane.bytes(), text);
+    }
+
+    // Ctrl+End and the scroll bar reach the end of a text just given without laying out what
+    // lies between; the last line shows, and typing there lands at the end.
+    void theEndIsReachedWithoutLayingOutTheText() {
+        const QByteArray text = mixedLines(3000);
+        BytePane pane;
+        pane.resize(300, 200);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        auto showsEnd = [&] {
+            const long y = pane.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                                              long(text.size()));
+            return y >= 0 && y < pane.viewport()->height();
+        };
+
+        pane.setBytes(text);
+        QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(showsEnd());
+        QVERIFY(!laidOut(pane, 1500));
+        QTest::keyClicks(&pane, "z");
+        QCOMPARE(pane.bytes(), text + "z");
+
+        pane.setBytes(text);
+        QScrollBar* bar = pane.verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(showsEnd());
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(!laidOut(pane, 1500));
     }
 
     void lineBreaksAtEveryKindOfLineEnd() {

@@ -281,12 +281,12 @@ private slots:
             << "--screen writes one screen; give -o, not -d";
         // The document commands' words: a wrong one says so and lists those taken.
         QTest::newRow("a format no document is written in")
-            << QStringList{"--document", "--format", "pdf"}
-            << "unknown output format 'pdf' (text, markdown or html)";
+            << QStringList{"--document", "--format", "docx"}
+            << "unknown output format 'docx' (text, markdown, html, png or pdf)";
         QTest::newRow("a word processor it does not read")
             << QStringList{"--document", "--as", "wordstar"}
             << "unknown word processor 'wordstar' (geowrite, speedscript, wordwriter, easyscript, "
-               "generic or auto)";
+               "paperclip, bankstreet, geopaint, generic or auto)";
         QTest::newRow("a German letters choice there is not")
             << QStringList{"--document", "--german", "sometimes"}
             << "unknown choice of German letters 'sometimes' (yes, no or auto)";
@@ -299,6 +299,14 @@ private slots:
         QTest::newRow("German letters in SpeedScript")
             << QStringList{"--make-document", "speedscript", "--german", "yes"}
             << "--german goes with --document or --make-document geowrite";
+        QTest::newRow("German letters in a picture")
+            << QStringList{"--make-document", "geopaint", "--german", "no", "pic.png"}
+            << "--german goes with --document or --make-document geowrite";
+        QTest::newRow("a document of text dithered")
+            << QStringList{"--make-document", "speedscript", "--dither", "a.txt"}
+            << "--dither goes with --make-document geopaint";
+        QTest::newRow("a document dithered") << QStringList{"--document", "--dither", "a.cvt"}
+                                             << "--dither goes with --make-document";
         QTest::newRow("a command after --")
             << QStringList{"-o", "x", "--", "--copy", "a"} << "no command given";
         // Qt's own options after "--" are FILEs too: they choose no platform.
@@ -336,7 +344,8 @@ private slots:
         QVERIFY2(said.contains("-- ends the options"), help.out);
         const Run version = textconvert({"--version"});
         QCOMPARE(version.status, 0);
-        QCOMPARE(version.out, QByteArray("textconvert 1.0\n"));
+        QVERIFY2(version.out.startsWith("textconvert 1.0\nCopyright (C) "), version.out);
+        QVERIFY2(version.out.contains("\nLicence GPL-3.0-or-later: "), version.out);
     }
 
     // Several files join in order, into -o or standard output; on standard output a failure is
@@ -1063,11 +1072,12 @@ private slots:
         QVERIFY2(!run.err.contains("platforms"), run.err);
 
         QProcess window;
-        window.start(QStringLiteral(TEXTCONVERT_BIN), {"-platform", "offscreen"});
-        QVERIFY(window.waitForStarted());
-        QVERIFY(!window.waitForFinished(1500));
+        window.setProcessEnvironment(bare);
+        QByteArray said;
+        const QByteArray failure = windowShownBy(window, {"-platform", "offscreen"}, said);
         window.kill();
         window.waitForFinished();
+        QVERIFY2(failure.isEmpty(), failure.constData());
     }
 };
 

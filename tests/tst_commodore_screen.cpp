@@ -1,5 +1,6 @@
 // The Commodore screen window: opened from the File menu, it follows the right pane, draws each
 // cell in its colours at a whole-pixel scale and copies the screen's text as Unicode.
+#include "ModalAnswerer.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "convert/C64Colors.h"
@@ -15,19 +16,16 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <sys/stat.h>
@@ -67,29 +65,6 @@ class CommodoreScreenTest : public QObject {
     Q_OBJECT
     FileLayer fileLayer;
     std::unique_ptr<frmTextConvert> window;
-
-    // Answers the modal windows a save opens, as they show: the save dialog with a name, the
-    // question whether to replace a file with Yes, and any other box with OK, keeping its text.
-    QStringList boxes;
-    bool answering = false;
-    void answerSave(const QString& name) {
-        if (!answering)
-            return;
-        // The next look is due before any answer: an answer may open the next box at once.
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box || box->button(QMessageBox::Yes))
-            QTimer::singleShot(5, this, [this, name] { answerSave(name); });
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialog->selectFile(name);
-            static_cast<QDialog*>(dialog)->accept();
-        } else if (box && box->button(QMessageBox::Yes)) {
-            box->button(QMessageBox::Yes)->click();
-        } else if (box) {
-            boxes << box->informativeText();
-            box->accept();
-        }
-    }
 
     frmScreen* openScreen() {
         window->mnuScreen->trigger();
@@ -372,19 +347,16 @@ private slots:
         const QString reason = *refusal;
         QVERIFY(reason.startsWith("The screen is too tall for a picture: its 124992 rows"));
         QGuiApplication::clipboard()->setText("before");
-        QTemporaryDir folder;
+        // The refusal is the one box: no dialog asks for a name.
         for (const char* button : {"cmdCopyPicture", "cmdSavePicture"}) {
-            boxes.clear();
-            answering = true;
-            QTimer::singleShot(0, this,
-                               [this, &folder] { answerSave(folder.filePath("tall.png")); });
+            ModalAnswerer answerer;
+            answerer.pressOk();
             drive::click(screen, button);
-            answering = false;
-            QTRY_VERIFY(!QApplication::activeModalWidget());
-            QCOMPARE(boxes, QStringList{reason});
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen[0].kind, QString("message"));
+            QCOMPARE(answerer.seen[0].details, reason);
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
-        QVERIFY(QDir(folder.path()).isEmpty());
     }
 
     // Save Picture writes a PNG through the standard save dialog; a target that cannot take it
@@ -398,22 +370,29 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(writeFile(folder.filePath("old.png"), "old"));
         QVERIFY(mkfifo(QFile::encodeName(folder.filePath("pipe.png")).constData(), 0644) == 0);
+        // The dialog gets the name and Save, the question whether to replace the file Yes, and
+        // any box after it OK: what each showed, by kind, with the file the dialog gave or the
+        // box's informative text.
         auto saveAs = [&](const QString& name) {
-            boxes.clear();
-            answering = true;
-            QTimer::singleShot(0, this, [this, name] { answerSave(name); });
+            ModalAnswerer answerer;
+            answerer.answerFile(name);
+            answerer.pressOk();
+            answerer.pressOk();
             drive::click(screen, "cmdSavePicture");
-            answering = false;
-            // Whatever is still open closes before the next step.
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QStringList shown;
+            for (const ModalAnswerer::Seen& seen : answerer.seen)
+                shown << seen.kind + ": " + seen.details;
+            return shown;
         };
-        saveAs(folder.filePath("old"));
+        QCOMPARE(saveAs(folder.filePath("old")),
+                 (QStringList{"file: " + folder.filePath("old.png"), "message: "}));
         QCOMPARE(QImage(folder.filePath("old.png")).convertToFormat(QImage::Format_RGB32),
                  screen->picture().convertToFormat(QImage::Format_RGB32));
-        QVERIFY(boxes.isEmpty());
 
-        saveAs(folder.filePath("pipe.png"));
-        QCOMPARE(boxes, QStringList{folder.filePath("pipe.png") + ": It is not a regular file"});
+        QCOMPARE(saveAs(folder.filePath("pipe.png")),
+                 (QStringList{"file: " + folder.filePath("pipe.png"), "message: ",
+                              "message: " + folder.filePath("pipe.png") +
+                                  ": It is not a regular file"}));
         QVERIFY(QFileInfo(folder.filePath("pipe.png")).exists());
         QVERIFY(!QFileInfo(folder.filePath("pipe.png")).isFile());
 #endif

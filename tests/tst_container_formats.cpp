@@ -4,7 +4,9 @@
 // in one image, which reads the image once.
 #include "ArcLayout.h"
 #include "Cc1541.h"
+#include "CmdDiskLayout.h"
 #include "CountingFileLayer.h"
+#include "KernalTape.h"
 #include "PetDiskLayout.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
@@ -36,6 +38,13 @@ QByteArray blankPetDisk(int tracks) {
     QByteArray bytes = petDisk::blank(tracks == 154);
     bytes.replace(petDisk::offsetOf(39, 0) + 0x17, 6, QByteArray(6, char(0xA0)));
     return bytes;
+}
+
+// A TAP recording of one data file "HELLO" as the Kernal writes it.
+QByteArray kernalTapeOf(const QByteArray& text) {
+    KernalTape tape;
+    tape.dataFile("HELLO", text);
+    return tape.file();
 }
 
 // The standard output (or another descriptor) of a step, caught in a file while it runs.
@@ -75,6 +84,10 @@ private slots:
             arcLayout::arc({arcLayout::arcEntry({2, arcLayout::Packed, "HELLO", 'S', hello})});
         const auto zipCode = ZipCodeSet::partsOfDisk(readFile(tree.at("disk.d64")), "ID");
         QVERIFY(zipCode);
+        // A CMD disk holds its files in its partitions, none of its own; a DNP holds them.
+        const QByteArray d81 = readFile(tree.at("disk.d81"));
+        cmdLayout::NativeDisk dnp(1, "DNP", "01");
+        dnp.addFile(cmdLayout::NativeDisk::kRoot, "HELLO", 1, hello);
         const struct {
             QString file;
             QByteArray bytes;
@@ -86,8 +99,14 @@ private slots:
             {"DISK.D81", readFile(tree.at("disk.d81")), true},
             {"disk.d80", blankPetDisk(77), false},
             {"disk.d82", blankPetDisk(154), false},
+            {"disk.d1m", cmdLayout::image(40, {{cmdLayout::Emulated1581, "P1", 1600, d81}}), false},
+            {"disk.D2M", cmdLayout::image(80, {{cmdLayout::Emulated1581, "P1", 1600, d81}}), false},
+            {"disk.d4m", cmdLayout::image(160, {{cmdLayout::Emulated1581, "P1", 1600, d81}}),
+             false},
+            {"disk.dnp", dnp.bytes, true},
             {"disk.G64", readFile(tree.at("disk.g64")), true},
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
+            {"tape.tap", kernalTapeOf(hello), true},
             {"arc.lnx", lynx->bytes(), true},
             {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},
             {"hello.ARC", arc, true},

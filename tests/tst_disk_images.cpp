@@ -1123,7 +1123,8 @@ private slots:
     // 40-track disks: SpeedDOS's and DolphinDOS's BAMs of tracks 36-40, told apart by their
     // bytes, are counted and written as those DOSes do, cc1541 reading back what a write left;
     // a disk with neither map reads its files on every track, is written on tracks 1-35 and says
-    // so once; a 42-track disk reads its last two tracks, with error bytes too.
+    // so once, listed or written into; a 42-track disk reads its last two tracks, with error
+    // bytes too.
     void fortyAndFortyTwoTracks() {
         QVERIFY(writeFile(at("big"), pattern(180000, 3)));
         for (const QString option : {"-4", "-5"}) {
@@ -1166,8 +1167,17 @@ private slots:
         QVERIFY(writeFile(at("fill"), pattern(664 * 254 + 1, 5)));
         QCOMPARE(textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"}).status, 1);
         QCOMPARE(readFile(at("empty.d64")), empty);
+        // A write says once what the disk is not written on, as its listing does, however many
+        // files go in.
+        QVERIFY(writeFile(at("again.d64"), empty));
+        QVERIFY(writeFile(at("one"), "1") && writeFile(at("two"), "2"));
+        const Run two = textconvert({"--copy", "-d", at("again.d64"), at("one"), at("two")});
+        QCOMPARE(two.status, 0);
+        QCOMPARE(two.err, "textconvert: " + at("again.d64").toUtf8() + ": " + notice);
         QVERIFY(writeFile(at("fill"), pattern(664 * 254, 5)));
-        QCOMPARE(textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"}).status, 0);
+        const Run wrote = textconvert({"--copy", at("fill"), "-o", at("empty.d64") + "/fill"});
+        QCOMPARE(wrote.status, 0);
+        QCOMPARE(wrote.err, "textconvert: " + at("empty.d64").toUtf8() + ": " + notice);
         const auto filled = load(at("empty.d64"));
         const auto fill = filled->find("fill.seq");
         for (const auto& [t, s] :

@@ -109,29 +109,47 @@ private slots:
         QTest::newRow("Fleet System 2")
             << QByteArray("Option2") << "letter.fs2"
             << screenCodesOf("Dear Sir,") + '\xff' + screenCodesOf("thank you.") + '\xff'
-            << QByteArray("Dear Sir,\rthank you.\r")
+            << QByteArray("Dear Sir,\r\nthank you.\r\n")
             << "Fleet System 2 document, 1 page; read as screen-code text; its paragraphs end "
                "at byte $ff";
         QTest::newRow("Pocket Writer")
             << QByteArray("Option3") << "note.pwr" << petsciiOf("Hello World\rsecond line\r")
-            << QByteArray("Hello World\rsecond line\r")
+            << QByteArray("Hello World\r\nsecond line\r\n")
             << "Pocket Writer document, 1 page; read as PETSCII text; its paragraphs end at CR";
         // A program's load address dropped, a colour code shown by its name.
         QTest::newRow("PaperClip III")
             << QByteArray("Option4") << "essay.prg"
             << QByteArray("\x01\x08", 2) + petsciiOf("Red") + '\x1c' + petsciiOf(" text\r")
-            << QByteArray("Red{red} text\r")
+            << QByteArray("Red{red} text\r\n")
             << "PaperClip III document, 1 page; read as PETSCII text after a program's load "
                "address; its paragraphs end at CR, and its format codes are shown as {names}";
         QTest::newRow("Bank Street Writer")
             << QByteArray("Option5") << "story.bsw"
             << screenCodesOf("once upon a time") + '\xff' + screenCodesOf("the end") + '\xff'
-            << QByteArray("once upon a time\rthe end\r")
+            << QByteArray("once upon a time\r\nthe end\r\n")
             << "Bank Street Writer document, 1 page; read as screen-code text; its paragraphs "
                "end at byte $ff";
+        // The published layouts, where the bytes fit them: PaperClip's 16 zero bytes, a format
+        // command's page break and header; Bank Street Writer's load address, hard space and end.
+        QTest::newRow("PaperClip III, its published layout")
+            << QByteArray("Option4") << "essay.pc3"
+            << QByteArray(16, '\0') + screenCodesOf("Dear Sir,") + '\x1f' + '\x7a' +
+                   screenCodesOf("pg") + '\x1f' + screenCodesOf("thanks") + '\x1f' + '\x7a' +
+                   screenCodesOf("hdLetter") + '\x1f'
+            << QByteArray("Dear Sir,\r\n\fthanks\r\n")
+            << "PaperClip document, 2 pages; read by the published PaperClip layout, not yet "
+               "confirmed on a real file; the header and footer not shown";
+        QTest::newRow("Bank Street Writer, its published layout")
+            << QByteArray("Option5") << "story.prg"
+            << QByteArray("\x00\x80", 2) + petsciiOf("Once upon a") + '\x8e' + petsciiOf("time\r") +
+                   QByteArray(2, '\0') + "left over"
+            << QByteArray("Once upon a\xa0time\r\n")
+            << "Bank Street Writer document, 1 page; read by the published Bank Street Writer "
+               "layout, not yet confirmed on a real file; its paragraphs end at CR, which the "
+               "layout does not give; the 9 bytes after the end of its text are not read";
         QTest::newRow("GeoWrite") << QByteArray("Option6") << "letter.cvt"
                                   << geoWriteCvt("Dear reader,\n\f\nthe end.\n")
-                                  << QByteArray("Dear reader,\r\f\rthe end.\r")
+                                  << QByteArray("Dear reader,\r\n\f\r\nthe end.\r\n")
                                   << "geoWrite V2.1 document, 2 pages";
     }
     void eachOptionPutsItsDocumentInTheAsciiPane() {
@@ -165,10 +183,10 @@ private slots:
         QVERIFY(user->chooser().cboGerman->isVisibleTo(&user->chooser()));
         import("Option6", "brief.cvt");
         QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Gr\xfc\xdf"
-                                                        "e f\xfcr dich\r"));
+                                                        "e f\xfcr dich\r\n"));
         user->chooser().cboGerman->setCurrentText("Never");
         import("Option6", "brief.cvt");
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Gr}~e f}r dich\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Gr}~e f}r dich\r\n"));
         // The choice is shown with the GeoWrite option only, and a new run keeps it.
         user->click("Option3");
         QVERIFY(!user->chooser().cboGerman->isVisibleTo(&user->chooser()));
@@ -196,12 +214,57 @@ private slots:
                          "Read it as a SpeedScript document?\n\nYes reads it as a SpeedScript "
                          "document; No reads it as Pocket Writer text."));
         // Both readings find the text; the status line says which was made.
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r\n"));
         QCOMPARE(user->status(),
                  asShown(at("hello.prg")) + "\n" +
                      (yes ? "SpeedScript document, 1 page"
                           : "Pocket Writer document, 1 page; read as screen-code text after a "
                             "program's load address; its paragraphs end at byte $1f"));
+    }
+
+    // A document of a published layout opened with another option is offered as what it is, and
+    // the published layouts' own options ask as they did of another kind of document: No reads
+    // it as their text of unknown layout.
+    void publishedLayoutsAreOfferedAndAsked_data() {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("status");
+        const QByteArray essay = QByteArray(16, '\0') + screenCodesOf("Dear Sir,") + '\x1f';
+        QTest::newRow("PaperClip with Pocket Writer, Yes")
+            << QByteArray("Option3") << "essay.seq" << essay << true
+            << "This file is a PaperClip document, not a Pocket Writer document. Read it as a "
+               "PaperClip document?\n\nYes reads it as a PaperClip document; No reads it as "
+               "Pocket Writer text."
+            << "PaperClip document, 1 page; read by the published PaperClip layout, not yet "
+               "confirmed on a real file";
+        const QByteArray speedScript = *makeSpeedScript("Hello there\n");
+        for (const auto& [option, caption] :
+             {std::pair{"Option4", "PaperClip III"}, std::pair{"Option5", "Bank Street Writer"}})
+            QTest::addRow("SpeedScript with %s, No", caption)
+                << QByteArray(option) << "hello.prg" << speedScript << false
+                << QString("This file is a SpeedScript document, not a %1 document. Read it as a "
+                           "SpeedScript document?\n\nYes reads it as a SpeedScript document; No "
+                           "reads it as %1 text.")
+                       .arg(caption)
+                << QString("%1 document, 1 page; read as screen-code text after a program's "
+                           "load address; its paragraphs end at byte $1f")
+                       .arg(caption);
+    }
+    void publishedLayoutsAreOfferedAndAsked() {
+        QFETCH(QByteArray, option);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, document);
+        QFETCH(bool, yes);
+        QFETCH(QString, question);
+        QFETCH(QString, status);
+        QVERIFY(writeFile(at(name), document));
+        QuestionAnswerer answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        import(option.constData(), name);
+        QCOMPARE(answer.question, question);
+        QCOMPARE(user->status(), asShown(at(name)) + "\n" + status);
     }
 
     // Screen-code text with SpeedScript's return marks in a SEQ file is offered as SpeedScript;
@@ -213,7 +276,7 @@ private slots:
         import("Option2", "club.seq");
         QVERIFY(answer.question.startsWith("This file is a SpeedScript document, not a Fleet "
                                            "System 2 document."));
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("dear club,\rsee you\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("dear club,\r\nsee you\r\n"));
         QCOMPARE(user->status(), asShown(at("club.seq")) +
                                      "\nSpeedScript document, 1 page; read from its first byte, "
                                      "as the file is no program and has no load address");
@@ -298,7 +361,7 @@ private slots:
         user->click("Option3");
         QVERIFY(user->pickFile("story.prg"));
         user->click("cmdDone");
-        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r"));
+        QCOMPARE(main->txtLeftPane->bytes(), QByteArray("Hello there\r\n"));
         QCOMPARE(user->status(), at("disk.d64") +
                                      "/story.prg\nPocket Writer document, 1 page; read "
                                      "as PETSCII text after a program's load address; its "

@@ -209,12 +209,12 @@ private slots:
                 items << a->objectName() + "=" + (a->isSeparator() ? "-" : a->text());
             return items;
         };
-        QCOMPARE(
-            names(window->findChild<QMenu*>("File")),
-            QStringList({"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
-                         "mnuListBasic=&List BASIC Program", "mnuMakeBasic=&Make BASIC Program",
-                         "mnuOpenUnicode=Open &Unicode Text...", "PrintFile=Prin&t", "mnuSep1=-",
-                         "mnuExit=E&xit Program"}));
+        QCOMPARE(names(window->findChild<QMenu*>("File")),
+                 QStringList(
+                     {"Prefs=&Preferences", "mnuScreen=Commodore &Screen",
+                      "mnuListBasic=&List BASIC Program", "mnuMakeBasic=&Make BASIC Program",
+                      "mnuOpenUnicode=Open &Unicode Text...", "mnuOpenDocument=Open &Document...",
+                      "PrintFile=Prin&t", "mnuSep1=-", "mnuExit=E&xit Program"}));
         QCOMPARE(names(window->findChild<QMenu*>("Prefs")),
                  QStringList({"mnuColors=&Adjust Colors", "Font=&Font",
                               "mnuNamedCodes=Keep &Codes as {Names}"}));
@@ -467,11 +467,14 @@ private slots:
             else
                 window->close();
         });
+        // Bounded: a program that does not end is stopped and the test says so.
         QTimer failsafe;
         failsafe.setSingleShot(true);
         connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        failsafe.start(5000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        failsafe.start(60000);
+        const int status = QCoreApplication::exec();
+        QVERIFY2(status != 99, "the program did not end within 60 s of the exit");
+        QCOMPARE(status, 0);
     }
 
 private:

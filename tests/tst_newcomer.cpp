@@ -2,6 +2,7 @@
 // prints it, the screen window's picture, Save Picture's folder and a disk image given with
 // other files on the shell.
 #include "Cc1541.h"
+#include "ModalAnswerer.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
@@ -25,13 +26,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -79,36 +76,16 @@ class NewcomerTest : public QObject {
         return screen && QTest::qWaitForWindowExposed(screen) ? screen : nullptr;
     }
 
-    // Answers the modal windows that a command opens until it returns: the file dialog by
-    // `answer`, a message box with OK, its text and informative text kept.
-    QStringList boxes;
-    void answering(const std::function<void(QFileDialog*)>& answer,
-                   const std::function<void()>& command) {
-        boxes.clear();
-        // The timer lives as long as the command: it looks in on the modal windows it opens.
-        QTimer look;
-        look.setInterval(5);
-        connect(&look, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                answer(dialog);
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes << box->text() + "|" + box->informativeText();
-                box->accept();
-            }
-        });
-        look.start();
-        command();
-    }
     // The folder that Save Picture's dialog starts in; the dialog is cancelled.
     QString savePictureFolder(frmScreen* screen) {
         QString folder;
-        answering(
-            [&](QFileDialog* dialog) {
+        ModalAnswerer answerer;
+        answerer.onShown = [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
                 folder = dialog->directory().absolutePath();
-                dialog->reject();
-            },
-            [&] { drive::click(screen, "cmdSavePicture"); });
+        };
+        answerer.pressCancel();
+        drive::click(screen, "cmdSavePicture");
         return folder;
     }
 
@@ -302,19 +279,28 @@ private slots:
                                                "\xe2\x80\x93 \xe2\x86\x90\n"));
         QVERIFY(writeFile(tree.at("latin1.txt"), "Caf\xe9"));
         programSettings()->setValue("chooser/lastFolder", tree.path());
+        // The file is chosen in the dialog; each box that follows is answered with OK, its text
+        // and informative text kept.
+        QString startedIn;
+        QStringList boxes;
         auto open = [&](const QString& name) {
-            QString startedIn;
-            answering(
-                [&](QFileDialog* dialog) {
+            ModalAnswerer answerer;
+            answerer.onShown = [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
                     startedIn = dialog->directory().absolutePath();
-                    dialog->selectFile(tree.at(name));
-                    static_cast<QDialog*>(dialog)->accept();
-                },
-                [&] { main.mnuOpenUnicode->trigger(); });
-            return startedIn;
+            };
+            answerer.answerFile(tree.at(name));
+            answerer.pressOk();
+            main.mnuOpenUnicode->trigger();
+            boxes.clear();
+            for (const ModalAnswerer::Seen& seen : answerer.seen)
+                if (seen.kind == "message")
+                    boxes << seen.text + "|" + seen.details;
+            return answerer.seen.value(0).kind + ": " + answerer.seen.value(0).details;
         };
         QCOMPARE(main.mnuOpenUnicode->text(), QString("Open &Unicode Text..."));
-        QCOMPARE(open("cafe.txt"), tree.path());
+        QCOMPARE(open("cafe.txt"), "file: " + tree.at("cafe.txt"));
+        QCOMPARE(startedIn, tree.path());
         QCOMPARE(main.txtRightPane->bytes(), QByteArray("\x0e\xc3"
                                                         "AF? COSTS \\5 ? NA?VE ?QUOTES?\r? _\r"));
         QCOMPARE(main.lblPETBytes->text(), QString(" 36 Bytes"));
@@ -327,7 +313,7 @@ private slots:
                                     "\u201C\u201C\u201D (U+201C) at line 1, column 23\n"
                                     "\u201C\u201D\u201D (U+201D) at line 1, column 30|"});
 
-        open("latin1.txt");
+        QCOMPARE(open("latin1.txt"), "file: " + tree.at("latin1.txt"));
         QCOMPARE(boxes, QStringList{"There is an error!|" + asShown(tree.at("latin1.txt")) +
                                     ": line 1, column 4: the text is not UTF-8: it ends inside a "
                                     "character"});

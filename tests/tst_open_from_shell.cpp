@@ -2,6 +2,7 @@
 // window and which make a command, and what the window does with each kind of file.
 #include "Cc1541.h"
 #include "ModalAnswerer.h"
+#include "ProgramRun.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
 #include "chooser/DirectoryList.h"
@@ -211,13 +212,14 @@ private slots:
         QVERIFY(writeFile(at("-notes.seq"), "dash"));
         QProcess program;
         program.setWorkingDirectory(tree.path());
-        program.start(QStringLiteral(TEXTCONVERT_BIN),
-                      QStringList{"-platform", "offscreen"} + words);
-        QVERIFY(program.waitForStarted(10000));
-        QVERIFY2(!program.waitForFinished(1500), program.readAllStandardError().constData());
+        QByteArray said;
+        const QByteArray failure =
+            windowShownBy(program, QStringList{"-platform", "offscreen"} + words, said);
         program.kill();
-        QVERIFY(program.waitForFinished(10000));
-        QVERIFY(!program.readAllStandardError().contains("textconvert:"));
+        program.waitForFinished(60000);
+        QVERIFY2(failure.isEmpty(), failure.constData());
+        said += program.readAllStandardError();
+        QVERIFY2(!said.contains("textconvert:"), said.constData());
     }
 };
 

@@ -34,7 +34,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
@@ -50,7 +49,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -90,9 +88,6 @@ class RandomUseTest : public QObject {
     QString image;
     QList<ImageFile> imageFiles;
     QByteArray imageBytes;
-    // The path the next Save Picture dialog is answered with, and the one it then gave.
-    QString pictureAnswer;
-    QString pictureChosen;
 
     bool inImage(const QString& path) const {
         return !image.isEmpty() && path.startsWith(image + QLatin1Char('/'));
@@ -811,16 +806,21 @@ class RandomUseTest : public QObject {
     void savePicture(frmScreen* screen) {
         static const char* answers[] = {"screen.png", "docs/Screen", "shelf.txt", "gone/screen.png",
                                         "games/disk.d64/pic.png"};
-        pictureAnswer = tree + "/" + answers[pick(5)];
-        pictureChosen.clear();
+        const QString pictureAnswer = tree + "/" + answers[pick(5)];
         step = "save picture as " + pictureAnswer;
         QMap<QString, QByteArray> before;
         for (const QString& path : {pictureAnswer, pictureAnswer + ".png"})
             if (QFileInfo(path).isFile())
                 before[path] = fileBytes(path);
         const int errorsBefore = errorsSeen();
+        // The dialog gets the path typed and Save; a question whether to replace a file is
+        // answered Yes, as every box is.
+        answerer->answerFile(pictureAnswer);
+        const qsizetype seenBefore = answerer->seen.size();
         QTest::mouseClick(screen->cmdSavePicture, Qt::LeftButton);
-        pictureAnswer.clear();
+        if (answerer->seen.size() <= seenBefore || answerer->seen[seenBefore].kind != "file")
+            return fail("Save Picture asked for no name");
+        const QString pictureChosen = answerer->seen[seenBefore].chosen;
         const bool failed = errorsSeen() > errorsBefore;
         ++verified[pictureChosen.isEmpty() ? "picture not chosen"
                    : failed                ? "picture refused"
@@ -1010,29 +1010,6 @@ private slots:
         main = std::make_unique<frmTextConvert>(fileLayer);
         main->show();
         answerer = std::make_unique<ModalAnswerer>();
-        // The Save Picture dialog gets its path and OK before the answerer sees it.
-        answerer->onShown = [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || pictureAnswer.isEmpty())
-                return;
-            dialog->selectFile(pictureAnswer);
-            pictureAnswer.clear();
-            // OK asks before it replaces a file, in a box of its own that the answerer, busy
-            // with the dialog, does not see: the replacement is confirmed.
-            const QPointer<QFileDialog> asking(dialog);
-            QTimer::singleShot(0, dialog, [asking] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!asking || !box || box->parentWidget() != asking)
-                    return;
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                    yes->click();
-                else
-                    box->accept();
-            });
-            static_cast<QDialog*>(dialog)->accept();
-            if (dialog->result() == QDialog::Accepted && !dialog->isVisible())
-                pictureChosen = dialog->selectedFiles().value(0);
-        };
         answerer->answerEverything([this]() -> std::optional<QString> {
             static const char* answers[] = {"1",    "2", "3",  " 2.0 ", "0",      "4",
                                             "12.5", "5", "40", "41",    "twelve", ""};

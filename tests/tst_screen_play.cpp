@@ -242,6 +242,7 @@ private slots:
         ScreenView* view = screen->picScreen;
         view->viewport()->installEventFilter(&counter);
         for (int frame = 1; screen->isPlaying(); ++frame) {
+            QVERIFY2(frame <= 60 * 600, "the replay had not ended after ten minutes of frames");
             counter.paints = 0;
             now = frame * 1000 / 60;
             screen->playFrame();

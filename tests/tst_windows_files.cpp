@@ -1,6 +1,7 @@
 // The file layer where Windows differs from POSIX: replacing a file that exists (and that another
-// handle holds open), writers in two processes taking turns on one image, the temporaries of
-// writers that are gone, one file under two names, and the names Windows cannot hold. Built for
+// handle holds open), writers in two processes taking turns on one image (and the lock's side
+// files gone after them), the temporaries of writers that are gone, one file under two names, the
+// names Windows cannot hold, each refused with its reason, and NUL as the null device. Built for
 // both; the rows that only mean something on Windows skip elsewhere, and on POSIX the reserved
 // names must stay ordinary names.
 #include "TestFiles.h"
@@ -92,6 +93,14 @@ private slots:
     void writersInTwoProcessesTakeTurns() {
         const QString image = m_tree.at(QStringLiteral("shared.d64"));
         QVERIFY(writeFile(image, QByteArray()));
+        // On Windows the lock is a side file in the temporary folder: one that a killed writer
+        // left, and those of these two, must be gone once they end.
+        const QDir temporary = QDir::temp();
+        const QStringList lockFiles{QStringLiteral("textconvert-lock-*")};
+        if (onWindows())
+            QVERIFY(writeFile(
+                temporary.filePath(QStringLiteral("textconvert-lock-0123456789abcdef0123")),
+                QByteArray()));
         QProcess writers[2];
         for (int i = 0; i < 2; ++i) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -111,6 +120,7 @@ private slots:
         QCOMPARE(result.size(), 2 * kRounds);
         QCOMPARE(result.count('a'), kRounds);
         QCOMPARE(result.count('b'), kRounds);
+        QCOMPARE(temporary.entryList(lockFiles, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A temporary left by a writer that is gone is removed by the next save into its folder; one
@@ -168,32 +178,76 @@ private slots:
 
     void namesWindowsCannotHold_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("refusedOnWindows");
-        QTest::newRow("a device") << QStringLiteral("CON") << true;
-        QTest::newRow("a device with a suffix") << QStringLiteral("nul.seq") << true;
-        QTest::newRow("a numbered port") << QStringLiteral("Com7.txt") << true;
-        QTest::newRow("a printer with a blank") << QStringLiteral("LPT1 .prg") << true;
-        QTest::newRow("a trailing dot") << QStringLiteral("note.") << true;
-        QTest::newRow("a trailing blank") << QStringLiteral("note ") << true;
-        QTest::newRow("a device's name within") << QStringLiteral("CONSOLE.seq") << false;
-        QTest::newRow("a port past nine") << QStringLiteral("COM10") << false;
-        QTest::newRow("an inner dot") << QStringLiteral("aux.d.txt") << true;
+        // What the refusal on Windows says of it; empty where Windows holds the name.
+        QTest::addColumn<QString>("reason");
+        const QString device = QStringLiteral("is the name of a device there");
+        QTest::newRow("a device") << QStringLiteral("CON") << device;
+        QTest::newRow("a device with a suffix") << QStringLiteral("nul.seq") << device;
+        QTest::newRow("a numbered port") << QStringLiteral("Com7.txt") << device;
+        QTest::newRow("a printer with a blank") << QStringLiteral("LPT1 .prg") << device;
+        QTest::newRow("an inner dot") << QStringLiteral("aux.d.txt") << device;
+        QTest::newRow("a trailing dot")
+            << QStringLiteral("note.") << QStringLiteral("end in a dot");
+        QTest::newRow("a trailing blank") << QStringLiteral("note ") << QStringLiteral("a blank");
+        const QString signs = QStringLiteral("cannot hold any of < > \" | ? *");
+        for (const char* name : {"what?.seq", "a*b", "say \"hi\"", "in<out>", "pipe|d"})
+            QTest::newRow(name) << QString::fromLatin1(name) << signs;
+        QTest::newRow("a control character")
+            << QStringLiteral("bell\x07.txt") << QStringLiteral("control characters (here U+0007)");
+        // Not refused by the system: the colon would write a hidden stream of the file "notes".
+        QTest::newRow("a colon") << QStringLiteral("notes:secret.txt")
+                                 << QStringLiteral(
+                                        "alternate data stream inside the file \"notes\"");
+        QTest::newRow("a name past 255 characters")
+            << QString(256, QLatin1Char('n')) << QStringLiteral("at most 255 characters");
+        QTest::newRow("a device's name within") << QStringLiteral("CONSOLE.seq") << QString();
+        QTest::newRow("a port past nine") << QStringLiteral("COM10") << QString();
+        QTest::newRow("signs Windows holds") << QStringLiteral("a+b=c;d,e[1]#.txt") << QString();
     }
     void namesWindowsCannotHold() {
         QFETCH(QString, name);
-        QFETCH(bool, refusedOnWindows);
+        QFETCH(QString, reason);
         const QString path = m_tree.at(name);
         auto saved = replaceWith(path, "text");
-        if (onWindows() && refusedOnWindows) {
+        if (onWindows() && !reason.isEmpty()) {
             QVERIFY(!saved);
-            QVERIFY2(saved.error().contains(QLatin1String("Windows cannot hold")),
-                     qPrintable(saved.error()));
+            // The name and why, in one sentence.
+            const QString said = saved.error();
+            QVERIFY2(
+                said.startsWith(QStringLiteral("Windows cannot hold the name \"%1\": ").arg(name)),
+                qPrintable(said));
+            QVERIFY2(said.contains(reason), qPrintable(said));
             QVERIFY(QDir(m_tree.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-        } else {
+        } else if (onWindows() || name.size() <= 255) {
             // Elsewhere each is an ordinary name.
             QVERIFY2(saved, qPrintable(saved ? QString() : saved.error()));
             QCOMPARE(readFile(path), QByteArray("text"));
         }
+    }
+
+    // "C:name" names a file in the current folder of drive C on Windows: its colon is the drive's.
+    void aDriveLettersColonIsNoStream() {
+        if (!onWindows())
+            QSKIP("drive letters are Windows'");
+        QVERIFY(QDir::setCurrent(m_tree.path()));
+        const QString drive = QDir::currentPath().left(2);
+        QVERIFY2(replaceWith(drive + QStringLiteral("note.txt"), "text"), qPrintable(drive));
+        QCOMPARE(readFile(m_tree.at(QStringLiteral("note.txt"))), QByteArray("text"));
+    }
+
+    // NUL on Windows is the null device, a stream as /dev/null is: written to, not replaced.
+    void nullDeviceIsAStream() {
+        if (!onWindows())
+            QSKIP("NUL is a device on Windows only");
+        for (const char* name : {"NUL", "nul", "\\\\.\\NUL"}) {
+            QVERIFY2(isStreamNode(QString::fromLatin1(name)), name);
+            const int fd = native::openFile(name, native::Open::Write);
+            QVERIFY2(fd >= 0, name);
+            QCOMPARE(native::writeNext(fd, "dropped", 7), 7LL);
+            QCOMPARE(native::closeFile(fd), 0);
+        }
+        // A file of that name in a folder is still refused, with the reason.
+        QVERIFY(!isStreamNode(m_tree.at(QStringLiteral("NUL"))));
     }
 };
 

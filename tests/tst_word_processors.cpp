@@ -1,5 +1,6 @@
 // Word-processor documents as pure models: GEOS files and their CVT form, the readers, the
-// outputs and the made documents.
+// outputs and the made documents; the published layouts also through --document.
+#include "BlankD64.h"
 #include "Cbmconvert.h"
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
@@ -7,6 +8,8 @@
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
+#include "document/BankStreet.h"
+#include "document/DocumentFormats.h"
 #include "document/DocumentKind.h"
 #include "document/DocumentOutput.h"
 #include "document/DocumentReading.h"
@@ -14,11 +17,14 @@
 #include "document/GenericReader.h"
 #include "document/GeoWriteReader.h"
 #include "document/MadeDocument.h"
+#include "document/PaperClip.h"
 #include "document/PhotoScrap.h"
+#include "document/ScreenCodes.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +115,91 @@ QByteArray pngOf(const Picture& picture) {
     const QByteArray rows = picture.paletteRows();
     png.addRows(reinterpret_cast<const std::uint8_t*>(rows.data()), picture.height, picture.width);
     return png.finish();
+}
+
+// A PaperClip document built by its published layout: the 16 zero bytes, then screen-code text
+// in which a line feed is the line end $1F, "|" a format command's $7A, "[b]" and "[/b]" turn
+// bold on and off ("[i]", "[sup]" and "[sub]" the others), "[q]" and "[Q]" are the quotes $70
+// and $1B, and "[xx]" is the code $xx.
+QByteArray paperClipText(const QString& text) {
+    static const std::map<QString, char> codes{
+        {"b", 0x6D},    {"/b", 0x7D},  {"i", 0x7C},    {"/i", 0x7E}, {"sup", 0x67},
+        {"/sup", 0x65}, {"sub", 0x6A}, {"/sub", 0x74}, {"q", 0x70},  {"Q", 0x1B}};
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            out += '\x1f';
+        } else if (c == u'|') {
+            out += '\x7a';
+        } else if (c == u'[') {
+            const qsizetype end = text.indexOf(u']', i);
+            const QString name = text.mid(i + 1, end - i - 1);
+            out += codes.count(name) ? codes.at(name) : char(name.toInt(nullptr, 16));
+            i = end;
+        } else {
+            out += char(screencodes::codeOf(c));
+        }
+    }
+    return out;
+}
+QByteArray paperClip(const QString& text) {
+    return QByteArray(16, '\0') + paperClipText(text);
+}
+
+// PETSCII text in the lower/upper-case set, in which "~" is the hard space $8E and "[xx]" the
+// code $xx.
+QByteArray petsciiText(const QByteArray& text) {
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '[') {
+            const qsizetype end = text.indexOf(']', i);
+            out += char(text.mid(i + 1, end - i - 1).toInt(nullptr, 16));
+            i = end;
+        } else if (c == '~') {
+            out += '\x8e';
+        } else if (c == '\n') {
+            out += '\r';
+        } else {
+            out += c >= 'a' && c <= 'z' ? char(c - 32) : c >= 'A' && c <= 'Z' ? char(c + 128) : c;
+        }
+    }
+    return out;
+}
+// A Bank Street Writer document built by its published layout: the load address $8000, the
+// PETSCII text and the two $00 bytes that end it.
+QByteArray bankStreet(const QByteArray& text) {
+    return bytes({0x00, 0x80}) + petsciiText(text) + bytes({0x00, 0x00});
+}
+
+// The program run as a command: its status, standard output and standard error.
+struct Command {
+    int status = -1;
+    QByteArray out, err;
+};
+Command textconvert(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+const DocumentFormat& formatAs(QStringView as) {
+    return *documentFormats::named(as);
+}
+
+// What each paragraph of a page holds: its text, and for a format line a "#" before it.
+QStringList paragraphsOf(const Page& page) {
+    QStringList texts;
+    for (const Paragraph& paragraph : page.paragraphs)
+        texts << (paragraph.formatLine ? "#" : "") + paragraph.text();
+    return texts;
 }
 
 } // namespace
@@ -426,7 +517,7 @@ private slots:
     void markdownAndHtmlShowStylesAndLayout() {
         const Document document = *geowrite::read(geoWriteDocument("Write Image V2.0"));
         const RenderedDocument markdown = markdownOf(document);
-        QCOMPARE(markdown.bytes, QByteArray("*<u>A\tB</u>*![picture 1](picture-1.png)\n\n"
+        QCOMPARE(markdown.bytes, QByteArray("<u>*A\tB*</u>![picture 1](picture-1.png)\n\n"
                                             "**m**ig<sup>e</sup><sub>c</sub>\n\n---\n\nEnd\n\n"));
         QCOMPARE(markdown.pictures, std::vector<int>{0});
         QCOMPARE(markdown.notShown,
@@ -435,26 +526,45 @@ private slots:
         Paragraph paragraph;
         paragraph.runs = {Run{"#2*3_x [y] "}, Run{" bold ", kBold}};
         signs.pages.push_back(Page{{paragraph}});
-        QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3\\_x \\[y\\]  **bold** \n\n"));
+        QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3_x \\[y\\]  **bold**&#32;\n\n"));
 
-        const RenderedDocument html = htmlOf(document, pngOf);
+        const layout::DocumentLayout pages = layout::layOut(document, FontBook());
+        const RenderedDocument html = htmlOf(document, FontBook(), "Doc & more", pngOf);
         QVERIFY(html.notShown.isEmpty());
         const QString page = QString::fromUtf8(html.bytes);
-        for (const char* part :
-             {"<header>\n<p "
-              "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\">PAGE</p>\n</header>",
-              "<p style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\"><span style=\"font-size:1.33em\"><i><u>A\tB</u></i></span><img "
-              "alt=\"picture 1\" width=\"8\" "
-              "height=\"8\" src=\"data:image/png;base64,iVBOR",
-              "<b>m</b><span class=\"outline\">i</span><span class=\"reverse\">g</span>"
-              "<sup>e</sup><sub>c</sub></p>\n<hr class=\"page-break\">",
-              "<footer>\n<p "
-              "style=\"text-align:center;margin-left:16px;margin-right:79px;text-indent:16px;"
-              "line-height:1.5\">PAGE</p>\n</footer>"})
-            QVERIFY2(page.contains(QLatin1String(part)), part);
-        QCOMPARE(htmlOf(document).notShown, QStringList{"1 picture"});
+        QVERIFY(page.contains("<title>Doc &amp; more</title>"));
+        QCOMPARE(page.count("<div class=\"page\" style=\"width:480px;height:752px\">"),
+                 int(pages.pages.size()));
+        // The TAB's word reaches to where the layout put the next: B stands at its tab stop.
+        const layout::Line& tabbed = pages.pages[0].body[0];
+        QCOMPARE(tabbed.runs.size(), std::size_t(2));
+        const QString tabLine =
+            QString(
+                "<span class=\"line m12\" style=\"top:%1px;line-height:%2px;padding-left:%3px\">"
+                "<span style=\"width:%4px\"><i><u>A</u></i></span><span style=\"width:%5px\">"
+                "<i><u>B</u></i></span></span>")
+                .arg(tabbed.top)
+                .arg(tabbed.height)
+                .arg(tabbed.runs[0].x)
+                .arg(tabbed.runs[1].x - tabbed.runs[0].x)
+                .arg(tabbed.runs[1].width);
+        QVERIFY2(page.contains(tabLine), qPrintable(tabLine));
+        const layout::PlacedPicture& placed = pages.pages[0].body[1].pictures.at(0);
+        for (const QString& part :
+             {QString("<img alt=\"picture 1\" style=\"left:%1px;top:%2px\" width=\"8\" "
+                      "height=\"8\" src=\"data:image/png;base64,iVBOR")
+                  .arg(placed.x)
+                  .arg(placed.y),
+              QString("<b>m</b></span><span class=\"m9 o\" style=\"width:7px\">i</span><span "
+                      "class=\"m9 r\" style=\"width:5px\">g</span><span style=\"width:5px\">"
+                      "<sup>e</sup></span><span style=\"width:5px\"><sub>c</sub></span>"),
+              // Header and footer on each page, with its number.
+              QString(">%1</span></span></p>\n<p><span").arg(pages.pages[0].number),
+              QString("top:736px;line-height:16px;padding-left:214px\"><span "
+                      "style=\"width:5px\">%1</span>")
+                  .arg(pages.pages[1].number)})
+            QVERIFY2(page.contains(part), qPrintable(part));
+        QCOMPARE(htmlOf(document, FontBook(), "Doc").notShown, QStringList{"1 picture"});
     }
 
     void madeGeoWriteReadsBackWithItsStyles() {
@@ -723,6 +833,374 @@ private slots:
         QVERIFY(
             read->assumption.endsWith("lines that start with a reverse * are its format lines"));
         QVERIFY(!easyscript::looksLike(bytes({0x01, 0x10, 0x2A, 0x0C, 0x0D, 0x0D}), true));
+    }
+
+    // Bold, italics, superscript and subscript turn on and off by their bytes and hold across
+    // line ends; both quote bytes are a double quote; a code the layout does not give shows as
+    // its {name}, a reverse screen code as reverse text.
+    void paperClipStylesAndQuotes() {
+        const auto read = paperclip::read(
+            paperClip("Some [b]bold [i]and[/b] italic[/i] x[sup]2[/sup] H[sub]2[/sub]O\n"
+                      "[q]Said[Q] [b]one\ntwo[/b][6e][88]\n"),
+            false);
+        QVERIFY(read.has_value());
+        const Document& document = read->document;
+        QCOMPARE(document.kind, QString("PaperClip document"));
+        QCOMPARE(textOf(document),
+                 QByteArray("Some bold and italic x2 H2O\n\"Said\" one\ntwo{CBM-S}h\n"));
+        const std::vector<Paragraph>& paragraphs = document.pages.at(0).paragraphs;
+        QCOMPARE(paragraphs.size(), std::size_t(3));
+        QCOMPARE(paragraphs[0].runs, (std::vector<Run>{{"Some "},
+                                                       {"bold ", kBold},
+                                                       {"and", kBold | kItalic},
+                                                       {" italic", kItalic},
+                                                       {" x"},
+                                                       {"2", kSuperscript},
+                                                       {" H"},
+                                                       {"2", kSubscript},
+                                                       {"O"}}));
+        QCOMPARE(paragraphs[1].runs, (std::vector<Run>{{"\"Said\" "}, {"one", kBold}}));
+        QCOMPARE(paragraphs[2].runs,
+                 (std::vector<Run>{{"two", kBold}, {"{CBM-S}"}, {"h", kReverse}}));
+        QCOMPARE(read->assumption, QString("read by the published PaperClip layout, not yet "
+                                           "confirmed on a real file; its other codes are shown "
+                                           "as {names}"));
+    }
+
+    // Centring and justification on and off, margins in columns of 8 of the page's units, line
+    // spacing; a colon starts commands at a line's start but stays a colon in text and without
+    // a command's number; a line of commands leaves no paragraph, and one the layout does not
+    // give is kept as a format line.
+    void paperClipFormatCommandsSetTheRulers() {
+        const auto read = paperclip::read(paperClip("|cn1\nTitle\n|cn0|ju1|lm10|rm70|sp2\nBody\n"
+                                                    ":ju0:lm5\nNote: kept\n:sp as text\n|xy3\n"
+                                                    "\n|rm100\nEnd"),
+                                          false);
+        QVERIFY(read.has_value());
+        const Document& document = read->document;
+        QCOMPARE(document.pages.size(), std::size_t(1));
+        QCOMPARE(paragraphsOf(document.pages[0]),
+                 QStringList({"Title", "Body", "Note: kept", ":sp as text", "#zxy3", "", "End"}));
+        QCOMPARE(textOf(document), QByteArray("Title\nBody\nNote: kept\n:sp as text\nzxy3\n\nEnd"));
+        const auto ruler = [](Alignment alignment, int left, int right, int spacing) {
+            Ruler made;
+            made.alignment = alignment;
+            made.leftMargin = left;
+            made.rightMargin = right;
+            made.spacingTenths = spacing;
+            return made;
+        };
+        const std::vector<Paragraph>& paragraphs = document.pages[0].paragraphs;
+        QCOMPARE(paragraphs[0].ruler, ruler(Alignment::Centre, 0, 0, 10));
+        QCOMPARE(paragraphs[1].ruler, ruler(Alignment::Justified, 80, 559, 20));
+        QCOMPARE(paragraphs[2].ruler, ruler(Alignment::Left, 40, 559, 20));
+        QCOMPARE(paragraphs[6].ruler, ruler(Alignment::Left, 40, 799, 20));
+        QVERIFY(!paragraphs[6].endsWithMark);
+        // The page is 80 columns wide, or as wide as the widest margin.
+        QCOMPARE(document.pageWidth, 800);
+        QCOMPARE(paperclip::read(paperClip("|rm70\nx\n"), false)->document.pageWidth, 640);
+        QVERIFY(read->assumption.endsWith(
+            "; format commands the layout does not give are kept as typed"));
+        QVERIFY(!markdownOf(document).bytes.contains("zxy3"));
+    }
+
+    // The header and footer hold their text up to the line's end with its styles, a later one
+    // replacing the one before and an empty one leaving none; a page break stands on a line of
+    // its own or inside one; the chain's next file is said.
+    void paperClipHeaderFooterPagesAndChain() {
+        const auto read = paperclip::read(
+            paperClip("|hdDraft\n|hd[b]Report[/b] 2\n|cn1|ftThe end\nOne|pgTwo\n|pg\nThree\n"
+                      "|nx:part2\n"),
+            false);
+        QVERIFY(read.has_value());
+        const Document& document = read->document;
+        QCOMPARE(document.header.size(), std::size_t(1));
+        QCOMPARE(document.header[0].runs, (std::vector<Run>{{"Report", kBold}, {" 2"}}));
+        QCOMPARE(document.footer.size(), std::size_t(1));
+        QCOMPARE(document.footer[0].text(), QString("The end"));
+        QCOMPARE(document.footer[0].ruler.alignment, Alignment::Centre);
+        QCOMPARE(document.pages.size(), std::size_t(3));
+        QCOMPARE(textOf(document), QByteArray("One\fTwo\n\fThree\n"));
+        QVERIFY(!document.pages[0].paragraphs.at(0).endsWithMark);
+        QCOMPARE(read->assumption, QString("read by the published PaperClip layout, not yet "
+                                           "confirmed on a real file; it goes on in the file "
+                                           "\"part2\", which is read on its own"));
+        QVERIFY(paperclip::read(paperClip("|hdX\n|ftY\n|hd\n|ft\nText\n"), false)
+                    ->document.header.empty());
+    }
+
+    // The 16 zero bytes start the text, after a program's load address or, its address $0000,
+    // from the program's first byte; without them, or without screen-code text after them, the
+    // bytes do not fit.
+    void paperClipFitsItsLayoutOnly_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("isPrg");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("assumption");
+        const QByteArray text = paperClipText("Dear Sir,\nthank you.\n");
+        const QByteArray zeros(16, '\0');
+        const QByteArray address = bytes({0x01, 0x08});
+        const QString published =
+            "read by the published PaperClip layout, not yet confirmed on a real file";
+        QTest::newRow("a file") << zeros + text << false << 16 << published;
+        QTest::newRow("a program") << address + zeros + text << true << 18
+                                   << "read after a program's load address by the published "
+                                      "PaperClip layout, not yet confirmed on a real file";
+        QTest::newRow("a program from its first byte")
+            << zeros + text << true << 16
+            << published + ", the program's load address two of its 16 zero bytes";
+        QTest::newRow("no text after them") << zeros << false << 16 << published;
+        QTest::newRow("an address where the place says no program")
+            << address + zeros + text << false << -1 << "";
+        QTest::newRow("15 zero bytes") << zeros.left(15) + text << false << -1 << "";
+        QTest::newRow("PETSCII after them")
+            << zeros + petsciiText("Dear Sir,\nThank you.\n") << false << -1 << "";
+        QTest::newRow("zero bytes only") << QByteArray(64, '\0') << false << -1 << "";
+        QTest::newRow("capitals only") << zeros + paperClipText("DEAR SIR\n") << false << -1 << "";
+    }
+    void paperClipFitsItsLayoutOnly() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, isPrg);
+        QFETCH(int, start);
+        QFETCH(QString, assumption);
+        QCOMPARE(paperclip::textStart(file, isPrg), qsizetype(start));
+        const auto read = paperclip::read(file, isPrg);
+        QCOMPARE(read.has_value(), start >= 0);
+        const DocumentKind kind = documentKindOf(DocumentInput{.bytes = file, .isPrg = isPrg});
+        QCOMPARE(documentKindName(kind), QString(start >= 0 ? "a PaperClip document" : ""));
+        if (read)
+            QCOMPARE(read->assumption, assumption);
+    }
+
+    // PETSCII's two cases, the hard space, emphasis bytes shown by their names, single $00 bytes
+    // dropped, and the two that end the text, after which nothing is read.
+    void bankStreetReadsItsLayout() {
+        const QByteArray file =
+            bankStreet("Dear Sir,\nThe~end [03]now[f4], [61]n[00]d [c1]gain[1c]\n\nbye") +
+            "left over";
+        const auto read = bankstreet::read(file, true);
+        QVERIFY(read.has_value());
+        const Document& document = read->document;
+        QCOMPARE(document.kind, QString("Bank Street Writer document"));
+        QCOMPARE(QString::fromUtf8(textOf(document)),
+                 QString("Dear Sir,\nThe\u00A0end {$03}now{$f4}, And Again{red}\n\nbye"));
+        QCOMPARE(document.pages.size(), std::size_t(1));
+        QVERIFY(!document.pages[0].paragraphs.back().endsWithMark);
+        const QString said = "; its paragraphs end at CR, which the layout does not give; its "
+                             "emphasis codes are shown as {names}, as the layout does not give "
+                             "their kind; its other codes are shown as {names}; the 9 bytes "
+                             "after the end of its text are not read";
+        QCOMPARE(read->assumption, "read by the published Bank Street Writer layout, not yet "
+                                   "confirmed on a real file" +
+                                       said);
+        // The load address starts the file wherever it is, and is said where it is no program.
+        QCOMPARE(bankstreet::read(file, false)->assumption,
+                 "read by the published Bank Street Writer layout, not yet confirmed on a real "
+                 "file, after its load address $8000, although the file is no program" +
+                     said);
+    }
+
+    // The load address $8000 and PETSCII text up to its end, or to the file's end; an empty
+    // document is its address and its end.
+    void bankStreetFitsItsLayoutOnly_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("text and its end")
+            << bankStreet("Hello\nthere") << true << QByteArray("Hello\nthere");
+        QTest::newRow("text to the file's end")
+            << bytes({0x00, 0x80}) + petsciiText("Hello\n") << true << QByteArray("Hello\n");
+        QTest::newRow("capitals only")
+            << bankStreet("DEAR SIR\n") << true << QByteArray("DEAR SIR\n");
+        QTest::newRow("an empty document")
+            << bytes({0x00, 0x80, 0x00, 0x00}) << true << QByteArray();
+        QTest::newRow("the load address alone") << bytes({0x00, 0x80}) << false << QByteArray();
+        QTest::newRow("another load address")
+            << bytes({0x01, 0x08}) + petsciiText("Hello\n") + bytes({0, 0}) << false
+            << QByteArray();
+        QTest::newRow("screen codes")
+            << bytes({0x00, 0x80}) + paperClipText("once upon a time") + bytes({0x0D, 0, 0})
+            << false << QByteArray();
+        QTest::newRow("no text") << bytes({0x00, 0x80}) + QByteArray(40, '\x90') << false
+                                 << QByteArray();
+    }
+    void bankStreetFitsItsLayoutOnly() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, fits);
+        QFETCH(QByteArray, text);
+        QCOMPARE(bankstreet::fits(file), fits);
+        QCOMPARE(documentKindName(documentKindOf(file)),
+                 QString(fits ? "a Bank Street Writer document" : ""));
+        const auto read = bankstreet::read(file, true);
+        QCOMPARE(read.has_value(), fits);
+        if (read) {
+            QCOMPARE(textOf(read->document), text);
+            QCOMPARE(read->document.pages.size(), std::size_t(1));
+        }
+    }
+
+    // Bytes that do not fit a published layout: its bid does not take them, and its reader
+    // reads them as the generic reader does, saying what it assumed, or refuses them alike;
+    // the reading is named as the chooser's option names the format's documents.
+    void publishedLayoutsFallBackToTheGenericReading_data() {
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("isPrg");
+        const QByteArray zeros(16, '\0');
+        QTest::newRow("PaperClip, 15 zero bytes")
+            << "paperclip" << zeros.left(15) + paperClipText("Dear Sir,\nthanks\n") << false;
+        QTest::newRow("PaperClip, PETSCII after the zero bytes")
+            << "paperclip" << zeros + petsciiText("Dear Sir,\nThank you.\n") << false;
+        QTest::newRow("PaperClip, a PETSCII program")
+            << "paperclip" << bytes({0x01, 0x08}) + petsciiText("An essay\n") << true;
+        QTest::newRow("Bank Street Writer, screen codes")
+            << "bankstreet" << bytes({0x00, 0x80}) + paperClipText("once upon a time\n") << false;
+        QTest::newRow("Bank Street Writer, another load address")
+            << "bankstreet" << bytes({0x01, 0x08}) + petsciiText("Hello\n") + bytes({0, 0}) << true;
+        QTest::newRow("Bank Street Writer, no load address")
+            << "bankstreet" << petsciiText("Hello World\nsecond line\n") << false;
+        QTest::newRow("Bank Street Writer, the load address alone")
+            << "bankstreet" << bytes({0x00, 0x80}) << true;
+    }
+    void publishedLayoutsFallBackToTheGenericReading() {
+        QFETCH(QString, as);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, isPrg);
+        const DocumentFormat& format = formatAs(as);
+        const DocumentInput input{.bytes = file, .isPrg = isPrg};
+        QCOMPARE(format.bid(input).strength, 0);
+        const auto read = readDocumentAs(DocumentKind{&format, 0}, input);
+        const auto generic = generic::read(file, isPrg);
+        QCOMPARE(read.ok(), generic.ok());
+        if (!generic) {
+            QCOMPARE(read.error(), generic.error());
+            return;
+        }
+        QCOMPARE(textOf(read->document), textOf(generic->document));
+        QCOMPARE(read->assumption, generic->assumption);
+        QCOMPARE(read->document.kind, format.option->importName + " document");
+    }
+
+    // Through --document, as the format is asked for and as it is told: a program's load address
+    // comes before PaperClip's zero bytes or is two of them, and is Bank Street Writer's $8000
+    // at every place; the warning says the layout is the published one, or what the generic
+    // reading assumed of bytes that do not fit it.
+    void publishedLayoutsAtEachPlace_data() {
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("warning");
+        const QByteArray essay = paperClip("Dear reader,\nthe end.\n");
+        const QByteArray story = bankStreet("Dear reader,\nthe end.\n");
+        const QByteArray address = bytes({0x01, 0x08});
+        const QByteArray text = "Dear reader,\nthe end.\n";
+        const QByteArray paperClipSaid =
+            "read by the published PaperClip layout, not yet confirmed on a real file";
+        const QByteArray afterAddress = "read after a program's load address by the published "
+                                        "PaperClip layout, not yet confirmed on a real file";
+        const QByteArray bankStreetSaid = "read by the published Bank Street Writer layout, not "
+                                          "yet confirmed on a real file";
+        const QByteArray noProgram = ", after its load address $8000, although the file is no "
+                                     "program";
+        const QByteArray crSaid = "; its paragraphs end at CR, which the layout does not give";
+        for (const char* folder : {"", "disk.d64/"}) {
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s%s", *folder ? "in an image, " : "", what);
+            };
+            row("PaperClip, SEQ") << "paperclip" << folder + QString("essay.seq") << essay << text
+                                  << paperClipSaid;
+            row("PaperClip, PRG") << "paperclip" << folder + QString("essay.prg") << address + essay
+                                  << text << afterAddress;
+            row("PaperClip, PRG from its first byte")
+                << "paperclip" << folder + QString("essay.prg") << essay << text
+                << paperClipSaid + ", the program's load address two of its 16 zero bytes";
+            row("Bank Street Writer, PRG") << "bankstreet" << folder + QString("story.prg") << story
+                                           << text << bankStreetSaid + crSaid;
+            row("Bank Street Writer, SEQ") << "bankstreet" << folder + QString("story.seq") << story
+                                           << text << bankStreetSaid + noProgram + crSaid;
+        }
+        QTest::newRow("PaperClip, a load address where the place says no program")
+            << "paperclip"
+            << "essay.pc3" << address + essay
+            << QByteArray("ah@@@@@@@@@@@@@@@@Dear reader,\nthe end.\n")
+            << QByteArray("read as screen-code text; its paragraphs end at byte $1f");
+        QTest::newRow("Bank Street Writer, another load address")
+            << "bankstreet"
+            << "story.prg" << address + story.mid(2)
+            << QByteArray("Dear reader,\nthe end.\n{$00}{$00}")
+            << QByteArray("read as PETSCII text after a program's load address; its paragraphs "
+                          "end at CR, and its format codes are shown as {names}");
+    }
+    void publishedLayoutsAtEachPlace() {
+        QFETCH(QString, as);
+        QFETCH(QString, place);
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, warning);
+        TestTree tree;
+        tree.renew();
+        const QString name = place.section(u'/', -1);
+        if (place.contains(u'/')) {
+            auto image = containerFormats::open("disk.d64", blankD64());
+            QVERIFY(image.ok());
+            QVERIFY((*image)->writeNamed(name, file).ok());
+            QVERIFY(writeFile(tree.at("disk.d64"), (*image)->bytes()));
+        } else {
+            QVERIFY(writeFile(tree.at(name), file));
+        }
+        for (const QStringList& asked : {QStringList{"--as", as}, QStringList{}}) {
+            const Command read =
+                textconvert(QStringList{"--document"} + asked + QStringList{tree.at(place)});
+            QCOMPARE(read.status, 0);
+            QCOMPARE(read.out, text);
+            QCOMPARE(read.err,
+                     "textconvert: " + tree.at(place).toUtf8() + ": warning: " + warning + "\n");
+        }
+    }
+
+    // A PaperClip document through --document as text, Markdown and HTML: its styles, its
+    // alignment, its header and footer and its page breaks where each form shows them.
+    void paperClipThroughTheDocumentCommand() {
+        TestTree tree;
+        tree.renew();
+        QVERIFY(
+            writeFile(tree.at("report.pc3"),
+                      paperClip("|hd[b]Report[/b]\n|ftLast words\n|cn1\nTitle\n|cn0\nSome "
+                                "[b]bold[/b] and [i]italic[/i] x[sup]2[/sup]\n|pg\nThe end\n")));
+        const auto document = [&](const char* form) {
+            return textconvert({"--document", "--format", form, tree.at("report.pc3")});
+        };
+        const Command text = document("text");
+        QCOMPARE(text.status, 0);
+        QCOMPARE(text.out, QByteArray("Title\nSome bold and italic x2\n\fThe end\n"));
+        QVERIFY2(text.err.contains("warning: read by the published PaperClip layout") &&
+                     text.err.contains("warning: not shown: the header and footer"),
+                 text.err.constData());
+        const Command markdown = document("markdown");
+        QCOMPARE(markdown.status, 0);
+        for (const char* part :
+             {"Title", "**bold**", "*italic*", "x<sup>2</sup>", "\n---\n", "The end"})
+            QVERIFY2(markdown.out.contains(part), part);
+        QVERIFY(!markdown.out.contains("Report"));
+        const Command html = document("html");
+        QCOMPARE(html.status, 0);
+        const QString page = QString::fromUtf8(html.out);
+        // The page as laid out: the header and footer on each of its two pages, the title
+        // centred, so that its line starts further in than the text's.
+        QCOMPARE(page.count(QLatin1String("<div class=\"page\"")), 2);
+        QCOMPARE(page.count(QLatin1String("<b>Report</b>")), 2);
+        QCOMPARE(page.count(QLatin1String("Last words")), 2);
+        const auto lineStart = [&](const QString& words) {
+            const QRegularExpression line(
+                QStringLiteral("padding-left:(\\d+)px\">(?:<span[^>]*>)+%1").arg(words));
+            const QRegularExpressionMatch found = line.match(page);
+            return found.hasMatch() ? found.captured(1).toInt() : -1;
+        };
+        QVERIFY(lineStart("Some ") >= 0);
+        QVERIFY(lineStart("Title<") > lineStart("Some "));
+        for (const char* part : {"<b>bold", "<i>italic", "<sup>2</sup>"})
+            QVERIFY2(page.contains(QLatin1String(part)), part);
     }
 
     void detectionNamesTheDocument() {

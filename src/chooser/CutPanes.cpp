@@ -42,7 +42,8 @@ void CutPanes::loaded(PaneSide side, const Location& where, qint64 readLength, q
 std::optional<CutPanes::Cut> CutPanes::cutAt(PaneSide side, const Location& target) const {
     const auto& cut = slot(side);
     if (!cut || cut->place.kind() != target.kind() ||
-        samePath(cut->place.path()) != samePath(target.path()))
+        samePath(cut->place.path()) != samePath(target.path()) ||
+        cut->place.folder().compare(target.folder(), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     if (target.inDiskImage() && !namesSameEntry(cut->place, target.name()))
         return std::nullopt;

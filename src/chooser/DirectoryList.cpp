@@ -33,10 +33,10 @@ Expected<QString, QString> DirectoryList::enter(const QString& path) {
         return unexpected(systemErrorText(ENOENT));
     const FileLayer& files = m_visit.files();
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    // A disk image or an archive is entered as a folder of its files, when they can be listed;
-    // the one read that lists them is the visit's. A file named as an image but of no image's
-    // size is refused with that reason.
-    if (isFolderLikeName(path) && files.status(path).isFile()) {
+    // A disk image or an archive is entered as a folder of its files, when they can be listed,
+    // and so is a folder in one; the one read that lists them is the visit's. A file named as an
+    // image but of no image's size is refused with that reason.
+    if (imagePlaceOf(QDir::fromNativeSeparators(absolute), files)) {
         if (auto listed = m_visit.enter(QDir::fromNativeSeparators(absolute)); !listed)
             return unexpected(listed.error());
         return absolute;
@@ -68,14 +68,23 @@ void DirectoryList::openPath(const QString& path) {
 void DirectoryList::list() {
     const QString here = QDir::fromNativeSeparators(m_path);
     const FileLayer& files = m_visit.files();
-    const bool inImage = entersAsFolder(files, here);
-    // Inside an image the chain runs down to the image itself, which has no subfolders.
-    const QDir dir(inImage ? QFileInfo(here).absolutePath() : here);
+    // Inside an image the chain runs down to the image itself and on through the folders in it
+    // to the one entered; its own folders, a CMD disk's partitions or a subdirectory's, are the
+    // children.
+    const auto inImage = entersAsFolder(files, here) ? imagePlaceOf(here, files) : std::nullopt;
+    const QDir dir(inImage ? QFileInfo(inImage->image).absolutePath() : here);
     QStringList children, images;
+    QList<const Container::Folder*> folders;
+    std::shared_ptr<const ImageListing> listed;
     if (!inImage) {
         const FolderScan scan = scanFolder(files, dir.absolutePath()).value_or(FolderScan());
         children = scan.folders;
         images = containersIn(files, dir.absolutePath(), scan);
+    } else if ((listed = m_visit.listing(here))) {
+        for (const Container::Folder& folder : listed->container->folders()) {
+            children << folder.listedName;
+            folders << &folder;
+        }
     }
     QStringList chain;
     for (QDir up(dir.absolutePath());;) {
@@ -83,8 +92,12 @@ void DirectoryList::list() {
         if (!up.cdUp())
             break;
     }
-    if (inImage)
-        chain.append(QDir::toNativeSeparators(here));
+    if (inImage) {
+        QString at = inImage->image;
+        chain.append(QDir::toNativeSeparators(at));
+        for (const QString& part : inImage->folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            chain.append(QDir::toNativeSeparators(at = joinPath(at, part)));
+    }
 
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -113,7 +126,16 @@ void DirectoryList::list() {
         QListWidgetItem* entry = item(first + int(i));
         const QString& name = isImage ? images[i - children.size()] : children[i];
         entry->setIcon(isImage ? iconOf(name) : closed);
-        entry->setData(PathRole, QDir::toNativeSeparators(dir.absoluteFilePath(name)));
+        entry->setData(PathRole, QDir::toNativeSeparators(inImage ? joinPath(here, name)
+                                                                  : dir.absoluteFilePath(name)));
+        // A folder in an image says what it is, and why it cannot be entered when it cannot.
+        if (inImage) {
+            const Container::Folder& folder = *folders[i];
+            QStringList details{folder.kind};
+            if (!folder.refusal.isEmpty())
+                details << QStringLiteral("Warning: ") + folder.refusal;
+            entry->setData(kToolTipDetailRole, details.join(QLatin1Char('\n')));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "chooser/CutPanes.h"
 #include "chooser/StatusBox.h"
 #include "convert/NumberText.h"
+#include "document/Document.h"
 #include "document/DocumentFormats.h"
 #include "io/DocumentFiles.h"
 #include "io/DocumentImport.h"
@@ -84,9 +85,14 @@ std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& d
     return taken;
 }
 
-bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
-                            StatusBox& status, const Location& where, const DocumentFormat& format,
-                            GermanLetters german) {
+namespace {
+
+// A word-processor document read as the format of the chooser's option says (none: as what its
+// bytes are), the question of
+// a disagreement asked; nothing when it was refused, which was said.
+std::optional<ImportedDocument> readForImport(QWidget* window, const DocumentService& documents,
+                                              StatusBox& status, const Location& where,
+                                              const DocumentFormat* format, GermanLetters german) {
     std::optional<DocumentSource> source;
     runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         auto read = readDocumentSource(documents.files(), where);
@@ -97,18 +103,58 @@ bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, C
         return std::nullopt;
     });
     if (!source)
-        return false;
-    bool asDetected = false;
-    if (const DocumentKind other = disagreementOf(format, source->detected); !other.isNone())
-        asDetected = askYesNo(window, disagreementQuestion(format, other));
-    return runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
-        const auto imported = importDocument(*source, format, asDetected, german);
-        if (!imported)
-            return FileRefusal{where.shown(), imported.error()};
-        status.setStatusText(where.shown() + QLatin1Char('\n') + imported->facts);
-        host.replacePaneBytes(PaneSide::Left, imported->paneBytes);
+        return std::nullopt;
+    bool asDetected = !format;
+    if (!format && source->detected.isNone()) {
+        showErrorMessage(
+            window, FileRefusal{where.shown(), QStringLiteral("Its bytes are no kind of document "
+                                                              "this program knows: choose the word "
+                                                              "processor it was written with")}
+                        .text());
+        return std::nullopt;
+    }
+    if (format)
+        if (const DocumentKind other = disagreementOf(*format, source->detected); !other.isNone())
+            asDetected = askYesNo(window, disagreementQuestion(*format, other));
+    std::optional<ImportedDocument> imported;
+    runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
+        auto read = importDocument(*source, format ? *format : *documentFormats::named(u"geowrite"),
+                                   asDetected, german);
+        if (!read)
+            return FileRefusal{where.shown(), read.error()};
+        status.setStatusText(where.shown() + QLatin1Char('\n') + read->facts);
+        imported = std::move(*read);
         return std::nullopt;
     });
+    return imported;
+}
+
+} // namespace
+
+bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                            StatusBox& status, const Location& where, const DocumentFormat& format,
+                            GermanLetters german) {
+    std::optional<ImportedDocument> imported =
+        readForImport(window, documents, status, where, &format, german);
+    if (!imported)
+        return false;
+    {
+        WaitCursor wait;
+        host.replacePaneBytes(PaneSide::Left, imported->paneBytes);
+    }
+    host.documentRead(where, std::move(*imported->document), imported->facts);
+    return true;
+}
+
+bool showDocument(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                  StatusBox& status, const Location& where, const DocumentFormat* format,
+                  GermanLetters german) {
+    std::optional<ImportedDocument> read =
+        readForImport(window, documents, status, where, format, german);
+    if (!read)
+        return false;
+    host.documentRead(where, std::move(*read->document), read->facts);
+    return true;
 }
 
 bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,

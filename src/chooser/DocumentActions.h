@@ -36,12 +36,19 @@ std::optional<PaneRead> openIntoPane(QWidget* window, const DocumentService& doc
 std::optional<PaneRead> importIntoPane(QWidget* window, const DocumentService& documents,
                                        ChooserHost& host, StatusBox& status, const Location& where);
 // Imports a word-processor document as its plain text into the ASCII pane, the status line
-// naming the place and what was read. When the file's bytes are another kind of document, a
-// question offers to read it as that; a file that cannot be read is refused and leaves both
-// panes as they were. Whether the ASCII pane took a document.
+// naming the place and what was read, and hands the document to the host to show its pages.
+// When the file's bytes are another kind of document, a question offers to read it as that; a
+// file that cannot be read is refused and leaves both panes as they were. Whether the ASCII pane
+// took a document.
 bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, ChooserHost& host,
                             StatusBox& status, const Location& where, const DocumentFormat& format,
                             GermanLetters german);
+// Reads a word-processor document for its pages alone, as the import reads it (without a format,
+// as what its bytes are), and hands it to the host; the panes stay as they are. A file that
+// cannot be read is refused. Whether the host took a document.
+bool showDocument(QWidget* window, const DocumentService& documents, ChooserHost& host,
+                  StatusBox& status, const Location& where, const DocumentFormat* format,
+                  GermanLetters german);
 // Saves the pane's bytes and CR LF at the place; whether they were written.
 bool savePane(QWidget* window, const DocumentService& documents, const ChooserHost& host,
               PaneSide side, const Location& where);

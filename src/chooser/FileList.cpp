@@ -86,6 +86,13 @@ private:
 } // namespace
 
 namespace {
+// What the file system says of what a path lists: the folder or image itself, or the image a
+// folder in one (a CMD disk's partition) is in.
+FileStatus listedStatusOf(const FileLayer& files, const QString& path) {
+    const auto inImage = imagePlaceOf(path, files);
+    return files.status(inImage ? inImage->image : path);
+}
+
 // The names a disk image or an archive lists, in directory order.
 QStringList namesOf(const ImageListing* listing) {
     QStringList names;
@@ -148,7 +155,7 @@ void FileList::list() {
         return;
     const QString here = QDir::fromNativeSeparators(m_path);
     FileLayer& files = m_visit.files();
-    m_listedStatus = files.status(here);
+    m_listedStatus = listedStatusOf(files, here);
     if (!entersAsFolder(files, here)) {
         addItems(matchingFiles(files, here, m_pattern));
         return;
@@ -181,7 +188,7 @@ void FileList::list() {
 
 bool FileList::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && isVisible() && !m_path.isEmpty()) {
-        const FileStatus now = m_visit.files().status(QDir::fromNativeSeparators(m_path));
+        const FileStatus now = listedStatusOf(m_visit.files(), QDir::fromNativeSeparators(m_path));
         if (now.size != m_listedStatus.size ||
             now.modifiedSeconds != m_listedStatus.modifiedSeconds ||
             now.modifiedNanoseconds != m_listedStatus.modifiedNanoseconds) {

@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,7 +103,17 @@ const ModeView kModeViews[] = {
      2, false},
     {ChooserMode::ImportDocument, "5", "Open PETASCII/SEQ file...", false, false,
      ModeView::Include::Hidden, 3, true},
+    {ChooserMode::OpenDocument, "6", "Open Document...", false, false, ModeView::Include::Hidden, 3,
+     true},
 };
+
+// The name a document is saved as text under: its own, without the type or suffix it is listed
+// or stored with ("Notes" for Notes.usr in an image or notes.cvt in a folder).
+QString documentNameOf(const Location& where) {
+    const QString name = where.inDiskImage() ? where.name() : QFileInfo(where.path()).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
 } // namespace
 
 frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents)
@@ -277,8 +288,11 @@ void frmFindSave::openPlace(QWidget* window, PaneSide side, const Location& wher
 }
 
 void frmFindSave::openFrom(QWidget* window, PaneSide side, const Location& where) {
-    if (const auto read = openIntoPane(window, m_documents, m_host, *txtTmp, side, where))
+    if (const auto read = openIntoPane(window, m_documents, m_host, *txtTmp, side, where)) {
         m_cuts.loaded(side, where, read->readLength, read->fileLength);
+        if (side == PaneSide::Left)
+            m_imported.reset();
+    }
 }
 
 void frmFindSave::importDocumentFrom(QWidget* window, const Location& where) {
@@ -293,9 +307,10 @@ void frmFindSave::saveTo(PaneSide side, const Location& where) {
         cut && !askOkCancel(this, cutSaveQuestion(*cut)))
         return;
     // A name that writes an entry of the image names it as the image lists it.
-    txtTmp->setStatusText(where.entry()
-                              ? Location::inImage(where.path(), where.entry()->listedName).shown()
-                              : where.shown());
+    txtTmp->setStatusText(
+        where.entry()
+            ? Location::inImage(where.path(), where.entry()->listedName, where.folder()).shown()
+            : where.shown());
     if (savePane(this, m_documents, m_host, side, where) && m_cuts.cutAt(side, where))
         m_cuts.forget(side);
 }
@@ -359,7 +374,21 @@ void frmFindSave::configure(ChooserMode mode) {
     if (view->followsOption && m_options->checkedId() >= 0)
         cboExtension->setCurrentIndex(m_options->checkedId());
     setMode(mode, QString::fromLatin1(view->shown));
+    // Text saved from an imported document starts beside the file it came from (never inside
+    // the disk image that holds it), under the document's name.
+    if (mode == ChooserMode::SaveASCII && m_imported) {
+        const QString folder = QFileInfo(m_imported->path()).absolutePath();
+        if (Dir1->path() != QDir::toNativeSeparators(folder))
+            static_cast<void>(Dir1->setPath(QDir::toNativeSeparators(folder)));
+        txtSave->setText(documentNameOf(*m_imported));
+    }
     ::showInFront(this);
+}
+
+void frmFindSave::configureOpenDocument() {
+    if (m_options->checkedId() < 0)
+        Option6->setChecked(true);
+    configure(ChooserMode::OpenDocument);
 }
 
 void frmFindSave::setMode(ChooserMode mode, const QString& shown) {
@@ -392,6 +421,9 @@ void frmFindSave::cmdDone_Click() {
             else
                 importDocument(*format);
         }
+        break;
+    case ChooserMode::OpenDocument:
+        openDocument();
         break;
     case ChooserMode::None:
         break;
@@ -503,8 +535,9 @@ Location frmFindSave::chosenPlace(const QString& suffix) {
     // A name that already ends in the suffix a save appends keeps its own.
     const Location place = Location::ofPath(
         joinPath(folder, withSaveSuffix(txtSave->text(), suffix)), m_documents.files());
-    // A name in the image the chooser is in is the entry this visit listed.
-    if (place.inDiskImage() && place.path() == folder)
+    // A name in the image, or the folder in it, the chooser is in is the entry this visit
+    // listed.
+    if (place.inDiskImage() && place.imagePlace() == folder)
         return m_visit.place(folder, place.name());
     return place;
 }
@@ -535,9 +568,25 @@ void frmFindSave::importDocument(const DocumentFormat& format) {
         showMessage(this, QStringLiteral("You must first select a file"));
         return;
     }
-    if (importDocumentIntoPane(this, m_documents, m_host, *txtTmp, chosenPlace(), format,
-                               germanLetters()))
+    const Location where = chosenPlace();
+    if (importDocumentIntoPane(this, m_documents, m_host, *txtTmp, where, format,
+                               germanLetters())) {
         m_cuts.forget(PaneSide::Left);
+        m_imported = where;
+    }
+}
+
+void frmFindSave::openDocument() {
+    if (txtSave->text().isEmpty()) {
+        showMessage(this, QStringLiteral("You must first select a file"));
+        return;
+    }
+    // Word Writer 5's option filters bytes into the PETSCII pane and reads no document: its
+    // documents are shown as what their bytes are.
+    const DocumentFormat* format = formatOfOption(m_options->checkedId());
+    if (format && format->option->byteRule)
+        format = nullptr;
+    showDocument(this, m_documents, m_host, *txtTmp, chosenPlace(), format, germanLetters());
 }
 
 void frmFindSave::ConvertWW5() {

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class DirectoryList;
 struct DocumentFormat;
@@ -28,7 +29,15 @@ class StatusBox;
 class frmFindSave_Help;
 
 // What Done does.
-enum class ChooserMode { None, SaveASCII, SaveSEQ, OpenSEQ, OpenASCII, ImportDocument };
+enum class ChooserMode {
+    None,
+    SaveASCII,
+    SaveSEQ,
+    OpenSEQ,
+    OpenASCII,
+    ImportDocument,
+    OpenDocument
+};
 
 // The program's own file chooser. Created hidden by the main window's load step, configured and
 // shown by the four file buttons, and never destroyed before the main window. Done runs the
@@ -51,10 +60,18 @@ public:
     void configureOpenSEQ(bool importDocument) {
         configure(importDocument ? ChooserMode::ImportDocument : ChooserMode::OpenSEQ);
     }
+    // File > Open Document...: a word-processor document read for its pages alone, the panes
+    // left as they are. With no word processor chosen, GeoWrite is.
+    void configureOpenDocument();
 
     // The pane's bytes no longer come from the file it was read from: a cut read of it is
     // forgotten, so that no save asks about bytes the pane never held.
-    void forgetCut(PaneSide side) { m_cuts.forget(side); }
+    // The ASCII pane no longer holds an imported document either.
+    void forgetCut(PaneSide side) {
+        m_cuts.forget(side);
+        if (side == PaneSide::Left)
+            m_imported.reset();
+    }
 
     // The extension box's entries, as the main window's load step gives them; the box is
     // fitted to them when the chooser first shows.
@@ -71,7 +88,7 @@ public:
     // refusals are told over `window`. For a file dropped on a pane or given to the program.
     void openPlace(QWidget* window, PaneSide side, const Location& where, bool importDocument);
 
-    // The mode as the hidden box txtUtilBox shows it: "1" to "5" while a mode is set, "0" while
+    // The mode as the hidden box txtUtilBox shows it: "1" to "6" while a mode is set, "0" while
     // Done runs without a name, nothing once Done has run.
     QString FindSaveMode() const;
     ChooserMode mode() const { return m_mode; }
@@ -118,6 +135,8 @@ public:
     void ConvertWW5();
     // The word-processor import of the chosen option other than Word Writer 5.
     void importDocument(const DocumentFormat& format);
+    // Open Document's Done: the chosen document's pages shown.
+    void openDocument();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -169,4 +188,7 @@ private:
     // The files the list shows inside an image by their type, or none while it goes by its
     // pattern.
     bool (*m_listedAs)(const Container::Entry&) = nullptr;
+    // Where the document the ASCII pane was imported from lies, while the pane holds it: Save
+    // ASCII starts beside it (beside the disk image it is in), with its name.
+    std::optional<Location> m_imported;
 };

@@ -160,14 +160,14 @@ std::optional<CommandDoor::DiskFile> CommandDoor::diskFileOf(const QString& path
         const auto identity = identityOf(STDIN_FILENO);
         if (!identity || !identity->regular)
             return std::nullopt;
-        return DiskFile{kStandardInput, *identity, {}, {}};
+        return DiskFile{kStandardInput, *identity, {}};
     }
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
     if (!where.inDiskImage())
-        return DiskFile{path, *identity, {}, {}};
-    return DiskFile{path, *identity, where.path(), where.name()};
+        return DiskFile{path, *identity, {}};
+    return DiskFile{path, *identity, where.path()};
 }
 
 std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& input) {
@@ -180,24 +180,41 @@ std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& inp
         known = m_imageFiles.insert(where.path(), diskFileOf(input, where));
     if (!*known)
         return std::nullopt;
-    return DiskFile{input, (*known)->identity, where.path(), where.name()};
+    return DiskFile{input, (*known)->identity, where.path()};
 }
 
-const CommandDoor::OpenedImage& CommandDoor::openedImage(const QString& image) {
-    auto opened = m_images.find(image);
-    if (opened == m_images.end()) {
-        auto read = openImage(m_files, image);
-        opened = m_images.insert(image, read ? OpenedImage{*read, QString()}
-                                             : OpenedImage{nullptr, read.error()});
+const CommandDoor::OpenedImage& CommandDoor::openedImage(const QString& image,
+                                                         const QString& folder) {
+    const QString place = folder.isEmpty() ? image : joinPath(image, folder);
+    auto opened = m_images.find(place);
+    if (opened != m_images.end())
+        return *opened;
+    OpenedImage read;
+    if (folder.isEmpty()) {
+        auto whole = openImage(m_files, image);
+        read = whole ? OpenedImage{*whole, QString()} : OpenedImage{nullptr, whole.error()};
+    } else if (const OpenedImage& top = openedImage(image); !top.listing) {
+        read = top;
+    } else {
+        // A folder is entered from the image as it was read once for every path into it.
+        auto inner = enterFolder(top.listing, folder);
+        read = inner ? OpenedImage{*inner, QString()} : OpenedImage{nullptr, inner.error()};
     }
-    return *opened;
+    return *m_images.insert(place, read);
 }
 
 Expected<Location, FileRefusal> CommandDoor::listedPlaceOf(const Location& where) {
-    const OpenedImage& opened = openedImage(where.path());
+    const OpenedImage& opened = openedImage(where.path(), where.folder());
     if (!opened.listing)
-        return unexpected(FileRefusal{where.path(), opened.fault});
+        return unexpected(FileRefusal{where.folder().isEmpty() ? where.path() : where.imagePlace(),
+                                      opened.fault});
     return Location::inListing(opened.listing, where.name());
+}
+
+const CommandDoor::EntriesRead::InFolder*
+CommandDoor::EntriesRead::in(const QString& folder) const {
+    const auto found = folders.constFind(folder.toCaseFolded());
+    return found == folders.cend() ? nullptr : &*found;
 }
 
 const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& image) {
@@ -207,8 +224,6 @@ const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& im
     const QStringList all = inputs();
     EntriesRead read;
     read.image = placeOf(all[image.input]).path();
-    const OpenedImage& opened = openedImage(read.image);
-    read.byIndex = opened.listing && opened.listing->container->listingFault().isEmpty();
     for (qsizetype input = image.input; input < all.size(); ++input) {
         const Location where = placeOf(all[input]);
         if (!where.inDiskImage())
@@ -216,23 +231,36 @@ const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& im
         const auto file = m_imageFiles.constFind(where.path());
         if (file == m_imageFiles.cend() || !*file || !(image == (*file)->identity))
             continue;
+        // A folder's names are matched in any case, as its files' are.
+        auto folder = read.folders.find(where.folder().toCaseFolded());
+        if (folder == read.folders.end()) {
+            const OpenedImage& opened = openedImage(read.image, where.folder());
+            EntriesRead::InFolder entries;
+            if (opened.listing && opened.listing->container->listingFault().isEmpty())
+                entries.directory = opened.listing->container;
+            folder = read.folders.insert(where.folder().toCaseFolded(), std::move(entries));
+        }
         const auto found =
-            read.byIndex ? opened.listing->container->find(where.name()) : unexpected(QString());
+            folder->directory ? folder->directory->find(where.name()) : unexpected(QString());
         if (found)
-            read.indices.insert(found->index);
+            folder->indices.insert(found->index);
         else
-            read.forms.insert(commodoreNames::listedFormOf(where.name()));
+            folder->forms.insert(commodoreNames::listedFormOf(where.name()));
     }
     return *m_entriesRead.insert(key, std::move(read));
 }
 
-bool CommandDoor::readsEntry(const InputFile& image, const QString& name) {
+bool CommandDoor::readsEntry(const InputFile& image, const QString& folder, const QString& name) {
     const EntriesRead& read = entriesReadFrom(image);
-    if (read.byIndex)
-        if (const auto found = openedImage(read.image).listing->container->find(name))
-            return read.indices.contains(found->index);
+    const EntriesRead::InFolder* entries = read.in(folder);
+    // A folder no input reads from holds none of their entries, whatever its names.
+    if (!entries)
+        return false;
+    if (entries->directory)
+        if (const auto found = entries->directory->find(name))
+            return entries->indices.contains(found->index);
     // A name the directory does not hold is a new entry, unless an input names none alike.
-    return read.forms.contains(commodoreNames::listedFormOf(name));
+    return entries->forms.contains(commodoreNames::listedFormOf(name));
 }
 
 Expected<void, FileRefusal> CommandDoor::stream(const QString& input, const Take& take) {
@@ -318,6 +346,15 @@ Expected<DocumentSource, FileRefusal> CommandDoor::document(const QString& input
     return source;
 }
 
+void CommandDoor::readsAlso(const QString& path) {
+    // It is read whole, as a file an input names is: no output may be it, nor an entry of it.
+    const auto file = diskFileOf(path, placeOf(path));
+    if (!file)
+        return;
+    const InputFile read{file->identity.device, file->identity.node};
+    m_inputFiles.insert(std::upper_bound(m_inputFiles.begin(), m_inputFiles.end(), read), read);
+}
+
 Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
     // Standard output was checked once, before anything was read.
     if (isStandardOutput(output))
@@ -332,8 +369,8 @@ Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
     const auto [first, last] = inputFilesOf(out->identity);
     for (auto in = first; in != last; ++in) {
         // Writing into an image another file of it is read from is fine: inputs are read
-        // first.
-        if (where.inDiskImage() && in->image && !readsEntry(*in, where.name()))
+        // first. A folder's entries are its own: a name in another folder is another entry.
+        if (where.inDiskImage() && in->image && !readsEntry(*in, where.folder(), where.name()))
             continue;
         return unexpected(FileRefusal{output, kNamesAnInput});
     }
@@ -380,15 +417,18 @@ CommandDoor::Landings CommandDoor::landingsOf(const QString& output) {
             const auto [first, last] = inputFilesOf(*image);
             const auto read =
                 std::find_if(first, last, [](const InputFile& in) { return in.image; });
-            if (read != last) {
-                const OpenedImage& opened = openedImage(entriesReadFrom(*read).image);
-                if (opened.listing && opened.listing->container->listingFault().isEmpty())
-                    if (const auto found = opened.listing->container->find(where.name()))
+            if (read != last)
+                if (const EntriesRead::InFolder* entries =
+                        entriesReadFrom(*read).in(where.folder());
+                    entries && entries->directory)
+                    if (const auto found = entries->directory->find(where.name()))
                         entry.name = QLatin1Char('#') + QString::number(found->index);
-            }
         }
         if (entry.name.isEmpty())
             entry.name = commodoreNames::listedFormOf(where.name());
+        // A folder's entries are its own, whatever their names.
+        if (!where.folder().isEmpty())
+            entry.name = where.folder().toCaseFolded() + QLatin1Char('/') + entry.name;
         if (!image)
             entry.name =
                 QFileInfo(where.path()).absoluteFilePath() + QLatin1Char('\n') + entry.name;
@@ -447,7 +487,13 @@ void CommandDoor::landed(const QString& input, const QString& output) {
 std::unique_ptr<OutputSink> CommandDoor::outputTo(const QString& path, SaveBatch* batch) {
     if (isStandardOutput(path))
         return OutputSink::to(m_files, path);
-    return OutputSink::to(m_files, path, placeOf(path), batch, path != m_plainOutput);
+    return OutputSink::to(m_files, path, placeOf(path), batch, path != m_plainOutput,
+                          [this](const QString& image, const QString& notice) {
+                              if (!m_noticed.contains(image)) {
+                                  m_noticed.insert(image);
+                                  warn(image, notice);
+                              }
+                          });
 }
 
 void CommandDoor::fail(const FileRefusal& refusal) {

@@ -68,6 +68,9 @@ public:
     // An input as a document, as the windows' import reads its place.
     [[nodiscard]] Expected<DocumentSource, FileRefusal> document(const QString& input);
 
+    // Another file an input is read from (the other parts of a set read whole), which no output
+    // may be either.
+    void readsAlso(const QString& path);
     // Whether an output may be written: not when it is one of the inputs, which it would lose.
     [[nodiscard]] Expected<void, FileRefusal> mayWrite(const QString& output);
     // The output of an input under -d: the folder's path and the input's name, its suffix
@@ -80,7 +83,8 @@ public:
                                                          const QString& output);
     void landed(const QString& input, const QString& output);
     // Where an output goes: a file through the safe save (into the batch, when one is given), a
-    // pipe or device straight, a file in an image, or standard output.
+    // pipe or device straight, a file in an image (what the image says of itself, a disk's
+    // tracks it does not write on, said once a run), or standard output.
     std::unique_ptr<OutputSink> outputTo(const QString& path, SaveBatch* batch = nullptr);
 
     // The run's refusals and warnings, each said at once.
@@ -99,21 +103,21 @@ public:
     int status() const { return m_failed ? 1 : 0; }
 
 private:
-    // The file on disk a path stands for (the image, for a path into one, with the entry's
-    // name); for standard input the file it was opened on, when that is a regular file.
+    // The file on disk a path stands for (the image, for a path into one or into a folder of
+    // one); for standard input the file it was opened on, when that is a regular file.
     struct DiskFile {
         QString shown;
         FileIdentity identity;
         QString image; // the image's path, for a path into one
-        QString name;  // the entry's name in it, as given
     };
     std::optional<DiskFile> inputFileOf(const QString& input);
     std::optional<DiskFile> diskFileOf(const QString& path, const Location& where);
-    // A file the inputs are read from, kept for the check of every output: one an input names,
-    // or an image inputs name entries of (once for all of them).
+    // A file the inputs are read from, kept for the check of every output: one an input names
+    // or one read beside them (the other parts of a set), or an image inputs name entries of
+    // (once for all of them, whatever folders of it they are in).
     struct InputFile {
         unsigned long long device = 0, node = 0; // its identity
-        int input = 0;                           // the first input that reads it
+        int input = -1;                          // the first input that reads it, if one does
         bool image = false;                      // its entries are read
         bool operator==(const FileIdentity& identity) const {
             return device == identity.device && node == identity.node;
@@ -127,24 +131,32 @@ private:
     std::pair<std::vector<InputFile>::const_iterator, std::vector<InputFile>::const_iterator>
     inputFilesOf(const FileIdentity& identity) const;
     // The entries inputs read from an image, made when an output is first checked against
-    // them: by their index in its directory as read once, or, for a name the directory does
-    // not hold or a directory that could not be read, by the form they list in.
+    // them, folder by folder of it (the image's own entries the folder ""): by their index in
+    // the folder's directory as read once, or, for a name the directory does not hold or a
+    // directory that could not be read, by the form they list in.
     struct EntriesRead {
+        struct InFolder {
+            // The folder as read once, when its directory could be read whole.
+            std::shared_ptr<const Container> directory;
+            QSet<int> indices;
+            QSet<QString> forms;
+        };
         QString image; // the image's path, as the first input into it gives it
-        bool byIndex = false;
-        QSet<int> indices;
-        QSet<QString> forms;
+        // By the folder's path, its names in any case, as the folders are found.
+        QHash<QString, InFolder> folders;
+        const InFolder* in(const QString& folder) const;
     };
     const EntriesRead& entriesReadFrom(const InputFile& image);
-    // Whether an output's name in an image is an entry inputs read from it.
-    bool readsEntry(const InputFile& image, const QString& name);
-    // An image or archive inputs are read from, read once; nothing, with the reason, when it
-    // cannot be read.
+    // Whether an output's name in an image, or in a folder of one, is an entry inputs read from
+    // it.
+    bool readsEntry(const InputFile& image, const QString& folder, const QString& name);
+    // An image or archive inputs are read from, or a folder in one, read once, the image once
+    // for all its folders; nothing, with the reason, when it cannot be read.
     struct OpenedImage {
         std::shared_ptr<const ImageListing> listing;
         QString fault;
     };
-    const OpenedImage& openedImage(const QString& image);
+    const OpenedImage& openedImage(const QString& image, const QString& folder = QString());
     // The listed place of an entry, from its image as read once.
     Expected<Location, FileRefusal> listedPlaceOf(const Location& where);
     // What an output lands on, the same for every path of one file: a name in a folder, in the
@@ -178,7 +190,7 @@ private:
     std::pair<QString, Location> m_lastPlace; // the place asked for last
     QHash<QString, bool> m_imageIsFile;       // by an image's path, for the places in it
     QHash<QString, std::optional<DiskFile>> m_imageFiles; // by an image's path
-    QHash<QString, OpenedImage> m_images;
+    QHash<QString, OpenedImage> m_images; // by the image's path and the folder's in it
     QHash<QString, std::optional<FileIdentity>> m_identities; // of folders and images, by path
     QHash<QString, bool> m_foldingCase;                       // by a folder's path
     // The outputs landed so far, by the hash of what each lands on (the next free value when
@@ -190,5 +202,6 @@ private:
     };
     QHash<size_t, Landed> m_landed;
     std::pair<QString, Landings> m_lastLanding; // the last output asked for, and its landings
-    QString m_plainOutput; // the last output checked, when it names a regular file or nothing
+    QString m_plainOutput;   // the last output checked, when it names a regular file or nothing
+    QSet<QString> m_noticed; // the images written into whose notice was said
 };

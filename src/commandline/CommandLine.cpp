@@ -100,7 +100,8 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     case Asked::Help:
         return shown(commandLineHelp());
     case Asked::Version:
-        return shown(QStringLiteral("textconvert %1\n").arg(TEXTCONVERT_VERSION));
+        return shown(
+            QStringLiteral("textconvert %1\n%2\n").arg(TEXTCONVERT_VERSION, TEXTCONVERT_NOTICE));
     case Asked::Command:
         break;
     }

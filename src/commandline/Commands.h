@@ -67,6 +67,9 @@ struct Command {
     QString suffix{};
     // A stream's rule, made afresh for each input.
     std::unique_ptr<StreamRule> (*rule)(const CommandRequest& request) = nullptr;
+    // Whether one FILE that is a whole disk image, tape or archive, written to -o as a file of
+    // another such kind, is converted to that kind (ImageConversion.h) rather than copied.
+    bool convertsImages = false;
 
     // How this command takes `option`; null when it does not take it.
     const TakenOption* taking(const CommandOption& option) const;

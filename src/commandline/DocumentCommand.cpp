@@ -95,6 +95,12 @@ public:
     }
 
 private:
+    // The document's name without the type or suffix it is listed with, for a title.
+    QString titleOf(const QString& input) {
+        const Location& where = m_door.placeOf(input);
+        return stemOf(where.inDiskImage() ? where.name() : input);
+    }
+
     // Page files are numbered from the output's name, which is itself not written.
     std::unique_ptr<OutputSink> sinkFor(const QString& output, SaveBatch* batch) {
         if (m_form.pageFiles)
@@ -107,9 +113,8 @@ private:
     bool drawPages(const QString& input, const Document& document, OutputSink& sink,
                    const QString& output, SaveBatch& batch) {
         const Location& where = m_door.placeOf(input);
-        // The document's name without the type or suffix it is listed with.
-        const QString title = stemOf(where.inDiskImage() ? where.name() : input);
-        DocumentPages pages = documentPages(m_door.files(), where, document, m_request, title);
+        DocumentPages pages =
+            documentPages(m_door.files(), where, document, m_request, titleOf(input));
         for (const QString& warning : pages.warnings)
             m_door.warn(input, warning);
         if (!pages.failure.isEmpty() || pages.files.empty()) {
@@ -162,10 +167,15 @@ private:
             return drawPages(input, document, sink, output, batch);
         const QString stem = stemOf(output);
         const int first = m_pictureNumber;
-        const auto pictureName = [&](int n) {
+        const auto pictureName = [stem, first](int n) {
             return QStringLiteral("%1-%2.png").arg(stem).arg(first + n + 1);
         };
-        const RenderedDocument rendered = m_form.render(document, pictureName);
+        const Location& where = m_door.placeOf(input);
+        QStringList warnings;
+        const RenderedDocument rendered = m_form.render(
+            {document, m_door.files(), where, m_request, titleOf(input), pictureName, warnings});
+        for (const QString& warning : warnings)
+            m_door.warn(input, warning);
         std::vector<std::pair<QString, const Picture*>> pictures;
         if (m_form.picturesBeside) {
             if (!rendered.pictures.empty() && CommandDoor::isStandardOutput(output)) {

@@ -1,5 +1,7 @@
 #include "commandline/DocumentForms.h"
 
+#include "commandline/DocumentPages.h"
+
 #include "convert/C64Colors.h"
 #include "convert/PalettePng.h"
 
@@ -21,23 +23,20 @@ const std::vector<DocumentForm>& documentForms() {
         {.name = QStringLiteral("text"),
          .help = QStringLiteral("plain text (unless given)"),
          .suffix = QStringLiteral(".txt"),
-         .render = [](const Document& document,
-                      const std::function<QString(int)>&) { return plainTextOf(document); }},
+         .render = [](const FormInput& in) { return plainTextOf(in.document); }},
         {.name = QStringLiteral("markdown"),
          .help = QStringLiteral("Markdown with its pictures as PNG files beside OUT (OUT-1.png, "
                                 "...)"),
          .suffix = QStringLiteral(".md"),
          .picturesBeside = true,
-         .render =
-             [](const Document& document, const std::function<QString(int)>& pictureName) {
-                 return markdownOf(document, pictureName);
-             }},
+         .render = [](const FormInput& in) { return markdownOf(in.document, in.pictureName); }},
         {.name = QStringLiteral("html"),
          .help = QStringLiteral("one HTML page with its pictures inline"),
          .suffix = QStringLiteral(".html"),
          .render =
-             [](const Document& document, const std::function<QString(int)>&) {
-                 return htmlOf(document, documentPicturePng);
+             [](const FormInput& in) {
+                 return documentHtml(in.files, in.where, in.document, in.request, in.title,
+                                     documentPicturePng, in.warnings);
              }},
         {.name = QStringLiteral("png"),
          .help = QStringLiteral("its pages as geoWrite draws them in PNG files, one a page "

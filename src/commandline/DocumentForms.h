@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentOutput.h"
+#include "io/Location.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +9,23 @@
 
 #include <functional>
 #include <vector>
+
+class FileLayer;
+struct CommandRequest;
+
+// What a form writes a document from: the document, where it lies (the fonts of a form drawn
+// from the pages' layout are found beside it, then where --fonts says), the request, the
+// document's name for a title, the names its pictures beside the output are given (the N-th,
+// from 0), and the warnings the writing has (fonts stood in for).
+struct FormInput {
+    const Document& document;
+    FileLayer& files;
+    const Location& where;
+    const CommandRequest& request;
+    QString title;
+    std::function<QString(int)> pictureName;
+    QStringList& warnings;
+};
 
 // One form --document writes a document in, a row each: its --format word, what the help says
 // of it, its file's suffix under -d, and how the document is written in it. A new form is one
@@ -19,8 +37,7 @@ struct DocumentForm {
     // Whether its pictures are PNG files beside the output (OUT-1.png, ...), which the form
     // links by the names `pictureName` gives the N-th (from 0).
     bool picturesBeside = false;
-    RenderedDocument (*render)(const Document& document,
-                               const std::function<QString(int)>& pictureName) = nullptr;
+    RenderedDocument (*render)(const FormInput& input) = nullptr;
     // Whether it is the document's pages as geoWrite draws them, laid out with the fonts found
     // for it and drawn through the picture module (render is then unused).
     bool drawn = false;

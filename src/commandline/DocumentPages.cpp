@@ -24,14 +24,41 @@ QString pageFileName(const QString& output, int number) {
     return slash < 0 ? file : output.left(slash + 1) + file;
 }
 
+namespace {
+
+// The document on its pages, with the fonts found for it where it lies and where --fonts says.
+layout::DocumentLayout laidOut(FileLayer& files, const Location& where, const Document& document,
+                               const CommandRequest& request, FoundFonts& fonts,
+                               QStringList& warnings) {
+    fonts = findFonts(files, where, request.fonts, fontIdsOf(document));
+    warnings << fonts.notes;
+    layout::DocumentLayout pages = layout::layOut(document, fonts.book);
+    if (const QString note = layout::standInNote(pages, fonts.book); !note.isEmpty())
+        warnings << note;
+    return pages;
+}
+
+} // namespace
+
+RenderedDocument documentHtml(FileLayer& files, const Location& where, const Document& document,
+                              const CommandRequest& request, const QString& title,
+                              const std::function<QByteArray(const Picture&)>& encodePng,
+                              QStringList& warnings) {
+    FoundFonts fonts = findFonts(files, where, request.fonts, fontIdsOf(document));
+    warnings << fonts.notes;
+    std::vector<FontKey> standIns;
+    RenderedDocument html = htmlOf(document, fonts.book, title, encodePng, &standIns);
+    if (const QString note = layout::standInNote(standIns, fonts.book); !note.isEmpty())
+        warnings << note;
+    return html;
+}
+
 DocumentPages documentPages(FileLayer& files, const Location& where, const Document& document,
                             const CommandRequest& request, const QString& title) {
     DocumentPages result;
-    FoundFonts fonts = findFonts(files, where, request.fonts, fontIdsOf(document));
-    result.warnings << fonts.notes;
-    const layout::DocumentLayout pages = layout::layOut(document, fonts.book);
-    if (const QString note = layout::standInNote(pages, fonts.book); !note.isEmpty())
-        result.warnings << note;
+    FoundFonts fonts;
+    const layout::DocumentLayout pages =
+        laidOut(files, where, document, request, fonts, result.warnings);
     pictureStep::PagesOrder order;
     order.document = &document;
     order.layout = &pages;

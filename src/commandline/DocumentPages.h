@@ -1,12 +1,14 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/DocumentOutput.h"
 #include "io/Location.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class FileLayer;
@@ -24,6 +26,14 @@ struct DocumentPages {
 bool drawsPages(const QString& format);
 // The file page `number` (from 1) of `output` goes to: pages.png gives pages-3.png.
 QString pageFileName(const QString& output, int number);
+
+// --document --format html: the document laid out as documentPages lays it out, as one HTML
+// page titled `title`, its pictures inline as `encodePng` makes them; the fonts stood in for
+// and those that could not be read go into `warnings`.
+RenderedDocument documentHtml(FileLayer& files, const Location& where, const Document& document,
+                              const CommandRequest& request, const QString& title,
+                              const std::function<QByteArray(const Picture&)>& encodePng,
+                              QStringList& warnings);
 
 DocumentPages documentPages(FileLayer& files, const Location& where, const Document& document,
                             const CommandRequest& request, const QString& title);

@@ -26,12 +26,26 @@ void run(CommandDoor& door) {
     // What the listing leaves out of the whole container, said once.
     if (const QString notice = (*listing)->container->notice(); !notice.isEmpty())
         reportFailure(CommandDoor::shownPath(image), QLatin1String("warning: ") + notice);
+    // The folders first, each by its name and a slash, its kind after a TAB: "3200 partition 1/
+    // <TAB>1581 partition". One that cannot be entered says why.
+    for (const Container::Folder& folder : (*listing)->container->folders()) {
+        text += QByteArray::number(folder.blocks) + ' ' + folder.listedName.toUtf8() + '/';
+        if (!folder.kind.isEmpty())
+            text += '\t' + folder.kind.toUtf8();
+        text += '\n';
+        if (!folder.refusal.isEmpty())
+            reportFailure(CommandDoor::shownPath(joinPath(image, folder.listedName)),
+                          QLatin1String("warning: cannot be entered: ") + folder.refusal);
+    }
     for (const Container::Entry& entry : (*listing)->entries()) {
         text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8();
         // A GEOS file's class after a TAB, which no listed name holds: "geoWrite document
         // V2.1".
         if ((entry.flags & Container::Geos) && !entry.geosClass.isEmpty())
             text += '\t' + entry.geosClass.toUtf8();
+        // Another file's details the same way: a tape program's addresses, "$0801-$0A1E".
+        else if (!entry.details.isEmpty())
+            text += '\t' + entry.details.toUtf8();
         text += '\n';
         warnOf(CommandDoor::shownPath(joinPath(image, entry.listedName)), entry);
     }

@@ -139,8 +139,8 @@ private:
 // whole through the safe save. No file in an image can be larger than the image.
 class ImageFile : public OutputSink {
 public:
-    ImageFile(FileLayer& files, const QString& path, const Location& where)
-        : m_files(files), m_path(path), m_where(where) {}
+    ImageFile(FileLayer& files, const QString& path, const Location& where, Noticed noticed)
+        : m_files(files), m_path(path), m_where(where), m_noticed(std::move(noticed)) {}
     bool write(QByteArrayView bytes) override {
         if (m_tooLarge)
             return false;
@@ -155,8 +155,11 @@ public:
     std::optional<FileRefusal> finish() override {
         if (m_tooLarge)
             return FileRefusal{m_path, QStringLiteral("It is larger than a disk image holds")};
-        if (auto written = writeFileExactly(m_files, m_where, m_bytes); !written)
+        QString notice;
+        if (auto written = writeFileExactly(m_files, m_where, m_bytes, &notice); !written)
             return written.error();
+        if (m_noticed && !notice.isEmpty())
+            m_noticed(m_where.path(), notice);
         return std::nullopt;
     }
     bool canDrop() const override { return true; }
@@ -171,6 +174,7 @@ private:
     FileLayer& m_files;
     QString m_path;
     Location m_where;
+    Noticed m_noticed;
     QByteArray m_bytes;
     bool m_tooLarge = false;
 };
@@ -186,11 +190,11 @@ std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path
 
 std::unique_ptr<OutputSink> OutputSink::to(FileLayer& files, const QString& path,
                                            const Location& where, SaveBatch* batch,
-                                           bool mayBeStream) {
+                                           bool mayBeStream, Noticed noticed) {
     if (where.kind() == Location::Kind::Standard)
         return std::make_unique<Stream>();
     if (where.inDiskImage())
-        return std::make_unique<ImageFile>(files, path, where);
+        return std::make_unique<ImageFile>(files, path, where, std::move(noticed));
     // A PC64 file is its header, then the output as it comes.
     std::optional<QByteArray> header;
     if (where.isPc64File()) {

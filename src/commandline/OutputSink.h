@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,11 +33,14 @@ public:
     // finish() makes it whole beside its target and the batch commits it with the others.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
                                           SaveBatch* batch = nullptr);
+    // What a container written into says once of itself (Container::notice()), given with the
+    // container's path once the file is in it.
+    using Noticed = std::function<void(const QString& image, const QString& notice)>;
     // The same for a path whose place is made already; `mayBeStream` false when the caller
     // found the path to name a regular file or nothing, which is then not looked at again.
     static std::unique_ptr<OutputSink> to(FileLayer& files, const QString& path,
                                           const Location& where, SaveBatch* batch = nullptr,
-                                          bool mayBeStream = true);
+                                          bool mayBeStream = true, Noticed noticed = nullptr);
     // Takes every write and keeps nothing.
     static std::unique_ptr<OutputSink> discarding();
 };

@@ -1,9 +1,11 @@
 // The stream commands: a rule over bytes, made afresh for each input, from FILEs or standard
-// input into -o, standard output or one file each in -d.
+// input into -o, standard output or one file each in -d; --copy of a whole image or archive to
+// a file of another kind converts it instead.
 #include "commandline/CommandDoor.h"
 #include "commandline/CommandKinds.h"
 #include "commandline/CommandOptions.h"
 #include "commandline/Commands.h"
+#include "commandline/ImageConversion.h"
 #include "io/SaveBatch.h"
 
 namespace {
@@ -76,6 +78,9 @@ void eachToFolder(CommandDoor& door) {
 }
 
 void run(CommandDoor& door) {
+    // A whole image or archive to a file of another kind is converted, not copied.
+    if (door.request().command->convertsImages && convertedWhole(door))
+        return;
     if (door.request().directory.isEmpty())
         joined(door);
     else

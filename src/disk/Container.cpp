@@ -17,7 +17,47 @@ Expected<Container::Entry, QString> Container::find(const QString& listedName) c
     if (const QStringList several = commodoreNames::ambiguousNames(listedName, m_entries);
         !several.isEmpty())
         return unexpected(commodoreNames::severalNamed(listedName, several, kindName()));
+    // A folder's name is no file's: said so, as the path may have been meant to list it.
+    for (const Folder& folder : m_folders)
+        if (folder.listedName.compare(listedName, Qt::CaseInsensitive) == 0)
+            return unexpected(QStringLiteral("\"%1\" is a folder of the %2, not a file")
+                                  .arg(folder.listedName, kindName()));
     return unexpected(QStringLiteral("No such file in the %1").arg(kindName()));
+}
+
+Expected<std::unique_ptr<Container>, QString> Container::folder(const QString& listedName) const {
+    if (!m_listingFault.isEmpty())
+        return unexpected(m_listingFault);
+    for (const Folder& folder : m_folders)
+        if (folder.listedName.compare(listedName, Qt::CaseInsensitive) == 0) {
+            if (!folder.refusal.isEmpty())
+                return unexpected(folder.refusal);
+            return opened(folder);
+        }
+    return unexpected(QStringLiteral("No folder \"%1\" in the %2").arg(listedName, kindName()));
+}
+
+Expected<std::unique_ptr<Container>, QString> Container::opened(const Folder& folder) const {
+    return unexpected(
+        QStringLiteral("No folder \"%1\" in the %2").arg(folder.listedName, kindName()));
+}
+
+void Container::setFolders(QList<Folder> folders) {
+    // A folder is a path part: one named "." or ".." would be taken for the folder itself or
+    // the one above it, so its dots are shown as the bytes they are, and an empty name, which
+    // no path can hold, as the padding it is made of.
+    commodoreNames::UniqueNames names;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        Folder& folder = folders[i];
+        folder.index = int(i);
+        QString base = commodoreNames::shownText(folder.name);
+        if (base == QLatin1String(".") || base == QLatin1String(".."))
+            base.replace(QLatin1Char('.'), QStringLiteral("{$2e}"));
+        if (base.isEmpty())
+            base = QStringLiteral("{$a0}");
+        folder.listedName = names.take(base);
+    }
+    m_folders = std::move(folders);
 }
 
 Expected<QByteArray, QString> Container::read(const Entry& entry) const {

@@ -2,6 +2,7 @@
 
 #include "base/Expected.h"
 #include "disk/CommodoreNames.h"
+#include "disk/DiskGeometries.h"
 #include "disk/GeosFile.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // A file that holds Commodore files: a disk image, a tape archive, a Lynx archive, a PC64 file.
@@ -21,6 +23,10 @@
 // name by one scheme (disk/CommodoreNames.h: the "<<<" rule, {$xx} for what cannot be a path
 // part, ~2, ~3 for names that would list alike). An entry that cannot be read is listed with the
 // reason, and reading it gives that reason.
+//
+// Some kinds hold folders beside their files (a CMD disk's partitions, a native partition's
+// subdirectories): each is listed by its name alone and opens as a container of its own, whose
+// files and folders are listed and read the same way.
 class Container {
 public:
     // The file types, numbered as a disk directory's type byte numbers them.
@@ -45,7 +51,21 @@ public:
         // sectors it owns that a dump marks as read with an error, said as a warning with the
         // entry's place; empty when nothing was.
         QString warning;
+        // What a listing shows after the name of a file that is no GEOS file: a tape program's
+        // addresses, "$0801-$0A1E"; empty for most.
+        QString details;
         int index = 0; // its place in the container's own directory
+    };
+
+    // A folder the container holds: a partition of a CMD disk, a subdirectory.
+    struct Folder {
+        QByteArray name;    // the PETSCII name without its padding
+        QString listedName; // by the naming scheme without a type suffix, unique among the
+                            // container's folders, matched without regard to case
+        int blocks = 0;     // its 256-byte blocks
+        QString kind;       // what it is, as shown: "1581 partition", "directory"
+        QString refusal;    // why it cannot be entered; empty when it can
+        int index = 0;      // its place among the container's folders
     };
 
     // The blocks a write can use, and what the container's own free counts say of them.
@@ -73,6 +93,12 @@ public:
     // Why the directory cannot be listed, when it cannot: the container then lists nothing, and
     // looking up a name gives this reason.
     const QString& listingFault() const { return m_listingFault; }
+
+    // The folders it holds, in the order its own directory keeps them; none for most kinds.
+    const QList<Folder>& folders() const { return m_folders; }
+    // The folder a listed name names (the same name in any case) as a container of its own; the
+    // reason when there is none of that name or it cannot be entered.
+    Expected<std::unique_ptr<Container>, QString> folder(const QString& listedName) const;
 
     // The entry a listed name names, without regard to case, as commodoreNames::entryNamed()
     // finds it, through the index made with the entries.
@@ -109,6 +135,17 @@ public:
     // not read or not written (a disk's tracks its BAM does not keep); empty when nothing is.
     virtual QString notice() const { return QString(); }
 
+    // A plain disk image as its kind of disk and its bytes, error bytes included.
+    struct HeldDisk {
+        DiskKind kind;
+        QByteArray bytes;
+    };
+    // The plain disk image this container is or holds whole, which converts it to an image of
+    // that kind or to another kind that holds such a disk: a disk image itself, the D64 a G64's
+    // tracks or a ZipCode set's parts hold. Nothing for a kind that holds files only (a tape,
+    // an archive), whose files go into a new disk instead.
+    virtual std::optional<HeldDisk> heldDisk() const { return std::nullopt; }
+
 protected:
     explicit Container(QByteArray bytes) : m_bytes(std::move(bytes)) {}
     // The entry's bytes, for an entry that lists no refusal.
@@ -118,6 +155,11 @@ protected:
     // Takes entries that are listed already.
     void setListedEntries(QList<Entry> entries);
     void setListingFault(QString fault) { m_listingFault = std::move(fault); }
+    // Takes the folders, giving them their places and listed names, the later of two alike
+    // getting ~2, ~3.
+    void setFolders(QList<Folder> folders);
+    // A folder of this container's own list, one that lists no refusal, as a container.
+    virtual Expected<std::unique_ptr<Container>, QString> opened(const Folder& folder) const;
 
     QByteArray m_bytes;
 
@@ -125,6 +167,7 @@ private:
     QList<Entry> m_entries;
     commodoreNames::NameIndex m_index; // of m_entries, made with them
     QString m_listingFault;
+    QList<Folder> m_folders;
 };
 
 // A header as its line of a listing, the PETSCII shown by the naming scheme ({$xx} for what

@@ -3,13 +3,16 @@
 #include "disk/ArcArchive.h"
 #include "disk/ArkiveArchive.h"
 #include "disk/C2nTape.h"
+#include "disk/CmdDisk.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskImageContainer.h"
 #include "disk/G64Image.h"
 #include "disk/LynxArchive.h"
+#include "disk/NativePartition.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
+#include "disk/TapeRecording.h"
 #include "disk/ZipCodeSet.h"
 
 #include <QFileInfo>
@@ -37,6 +40,10 @@ Expected<std::unique_ptr<Container>, QString> openG64(QStringView, QByteArray by
 
 Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
     return asContainer(TapeArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openTap(QStringView, QByteArray bytes) {
+    return asContainer(TapeRecording::fromBytes(std::move(bytes)));
 }
 
 Expected<std::unique_ptr<Container>, QString> openLynx(QStringView, QByteArray bytes) {
@@ -104,6 +111,16 @@ Expected<std::unique_ptr<Container>, QString> openC2n(QStringView, QByteArray by
     return asContainer(C2nTape::fromBytes(std::move(bytes)));
 }
 
+// A disk image is the disk's bytes themselves.
+Expected<QList<QByteArray>, QString> asItIs(const QByteArray& disk) {
+    return QList<QByteArray>{disk};
+}
+
+// A ZipCode set packs a D64 of 35 tracks, its first part starting with the disk's own ID.
+Expected<QList<QByteArray>, QString> zipCodeSetOf(const QByteArray& disk) {
+    return ZipCodeSet::partsOfDisk(disk, ZipCodeSet::idOfDisk(disk));
+}
+
 // The row of a kind of disk of the table of geometries: named by its suffix, one at its sizes.
 ContainerFormat diskImage(const DiskKind kind) {
     const QString suffix = QString::fromLatin1(kind.row().suffix);
@@ -121,7 +138,39 @@ ContainerFormat diskImage(const DiskKind kind) {
                 [kind](QStringView, QByteArray bytes) {
                     return asContainer(DiskImageContainer::fromBytes(std::move(bytes), kind));
                 },
-            .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); }};
+            .sizeFault = [kind](qint64 size) { return DiskImage::sizeFault(kind, size); },
+            .holdsDisk = kind,
+            .ofDisk = asItIs};
+}
+
+// The row of a kind of CMD disk: named by its suffix, one at its sizes, its partitions its
+// folders, read only.
+ContainerFormat cmdDisk(const CmdDisk::Kind& kind) {
+    const QString suffix = QString::fromLatin1(kind.suffix);
+    return {.label = suffix.toUpper() + QStringLiteral(" disk image"),
+            .icon = ContainerIcon::Disk,
+            .folder = true,
+            .writesNew = false,
+            .replaces = false,
+            .geosFiles = true,
+            .folders = true,
+            .largestBytes = kind.dataBytes() + kind.dataBytes() / 256,
+            .namedBy = [suffix](QStringView s) { return is(s, suffix); },
+            .sizeFits = [kind](QStringView, qint64 size) { return CmdDisk::fits(kind, size); },
+            .open =
+                [kind](QStringView, QByteArray bytes) {
+                    return asContainer(CmdDisk::fromBytes(std::move(bytes), kind));
+                },
+            .sizeFault = [kind](qint64 size) { return CmdDisk::sizeFault(kind, size); }};
+}
+
+Expected<std::unique_ptr<Container>, QString> openDnp(QStringView, QByteArray bytes) {
+    if (!NativeDirectory::dnpFits(bytes.size()))
+        return unexpected(NativeDirectory::dnpSizeFault(bytes.size()));
+    return asContainer(NativeDirectory::root(
+        std::move(bytes), false, QStringLiteral("DNP disk image"),
+        QStringLiteral("A DNP disk image is read only: this program lists and reads its files, "
+                       "and writes none")));
 }
 
 // The disk images first, then the other kinds.
@@ -129,6 +178,8 @@ QList<ContainerFormat> formats() {
     QList<ContainerFormat> rows;
     for (const DiskGeometry& disk : diskGeometries::all())
         rows.append(diskImage(DiskKind(&disk)));
+    for (const CmdDisk::Kind& kind : CmdDisk::kinds())
+        rows.append(cmdDisk(kind));
     rows += QList<ContainerFormat>{
         {.label = QStringLiteral("G64 disk image"),
          .icon = ContainerIcon::Disk,
@@ -140,6 +191,19 @@ QList<ContainerFormat> formats() {
          .namedBy = [](QStringView s) { return is(s, u"g64"); },
          .sizeFits = anySize,
          .open = openG64},
+        // A native partition alone, its subdirectories its folders.
+        {.label = QStringLiteral("DNP disk image"),
+         .icon = ContainerIcon::Disk,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .geosFiles = true,
+         .folders = true,
+         .largestBytes = NativeDirectory::kLargestTracks * NativeDirectory::kTrackBytes,
+         .namedBy = [](QStringView s) { return is(s, u"dnp"); },
+         .sizeFits = [](QStringView, qint64 size) { return NativeDirectory::dnpFits(size); },
+         .open = openDnp,
+         .sizeFault = NativeDirectory::dnpSizeFault},
         {.label = QStringLiteral("T64 tape archive"),
          .icon = ContainerIcon::Tape,
          .folder = true,
@@ -149,6 +213,15 @@ QList<ContainerFormat> formats() {
          .namedBy = [](QStringView s) { return is(s, u"t64"); },
          .sizeFits = anySize,
          .open = openTape},
+        {.label = QStringLiteral("TAP tape"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"tap"); },
+         .sizeFits = anySize,
+         .open = openTap},
         {.label = QStringLiteral("Lynx archive"),
          .icon = ContainerIcon::Archive,
          .folder = true,
@@ -220,7 +293,9 @@ QList<ContainerFormat> formats() {
              return unexpected(QStringLiteral("A ZipCode disk set is read from its four files"));
          },
          .partsOf = ZipCodeSet::partNames,
-         .openParts = openZipCodeSet},
+         .openParts = openZipCodeSet,
+         .holdsDisk = DiskKind::D64,
+         .ofDisk = zipCodeSetOf},
     };
     return rows;
 }

@@ -36,6 +36,9 @@ struct ContainerFormat {
     // Whether it holds GEOS files, so that a CVT file written into it exactly becomes the GEOS
     // file it holds.
     bool geosFiles = false;
+    // Whether it holds folders beside its files (a CMD disk's partitions, a native partition's
+    // subdirectories), so that a path into it goes on through them: disk.d2m/PARTITION 1/readme.
+    bool folders = false;
     qint64 largestBytes; // the most of such a file that is read
     // Whether a suffix (after the last dot, any case) names this kind; none for a kind named
     // by its parts' names.
@@ -69,6 +72,13 @@ struct ContainerFormat {
     std::optional<QStringList> (*partsOf)(QStringView name) = nullptr;
     Expected<std::unique_ptr<Container>, QString> (*openParts)(
         const QStringList& names, const QList<std::optional<QByteArray>>& parts) = nullptr;
+
+    // For a kind a whole image or archive converts to (--copy IMAGE -o OTHER): the kind of disk
+    // it holds, and the bytes of its file (of each of its parts, for a kind of several files)
+    // that hold such a disk; the reason when this disk does not fit in it. Nothing for a kind
+    // that nothing converts to.
+    std::optional<DiskKind> holdsDisk = std::nullopt;
+    Expected<QList<QByteArray>, QString> (*ofDisk)(const QByteArray& disk) = nullptr;
 };
 
 namespace containerFormats {

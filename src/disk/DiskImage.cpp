@@ -117,37 +117,11 @@ QString DiskImage::notice() const {
 }
 
 unsigned char DiskImage::errorByteOf(int track, int sector) const {
-    const qsizetype at = m_geometry.errorByteOf(track, sector);
-    return at < 0 ? static_cast<unsigned char>(sectorErrors::None)
-                  : static_cast<unsigned char>(m_bytes[at]);
+    return DosDirectory(m_bytes, m_geometry).errorByteOf(track, sector);
 }
 
 QString DiskImage::errorsOf(const Entry& entry) const {
-    if (!m_geometry.hasErrorBytes())
-        return QString();
-    const auto owned = sectorsOwned(DosDirectory(m_bytes, m_geometry), entry);
-    if (!owned)
-        return QString();
-    // A file of many damaged sectors names the first few of them.
-    constexpr int kNamed = 8;
-    QStringList named;
-    int errors = 0;
-    for (const SectorChain* part : {&owned->data, &owned->structure})
-        for (const auto& [t, s] : *part)
-            if (const unsigned char code = errorByteOf(t, s); sectorErrors::isError(code)) {
-                if (++errors <= kNamed)
-                    named << QStringLiteral("sector %1/%2 had error %3")
-                                 .arg(t)
-                                 .arg(s)
-                                 .arg(sectorErrors::described(code));
-            }
-    if (errors == 0)
-        return QString();
-    if (errors > kNamed)
-        named << QStringLiteral("%1 more had errors").arg(errors - kNamed);
-    return named.join(QStringLiteral(", ")) +
-           (errors == 1 ? QStringLiteral("; its bytes are as the dump holds them")
-                        : QStringLiteral("; their bytes are as the dump holds them"));
+    return sectorErrorsOf(DosDirectory(m_bytes, m_geometry), entry);
 }
 
 void DiskImage::markWritten(const QByteArray& before) {
@@ -218,13 +192,7 @@ Expected<DiskListing, QString> DiskImage::listing() const {
         return unexpected(chain.error());
     DiskListing listed{std::move(*chain), {}};
     listed.entries = directory.entries(listed.directory);
-    // A GEOS file is listed by its ASCII name, as GEOS shows it.
-    commodoreNames::UniqueNames names;
-    for (Entry& entry : listed.entries)
-        entry.listedName = names.take(entry.structure == Structure::GeosSequential ||
-                                              entry.structure == Structure::GeosRecords
-                                          ? commodoreNames::geosListedNameOf(entry.name, entry.type)
-                                          : commodoreNames::listedNameOf(entry.name, entry.type));
+    nameEntries(listed.entries);
     return listed;
 }
 
@@ -248,21 +216,7 @@ Expected<DiskImage::Entry, QString> DiskImage::find(const QString& listedName) c
 }
 
 Expected<QByteArray, QString> DiskImage::read(const Entry& entry) const {
-    // A file of records is many chains, none of them the file.
-    if (entry.structure == Structure::GeosRecords)
-        return unexpected(QStringLiteral("\"%1\" is a GEOS file of records (VLIR), which cannot "
-                                         "be read as one file")
-                              .arg(entry.listedName));
-    const auto owned = sectorsOwned(DosDirectory(m_bytes, m_geometry), entry);
-    if (!owned)
-        return unexpected(owned.error());
-    QByteArray data;
-    for (const auto& [t, s] : owned->data) {
-        const unsigned char* bytes = sector(t, s);
-        const int used = bytes[0] == 0 ? bytes[1] - 1 : 254;
-        data.append(reinterpret_cast<const char*>(bytes + 2), used);
-    }
-    return data;
+    return fileBytes(DosDirectory(m_bytes, m_geometry), entry);
 }
 
 Expected<void, QString> DiskImage::check() const {
@@ -466,68 +420,12 @@ Expected<void, QString> DiskImage::writeAt(const QByteArray& name, int type, QBy
     return {};
 }
 
-namespace {
-bool isGeos(const DiskImage::Entry& entry) {
-    return entry.structure == DiskImage::Structure::GeosSequential ||
-           entry.structure == DiskImage::Structure::GeosRecords;
-}
-} // namespace
-
 QByteArray DiskImage::geosClassOf(const Entry& entry) const {
-    if (!isGeos(entry) || !m_geometry.valid(entry.linkTrack, entry.linkSector))
-        return QByteArray();
-    GeosFile file;
-    file.info =
-        QByteArray(reinterpret_cast<const char*>(sector(entry.linkTrack, entry.linkSector)) + 2,
-                   GeosFile::kInfoBytes);
-    return file.className();
+    return ::geosClassOf(DosDirectory(m_bytes, m_geometry), entry);
 }
 
 Expected<GeosFile, QString> DiskImage::readGeos(const Entry& entry) const {
-    if (!isGeos(entry))
-        return unexpected(QStringLiteral("\"%1\" is no GEOS file").arg(entry.listedName));
-    const DosDirectory directory(m_bytes, m_geometry);
-    // The walk checks every chain the file owns, so that each read below stays on the disk.
-    const auto owned = sectorsOwned(directory, entry);
-    if (!owned)
-        return unexpected(owned.error());
-    const auto chainBytes = [&](const SectorChain& chain) {
-        QByteArray data;
-        for (const auto& [t, s] : chain) {
-            const unsigned char* bytes = sector(t, s);
-            const int used = bytes[0] == 0 ? bytes[1] - 1 : 254;
-            data.append(reinterpret_cast<const char*>(bytes + 2), used);
-        }
-        return data;
-    };
-    GeosFile file;
-    const auto asBytes = [](const unsigned char* from, int count) {
-        return QByteArray(reinterpret_cast<const char*>(from), count);
-    };
-    file.entry = asBytes(sector(entry.directoryTrack, entry.directorySector) + 32 * entry.slot + 2,
-                         GeosFile::kEntryBytes);
-    file.info = asBytes(sector(entry.linkTrack, entry.linkSector) + 2, GeosFile::kInfoBytes);
-    if (entry.structure == Structure::GeosSequential) {
-        file.data = chainBytes(owned->data);
-        return file;
-    }
-    const unsigned char* pairs = sector(entry.track, entry.sector) + 2;
-    for (int n = 0; n < GeosFile::kRecordSlots; ++n) {
-        const int t = pairs[2 * n], s = pairs[2 * n + 1];
-        if (t == 0 && s == 0)
-            break; // this slot and those after it hold no record
-        GeosFile::Record& record = file.records[n];
-        if (t == 0) {
-            record.state = GeosFile::Record::State::Empty;
-            continue;
-        }
-        const auto chain = directory.walk(t, s, QString());
-        if (!chain)
-            return unexpected(chain.error());
-        record.state = GeosFile::Record::State::Data;
-        record.bytes = chainBytes(*chain);
-    }
-    return file;
+    return geosFileOf(DosDirectory(m_bytes, m_geometry), entry);
 }
 
 Expected<void, QString> DiskImage::writeGeos(const QString& listedName, const GeosFile& file) {

@@ -1,6 +1,11 @@
 #include "disk/DiskImageContainer.h"
 
 #include "disk/CvtFile.h"
+#include "disk/FileStructure.h"
+
+#include <QStringList>
+
+#include <set>
 
 namespace {
 bool isGeos(const DiskImage::Entry& file) {
@@ -20,6 +25,33 @@ QString geosClassLabel(const QByteArray& stored) {
         if (name.startsWith(QLatin1String(prefix)))
             return QLatin1String(label) + name.mid(qsizetype(qstrlen(prefix)));
     return name;
+}
+
+// A GEOS font (GEOS type 8, records) by its id and the point sizes its info block lists at $82,
+// one word each, id << 6 | size, which name exactly the records it holds: "GEOS font, id 173:
+// 10, 12 and 24 pt".
+constexpr int kFontType = 8, kFontIdAt = 0x80, kFontSizesAt = 0x82, kFontSizeWords = 15;
+std::optional<QString> fontLabel(const GeosFile& head) {
+    if (head.geosType() != kFontType || !head.isVlir())
+        return std::nullopt;
+    const int id = head.infoWord(kFontIdAt);
+    std::set<int> sizes;
+    for (int n = 0; n < kFontSizeWords; ++n) {
+        const int word = head.infoWord(kFontSizesAt + 2 * n);
+        if (word >> 6 == id && (word & 63) > 0)
+            sizes.insert(word & 63);
+    }
+    QStringList points;
+    for (const int size : sizes)
+        points << QString::number(size);
+    QString label = QStringLiteral("GEOS font, id %1").arg(id);
+    if (points.isEmpty())
+        return label;
+    const QString last = points.takeLast();
+    return label + QStringLiteral(": ") +
+           (points.isEmpty() ? last
+                             : points.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
+           QStringLiteral(" pt");
 }
 } // namespace
 
@@ -64,40 +96,47 @@ void DiskImageContainer::list() {
     m_files = std::move(*files);
     QList<Entry> entries;
     entries.reserve(m_files.size());
-    for (qsizetype i = 0; i < m_files.size(); ++i) {
-        const DiskImage::Entry& file = m_files[i];
-        Entry entry;
-        entry.name = file.name;
-        entry.type = file.type;
-        entry.blocks = file.blocks;
-        entry.recordLength = file.recordLength;
-        if (file.locked)
-            entry.flags |= Locked;
-        if (isGeos(file)) {
-            const QByteArray stored = m_disk.geosClassOf(file);
-            entry.flags |= Geos;
-            if (stored.startsWith("Write Image V"))
-                entry.flags |= GeoWrite;
-            entry.geosClass = geosClassLabel(stored);
-        }
-        entry.listedName = file.listedName;
-        entry.warning = m_disk.errorsOf(file);
-        entry.index = int(i);
-        entries.append(entry);
-    }
+    const DosDirectory directory(m_disk.bytes(), m_disk.geometry());
+    for (qsizetype i = 0; i < m_files.size(); ++i)
+        entries.append(listedEntry(directory, m_files[i], int(i)));
     setListedEntries(std::move(entries));
 }
 
-Expected<QByteArray, QString> DiskImageContainer::readable(const Entry& entry) const {
-    // A GEOS file is read as the CVT it travels in outside an image, which a write of it back
-    // into an image makes the same GEOS file again.
-    const DiskImage::Entry& file = m_files.at(entry.index);
+Container::Entry DiskImageContainer::listedEntry(const DosDirectory& directory,
+                                                 const DiskImage::Entry& file, int index) {
+    Entry entry;
+    entry.name = file.name;
+    entry.type = file.type;
+    entry.blocks = file.blocks;
+    entry.recordLength = file.recordLength;
+    if (file.locked)
+        entry.flags |= Locked;
+    if (isGeos(file)) {
+        const GeosFile head = geosHeadOf(directory, file);
+        const QByteArray stored = head.className();
+        entry.flags |= Geos;
+        if (stored.startsWith("Write Image V"))
+            entry.flags |= GeoWrite;
+        entry.geosClass = fontLabel(head).value_or(geosClassLabel(stored));
+    }
+    entry.listedName = file.listedName;
+    entry.warning = sectorErrorsOf(directory, file);
+    entry.index = index;
+    return entry;
+}
+
+Expected<QByteArray, QString> DiskImageContainer::bytesOf(const DosDirectory& directory,
+                                                          const DiskImage::Entry& file) {
     if (!isGeos(file))
-        return m_disk.read(file);
-    auto geos = m_disk.readGeos(file);
+        return fileBytes(directory, file);
+    auto geos = geosFileOf(directory, file);
     if (!geos)
         return unexpected(geos.error());
     return cvt::build(*geos);
+}
+
+Expected<QByteArray, QString> DiskImageContainer::readable(const Entry& entry) const {
+    return bytesOf(DosDirectory(m_disk.bytes(), m_disk.geometry()), m_files.at(entry.index));
 }
 
 Expected<GeosFile, QString> DiskImageContainer::readGeos(const Entry& entry) const {

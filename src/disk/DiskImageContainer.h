@@ -2,6 +2,7 @@
 
 #include "disk/Container.h"
 #include "disk/DiskImage.h"
+#include "disk/DosDirectory.h"
 
 #include <memory>
 
@@ -33,6 +34,19 @@ public:
     // The disk's name, ID and DOS type from its header sector.
     std::optional<Header> header() const override;
     QString notice() const override { return m_disk.notice(); }
+    // The image itself.
+    std::optional<HeldDisk> heldDisk() const override {
+        return HeldDisk{m_disk.geometry().kind(), m_disk.bytes()};
+    }
+
+    // A directory's file as the entry it is listed as: its names, type and blocks, a GEOS file's
+    // class from its info block, and the sectors the dump marks with errors as its warning.
+    static Entry listedEntry(const DosDirectory& directory, const DiskImage::Entry& file,
+                             int index);
+    // A listed file's bytes: a GEOS file's as the CVT it travels in outside an image, which a
+    // write of it back into an image makes the same GEOS file again.
+    static Expected<QByteArray, QString> bytesOf(const DosDirectory& directory,
+                                                 const DiskImage::Entry& file);
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override;

@@ -1,8 +1,16 @@
 #include "disk/DosDirectory.h"
 
+#include "disk/CommodoreNames.h"
 #include "disk/DiskDamage.h"
+#include "disk/SectorErrors.h"
 
 #include <QSet>
+
+unsigned char DosDirectory::errorByteOf(int track, int sector) const {
+    const qsizetype at = m_geometry.errorByteOf(track, sector);
+    return at < 0 ? static_cast<unsigned char>(sectorErrors::None)
+                  : static_cast<unsigned char>(m_image[at]);
+}
 
 Expected<SectorChain, QString> DosDirectory::walk(int track, int sector,
                                                   const QString& subject) const {
@@ -76,4 +84,13 @@ QList<DiskImage::Entry> DosDirectory::entries(const SectorChain& directory) cons
         }
     }
     return entries;
+}
+
+void nameEntries(QList<DiskImage::Entry>& entries) {
+    commodoreNames::UniqueNames names;
+    for (DiskImage::Entry& entry : entries)
+        entry.listedName = names.take(entry.structure == DiskImage::Structure::GeosSequential ||
+                                              entry.structure == DiskImage::Structure::GeosRecords
+                                          ? commodoreNames::geosListedNameOf(entry.name, entry.type)
+                                          : commodoreNames::listedNameOf(entry.name, entry.type));
 }

@@ -24,6 +24,8 @@ public:
         return reinterpret_cast<const unsigned char*>(m_image.data()) +
                m_geometry.offsetOf(track, sector);
     }
+    // The error byte the dump keeps for a sector; sectorErrors::None for an image without them.
+    unsigned char errorByteOf(int track, int sector) const;
     // The sectors of the chain that starts at track and sector; subject names it in a reason.
     Expected<SectorChain, QString> walk(int track, int sector, const QString& subject) const;
     // The directory's sectors in chain order; the reason when the chain is damaged.
@@ -42,3 +44,7 @@ struct DiskListing {
     SectorChain directory;
     QList<DiskImage::Entry> entries;
 };
+
+// Gives a directory's entries their listed names, unique within it, in directory order: a GEOS
+// file by its ASCII name, as GEOS shows it, any other by the naming scheme.
+void nameEntries(QList<DiskImage::Entry>& entries);

@@ -1,5 +1,7 @@
 #include "disk/DriveGeometry.h"
 
+#include <algorithm>
+
 std::optional<DriveGeometry> DriveGeometry::of(DiskKind kind, qint64 imageBytes) {
     const DiskGeometry& row = kind.row();
     for (int tracks : row.trackCounts) {
@@ -11,6 +13,10 @@ std::optional<DriveGeometry> DriveGeometry::of(DiskKind kind, qint64 imageBytes)
             return DriveGeometry(kind, tracks, true);
     }
     return std::nullopt;
+}
+
+DriveGeometry DriveGeometry::ofTracks(DiskKind kind, int tracks, bool errorBytes) {
+    return DriveGeometry(kind, std::clamp(tracks, 1, 255), errorBytes);
 }
 
 std::optional<DiskKind> DriveGeometry::kindOfSuffix(QStringView suffix) {

@@ -16,6 +16,9 @@ public:
 
     // The geometry of an image of that kind and size; nothing when no such image has that size.
     static std::optional<DriveGeometry> of(DiskKind kind, qint64 imageBytes);
+    // The geometry of a disk of that kind and any number of tracks, 1 to 255: a disk whose size
+    // is its own (a CMD native partition's) rather than one its row lists.
+    static DriveGeometry ofTracks(DiskKind kind, int tracks, bool errorBytes);
     // The kind a suffix (any case, without its dot) names; nothing for others.
     static std::optional<DiskKind> kindOfSuffix(QStringView suffix);
     // A kind as messages name it: its suffix in capitals.

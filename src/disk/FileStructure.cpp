@@ -1,6 +1,9 @@
 #include "disk/FileStructure.h"
 
 #include "disk/DiskDamage.h"
+#include "disk/SectorErrors.h"
+
+#include <QStringList>
 
 namespace {
 QString quoted(const DiskImage::Entry& entry) {
@@ -138,4 +141,122 @@ Expected<FileSectors, QString> sectorsOwned(const DosDirectory& directory,
                             .arg(owned.data.size())
                             .arg(entry.blocks)));
     return owned;
+}
+
+namespace {
+bool isGeos(const DiskImage::Entry& entry) {
+    return entry.structure == DiskImage::Structure::GeosSequential ||
+           entry.structure == DiskImage::Structure::GeosRecords;
+}
+
+// The bytes a chain carries: 254 a sector, the last sector's as many as it says it uses.
+QByteArray chainBytes(const DosDirectory& directory, const SectorChain& chain) {
+    QByteArray data;
+    for (const auto& [t, s] : chain) {
+        const unsigned char* bytes = directory.sector(t, s);
+        const int used = bytes[0] == 0 ? bytes[1] - 1 : 254;
+        data.append(reinterpret_cast<const char*>(bytes + 2), used);
+    }
+    return data;
+}
+
+QByteArray bytesAt(const unsigned char* from, int count) {
+    return QByteArray(reinterpret_cast<const char*>(from), count);
+}
+} // namespace
+
+Expected<QByteArray, QString> fileBytes(const DosDirectory& directory,
+                                        const DiskImage::Entry& entry) {
+    // A file of records is many chains, none of them the file.
+    if (entry.structure == DiskImage::Structure::GeosRecords)
+        return unexpected(QStringLiteral("\"%1\" is a GEOS file of records (VLIR), which cannot "
+                                         "be read as one file")
+                              .arg(entry.listedName));
+    const auto owned = sectorsOwned(directory, entry);
+    if (!owned)
+        return unexpected(owned.error());
+    return chainBytes(directory, owned->data);
+}
+
+QByteArray geosClassOf(const DosDirectory& directory, const DiskImage::Entry& entry) {
+    return geosHeadOf(directory, entry).className();
+}
+
+GeosFile geosHeadOf(const DosDirectory& directory, const DiskImage::Entry& entry) {
+    GeosFile file;
+    if (!isGeos(entry))
+        return file;
+    file.entry =
+        bytesAt(directory.sector(entry.directoryTrack, entry.directorySector) + 32 * entry.slot + 2,
+                GeosFile::kEntryBytes);
+    if (directory.geometry().valid(entry.linkTrack, entry.linkSector))
+        file.info =
+            bytesAt(directory.sector(entry.linkTrack, entry.linkSector) + 2, GeosFile::kInfoBytes);
+    return file;
+}
+
+Expected<GeosFile, QString> geosFileOf(const DosDirectory& directory,
+                                       const DiskImage::Entry& entry) {
+    if (!isGeos(entry))
+        return unexpected(QStringLiteral("\"%1\" is no GEOS file").arg(entry.listedName));
+    // The walk checks every chain the file owns, so that each read below stays on the disk.
+    const auto owned = sectorsOwned(directory, entry);
+    if (!owned)
+        return unexpected(owned.error());
+    GeosFile file;
+    file.entry =
+        bytesAt(directory.sector(entry.directoryTrack, entry.directorySector) + 32 * entry.slot + 2,
+                GeosFile::kEntryBytes);
+    file.info =
+        bytesAt(directory.sector(entry.linkTrack, entry.linkSector) + 2, GeosFile::kInfoBytes);
+    if (entry.structure == DiskImage::Structure::GeosSequential) {
+        file.data = chainBytes(directory, owned->data);
+        return file;
+    }
+    const unsigned char* pairs = directory.sector(entry.track, entry.sector) + 2;
+    for (int n = 0; n < GeosFile::kRecordSlots; ++n) {
+        const int t = pairs[2 * n], s = pairs[2 * n + 1];
+        if (t == 0 && s == 0)
+            break; // this slot and those after it hold no record
+        GeosFile::Record& record = file.records[n];
+        if (t == 0) {
+            record.state = GeosFile::Record::State::Empty;
+            continue;
+        }
+        const auto chain = directory.walk(t, s, QString());
+        if (!chain)
+            return unexpected(chain.error());
+        record.state = GeosFile::Record::State::Data;
+        record.bytes = chainBytes(directory, *chain);
+    }
+    return file;
+}
+
+QString sectorErrorsOf(const DosDirectory& directory, const DiskImage::Entry& entry) {
+    if (!directory.geometry().hasErrorBytes())
+        return QString();
+    const auto owned = sectorsOwned(directory, entry);
+    if (!owned)
+        return QString();
+    // A file of many damaged sectors names the first few of them.
+    constexpr int kNamed = 8;
+    QStringList named;
+    int errors = 0;
+    for (const SectorChain* part : {&owned->data, &owned->structure})
+        for (const auto& [t, s] : *part)
+            if (const unsigned char code = directory.errorByteOf(t, s);
+                sectorErrors::isError(code)) {
+                if (++errors <= kNamed)
+                    named << QStringLiteral("sector %1/%2 had error %3")
+                                 .arg(t)
+                                 .arg(s)
+                                 .arg(sectorErrors::described(code));
+            }
+    if (errors == 0)
+        return QString();
+    if (errors > kNamed)
+        named << QStringLiteral("%1 more had errors").arg(errors - kNamed);
+    return named.join(QStringLiteral(", ")) +
+           (errors == 1 ? QStringLiteral("; its bytes are as the dump holds them")
+                        : QStringLiteral("; their bytes are as the dump holds them"));
 }

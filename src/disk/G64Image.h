@@ -47,6 +47,7 @@ public:
     QString notice() const override;
     // The D64 the G64 holds, with its error table where sectors did not decode.
     const QByteArray& d64() const { return m_disk->bytes(); }
+    std::optional<HeldDisk> heldDisk() const override { return HeldDisk{DiskKind::D64, d64()}; }
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override;

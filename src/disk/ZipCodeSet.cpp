@@ -241,12 +241,18 @@ Expected<QList<QByteArray>, QString> ZipCodeSet::partsOfDisk(const QByteArray& d
                                                              const QByteArray& id) {
     const DriveGeometry& d64 = geometry();
     constexpr qint64 kSectors = kDiskBytes / kSectorBytes;
-    if (disk.size() != kDiskBytes && disk.size() != kDiskBytes + kSectors)
+    if (disk.size() != kDiskBytes && disk.size() != kDiskBytes + kSectors) {
+        // A disk of 40 or 42 tracks has tracks no part holds.
+        if (const auto other = DriveGeometry::of(DiskKind::D64, disk.size()))
+            return unexpected(QStringLiteral("A ZipCode disk set holds a disk of 35 tracks, and "
+                                             "this one has %1")
+                                  .arg(other->tracks()));
         return unexpected(QStringLiteral("A ZipCode disk set holds a D64 of 35 tracks, %1 or %2 "
                                          "bytes with its error bytes; this image has %3")
                               .arg(kDiskBytes)
                               .arg(kDiskBytes + kSectors)
                               .arg(disk.size()));
+    }
     // Error bytes that mark no error (1, or 0 as some tools write) are nothing a set loses.
     if (disk.size() > kDiskBytes)
         for (int track = 1; track <= d64.tracks(); ++track)

@@ -57,6 +57,8 @@ public:
     Expected<void, QString> check() const override { return m_disk->check(); }
     std::optional<Space> space() const override { return m_disk->space(); }
     std::optional<Header> header() const override { return m_disk->header(); }
+    // The 35-track D64 the parts unpack to.
+    std::optional<HeldDisk> heldDisk() const override { return m_disk->heldDisk(); }
 
 protected:
     Expected<QByteArray, QString> readable(const Entry& entry) const override {

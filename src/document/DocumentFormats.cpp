@@ -1,9 +1,12 @@
 #include "document/DocumentFormats.h"
 
 #include "disk/CvtFile.h"
+#include "document/BankStreet.h"
 #include "document/EasyScript.h"
 #include "document/GenericReader.h"
+#include "document/GeoPaint.h"
 #include "document/GeoWriteReader.h"
+#include "document/PaperClip.h"
 #include "document/SpeedScript.h"
 #include "document/WordWriter.h"
 
@@ -54,15 +57,24 @@ DocumentBid geoWriteBid(const DocumentInput& input) {
     }
     return {bidStrength::kNamed, 2};
 }
-Expected<DocumentReading, QString> readGeoWrite(const DocumentInput& input, GermanLetters german) {
+// A document of GEOS files read from the GEOS file the place holds, else from the one its bytes
+// hold as a CVT file; what of either could not be read comes before what the reader drops.
+template <typename Read>
+Expected<DocumentReading, QString> readGeosDocument(const DocumentInput& input, const char* what,
+                                                    Read read) {
     if (input.geos)
-        return known(geowrite::read(*input.geos, german), input.geosDropped);
+        return known(read(*input.geos), input.geosDropped);
     const auto cvtFile = cvt::read(input.bytes);
     if (!cvtFile)
-        return unexpected(QStringLiteral("This geoWrite document cannot be read without its "
-                                         "GEOS file: %1")
-                              .arg(cvtFile.error()));
-    return known(geowrite::read(cvtFile->file, german), cvtFile->dropped);
+        return unexpected(QStringLiteral("This %1 cannot be read without its GEOS file: %2")
+                              .arg(QLatin1String(what), cvtFile.error()));
+    return known(read(cvtFile->file), cvtFile->dropped);
+}
+
+Expected<DocumentReading, QString> readGeoWrite(const DocumentInput& input, GermanLetters german) {
+    return readGeosDocument(input, "geoWrite document", [german](const GeosFile& file) {
+        return geowrite::read(file, german);
+    });
 }
 Expected<QByteArray, MakeRefusal> makeGeoWriteCvt(const QString& text, const MakeOptions& options) {
     auto made = makeGeoWrite(text, options);
@@ -72,6 +84,28 @@ Expected<QByteArray, MakeRefusal> makeGeoWriteCvt(const QString& text, const Mak
 }
 bool isGeoWriteEntry(const Container::Entry& entry) {
     return entry.type == Container::Usr && (entry.flags & Container::GeoWrite);
+}
+
+// geoPaint: a GEOS file whose class names it, read as a page that holds the picture; made from
+// a PNG file's picture.
+DocumentBid geoPaintBid(const DocumentInput& input) {
+    return input.geos && geopaint::isPicture(*input.geos) ? DocumentBid{bidStrength::kNamed, 0}
+                                                          : DocumentBid{};
+}
+Expected<DocumentReading, QString> readGeoPaint(const DocumentInput& input, GermanLetters) {
+    return readGeosDocument(input, "geoPaint picture",
+                            [](const GeosFile& file) { return geopaint::read(file); });
+}
+Expected<QByteArray, MakeRefusal> makeGeoPaintCvt(QByteArrayView png, const MakeOptions& options) {
+    auto made = geopaint::makeFromPng(png, options.dither, {options.name, options.date});
+    if (!made)
+        return unexpected(MakeRefusal{0, 0, made.error()});
+    return cvt::build(*made);
+}
+// A listing shows the class "Paint Image V1.1" as "geoPaint document V1.1".
+bool isGeoPaintEntry(const Container::Entry& entry) {
+    return entry.type == Container::Usr && (entry.flags & Container::Geos) &&
+           entry.geosClass.startsWith(QLatin1String("geoPaint document "));
 }
 
 DocumentBid speedScriptBid(const DocumentInput& input) {
@@ -120,6 +154,38 @@ Expected<DocumentReading, QString> readEasyScript(const DocumentInput& input, Ge
 
 Expected<DocumentReading, QString> readGeneric(const DocumentInput& input, GermanLetters) {
     return guessed(generic::read(input.bytes, input.isPrg));
+}
+
+// A layout known from one published source, which no real file has confirmed: where the bytes
+// fit it, its reading, which says so; elsewhere the generic reading, named as the import names
+// a document of unknown layout, after the chooser's option.
+Expected<DocumentReading, QString> publishedOrGeneric(std::optional<generic::Read> published,
+                                                      const DocumentInput& input,
+                                                      QStringView optionName) {
+    if (published)
+        return DocumentReading{std::move(published->document), std::move(published->assumption)};
+    auto read = generic::read(input.bytes, input.isPrg);
+    if (read)
+        read->document.kind = optionName.toString() + QStringLiteral(" document");
+    return guessed(std::move(read));
+}
+
+constexpr QStringView kPaperClipOption = u"PaperClip III";
+DocumentBid paperClipBid(const DocumentInput& input) {
+    return paperclip::textStart(input.bytes, input.isPrg) >= 0
+               ? DocumentBid{bidStrength::kHeader, 0}
+               : DocumentBid{};
+}
+Expected<DocumentReading, QString> readPaperClip(const DocumentInput& input, GermanLetters) {
+    return publishedOrGeneric(paperclip::read(input.bytes, input.isPrg), input, kPaperClipOption);
+}
+
+constexpr QStringView kBankStreetOption = u"Bank Street Writer";
+DocumentBid bankStreetBid(const DocumentInput& input) {
+    return bankstreet::fits(input.bytes) ? DocumentBid{bidStrength::kHeader, 0} : DocumentBid{};
+}
+Expected<DocumentReading, QString> readBankStreet(const DocumentInput& input, GermanLetters) {
+    return publishedOrGeneric(bankstreet::read(input.bytes, input.isPrg), input, kBankStreetOption);
 }
 
 // A word processor whose layout is not known: only the chooser's option tells it.
@@ -201,22 +267,45 @@ const QList<DocumentFormat>& formatRows() {
                                          .listIndex = 4,
                                          .suffixes = {QStringLiteral("PWR")},
                                          .importName = QStringLiteral("Pocket Writer")}),
-        unknownLayout(u"PaperClip", {.name = QStringLiteral("Option4"),
-                                     .caption = QStringLiteral("PaperClip III"),
-                                     .left = 2160,
-                                     .top = 6000,
-                                     .width = 1215,
-                                     .listIndex = 5,
-                                     .suffixes = {QStringLiteral("PC3")},
-                                     .importName = QStringLiteral("PaperClip III")}),
-        unknownLayout(u"Bank Street Writer", {.name = QStringLiteral("Option5"),
-                                              .caption = QStringLiteral("Bank Street Writer"),
-                                              .left = 2160,
-                                              .top = 6480,
-                                              .width = 1215,
-                                              .listIndex = 8,
-                                              .suffixes = {QStringLiteral("BSW")},
-                                              .importName = QStringLiteral("Bank Street Writer")}),
+        {.name = QStringLiteral("PaperClip"),
+         .as = QStringLiteral("paperclip"),
+         .versions = {QStringLiteral("PaperClip")},
+         .bid = paperClipBid,
+         .read = readPaperClip,
+         .storedAs = isSeqOrPrg,
+         .option = ChooserOption{.name = QStringLiteral("Option4"),
+                                 .caption = QStringLiteral("PaperClip III"),
+                                 .left = 2160,
+                                 .top = 6000,
+                                 .width = 1215,
+                                 .listIndex = 5,
+                                 .suffixes = {QStringLiteral("PC3")},
+                                 .importName = kPaperClipOption.toString()}},
+        {.name = QStringLiteral("Bank Street Writer"),
+         .as = QStringLiteral("bankstreet"),
+         .versions = {QStringLiteral("Bank Street Writer")},
+         .bid = bankStreetBid,
+         .read = readBankStreet,
+         .storedAs = isSeqOrPrg,
+         .option = ChooserOption{.name = QStringLiteral("Option5"),
+                                 .caption = QStringLiteral("Bank Street Writer"),
+                                 .left = 2160,
+                                 .top = 6480,
+                                 .width = 1215,
+                                 .listIndex = 8,
+                                 .suffixes = {QStringLiteral("BSW")},
+                                 .importName = kBankStreetOption.toString()}},
+        {.name = QStringLiteral("geoPaint"),
+         .as = QStringLiteral("geopaint"),
+         .versions = {QStringLiteral("geoPaint")},
+         .noun = "picture",
+         .geosFiles = true,
+         .bid = geoPaintBid,
+         .read = readGeoPaint,
+         .makeOfBytes = makeGeoPaintCvt,
+         .storedAs = isGeoPaintEntry,
+         .noText = QStringLiteral("This file is a geoPaint picture of 640 × 720 pixels, which "
+                                  "holds no text for the pane.")},
         {.name = QStringLiteral("generic"), .as = QStringLiteral("generic"), .read = readGeneric},
     };
     return rows;
@@ -269,7 +358,7 @@ QStringList asNames() {
 QStringList makeNames() {
     QStringList names;
     for (const DocumentFormat& format : formatRows())
-        if (format.make)
+        if (format.make || format.makeOfBytes)
             names << format.as;
     return names;
 }

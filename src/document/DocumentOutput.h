@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/PageLayout.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,19 +25,26 @@ struct RenderedDocument {
 // they read; header, footer and pictures are left out and named in notShown.
 RenderedDocument plainTextOf(const Document& document);
 
-// Markdown: **bold**, *italic*, <u>underline</u>, <sup>/<sub>; paragraphs apart by a blank
-// line; page breaks as rules (---); pictures as image links to the names `pictureName` gives
-// (default picture-N.png, N from 1), which the caller writes. Markdown has no alignment,
-// indent, header or footer; format lines are left out.
+// Markdown that a CommonMark reader renders as the document's text: **bold** and *italic*
+// (<b> and <i> where a mark could not open or close), <u>underline</u>, <sup>/<sub>;
+// paragraphs apart by a blank line, the blanks at a paragraph's ends kept as character
+// references (so that a TAB there makes no code block), every other sign that would be markup
+// escaped; paragraphs of blanks alone left out; page breaks as rules (---); pictures as image
+// links to the names `pictureName` gives (default picture-N.png, N from 1), which the caller
+// writes. Markdown has no alignment, indent, header or footer; format lines are left out.
 RenderedDocument markdownOf(const Document& document,
                             const std::function<QString(int)>& pictureName = {});
 
-// One self-contained HTML page: styles, alignment, margins and indents, line spacing, header
-// and footer, page breaks as rules, pictures inline as data: URIs of the PNG files that
-// `encodePng` makes from a picture (without one they are left out). Format lines are left
-// out.
-RenderedDocument htmlOf(const Document& document,
-                        const std::function<QByteArray(const Picture&)>& encodePng = {});
+// One self-contained HTML page of the document laid out on its pages with `fonts` as the
+// drawn pages are, titled `title`: each page a box of its size, each line at its place and each
+// word where the layout put it, all in CSS pixels, one a document pixel, so that the page's line
+// breaks, tab columns, alignment and sizes hold in the browser's faces; styles, header and
+// footer on every page with its number, pictures inline as data: URIs of the PNG files that
+// `encodePng` makes from a picture (without one they are left out). The font words laid out in
+// the stand-in face go into `standIns`. Laid out a page at a time: only one is held.
+RenderedDocument htmlOf(const Document& document, const FontBook& fonts, const QString& title,
+                        const std::function<QByteArray(const Picture&)>& encodePng = {},
+                        std::vector<FontKey>* standIns = nullptr);
 
 // "2 pictures", "1 picture".
 QString countedPictures(int count);

@@ -6,9 +6,10 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Word processors whose layout is not known (Fleet System, Pocket Writer, PaperClip, Bank
-// Street Writer): the text told apart by its bytes as screen codes or PETSCII, the byte that
-// ends its paragraphs found, and every other code shown in the {names} notation.
+// Word processors whose layout is not known (Fleet System, Pocket Writer, and PaperClip and Bank
+// Street Writer files that do not fit their published layouts): the text told apart by its
+// bytes as screen codes or PETSCII, the byte that ends its paragraphs found, and every other
+// code shown in the {names} notation.
 namespace generic {
 
 struct Read {

@@ -15,7 +15,8 @@ struct Item {
     QChar c;
     int run = 0; // the paragraph's run it comes from
     int advance = 0;
-    int x = 0; // where it was placed
+    int x = 0;  // where it was placed
+    int at = 0; // its place in its run's text
 };
 
 FontKey keyOf(const Run& run) {
@@ -38,10 +39,12 @@ int heightOf(const std::vector<Line>& lines) {
 
 class ParagraphLayout {
 public:
+    // `scratch` holds the items of one paragraph after another.
     ParagraphLayout(const Paragraph& paragraph, int index, int width,
                     const std::vector<Picture>& pictures, const FontBook& fonts,
-                    std::vector<FontKey>* standIns)
-        : m_paragraph(paragraph), m_index(index), m_pictures(pictures) {
+                    std::vector<FontKey>* standIns, std::vector<Item>& scratch)
+        : m_paragraph(paragraph), m_index(index), m_pictures(pictures), m_items(scratch) {
+        m_items.clear();
         const Ruler& ruler = paragraph.ruler;
         // A margin past the page's edge is held at it: nothing is laid out off the page.
         m_right = ruler.rightMargin > ruler.leftMargin ? std::min(ruler.rightMargin, width - 1)
@@ -49,26 +52,38 @@ public:
         m_left = std::clamp(ruler.leftMargin, 0, std::max(0, m_right));
         // An indent of 0 is none: the first line starts at the left margin as the others do.
         m_first = ruler.firstLineIndent > 0 ? std::min(ruler.firstLineIndent, m_right) : m_left;
+        // Stops are sorted once a ruler; a sorted list is shared, not copied.
         m_stops = ruler.tabStops;
-        std::sort(m_stops.begin(), m_stops.end());
+        if (!std::is_sorted(m_stops.cbegin(), m_stops.cend()))
+            std::sort(m_stops.begin(), m_stops.end());
         m_faces.reserve(paragraph.runs.size());
+        qsizetype characters = 0;
         for (const Run& run : paragraph.runs) {
             m_faces.push_back(fonts.faceOf(keyOf(run), run.style));
-            if (run.picture < 0 && m_faces.back().standIn() && standIns)
+            if (run.picture < 0 && m_faces.back().standIn() && standIns &&
+                (standIns->empty() || standIns->back() != keyOf(run)))
                 standIns->push_back(keyOf(run));
+            characters += run.text.size();
         }
+        m_items.reserve(std::size_t(characters + qsizetype(paragraph.runs.size())));
         for (int r = 0; r < int(paragraph.runs.size()); ++r) {
             const Run& run = paragraph.runs[std::size_t(r)];
             if (run.picture >= 0) {
                 if (run.picture < int(pictures.size()))
-                    m_items.push_back({Item::Picture, QChar(), r, 0, 0});
+                    m_items.push_back({Item::Picture, QChar(), r, 0, 0, 0});
                 continue;
             }
-            for (QChar c : run.text) {
+            const Face& face = m_faces[std::size_t(r)];
+            // The stand-in's characters are all as wide as each other.
+            const int fixed = face.standIn() ? face.advance(u' ') : -1;
+            const QStringView text(run.text);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text[i];
                 const Item::Kind kind = c == u'\t'  ? Item::Tab
                                         : c == u' ' ? Item::Space
                                                     : Item::Glyph;
-                m_items.push_back({kind, c, r, kind == Item::Tab ? 0 : m_faces[r].advance(c), 0});
+                const int advance = kind == Item::Tab ? 0 : fixed >= 0 ? fixed : face.advance(c);
+                m_items.push_back({kind, c, r, advance, 0, int(i)});
             }
         }
     }
@@ -224,14 +239,21 @@ private:
         bool any = false;
         int lastTab = -1;
         int drawnEnd = start; // past the last character that is no blank
+        int faceOfRun = -1;
+        std::size_t segments = 1; // at most as many runs as these
         for (int i = start; i < end; ++i) {
             const Item& item = m_items[std::size_t(i)];
             if (item.kind == Item::Tab) {
                 lastTab = i;
+                ++segments;
                 continue;
             }
-            ascent = std::max(ascent, faceOf(item).ascent());
-            descent = std::max(descent, faceOf(item).descent());
+            if (item.run != faceOfRun) {
+                faceOfRun = item.run;
+                ++segments;
+                ascent = std::max(ascent, faceOf(item).ascent());
+                descent = std::max(descent, faceOf(item).descent());
+            }
             any = true;
             if (item.kind == Item::Glyph)
                 drawnEnd = i + 1;
@@ -242,40 +264,28 @@ private:
         }
         setHeight(line, ascent, descent);
         m_top += line.height;
+        line.runs.reserve(segments);
 
         // Alignment moves what follows the line's last TAB.
         const int from = lastTab + 1 > start ? lastTab + 1 : start;
-        int contentEnd = x0;
-        for (int i = start; i < drawnEnd; ++i)
-            if (m_items[std::size_t(i)].kind != Item::Tab)
-                contentEnd = m_items[std::size_t(i)].x + m_items[std::size_t(i)].advance;
+        const int contentEnd = drawnEnd > start ? m_items[std::size_t(drawnEnd - 1)].x +
+                                                      m_items[std::size_t(drawnEnd - 1)].advance
+                                                : x0;
         const int free = std::max(0, m_right + 1 - contentEnd);
-        std::vector<int> shift(std::size_t(std::max(0, end - start)), 0);
         const Alignment alignment = m_paragraph.ruler.alignment;
-        if (alignment == Alignment::Right || alignment == Alignment::Centre) {
-            const int by = alignment == Alignment::Right ? free : free / 2;
-            for (int i = from; i < end; ++i)
-                shift[std::size_t(i - start)] = by;
-        } else if (alignment == Alignment::Justified && !last) {
-            int blanks = 0;
+        int aligned = 0; // what right or centred alignment moves by
+        if (alignment == Alignment::Right || alignment == Alignment::Centre)
+            aligned = alignment == Alignment::Right ? free : free / 2;
+        int blanks = 0;
+        if (alignment == Alignment::Justified && !last)
             for (int i = from; i < drawnEnd; ++i)
                 blanks += m_items[std::size_t(i)].kind == Item::Space;
-            if (blanks > 0) {
-                int seen = 0, by = 0;
-                for (int i = from; i < end; ++i) {
-                    shift[std::size_t(i - start)] = by;
-                    if (i < drawnEnd && m_items[std::size_t(i)].kind == Item::Space) {
-                        by += free / blanks + (seen < free % blanks ? 1 : 0);
-                        ++seen;
-                    }
-                }
-            }
-        }
+        int spread = 0, seen = 0; // what justification has moved by so far
 
         // Characters in runs of one face; a TAB ends a run and is not drawn, and neither are
-        // the blanks at the line's end.
+        // the blanks at the line's end. A run's characters are its source run's, in a row.
         GlyphRun* run = nullptr;
-        int runOf = -1;
+        int runEnd = start; // past the run's last character
         bool afterTab = false;
         for (int i = start; i < drawnEnd; ++i) {
             const Item& item = m_items[std::size_t(i)];
@@ -284,8 +294,20 @@ private:
                 afterTab = true;
                 continue;
             }
-            const int x = item.x + shift[std::size_t(i - start)];
-            if (!run || runOf != item.run) {
+            int shift = 0;
+            if (i >= from) {
+                shift = aligned + spread;
+                if (blanks > 0 && item.kind == Item::Space) {
+                    spread += free / blanks + (seen < free % blanks ? 1 : 0);
+                    ++seen;
+                }
+            }
+            const int x = item.x + shift;
+            if (!run || i == runEnd) {
+                runEnd = i + 1;
+                while (runEnd < drawnEnd && m_items[std::size_t(runEnd)].run == item.run &&
+                       m_items[std::size_t(runEnd)].kind != Item::Tab)
+                    ++runEnd;
                 const Run& source = m_paragraph.runs[std::size_t(item.run)];
                 const Face& face = faceOf(item);
                 line.runs.push_back(GlyphRun{x,
@@ -295,13 +317,12 @@ private:
                                              source.style,
                                              face.standIn(),
                                              afterTab,
-                                             QString(),
+                                             source.text.mid(item.at, runEnd - i),
                                              {}});
                 run = &line.runs.back();
-                runOf = item.run;
+                run->offsets.reserve(std::size_t(runEnd - i));
                 afterTab = false;
             }
-            run->text += item.c;
             run->offsets.push_back(x - run->x);
             run->width = x + item.advance - run->x;
         }
@@ -314,7 +335,7 @@ private:
     int m_left = 0, m_right = 0, m_first = 0;
     QList<int> m_stops;
     std::vector<Face> m_faces;
-    std::vector<Item> m_items;
+    std::vector<Item>& m_items;
     Face m_emptyFace;
     int m_top = 0;
 };
@@ -328,12 +349,13 @@ std::vector<Line> linesOf(const std::vector<Paragraph>& paragraphs, int width,
                           const std::vector<Picture>& pictures, const FontBook& fonts,
                           FontKey& font, std::vector<FontKey>* standIns) {
     std::vector<Line> lines;
+    std::vector<Item> items;
     int top = 0;
     for (int p = 0; p < int(paragraphs.size()); ++p) {
         const Paragraph& paragraph = paragraphs[std::size_t(p)];
         if (paragraph.formatLine)
             continue;
-        ParagraphLayout(paragraph, p, width, pictures, fonts, standIns)
+        ParagraphLayout(paragraph, p, width, pictures, fonts, standIns, items)
             .layOut(lines, top, font, fonts);
         top = heightOf(lines);
     }
@@ -362,8 +384,9 @@ std::vector<Paragraph> numbered(const std::vector<Paragraph>& paragraphs, int nu
     return result;
 }
 
-DocumentLayout layOut(const Document& document, const FontBook& fonts) {
-    DocumentLayout result;
+std::vector<FontKey> layOutEach(const Document& document, const FontBook& fonts,
+                                const std::function<void(Page&)>& take) {
+    std::vector<FontKey> standIns;
     const int width = document.pageWidth > 0 ? document.pageWidth : kDefaultWidth;
     const PageSetup& setup = document.page;
     const int height = setup.height >= 32 && setup.height <= 32767 ? setup.height : kDefaultHeight;
@@ -382,24 +405,40 @@ DocumentLayout layOut(const Document& document, const FontBook& fonts) {
     const int top = headerRoom;
     const int bottom = height - footerRoom;
 
-    FontKey font = kSystemFont;
+    int count = 0; // the pages handed on so far
     const auto newPage = [&](int record, bool continued) {
         Page page;
         page.width = width;
         page.height = height;
         page.record = record;
         page.continued = continued;
-        page.number = firstNumber + int(result.pages.size());
+        page.number = firstNumber + count;
         return page;
     };
+    // A page is whole once its header and footer are laid out with its number (a title page
+    // shows neither).
+    const auto finish = [&](Page& page) {
+        if (count > 0 || !setup.titlePage) {
+            FontKey headerFace = kSystemFont, footerFace = kSystemFont;
+            page.header = linesOf(numbered(document.header, page.number), width, document.pictures,
+                                  fonts, headerFace, &standIns);
+            page.footer = linesOf(numbered(document.footer, page.number), width, document.pictures,
+                                  fonts, footerFace, &standIns);
+            for (Line& line : page.footer)
+                moveLine(line, bottom);
+        }
+        ++count;
+        take(page);
+    };
+    FontKey font = kSystemFont;
     for (int record = 0; record < int(document.pages.size()); ++record) {
         std::vector<Line> lines = linesOf(document.pages[std::size_t(record)].paragraphs, width,
-                                          document.pictures, fonts, font, &result.standIns);
+                                          document.pictures, fonts, font, &standIns);
         Page page = newPage(record, false);
         int y = top;
         for (Line& line : lines) {
             if (!page.body.empty() && y + line.height > bottom) {
-                result.pages.push_back(std::move(page));
+                finish(page);
                 page = newPage(record, true);
                 y = top;
             }
@@ -407,29 +446,24 @@ DocumentLayout layOut(const Document& document, const FontBook& fonts) {
             y += line.height;
             page.body.push_back(std::move(line));
         }
-        result.pages.push_back(std::move(page));
+        finish(page);
     }
-    for (std::size_t n = 0; n < result.pages.size(); ++n) {
-        Page& page = result.pages[n];
-        if (n == 0 && setup.titlePage)
-            continue;
-        FontKey headerFace = kSystemFont, footerFace = kSystemFont;
-        page.header = linesOf(numbered(document.header, page.number), width, document.pictures,
-                              fonts, headerFace, &result.standIns);
-        page.footer = linesOf(numbered(document.footer, page.number), width, document.pictures,
-                              fonts, footerFace, &result.standIns);
-        for (Line& line : page.footer)
-            moveLine(line, bottom);
-    }
-    unique(result.standIns);
+    unique(standIns);
+    return standIns;
+}
+
+DocumentLayout layOut(const Document& document, const FontBook& fonts) {
+    DocumentLayout result;
+    result.standIns =
+        layOutEach(document, fonts, [&](Page& page) { result.pages.push_back(std::move(page)); });
     return result;
 }
 
-QString standInNote(const DocumentLayout& layout, const FontBook& fonts) {
-    if (layout.standIns.empty())
+QString standInNote(const std::vector<FontKey>& standIns, const FontBook& fonts) {
+    if (standIns.empty())
         return QString();
     QStringList names;
-    for (const FontKey& key : layout.standIns)
+    for (const FontKey& key : standIns)
         names << fonts.nameOf(key);
     return QStringLiteral("drawn in %1 in place of: %2")
         .arg(QLatin1String(standIn::kFamily), names.join(QStringLiteral(", ")));

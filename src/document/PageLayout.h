@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A document laid out on its pages as geoWrite lays it out: each line broken where the fonts'
@@ -70,10 +71,17 @@ struct DocumentLayout {
 };
 
 DocumentLayout layOut(const Document& document, const FontBook& fonts);
+// The same pages handed to `take` one at a time as each is whole, so that no more than one is
+// held; the font words drawn in the stand-in face, each once, in order.
+std::vector<FontKey> layOutEach(const Document& document, const FontBook& fonts,
+                                const std::function<void(Page&)>& take);
 
 // What the status says of the stand-ins: "drawn in DejaVu Sans Mono in place of: the system
 // font at 9 pt, font 129 at 10 pt"; empty when there were none.
-QString standInNote(const DocumentLayout& layout, const FontBook& fonts);
+QString standInNote(const std::vector<FontKey>& standIns, const FontBook& fonts);
+inline QString standInNote(const DocumentLayout& layout, const FontBook& fonts) {
+    return standInNote(layout.standIns, fonts);
+}
 
 // The header's and footer's text on a page: each word PAGE (or German SEITE) as the number.
 std::vector<Paragraph> numbered(const std::vector<Paragraph>& paragraphs, int number);

@@ -4,6 +4,7 @@
 #include "disk/CvtFile.h"
 #include "io/FileLayer.h"
 #include "io/ImageLock.h"
+#include "io/NativeFiles.h"
 #include "io/SafeSave.h"
 #include "io/SaveBatch.h"
 #include "io/SystemError.h"
@@ -127,12 +128,58 @@ Expected<std::unique_ptr<Container>, QString> readContainer(FileLayer& files, co
     return containerFormats::open(path, std::move(*bytes));
 }
 
+// The folder of a container that a path in it names, each part entered in turn. A part whose
+// container does not list cannot be gone through; the folder reached may not list either, when
+// `mustList` does not ask it to, so that a read from it says why.
+Expected<std::shared_ptr<const Container>, QString>
+folderIn(std::shared_ptr<const Container> container, const QString& folder, bool mustList) {
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        auto inner = container->folder(part);
+        if (!inner)
+            return unexpected(inner.error());
+        container = std::shared_ptr<const Container>(std::move(*inner));
+    }
+    if (mustList && !container->listingFault().isEmpty())
+        return unexpected(container->listingFault());
+    return container;
+}
+
+// The image's path and the folder's in it that a path names: the image alone for a path that
+// is no folder in one, so that what is wrong with it is said.
+ImagePlace placeOfImage(const FileLayer& files, const QString& path) {
+    if (const auto place = imagePlaceOf(path, files))
+        return *place;
+    return ImagePlace{path, QString()};
+}
+
+// A disk image or an archive, or a folder in one, read and listed; the top of the image must
+// list, and the folder too when `mustList` asks it to.
+Expected<std::shared_ptr<const ImageListing>, QString>
+readListing(FileLayer& files, const ImagePlace& place, bool mustList) {
+    auto container = readContainer(files, place.image);
+    if (!container)
+        return unexpected(container.error());
+    auto top = std::make_shared<const ImageListing>(
+        ImageListing{place.image, std::shared_ptr<const Container>(std::move(*container)), {}});
+    if (place.folder.isEmpty()) {
+        if (mustList && !top->container->listingFault().isEmpty())
+            return unexpected(top->container->listingFault());
+        return top;
+    }
+    auto inner = folderIn(top->container, place.folder, mustList);
+    if (!inner)
+        return unexpected(inner.error());
+    return std::make_shared<const ImageListing>(
+        ImageListing{place.image, std::move(*inner), place.folder});
+}
+
 // Reads the container under the image lock, changes it and writes it whole through the safe
 // save: one writer at a time, the lock held from the read to the replaced image, so the next
 // writer reads what this one wrote. The write never uses an image read earlier.
 Expected<void, FileRefusal>
 changeLockedImage(FileLayer& files, const Location& where,
-                  const std::function<Expected<void, QString>(Container&)>& change) {
+                  const std::function<Expected<void, QString>(Container&)>& change,
+                  QString* notice = nullptr) {
     ImageLock lock;
     if (auto locked = lock.lock(where.path()); !locked)
         return unexpected(FileRefusal{where.path(), locked.error()});
@@ -143,31 +190,44 @@ changeLockedImage(FileLayer& files, const Location& where,
     // A read-only kind says so whatever the name.
     if (const QString refused = model.writeRefusal(); !refused.isEmpty())
         return unexpected(FileRefusal{where.path(), refused});
+    // A folder in an image is a model read out of the image's bytes, which a change to it would
+    // not reach.
+    if (!where.folder().isEmpty())
+        return unexpected(
+            FileRefusal{where.imagePlace(),
+                        QStringLiteral("A folder of a %1 takes no file").arg(model.kindName())});
     if (auto written = change(model); !written)
         return unexpected(FileRefusal{where.text(), written.error()});
     // The whole container goes through the same safe save as any file.
-    return writeWhole(files, where.path(), {model.bytes()});
+    auto written = writeWhole(files, where.path(), {model.bytes()});
+    if (written && notice)
+        *notice = model.notice();
+    return written;
 }
 
 // Writes the bytes as a file into the container. Exact bytes that are a CVT go into a disk image
 // as the GEOS file they hold, so that a GEOS file read from an image (as its CVT) is written
 // back as itself.
 Expected<void, FileRefusal> writeIntoImage(FileLayer& files, const Location& where,
-                                           QByteArrayView document, bool exact = false) {
+                                           QByteArrayView document, bool exact = false,
+                                           QString* notice = nullptr) {
     const ContainerFormat* format = containerFormats::named(where.path());
     const bool asGeosFile = exact && format && format->geosFiles && cvt::isCvt(document);
-    return changeLockedImage(files, where, [&](Container& model) -> Expected<void, QString> {
-        if (asGeosFile) {
-            auto read = cvt::read(document);
-            if (!read)
-                return unexpected(read.error());
-            if (!read->dropped.isEmpty())
-                return unexpected(QStringLiteral("The CVT file is damaged: ") +
-                                  read->dropped.join(QLatin1Char(' ')));
-            return model.writeGeosNamed(where.name(), read->file);
-        }
-        return model.writeNamed(where.name(), document);
-    });
+    return changeLockedImage(
+        files, where,
+        [&](Container& model) -> Expected<void, QString> {
+            if (asGeosFile) {
+                auto read = cvt::read(document);
+                if (!read)
+                    return unexpected(read.error());
+                if (!read->dropped.isEmpty())
+                    return unexpected(QStringLiteral("The CVT file is damaged: ") +
+                                      read->dropped.join(QLatin1Char(' ')));
+                return model.writeGeosNamed(where.name(), read->file);
+            }
+            return model.writeNamed(where.name(), document);
+        },
+        notice);
 }
 
 Expected<DocumentStart, FileRefusal> readFromImage(FileLayer& files, const Location& where,
@@ -242,9 +302,9 @@ Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& wher
 }
 
 Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
-                                             QByteArrayView bytes) {
+                                             QByteArrayView bytes, QString* notice) {
     if (where.inDiskImage())
-        return writeIntoImage(files, where, bytes, true);
+        return writeIntoImage(files, where, bytes, true, notice);
     if (where.isPc64File()) {
         const auto header = documentHeaderFor(files, where);
         if (!header)
@@ -258,6 +318,16 @@ Expected<void, FileRefusal>
 changeImage(FileLayer& files, const Location& where,
             const std::function<Expected<void, QString>(Container&)>& change) {
     return changeLockedImage(files, where, change);
+}
+
+QStringList containerPartPaths(const FileLayer& files, const QString& path) {
+    const ContainerFormat* format = containerFormats::named(path);
+    if (!format || !format->partsOf)
+        return {path};
+    QStringList paths;
+    for (const Part& part : partsBeside(files, *format, path))
+        paths << part.path;
+    return paths;
 }
 
 Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
@@ -274,6 +344,18 @@ Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString&
                 return unexpected(FileRefusal{part.path, locked.error()});
             break;
         }
+    // The old parts, to be put back should a part after them not land.
+    QList<std::optional<QByteArray>> old;
+    for (const Part& part : parts) {
+        if (!part.exists) {
+            old << std::nullopt;
+            continue;
+        }
+        auto kept = readWhole(files, *format, part.path);
+        if (!kept)
+            return unexpected(FileRefusal{part.path, kept.error()});
+        old << std::move(*kept);
+    }
     std::vector<FileLayer::Output> outputs;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         auto output = files.openForOutput(parts[i].path);
@@ -283,21 +365,70 @@ Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString&
             return unexpected(FileRefusal{parts[i].path, written.error()});
         outputs.push_back(std::move(*output));
     }
+    // The parts that landed, in turn, and what undoes them when a later one does not: each old
+    // part written back, each new one removed, so that the set is old or new as a whole.
+    QList<qsizetype> landed;
+    const auto putBack = [&](FileRefusal refusal) -> Unexpected<FileRefusal> {
+        if (landed.isEmpty())
+            return unexpected(std::move(refusal));
+        QStringList stuck;
+        for (const qsizetype i : std::as_const(landed)) {
+            QString failure;
+            if (old[i]) {
+                auto output = files.openForOutput(parts[i].path);
+                if (!output)
+                    failure = output.error();
+                else if (auto written = output->write(*old[i]); !written)
+                    failure = written.error();
+                else if (auto committed = output->commit(); !committed)
+                    failure = committed.error();
+            } else if (native::removeFile(native::encodeName(parts[i].path)) != 0) {
+                failure = systemErrorText(errno);
+            }
+            if (!failure.isEmpty())
+                stuck << QStringLiteral("%1 is new and was not put back: %2")
+                             .arg(parts[i].path, failure);
+        }
+        refusal.reason +=
+            stuck.isEmpty()
+                ? QStringLiteral("; the parts written before it were put back as they were")
+                : QLatin1String("; ") + stuck.join(QLatin1String("; "));
+        return unexpected(std::move(refusal));
+    };
     // Every part is made whole beside its file before any replaces one, so that a failure till
-    // then keeps the whole old set. A part of several names is written in place when it is
-    // made whole: those go last.
+    // then keeps the whole old set. A part of several names is written in place when it is made
+    // whole: those go last. Each part then lands in a batch of its own, so that the ones that
+    // landed are known.
     std::vector<bool> inPlace;
     for (FileLayer::Output& output : outputs)
         inPlace.push_back(output.save().writesInPlace());
-    SaveBatch batch;
+    std::vector<std::unique_ptr<SaveBatch>> batches;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        batches.push_back(std::make_unique<SaveBatch>());
     for (const bool last : {false, true})
         for (qsizetype i = 0; i < parts.size(); ++i)
-            if (inPlace[size_t(i)] == last)
-                if (auto made = outputs[size_t(i)].commitInto(batch, parts[i].path); !made)
-                    return unexpected(FileRefusal{parts[i].path, made.error()});
-    const std::vector<FileRefusal> refused = batch.commitAll();
-    if (!refused.empty())
-        return unexpected(refused.front());
+            if (inPlace[size_t(i)] == last) {
+                if (auto made = outputs[size_t(i)].commitInto(*batches[size_t(i)], parts[i].path);
+                    !made)
+                    return putBack(FileRefusal{parts[i].path, made.error()});
+                if (last)
+                    landed << i;
+            }
+    // A folder's sync that fails once a part is renamed into it leaves the part new: said once
+    // every part is.
+    std::optional<FileRefusal> unsynced;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (inPlace[size_t(i)])
+            continue;
+        for (FileRefusal& refused : batches[size_t(i)]->commitAll()) {
+            if (refused.path == parts[i].path)
+                return putBack(std::move(refused));
+            unsynced = std::move(refused);
+        }
+        landed << i;
+    }
+    if (unsynced)
+        return unexpected(*unsynced);
     return {};
 }
 
@@ -342,7 +473,13 @@ Expected<std::shared_ptr<const Container>, FileRefusal> containerOf(FileLayer& f
     auto read = readContainer(files, where.path());
     if (!read)
         return unexpected(FileRefusal{where.path(), read.error()});
-    return std::shared_ptr<const Container>(std::move(*read));
+    std::shared_ptr<const Container> container(std::move(*read));
+    if (where.folder().isEmpty())
+        return container;
+    auto inner = folderIn(std::move(container), where.folder(), false);
+    if (!inner)
+        return unexpected(FileRefusal{where.imagePlace(), inner.error()});
+    return std::move(*inner);
 }
 
 Expected<Container::Entry, QString> entryOf(const Container& container, const Location& where) {
@@ -364,30 +501,33 @@ Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const L
 
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image) {
-    if (!containerFormats::named(image))
+    const ImagePlace place = placeOfImage(files, image);
+    if (!containerFormats::named(place.image))
         return unexpected(QStringLiteral("It is not a disk image"));
     // What is wrong with the path itself comes first; the reader would create a missing file.
-    const FileStatus status = files.status(image);
+    const FileStatus status = files.status(place.image);
     if (!status.exists() || status.isFolder())
         return unexpected(systemErrorText(status.exists() ? EISDIR : ENOENT));
     if (!status.isFile())
         return unexpected(QStringLiteral("It is not a disk image: it is not a regular file"));
-    auto container = readContainer(files, image);
-    if (!container)
-        return unexpected(container.error());
-    if (!(*container)->listingFault().isEmpty())
-        return unexpected((*container)->listingFault());
-    return std::make_shared<const ImageListing>(
-        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
+    return readListing(files, place, true);
 }
 
 Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
                                                                  const QString& image) {
-    auto container = readContainer(files, image);
-    if (!container)
-        return unexpected(container.error());
+    return readListing(files, placeOfImage(files, image), false);
+}
+
+Expected<std::shared_ptr<const ImageListing>, QString>
+enterFolder(const std::shared_ptr<const ImageListing>& listing, const QString& folder) {
+    if (!listing->container->listingFault().isEmpty())
+        return unexpected(listing->container->listingFault());
+    auto inner = folderIn(listing->container, folder, true);
+    if (!inner)
+        return unexpected(inner.error());
     return std::make_shared<const ImageListing>(
-        ImageListing{image, std::shared_ptr<const Container>(std::move(*container))});
+        ImageListing{listing->image, std::move(*inner),
+                     folder.isEmpty() ? listing->folder : joinPath(listing->folder, folder)});
 }
 
 std::optional<Container::Space> spaceOf(const ImageListing& listing) {
@@ -401,7 +541,24 @@ const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& 
     return containerFormats::of(path, status.size);
 }
 
+bool namesFolderInImage(FileLayer& files, const QString& path) {
+    const auto place = imagePlaceOf(path, files);
+    if (!place || place->folder.isEmpty())
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const auto holder = openImage(files, path.left(slash));
+    if (!holder)
+        return false;
+    const QString name = path.mid(slash + 1);
+    const QList<Container::Folder>& folders = (*holder)->container->folders();
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const Container::Folder& folder) {
+        return folder.listedName.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool entersAsFolder(const FileLayer& files, const QString& path) {
-    const ContainerFormat* format = containerFormatOf(files, path);
-    return format && format->folder;
+    if (const ContainerFormat* format = containerFormatOf(files, path))
+        return format->folder;
+    const auto place = imagePlaceOf(path, files);
+    return place && !place->folder.isEmpty();
 }

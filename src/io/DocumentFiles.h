@@ -24,9 +24,10 @@ constexpr qint64 kReadBufferSize = 32767;
 // Writes the bytes and CR LF.
 Expected<void, FileRefusal> writeDocument(FileLayer& files, const Location& where,
                                           QByteArrayView bytes);
-// Writes exactly the bytes, no line end added.
+// Writes exactly the bytes, no line end added. Into a disk image or an archive, `notice`, when
+// given, takes what the container written says once of itself (Container::notice()).
 Expected<void, FileRefusal> writeFileExactly(FileLayer& files, const Location& where,
-                                             QByteArrayView bytes);
+                                             QByteArrayView bytes, QString* notice = nullptr);
 
 // Changes a disk image or an archive: reads it under the image lock, hands it to the change and
 // writes it whole through the safe save. The refusal, with the image as it was, when it cannot
@@ -36,12 +37,16 @@ changeImage(FileLayer& files, const Location& where,
             const std::function<Expected<void, QString>(Container&)>& change);
 
 // Writes the files of a kind of several files (the four parts of a ZipCode set) beside the one
-// the path names, each over the file of its name in any case, through one batch of safe saves:
-// every part is made whole beside its target before any target is replaced, so that a failure
-// up to then keeps every old part, and the parts are then renamed over their targets together.
-// The refusal of the first part that failed.
+// the path names, each over the file of its name in any case, through safe saves: every part is
+// made whole beside its target before any target is replaced, so that a failure up to then
+// keeps every old part; the parts then replace their targets one after another, and when one
+// does not, those before it are put back as they were (a new one removed), so that the set is
+// new or old as a whole. The refusal of the part that failed, saying what became of the others.
 Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
                                                 const QList<QByteArray>& bytes);
+// The paths of the files a path stands for: the parts of a kind of several files beside the one
+// it names, each as writeContainerParts() finds it; the path alone for any other.
+QStringList containerPartPaths(const FileLayer& files, const QString& path);
 
 // A whole file, up to `largest` bytes; a missing one is refused, not made, and so is a larger one.
 Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,
@@ -72,16 +77,24 @@ struct ContainerEntry {
 };
 Expected<ContainerEntry, FileRefusal> containerEntryOf(FileLayer& files, const Location& where);
 
-// A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files; the
-// reason, when it cannot be read or its directory is damaged.
+// A disk image, a tape or Lynx archive or a PC64 file read whole and its listed files, or a
+// folder in an image (imagePlaceOf()) and its files; the reason, when it cannot be read, its
+// directory is damaged, or the folder is not there.
 Expected<std::shared_ptr<const ImageListing>, QString> listImage(FileLayer& files,
                                                                  const QString& image);
 
 // A disk image or an archive read whole to read its files from, by places made with
 // Location::inListing(): its entries, or none when its directory is damaged, each read then
 // saying why, as a read of the image afresh would; the reason when it cannot be read at all.
+// A folder in an image is read so too, once every folder on the way to it lists.
 Expected<std::shared_ptr<const ImageListing>, QString> openImage(FileLayer& files,
                                                                  const QString& image);
+
+// A folder in an image already read, its path's parts (joined by '/') entered one after the
+// other from the listing given, so that the image is not read again; the reason, naming the
+// part, when one is not there, cannot be entered or does not list.
+Expected<std::shared_ptr<const ImageListing>, QString>
+enterFolder(const std::shared_ptr<const ImageListing>& listing, const QString& folder);
 
 // The header a write into a file that is the document of the one file it holds (a PC64 file)
 // starts with, by its format: for a PC64 file the type its suffix's letter gives, and the name
@@ -100,6 +113,10 @@ std::optional<Container::Space> spaceOf(const ImageListing& listing);
 // The format of a path that is a regular file with a container's suffix and, for a disk image,
 // its size; nothing for any other path.
 const ContainerFormat* containerFormatOf(const FileLayer& files, const QString& path);
-// Whether the chooser enters a path as a folder of files: a disk image, or a regular file named
-// as a tape or Lynx archive (whose bytes say on entering whether it is one).
+// Whether a path names a folder in a disk image (a CMD disk's partition, a subdirectory), as the
+// image or folder it is in lists it, rather than an entry.
+bool namesFolderInImage(FileLayer& files, const QString& path);
+// Whether the chooser enters a path as a folder of files: a disk image, a regular file named
+// as a tape or Lynx archive (whose bytes say on entering whether it is one), or a folder in an
+// image of a kind that holds folders (which says on entering whether it is there).
 bool entersAsFolder(const FileLayer& files, const QString& path);

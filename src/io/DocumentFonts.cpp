@@ -56,12 +56,12 @@ public:
         }
     }
 
-    // A place the user named: a disk image or an archive, else a folder.
+    // A place the user named: a disk image or an archive or a folder in one, else a folder.
     void inPlace(const QString& place) {
         const FileStatus status = m_files.status(place);
         if (status.isFolder())
             inFolder(place);
-        else if (status.isFile() && isFolderLikeName(place))
+        else if (imagePlaceOf(place, m_files))
             inImage(place);
         else if (!status.exists())
             note(place, QStringLiteral("It does not exist"));
@@ -119,7 +119,7 @@ FoundFonts findFonts(FileLayer& files, const Location& document, const QString& 
     if (wanted.empty())
         return std::move(search.result);
     if (document.inDiskImage())
-        search.inImage(document.path());
+        search.inImage(document.imagePlace());
     else if (document.kind() == Location::Kind::File || document.isPc64File())
         search.inFolder(QFileInfo(document.path()).path());
     if (!more.isEmpty())

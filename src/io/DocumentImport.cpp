@@ -55,8 +55,8 @@ QString joinedList(const QStringList& parts) {
            parts.last();
 }
 
-// The plain text in the ASCII pane's bytes, as "<<<" leaves text there: paragraphs end in CR,
-// the arrows that PETSCII shows at ^ and _ go back to those, and a character the code page
+// The plain text in the ASCII pane's bytes: paragraphs end in CR LF, as a PC's text does, the
+// arrows that PETSCII shows at ^ and _ go back to those, and a character the code page
 // lacks becomes "?", counted.
 QByteArray paneBytesOf(const QString& text, qsizetype& missing) {
     QByteArray bytes;
@@ -64,7 +64,7 @@ QByteArray paneBytesOf(const QString& text, qsizetype& missing) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n')
-            bytes += '\r';
+            bytes += "\r\n";
         else if (u == u'↑')
             bytes += '^';
         else if (u == u'←')
@@ -136,7 +136,10 @@ Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const
 }
 
 DocumentKind disagreementOf(const DocumentFormat& format, DocumentKind detected) {
-    return detected.format == &format ? DocumentKind() : detected;
+    // A file that holds no text is refused by any format: there is nothing to ask.
+    if (detected.format == &format || (detected.format && !detected.format->noText.isEmpty()))
+        return DocumentKind();
+    return detected;
 }
 
 QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected) {
@@ -155,6 +158,9 @@ QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
                                                    const DocumentFormat& format, bool asDetected,
                                                    GermanLetters german) {
+    // A file that holds no text (a picture) says what it is, whichever option was chosen.
+    if (source.detected.format && !source.detected.format->noText.isEmpty())
+        return unexpected(source.detected.format->noText);
     DocumentKind readAs;
     const auto asFormat = [&] {
         return source.detected.format == &format ? source.detected
@@ -200,5 +206,6 @@ Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
         imported.facts += QStringLiteral("; ") + read->assumption;
     if (!notShown.isEmpty())
         imported.facts += QStringLiteral("; %1 not shown").arg(joinedList(notShown));
+    imported.document = std::make_shared<Document>(std::move(read->document));
     return imported;
 }

@@ -11,9 +11,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class FileLayer;
+struct Document;
 
 // A document file as a reading takes it: its bytes, its GEOS file when it is one, and what its
 // bytes say it is.
@@ -50,11 +52,13 @@ QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected
 
 // A document imported for the ASCII pane.
 struct ImportedDocument {
-    // The plain text as "<<<" leaves text in the pane: one byte a character in the pane's
-    // code page (ISO 8859-1), each paragraph ending in CR.
+    // The plain text, one byte a character in the pane's code page (ISO 8859-1), each
+    // paragraph ending in CR LF.
     QByteArray paneBytes;
     // For the status line: "geoWrite V2.1 document, 3 pages; 2 pictures not shown".
     QString facts;
+    // The document read, for its pages.
+    std::shared_ptr<Document> document;
 };
 
 // Reads the source as the format of the chooser's option, or, with `asDetected`, as the kind its

@@ -46,7 +46,8 @@ bool isAbsolute(const QByteArray& path);
 int mayWrite(const QByteArray& path);
 bool mayEnter(const QByteArray& folder);
 
-// The reason Windows cannot hold a file by that name (a device's name, a trailing dot or blank),
+// The reason Windows cannot hold a file by that name (a device's name, a sign it reserves, a
+// colon, a control character, a trailing dot or blank, more than 255 characters),
 // empty where the name can be held.
 QString refusedName(const QString& path);
 

@@ -113,6 +113,16 @@ bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
+// The null device as a path names it: NUL alone, in any case, or its device path \\.\NUL. Written
+// to, it takes everything, as `> NUL` does in a Command Prompt.
+bool isNullDevice(const QByteArray& path) {
+    QByteArray name = path;
+    if (name.size() == 7 && isSeparator(name[0]) && isSeparator(name[1]) && name[2] == '.' &&
+        isSeparator(name[3]))
+        name = name.mid(4);
+    return name.compare("NUL", Qt::CaseInsensitive) == 0;
+}
+
 QString randomLetters() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString letters;
@@ -138,6 +148,11 @@ QByteArray folderOf(const QByteArray& path) {
 }
 
 int statusOf(const QByteArray& path, Status& status, bool) {
+    if (isNullDevice(path)) {
+        status = Status();
+        status.type = Status::Type::Stream;
+        return 0;
+    }
     struct _stat64 info {};
     if (_wstat64(wide(path).c_str(), &info) != 0)
         return errno;
@@ -210,13 +225,30 @@ QString refusedName(const QString& path) {
     qsizetype at = path.size();
     while (at > 0 && path[at - 1] != QLatin1Char('/') && path[at - 1] != QLatin1Char('\\'))
         --at;
+    // "C:name" is a name in the current folder of drive C.
+    if (at == 0 && path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter())
+        at = 2;
     const QString name = path.mid(at);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
+    const auto cannotHold = [&name](const QString& why) {
+        return QStringLiteral("Windows cannot hold the name \"%1\": %2").arg(name, why);
+    };
+    // A colon would not fail: "notes:x" writes a stream named x hidden inside the file notes.
+    if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon >= 0)
+        return cannotHold(QStringLiteral("a colon there names an alternate data stream inside the "
+                                         "file \"%1\", not a file of its own")
+                              .arg(name.left(colon)));
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20)
+            return cannotHold(
+                QStringLiteral("a file name there cannot hold control characters (here U+%1)")
+                    .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')));
+        if (QStringView(u"<>\"|?*").contains(c))
+            return cannotHold(QStringLiteral("a file name there cannot hold any of < > \" | ? *"));
+    }
     if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return QStringLiteral("Windows cannot hold the name \"%1\": a file name there cannot end "
-                              "in a dot or a blank")
-            .arg(name);
+        return cannotHold(QStringLiteral("a file name there cannot end in a dot or a blank"));
     // The devices' names are refused with any suffix, and with blanks before it.
     const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
     static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"),
@@ -226,9 +258,10 @@ QString refusedName(const QString& path) {
         (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
         stem[3] >= QLatin1Char('1') && stem[3] <= QLatin1Char('9');
     if (kDevices.contains(stem) || numbered)
-        return QStringLiteral("Windows cannot hold the name \"%1\": %2 is the name of a device "
-                              "there, with or without a suffix")
-            .arg(name, stem);
+        return cannotHold(
+            QStringLiteral("%1 is the name of a device there, with or without a suffix").arg(stem));
+    if (name.size() > 255)
+        return cannotHold(QStringLiteral("a file name there is at most 255 characters long"));
     return {};
 }
 
@@ -468,6 +501,56 @@ bool processIsGone(long long pid) {
     return gone;
 }
 
+namespace {
+const wchar_t kLockPrefix[] = L"textconvert-lock-";
+
+std::wstring temporaryFolder() {
+    return QDir::toNativeSeparators(QDir::tempPath()).toStdWString() + L'\\';
+}
+
+// Lock files are opened without delete sharing, so that removing one fails while any process
+// holds it open, waiting or locking: the one that removes it is the last to use it. Each process
+// also removes those a killed process left, once, at its first lock.
+void removeUnusedLockFiles() {
+    // Once, whichever thread locks first.
+    [[maybe_unused]] static const bool swept = [] {
+        const std::wstring folder = temporaryFolder();
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((folder + kLockPrefix + L'*').c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return true;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW((folder + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return true;
+    }();
+}
+
+// Opens the lock file, made if it is missing. A file that another process removes at that moment
+// refuses to open for an instant (its removal is pending): that is tried again, a bounded number
+// of times.
+HANDLE openLockFile(const std::wstring& name) {
+    for (int attempt = 0;; ++attempt) {
+        const HANDLE handle = CreateFileW(
+            name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        const DWORD refused = GetLastError();
+        if (handle != INVALID_HANDLE_VALUE || attempt == 1000 ||
+            (refused != ERROR_ACCESS_DENIED && refused != ERROR_SHARING_VIOLATION))
+            return handle;
+        Sleep(attempt < 10 ? 0 : 1);
+    }
+}
+
+// A lock: its file's handle and name, to remove it once the handle is closed.
+struct Lock {
+    HANDLE handle;
+    std::wstring name;
+};
+} // namespace
+
 std::intptr_t takeImageLock(const QByteArray& path, QString& reason) {
     // The lock is on a side file in the temporary folder named for the image's full path, not
     // on the image: a handle that held the image would keep the safe save from putting the new
@@ -477,6 +560,7 @@ std::intptr_t takeImageLock(const QByteArray& path, QString& reason) {
         reason = systemErrorText(error);
         return -1;
     }
+    removeUnusedLockFiles();
     const std::wstring name = wide(path);
     wchar_t full[32768];
     const DWORD length = GetFullPathNameW(name.c_str(), DWORD(std::size(full)), full, nullptr);
@@ -488,11 +572,9 @@ std::intptr_t takeImageLock(const QByteArray& path, QString& reason) {
                                 QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(20);
-    const QString side = QDir::toNativeSeparators(QDir::tempPath()) +
-                         QStringLiteral("\\textconvert-lock-") + QString::fromLatin1(hash);
-    const HANDLE handle =
-        CreateFileW(side.toStdWString().c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring side =
+        temporaryFolder() + kLockPrefix + QString::fromLatin1(hash).toStdWString();
+    const HANDLE handle = openLockFile(side);
     if (handle == INVALID_HANDLE_VALUE) {
         setErrnoFromSystem();
         reason = QStringLiteral("The disk image cannot be locked: ") + systemErrorText(errno);
@@ -504,14 +586,20 @@ std::intptr_t takeImageLock(const QByteArray& path, QString& reason) {
         setErrnoFromSystem();
         reason = QStringLiteral("The disk image cannot be locked: ") + systemErrorText(errno);
         CloseHandle(handle);
+        DeleteFileW(side.c_str());
         return -1;
     }
-    return reinterpret_cast<std::intptr_t>(handle);
+    return reinterpret_cast<std::intptr_t>(new Lock{handle, side});
 }
 
 void dropLock(std::intptr_t lock) {
-    if (lock != -1)
-        CloseHandle(reinterpret_cast<HANDLE>(lock)); // closing the handle drops its lock
+    if (lock == -1)
+        return;
+    const Lock* held = reinterpret_cast<const Lock*>(lock);
+    // Closing the handle drops its lock; the file goes unless another process has it open.
+    CloseHandle(held->handle);
+    DeleteFileW(held->name.c_str());
+    delete held;
 }
 
 namespace {
@@ -553,12 +641,53 @@ bool identityOf(int fd, unsigned long long& device, unsigned long long& node, bo
     return identityOfHandle(handle, device, node, regular);
 }
 
+namespace {
+// Whether the handle is one a stream can use: a file, a pipe, a console or a device. A program of
+// the GUI subsystem started from a console is given none for the streams not redirected.
+bool usableHandle(intptr_t handle) {
+    if (handle == -1 || handle == -2 || handle == 0)
+        return false;
+    SetLastError(NO_ERROR);
+    return GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN ||
+           GetLastError() == NO_ERROR;
+}
+
+// Puts a new handle under a standard descriptor, and makes it the process's standard handle.
+bool adopt(int fd, HANDLE handle) {
+    const int opened =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), (fd == 0 ? _O_RDONLY : _O_WRONLY));
+    if (opened < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    if (opened != fd) {
+        _dup2(opened, fd);
+        _close(opened);
+    }
+    static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    SetStdHandle(kStandard[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+    return true;
+}
+} // namespace
+
 void openClosedStandardStreams(bool closed[3]) {
     // Text mode would turn every line feed written into CR LF, and stop a read at a Ctrl-Z.
     _fmode = _O_BINARY;
+    // The program is built for the GUI subsystem, so that Explorer opens no console for it. A
+    // command typed in a Command Prompt then has no standard streams but those redirected: the
+    // others are that console's, which it attaches to. Started from Explorer, there is none.
+    bool missing = false;
+    for (int fd = 0; fd < 3; ++fd)
+        missing = missing || !usableHandle(_get_osfhandle(fd));
+    const bool console = missing && AttachConsole(ATTACH_PARENT_PROCESS);
     for (int fd = 0; fd < 3; ++fd) {
-        const intptr_t handle = _get_osfhandle(fd);
-        closed[fd] = handle == -1 || handle == -2;
+        closed[fd] = !usableHandle(_get_osfhandle(fd));
+        if (closed[fd] && console) {
+            const HANDLE handle =
+                CreateFileW(fd == 0 ? L"CONIN$" : L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            closed[fd] = handle == INVALID_HANDLE_VALUE || !adopt(fd, handle);
+        }
         if (closed[fd]) {
             const int opened = _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
             if (opened >= 0 && opened != fd) {

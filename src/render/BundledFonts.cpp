@@ -1,23 +1,25 @@
 #include "render/BundledFonts.h"
 
-#ifdef Q_OS_WIN
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QSet>
 #include <QStringList>
-#endif
 
 void addBundledFonts() {
 #ifdef Q_OS_WIN
-    // Once per application: the faces stay added until it ends.
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
-    const QStringList faces =
-        folder.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files);
-    for (const QString& face : faces)
-        QFontDatabase::addApplicationFont(folder.filePath(face));
+    addFontsFrom(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
 #endif
+}
+
+void addFontsFrom(const QString& folder) {
+    // The faces stay added until the application ends.
+    static QSet<QString> added;
+    if (added.contains(folder))
+        return;
+    added.insert(folder);
+    const QDir faces(folder);
+    for (const QString& face :
+         faces.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(faces.filePath(face));
 }

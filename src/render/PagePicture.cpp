@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -184,6 +185,20 @@ Pixels draw(const layout::Page& page, const Document& document, const FontBook& 
     drawing.lines(page.body);
     drawing.lines(page.footer);
     return pixels;
+}
+
+QImage image(const Pixels& pixels) {
+    QImage picture(pixels.width, pixels.height, QImage::Format_Indexed8);
+    if (picture.isNull())
+        return picture;
+    QList<QRgb> colors;
+    for (std::uint32_t rgb : kC64Rgb)
+        colors << (0xFF000000 | rgb);
+    picture.setColorTable(colors);
+    for (int y = 0; y < pixels.height; ++y)
+        std::memcpy(picture.scanLine(y), pixels.colors.constData() + qsizetype(y) * pixels.width,
+                    std::size_t(pixels.width));
+    return picture;
 }
 
 QByteArray png(const Pixels& pixels, int scale, QString* failure) {

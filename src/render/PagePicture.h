@@ -5,6 +5,7 @@
 #include "document/PageLayout.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 // A laid-out page drawn as the GEOS screen draws it, in the C64's colours: black characters on
@@ -26,6 +27,10 @@ Pixels draw(const layout::Page& page, const Document& document, const FontBook& 
 // The pixels as a PNG file's bytes, each pixel `scale` pixels square; empty with `failure`
 // saying why when it cannot be made.
 QByteArray png(const Pixels& pixels, int scale, QString* failure = nullptr);
+
+// The pixels as an image of the C64's colours, one pixel a page pixel; a null image when there
+// is no memory for it.
+QImage image(const Pixels& pixels);
 
 // The largest scale a page is drawn at.
 constexpr int kLargestScale = 8;

@@ -4,6 +4,10 @@
 #include "platform/TabFocus.h"
 #include "platform/WaitCursor.h"
 #include "workspace/PaneAccessible.h"
+#include "workspace/PaneNavigation.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +16,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QUrl>
 #include <optional>
 
@@ -50,6 +55,29 @@ BytePane::BytePane(QWidget* parent)
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0UL);
     m_font = font();
     applyColors();
+    m_navigation = std::make_unique<PaneNavigation>(*this);
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int) {
+        // Once the bar's move is carried out.
+        if (bar->sliderPosition() == bar->maximum())
+            QMetaObject::invokeMethod(
+                this, [this] { keepBarAtEnd(); }, Qt::QueuedConnection);
+    });
+}
+
+BytePane::~BytePane() = default;
+
+void BytePane::keepBarAtEnd() {
+    // The lines at the end are wrapped as they come to be shown; the text may grow longer for
+    // it, and the end moves down: the bar follows until the end is what shows.
+    QScrollBar* bar = verticalScrollBar();
+    for (int round = 0; round < 8 && bar->value() == bar->maximum(); ++round) {
+        const int end = bar->maximum();
+        m_navigation->wrapShownLines();
+        if (bar->maximum() == end)
+            return;
+        bar->setValue(bar->maximum());
+    }
 }
 
 void BytePane::setPaneFont(const QFont& font) {
@@ -129,7 +157,21 @@ void BytePane::keyPressEvent(QKeyEvent* event) {
         cut();
         return;
     }
+    const int key =
+        event->key() | int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                 Qt::AltModifier | Qt::MetaModifier));
+    const QsciCommand* command = standardCommands()->boundTo(key);
+    if (command && m_navigation->carryOut(int(command->command()))) {
+        event->accept();
+        return;
+    }
+    m_navigation->forgetColumn();
     QsciScintilla::keyPressEvent(event);
+}
+
+void BytePane::mousePressEvent(QMouseEvent* event) {
+    m_navigation->forgetColumn();
+    QsciScintilla::mousePressEvent(event);
 }
 
 void BytePane::showEveryByte() {
@@ -162,6 +204,7 @@ PaneText BytePane::bytes() const {
 }
 
 void BytePane::setBytes(QByteArrayView text) {
+    m_navigation->forgetColumn();
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     if (!text.isEmpty()) {
@@ -187,6 +230,7 @@ constexpr qsizetype kLargeInsert = 1 << 20;
 } // namespace
 
 void BytePane::insertBytes(QByteArrayView text) {
+    m_navigation->forgetColumn();
     std::optional<WaitCursor> wait;
     if (text.size() >= kLargeInsert)
         wait.emplace();

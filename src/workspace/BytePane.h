@@ -7,16 +7,19 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArrayView>
+#include <memory>
 
 // A multi-line text box that holds bytes 0..255 exactly, shown through a single-byte code page.
 // Every byte is visible: control codes and 127..159 appear as small labelled marks, and CR LF, a
 // lone CR and a lone LF each break the line without being changed. Enter types CR LF.
 class PaletteFollower;
+class PaneNavigation;
 
 class BytePane : public QsciScintilla, public PaneStyle {
     Q_OBJECT
 public:
     explicit BytePane(QWidget* parent = nullptr);
+    ~BytePane() override;
 
     qsizetype byteLength() const;
     // The pane's bytes without a copy; valid until the pane next changes.
@@ -57,6 +60,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QByteArray selectedBytes() const;
@@ -72,6 +76,11 @@ private:
     ColorValue m_background = ColorValue::fromBgr(0x00C00000);
     ColorValue m_text = ColorValue::fromBgr(0x00FFFFFF);
     PaletteFollower* m_palette = nullptr;
+    // The caret keys, carried out without laying out the whole text first.
+    std::unique_ptr<PaneNavigation> m_navigation;
+    // The scroll bar taken to its end stays there while the lines it comes to show are wrapped
+    // and the text grows longer for it.
+    void keepBarAtEnd();
 
     void showEveryByte();
 };

@@ -22,6 +22,7 @@
 #include "workspace/PaneConversion.h"
 #include "workspace/PaneCount.h"
 #include "workspace/UnicodeTextOpen.h"
+#include "workspace/frmDocument.h"
 #include "workspace/frmScreen.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcutEvent>
+#include <QStatusBar>
 
 #include <cerrno>
 
@@ -87,6 +89,10 @@ frmAbout* frmTextConvert::aboutWindow() const {
 
 frmScreen* frmTextConvert::screenWindow() const {
     return liveWindow(m_screen);
+}
+
+frmDocument* frmTextConvert::documentWindow() const {
+    return liveWindow(m_documentWindow);
 }
 
 void frmTextConvert::buildControls() {
@@ -154,6 +160,14 @@ void frmTextConvert::buildControls() {
         placeControl<CaptionCheckBox>(client, "chkWPConvert", twipsRect(12240, 8880, 2655, 495));
     chkWPConvert->setText(QStringLiteral("Convert a Word Processor file"));
 
+    staMain = statusBar();
+    staMain->setObjectName(QStringLiteral("staMain"));
+    staMain->setSizeGripEnabled(false);
+    lblStatus = new QLabel(staMain);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    staMain->addWidget(lblStatus, 1);
+
     const QList<QWidget*> focusOrder = {
         txtLeftPane,  txtRightPane, cmdFromSEQ,    cmdToSEQ, cmdExit,  Command5,     Command3,
         cmdClearLeft, cmdClearAll,  cmdClearRight, Command4, Command6, cmdPaneBytes, chkWPConvert};
@@ -164,10 +178,10 @@ void frmTextConvert::buildControls() {
 
 void frmTextConvert::placeWindow() {
     // The client area below the menu bar measures 15240 by 9465 twips and sits at 60, 1230
-    // twips on the screen.
+    // twips on the screen; the status line is below it.
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(twipsToPixels(60), twipsToPixels(1230) - menuHeight, twipsToPixels(15240),
-                twipsToPixels(9465) + menuHeight);
+                twipsToPixels(9465) + menuHeight + staMain->sizeHint().height());
 }
 
 void frmTextConvert::buildMenus() {
@@ -204,6 +218,8 @@ void frmTextConvert::buildMenus() {
     File->addActions({mnuListBasic, mnuMakeBasic});
     mnuOpenUnicode = menuAction(this, "mnuOpenUnicode", QStringLiteral("Open &Unicode Text..."));
     File->addAction(mnuOpenUnicode);
+    mnuOpenDocument = menuAction(this, "mnuOpenDocument", QStringLiteral("Open &Document..."));
+    File->addAction(mnuOpenDocument);
 
     PrintFile = menuAction(this, "PrintFile", QStringLiteral("Prin&t"));
     File->addAction(PrintFile);
@@ -267,6 +283,7 @@ void frmTextConvert::connectCommands() {
             paneFromNoFile(PaneSide::Right);
     });
     connect(mnuOpenUnicode, &QAction::triggered, this, &frmTextConvert::openUnicodeText);
+    connect(mnuOpenDocument, &QAction::triggered, this, &frmTextConvert::openDocument);
     connect(txtLeftPane, &BytePane::filesDropped, this,
             [this](const QStringList& paths) { openDropped(PaneSide::Left, paths); });
     connect(txtRightPane, &BytePane::filesDropped, this,
@@ -379,6 +396,20 @@ void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
     m_rightPaneFolder = m_files.status(from).isFolder() ? from : QFileInfo(from).absolutePath();
 }
 
+void frmTextConvert::documentRead(const Location& where, Document document, const QString& facts) {
+    lblStatus->setText(QStringLiteral("%1: %2").arg(where.shown(), facts));
+    frmDocument* window = openWindowMadeBy(m_documentWindow, [this] {
+        auto* made = new frmDocument(this, m_files);
+        connect(made, &frmDocument::openDocumentAsked, this, &frmTextConvert::openDocument);
+        return made;
+    });
+    window->showDocument(where, std::move(document), facts);
+}
+
+void frmTextConvert::openDocument() {
+    findSave()->configureOpenDocument();
+}
+
 void frmTextConvert::chooserDone() {
     chkWPConvert->setChecked(false);
     showPaneCount(*txtLeftPane, *lblASCIIBytes);
@@ -419,9 +450,9 @@ void frmTextConvert::openFromShell(const QStringList& paths) {
     QStringList left, right, images;
     for (const QString& given : paths) {
         const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(given));
-        // A disk image, a tape or an archive is entered as the chooser enters it, never read as
-        // text.
-        if (isFolderLikeName(path)) {
+        // A disk image, a tape or an archive, or a folder in one, is entered as the chooser
+        // enters it, never read as text.
+        if (isFolderLikeName(path) || namesFolderInImage(m_files, path)) {
             images << path;
             continue;
         }
@@ -471,12 +502,14 @@ QString frmTextConvert::pictureFolder() const {
     for (const QString& place : {m_rightPaneFolder, chooserRememberedFolder()}) {
         if (place.isEmpty())
             continue;
-        // The chooser may be inside a disk image: the folder the image is in.
+        // The chooser may be inside a disk image, or a folder in one: the folder the image is in.
         const FileStatus status = m_files.status(place);
         if (status.isFolder())
             return place;
         if (status.isFile())
             return QFileInfo(place).absolutePath();
+        if (const auto inImage = imagePlaceOf(place, m_files))
+            return QFileInfo(inImage->image).absolutePath();
     }
     return QDir::homePath();
 }

@@ -20,6 +20,8 @@ class frmTextConvColors;
 class frmHelp;
 class frmAbout;
 class frmScreen;
+class frmDocument;
+class QStatusBar;
 
 // The main window: the ASCII pane on the left, the PETSCII pane on the right, their count labels,
 // the conversion, file, clear and count buttons and the menu bar. It owns every other window,
@@ -38,6 +40,7 @@ public:
     frmHelp* helpWindow() const;
     frmAbout* aboutWindow() const;
     frmScreen* screenWindow() const;
+    frmDocument* documentWindow() const;
 
     QLabel* Label1 = nullptr;
     QLabel* lblASCIIBytes = nullptr;
@@ -57,6 +60,10 @@ public:
     QPushButton* Command6 = nullptr;
     QPushButton* cmdPaneBytes = nullptr;
     QCheckBox* chkWPConvert = nullptr;
+    // Below the client area: what the last document read was ("geoWrite V2.0 document, 58
+    // pages; 2 pictures not shown"), whole.
+    QStatusBar* staMain = nullptr;
+    QLabel* lblStatus = nullptr;
 
     QMenu* File = nullptr;
     QMenu* Prefs = nullptr;
@@ -71,6 +78,7 @@ public:
     QAction* mnuListBasic = nullptr;
     QAction* mnuMakeBasic = nullptr;
     QAction* mnuOpenUnicode = nullptr;
+    QAction* mnuOpenDocument = nullptr;
     QAction* PrintFile = nullptr;
     QAction* mnuSep1 = nullptr;
     QAction* mnuExit = nullptr;
@@ -88,6 +96,8 @@ public:
     // What the chooser reaches of the main window.
     QByteArrayView paneBytes(PaneSide side) const override;
     void replacePaneBytes(PaneSide side, QByteArrayView bytes) override;
+    // The document's facts on the status line, and its pages in the document window.
+    void documentRead(const Location& where, Document document, const QString& facts) override;
     void chooserDone() override;
     // The Commodore screen shows the right pane.
     QByteArrayView screenBytes() const override;
@@ -124,6 +134,8 @@ private:
     void showHelp();
     void showAbout();
     void showScreen();
+    // File > Open Document...: the chooser, for a document's pages alone.
+    void openDocument();
     // Files dropped on a pane: the first opens as the pane's open command opens a file.
     void openDropped(PaneSide side, const QStringList& paths);
     // The chooser, as "Open PETASCII/SEQ", inside a disk image.
@@ -139,6 +151,7 @@ private:
     QPointer<frmHelp> m_help;
     QPointer<frmAbout> m_about;
     QPointer<frmScreen> m_screen;
+    QPointer<frmDocument> m_documentWindow;
     // The folder of the file the right pane was last opened from; empty when its bytes came
     // from no file. A file dropped or given on the shell names it before it is read.
     QString m_rightPaneFolder;

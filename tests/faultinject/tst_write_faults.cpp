@@ -1,7 +1,8 @@
 // Every write path of the program under every fault: for each path in the table below, a clean
 // run counts the system calls it makes on its files, then every one of them, the 1st to the
 // last of each kind, is failed in a run of its own with EIO and with ENOSPC. After each run the
-// target is byte for byte the old file or the whole new one, a run that did not land the new
+// target is byte for byte the old file or the whole new one (the parts of a ZipCode set all old
+// or all new), a run that did not land the new
 // one exits non-zero naming the failure, and no temporary file is left.
 //
 // A new write path is added to the table in writePaths(), and nowhere else.
@@ -14,6 +15,7 @@
 #include "disk/C2nTape.h"
 #include "disk/CvtFile.h"
 #include "disk/LynxArchive.h"
+#include "disk/ZipCodeSet.h"
 #include "document/MadeDocument.h"
 #include "io/SaveBatch.h"
 
@@ -52,13 +54,17 @@ struct WritePath {
     // The target the others go with (a document, after its pictures): it is new only once
     // every other is, and a run that leaves it old beside a new one names it.
     QString landsLast{};
+    // The targets are one whole (the parts of a ZipCode set): all old or all new.
+    bool together = false;
 };
 
 // What the fixtures are built from, made once.
 struct Material {
     QByteArray d64, d71, d81, d80, d82, lynx, pc64, c2n;
-    QByteArray geosDisk, cvt; // a real GEOS disk, and a geoWrite document as a CVT file
-    QByteArray pictureCvt;    // a geoWrite document with a picture
+    QByteArray g64;            // the D64's tracks, as cc1541 writes them
+    QList<QByteArray> zipCode; // the D64 as a ZipCode set's four parts
+    QByteArray geosDisk, cvt;  // a real GEOS disk, and a geoWrite document as a CVT file
+    QByteArray pictureCvt;     // a geoWrite document with a picture
 };
 
 QByteArray textOf(qsizetype size) {
@@ -86,6 +92,13 @@ QList<WritePath> writePaths(const Material& m) {
                          {"--to-petscii", "@in.txt", "-o", "@" + file + "/new.seq"},
                          {file}};
     };
+    // A ZipCode set's parts as files of a fixture, 1!NAME to 4!NAME.
+    auto setOf = [](Fixture f, const QString& name, const QList<QByteArray>& parts) {
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            f.files[QString::number(i + 1) + '!' + name] = parts[i];
+        return f;
+    };
+    const QList<QByteArray> oldParts{"old part 1", "old part 2", "old part 3", "old part 4"};
     Fixture linked = with(text, "out.seq", kOld);
     linked.links.append(std::pair<QString, QString>("other.seq", "out.seq"));
     Fixture linkedBig = with(with(text, "big.txt", big), "out.seq", "four");
@@ -199,6 +212,43 @@ QList<WritePath> writePaths(const Material& m) {
          {"out/picture.md", "out/picture-1.png"},
          false,
          "out/picture.md"},
+        {"--copy a G64 to a D64 over a file",
+         with(with(text, "disk.g64", m.g64), "out.d64", kOld),
+         {"--copy", "@disk.g64", "-o", "@out.d64"},
+         {"out.d64"}},
+        {"--copy a ZipCode set to a D64 over a file",
+         setOf(with(text, "out.d64", kOld), "set", m.zipCode),
+         {"--copy", "@3!set", "-o", "@out.d64"},
+         {"out.d64"}},
+        {"--copy a Lynx archive to a new D81",
+         with(text, "pack.lnx", m.lynx),
+         {"--copy", "@pack.lnx", "-o", "@new.d81"},
+         {"new.d81"}},
+        {"--copy a D64 to a new ZipCode set",
+         with(text, "disk.d64", m.d64),
+         {"--copy", "@disk.d64", "-o", "@1!new"},
+         {"1!new", "2!new", "3!new", "4!new"},
+         false,
+         {},
+         true},
+        {"--copy a D64 to a ZipCode set over an old one",
+         setOf(with(text, "disk.d64", m.d64), "old", oldParts),
+         {"--copy", "@disk.d64", "-o", "@2!old"},
+         {"1!old", "2!old", "3!old", "4!old"},
+         false,
+         {},
+         true},
+        {"--copy a D64 to a ZipCode set over one with a hard-linked part",
+         [&] {
+             Fixture f = setOf(with(text, "disk.d64", m.d64), "old", oldParts);
+             f.links.append(std::pair<QString, QString>("twin", "3!old"));
+             return f;
+         }(),
+         {"--copy", "@disk.d64", "-o", "@1!old"},
+         {"1!old", "2!old", "3!old", "4!old", "twin"},
+         false,
+         {},
+         true},
         {"the windows' save over a file",
          with(text, "note.txt", kOld),
          {"@note.txt", "@in.txt"},
@@ -349,6 +399,14 @@ class tst_write_faults : public QObject {
         }
         if (run.status == 0 && !allNew)
             wrong << "exit status 0, and the new file did not land";
+        if (path.together && !allNew) {
+            QStringList fresh;
+            for (const QString& target : path.targets)
+                if (contentOf(folder + '/' + target) != clean.before[target])
+                    fresh << target;
+            if (!fresh.isEmpty())
+                wrong << "new beside old parts of the whole: " + fresh.join(", ");
+        }
         // A file that landed is not said to have failed (a folder's sync that failed after
         // every file landed is the folder's).
         if (allNew && run.status != 0)
@@ -409,6 +467,13 @@ private slots:
         m_material.d64 = readFile(tools + "/disk.d64");
         m_material.d71 = readFile(tools + "/disk.d71");
         m_material.d81 = readFile(tools + "/disk.d81");
+        QVERIFY(QFile::copy(tools + "/disk.d64", tools + "/gcr.d64"));
+        bool missing = false;
+        if (const auto why = cc1541Failure(tools, {"-g", "disk.g64", "gcr.d64"}, &missing))
+            QFAIL(qPrintable(*why));
+        m_material.g64 = readFile(tools + "/disk.g64");
+        m_material.zipCode =
+            *ZipCodeSet::partsOfDisk(m_material.d64, ZipCodeSet::idOfDisk(m_material.d64));
         m_material.d80 = petDisk::blank(false);
         m_material.d82 = petDisk::blank(true);
         m_material.lynx = LynxArchive::empty()->bytes();

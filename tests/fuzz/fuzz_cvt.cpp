@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(document.ok());
     (void)plainTextOf(*document);
     (void)markdownOf(*document);
-    (void)htmlOf(*document, [](const Picture& picture) { return picture.paletteRows(); });
+    (void)htmlOf(*document, FontBook(), QString(),
+                 [](const Picture& picture) { return picture.paletteRows(); });
     return 0;
 }

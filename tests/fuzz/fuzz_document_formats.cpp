@@ -1,7 +1,10 @@
-// Random files through the table of document formats, at a program's place and elsewhere: every
-// bid and every reader never crash nor read outside the file, a kind told is one its format
-// reads, and the German letters are told from any text. Text made into each format that has a
-// writer reads back as that text, byte for byte.
+// Random files through the table of document formats, at a program's place and elsewhere, bare
+// and behind the starts of the published layouts: every bid and every reader never crash nor
+// read outside the file, a kind told is one its format reads, a published layout's reader reads
+// what its bid takes by the layout and anything else as the generic reader does, and the German
+// letters are told from any text. Text made into each format that has a writer reads back as
+// that text, byte for byte; the file given to a writer of bytes is made a document of its format
+// or refused with the reason.
 #include "FuzzCheck.h"
 #include "document/DocumentFormats.h"
 #include "document/DocumentKind.h"
@@ -39,25 +42,53 @@ QString textOf(const QByteArray& bytes, bool speedScript) {
     return text;
 }
 
+// The formats read by a layout published in one source, with the bytes their files start with.
+bool isPublishedLayout(const DocumentFormat& format) {
+    return format.as == QLatin1String("paperclip") || format.as == QLatin1String("bankstreet");
+}
+const QByteArray kLayoutStarts[] = {QByteArray(), QByteArray(16, '\0'), QByteArray("\x00\x80", 2)};
+
+// A published layout's reader: where its bid takes the bytes, a reading by the layout that says
+// so; elsewhere the generic reading, its text and its sentence.
+void checkPublishedLayout(const DocumentFormat& format, const DocumentInput& input,
+                          const Expected<DocumentReading, QString>& read) {
+    if (format.bid(input).strength > 0) {
+        FUZZ_CHECK(read.ok() && read->assumption.contains(QLatin1String("the published")));
+        return;
+    }
+    const auto generic = readDocumentAs(DocumentKind(), input);
+    FUZZ_CHECK(read.ok() == generic.ok());
+    if (!generic) {
+        FUZZ_CHECK(read.error() == generic.error());
+        return;
+    }
+    FUZZ_CHECK(read->assumption == generic->assumption);
+    FUZZ_CHECK(plainTextOf(read->document).bytes == plainTextOf(generic->document).bytes);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const bool isPrg : {false, true}) {
-        const DocumentInput input{.bytes = bytes, .isPrg = isPrg};
-        const DocumentKind kind = documentKindOf(input);
-        if (!kind.isNone()) {
-            FUZZ_CHECK(kind.version >= 0 && kind.version < kind.format->versions.size());
-            FUZZ_CHECK(!documentKindName(kind).isEmpty());
+    for (const QByteArray& start : kLayoutStarts)
+        for (const bool isPrg : {false, true}) {
+            const QByteArray file = start + bytes;
+            const DocumentInput input{.bytes = file, .isPrg = isPrg};
+            const DocumentKind kind = documentKindOf(input);
+            if (!kind.isNone()) {
+                FUZZ_CHECK(kind.version >= 0 && kind.version < kind.format->versions.size());
+                FUZZ_CHECK(!documentKindName(kind).isEmpty());
+            }
+            for (const DocumentFormat& format : documentFormats::all()) {
+                const auto read = readDocumentAs(DocumentKind{&format, 0}, input);
+                if (read)
+                    (void)plainTextOf(read->document);
+                else
+                    FUZZ_CHECK(!read.error().isEmpty());
+                if (isPublishedLayout(format))
+                    checkPublishedLayout(format, input, read);
+            }
         }
-        for (const DocumentFormat& format : documentFormats::all()) {
-            const auto read = readDocumentAs(DocumentKind{&format, 0}, input);
-            if (read)
-                (void)plainTextOf(read->document);
-            else
-                FUZZ_CHECK(!read.error().isEmpty());
-        }
-    }
     (void)germanSignsOf(QString::fromLatin1(bytes));
 
     for (const DocumentFormat& format : documentFormats::all()) {
@@ -73,6 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto read = readDocumentAs(DocumentKind{&format, 0}, back);
         FUZZ_CHECK(read.ok());
         FUZZ_CHECK(QString::fromUtf8(plainTextOf(read->document).bytes) == text);
+    }
+    for (const DocumentFormat& format : documentFormats::all()) {
+        if (!format.makeOfBytes)
+            continue;
+        const auto made = format.makeOfBytes(bytes, {});
+        if (!made) {
+            FUZZ_CHECK(!made.error().text().isEmpty());
+            continue;
+        }
+        const DocumentInput back{.bytes = *made};
+        FUZZ_CHECK(!format.geosFiles || documentKindOf(back).format == &format);
+        FUZZ_CHECK(readDocumentAs(DocumentKind{&format, 0}, back).ok());
     }
     return 0;
 }

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.pictures.push_back(Picture{8, 1, QByteArray(1, '\x81'), QByteArray(1, '\x10')});
     FUZZ_CHECK(plainTextOf(document).bytes.size() <= record.size() * 4 + 8);
     (void)markdownOf(document);
-    (void)htmlOf(document);
+    (void)htmlOf(document, FontBook(), QString());
     return 0;
 }
