@@ -378,6 +378,7 @@ Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
 }
 
 QString CommandDoor::outputInFolder(const QString& input, const QString& suffix) {
+    m_folderSuffix = suffix;
     const Location where = placeOf(input);
     QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
     if (!suffix.isEmpty()) {
@@ -455,7 +456,11 @@ CommandDoor::Landings CommandDoor::landingsOf(const QString& output) {
     return landings;
 }
 
-Expected<void, FileRefusal> CommandDoor::freeToLand(const QString& input, const QString& output) {
+QString CommandDoor::landedOutputOf(qsizetype input) {
+    return outputInFolder(m_request.files[input], m_folderSuffix);
+}
+
+Expected<void, FileRefusal> CommandDoor::freeToLand(qsizetype input, const QString& output) {
     m_lastLanding = {output, landingsOf(output)};
     for (const Landing& landing : std::as_const(m_lastLanding.second)) {
         // An output whose landing hashes alike lands on this file when one of its own
@@ -464,23 +469,26 @@ Expected<void, FileRefusal> CommandDoor::freeToLand(const QString& input, const 
             const auto earlier = m_landed.constFind(key);
             if (earlier == m_landed.cend())
                 break;
-            if (landingsOf(earlier->output).contains(landing))
-                return unexpected(FileRefusal{
-                    shownPath(input), QStringLiteral("Not written: %1 is already the output of %2")
-                                          .arg(earlier->output, shownPath(earlier->input))});
+            const QString earlierOutput = landedOutputOf(*earlier);
+            if (landingsOf(earlierOutput).contains(landing))
+                return unexpected(
+                    FileRefusal{shownPath(m_request.files[input]),
+                                QStringLiteral("Not written: %1 is already the output of %2")
+                                    .arg(earlierOutput, shownPath(m_request.files[*earlier]))});
         }
     }
     return {};
 }
 
-void CommandDoor::landed(const QString& input, const QString& output) {
+void CommandDoor::landed(qsizetype input, const QString& output) {
     const Landings landings =
         m_lastLanding.first == output ? m_lastLanding.second : landingsOf(output);
+    Q_ASSERT(output == landedOutputOf(input));
     for (const Landing& landing : landings) {
         size_t key = qHash(landing);
         while (m_landed.contains(key))
             ++key;
-        m_landed.insert(key, {input, output});
+        m_landed.insert(key, input);
     }
 }
 

@@ -76,12 +76,12 @@ public:
     // The output of an input under -d: the folder's path and the input's name, its suffix
     // replaced by `suffix` (kept when that is empty).
     QString outputInFolder(const QString& input, const QString& suffix);
-    // Whether an output lands on no file an earlier output of the run landed on (the same file
-    // by another path, or a name the folder's file system takes as the same); once written,
-    // landed() records it for the outputs after it.
-    [[nodiscard]] Expected<void, FileRefusal> freeToLand(const QString& input,
-                                                         const QString& output);
-    void landed(const QString& input, const QString& output);
+    // Whether the output of the FILE at that place among them, as outputInFolder() named it,
+    // lands on no file an earlier output of the run landed on (the same file by another path,
+    // or a name the folder's file system takes as the same); once written, landed() records it
+    // for the outputs after it.
+    [[nodiscard]] Expected<void, FileRefusal> freeToLand(qsizetype input, const QString& output);
+    void landed(qsizetype input, const QString& output);
     // Where an output goes: a file through the safe save (into the batch, when one is given), a
     // pipe or device straight, a file in an image (what the image says of itself, a disk's
     // tracks it does not write on, said once a run), or standard output.
@@ -175,6 +175,8 @@ private:
     };
     using Landings = QVarLengthArray<Landing, 2>;
     Landings landingsOf(const QString& output);
+    // The output the FILE at that place landed on, named again.
+    QString landedOutputOf(qsizetype input);
     // What an entry's read took on trust, said as a warning: the input is still done.
     void warnOfEntry(const QString& input, const Location& listed);
     bool foldsCase(const QString& folder);
@@ -194,13 +196,12 @@ private:
     QHash<QString, std::optional<FileIdentity>> m_identities; // of folders and images, by path
     QHash<QString, bool> m_foldingCase;                       // by a folder's path
     // The outputs landed so far, by the hash of what each lands on (the next free value when
-    // two landings share one): the input each came from and the output. The landing itself is
-    // made again for the rare output that hashes alike, which keeps a run of many files at the
-    // names it writes.
-    struct Landed {
-        QString input, output;
-    };
-    QHash<size_t, Landed> m_landed;
+    // two landings share one): the place among the FILEs of the input each came from. Its
+    // output is named again from the input, by the suffix the run names its outputs with, and
+    // its landing made again, for the rare output that hashes alike: a run of many files keeps
+    // a few bytes for each.
+    QHash<size_t, qsizetype> m_landed;
+    QString m_folderSuffix;                     // the suffix outputInFolder() was last given
     std::pair<QString, Landings> m_lastLanding; // the last output asked for, and its landings
     QString m_plainOutput;   // the last output checked, when it names a regular file or nothing
     QSet<QString> m_noticed; // the images written into whose notice was said
