@@ -57,13 +57,11 @@ std::optional<char> bracedByteAt(const QString& text, qsizetype at) {
     const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
     return hex ? std::optional<char>(char(byte)) : std::nullopt;
 }
-} // namespace
 
-QString shownText(const QByteArray& bytes) {
-    // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
-    // path separators, are written {$xx} with the original byte, so that a name stays one path
-    // part and says which byte it holds.
-    QString listed;
+// Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the path
+// separators, are written {$xx} with the original byte, so that a name stays one path part and
+// says which byte it holds.
+void appendShown(QString& listed, const QByteArray& bytes) {
     for (const char c : bytes) {
         const std::uint8_t code = FromSEQCode(static_cast<std::uint8_t>(c));
         if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
@@ -71,11 +69,25 @@ QString shownText(const QByteArray& bytes) {
         else
             listed += QLatin1Char(char(code));
     }
+}
+} // namespace
+
+QString shownText(const QByteArray& bytes) {
+    QString listed;
+    listed.reserve(bytes.size());
+    appendShown(listed, bytes);
     return listed;
 }
 
 QString listedNameOf(const QByteArray& name, int type) {
-    return shownText(name) + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+    // A listing holds one for each of its entries, each in the room it takes.
+    const QLatin1String suffix(typeSuffix(type));
+    QString listed;
+    listed.reserve(name.size() + 1 + suffix.size());
+    appendShown(listed, name);
+    listed += QLatin1Char('.');
+    listed += suffix;
+    return listed;
 }
 
 QString geosListedNameOf(const QByteArray& name, int type) {

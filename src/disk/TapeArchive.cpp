@@ -14,10 +14,11 @@ qint64 longWord(const QByteArray& bytes, qsizetype at) {
 }
 
 // A name without the blanks or $A0 bytes that pad it.
-QByteArray unpadded(QByteArray name) {
+// A name without its padding, in the room it takes.
+QByteArray unpadded(QByteArrayView name) {
     while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\xa0'))
         name.chop(1);
-    return name;
+    return name.toByteArray();
 }
 
 // The type of a directory entry's 1541 type byte. A tape's files are programs: bytes that name
@@ -77,7 +78,7 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
         if (kind == FreeEntry)
             continue;
         Entry entry;
-        entry.name = unpadded(data.mid(at + 0x10, 16));
+        entry.name = unpadded(QByteArrayView(data).sliced(at + 0x10, 16));
         entry.type =
             kind == SnapshotEntry ? commodoreNames::Snapshot : typeOf(std::uint8_t(data[at + 1]));
         Place place;
