@@ -35,17 +35,20 @@ public:
     // GeoWrite: a GEOS file of geoWrite's documents' class ("Write Image V…").
     enum Flag { Locked = 1, Unclosed = 2, Geos = 4, GeoWrite = 8 };
 
+    // Its fields are in an order that leaves little room between them: a listing holds one for
+    // each of its files, tens of thousands in a large tape.
     struct Entry {
-        QByteArray name; // the PETSCII name without its padding
+        QByteArray name;    // the PETSCII name without its padding
+        QString listedName; // unique within the container, matched without regard to case
         int type = Seq;
+        int blocks = 0;       // its blocks, as a directory lists them
         qint64 size = 0;      // the bytes a read gives; 0 when the entry cannot be read, and for
                               // a disk's file, whose size shows only when its chain is read
-        int blocks = 0;       // its blocks, as a directory lists them
         int recordLength = 0; // a REL file's record length
         int flags = 0;        // of Flag
+        int index = 0;        // its place in the container's own directory
         QString geosClass;    // a GEOS file's class as shown: "geoWrite document V2.1" for
                               // the "Write Image V2.1" its info block names
-        QString listedName;   // unique within the container, matched without regard to case
         QString refusal;      // why the entry cannot be read; empty when it can
         // What a read of it had to take on trust because its own fields are wrong, or a disk's
         // sectors it owns that a dump marks as read with an error, said as a warning with the
@@ -54,7 +57,6 @@ public:
         // What a listing shows after the name of a file that is no GEOS file: a tape program's
         // addresses, "$0801-$0A1E"; empty for most.
         QString details;
-        int index = 0; // its place in the container's own directory
     };
 
     // A folder the container holds: a partition of a CMD disk, a subdirectory.
