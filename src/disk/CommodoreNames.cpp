@@ -142,6 +142,18 @@ QString severalNamed(const QString& asked, const QStringList& listed, const QStr
         .arg(asked, holder, listed.join(QStringLiteral(", ")));
 }
 
+quint32 NameIndex::foldedHash(QStringView name) {
+    // FNV-1a over the name's letters in lower case.
+    quint32 hash = 2166136261u;
+    for (const QChar c : name) {
+        char16_t unit = c.unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit - u'A' + u'a');
+        hash = (hash ^ unit) * 16777619u;
+    }
+    return hash;
+}
+
 QStringList NameIndex::typedKeysOf(const QString& asked) {
     const QString lower = asked.toLower();
     QStringList keys;
@@ -153,7 +165,7 @@ QStringList NameIndex::typedKeysOf(const QString& asked) {
 QString UniqueNames::take(const QString& base) {
     QString key = base.toLower();
     if (!m_taken.contains(key)) {
-        m_taken.insert(std::move(key), m_taken.size());
+        m_taken.insert(std::move(key));
         return base;
     }
     // Every ~N below the one remembered for this base is taken already, and stays taken: the
@@ -167,7 +179,7 @@ QString UniqueNames::take(const QString& base) {
     do
         candidate = numbered(key, keyDot, next++);
     while (m_taken.contains(candidate));
-    m_taken.insert(std::move(candidate), m_taken.size());
+    m_taken.insert(std::move(candidate));
     return numbered(base, base.lastIndexOf(QLatin1Char('.')), next - 1);
 }
 

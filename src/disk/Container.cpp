@@ -104,7 +104,7 @@ void Container::setEntries(QList<Entry> entries) {
         entry.blocks = int((entry.size + kBlockBytes - 1) / kBlockBytes);
         entry.listedName = names.take(commodoreNames::listedNameOf(entry.name, entry.type));
     }
-    m_index = commodoreNames::NameIndex(entries, std::move(names));
+    m_index = commodoreNames::NameIndex(entries);
     m_entries = std::move(entries);
 }
 
