@@ -9,6 +9,8 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -47,16 +49,28 @@ public:
         int recordLength = 0; // a REL file's record length
         int flags = 0;        // of Flag
         int index = 0;        // its place in the container's own directory
-        QString geosClass;    // a GEOS file's class as shown: "geoWrite document V2.1" for
-                              // the "Write Image V2.1" its info block names
         QString refusal;      // why the entry cannot be read; empty when it can
         // What a read of it had to take on trust because its own fields are wrong, or a disk's
         // sectors it owns that a dump marks as read with an error, said as a warning with the
         // entry's place; empty when nothing was.
         QString warning;
-        // What a listing shows after the name of a file that is no GEOS file: a tape program's
-        // addresses, "$0801-$0A1E"; empty for most.
-        QString details;
+
+        // What a listing shows after the name, which few files have, held apart: a GEOS file's
+        // class as shown ("geoWrite document V2.1" for the "Write Image V2.1" its info block
+        // names), and of a file that is no GEOS file its details (a tape program's addresses,
+        // "$0801-$0A1E"); each empty for most.
+        const QString& geosClass() const { return m_shown ? m_shown->geosClass : noText(); }
+        const QString& details() const { return m_shown ? m_shown->details : noText(); }
+        void setGeosClass(QString geosClass);
+        void setDetails(QString details);
+
+    private:
+        struct Shown : QSharedData {
+            QString geosClass, details;
+        };
+        static const QString& noText();
+        Shown& shown();
+        QSharedDataPointer<Shown> m_shown;
     };
 
     // A folder the container holds: a partition of a CMD disk, a subdirectory.
