@@ -75,10 +75,11 @@ public:
     // whole beside its target first, and one sync makes them last.
     void eachToFolder() {
         SaveBatch batch;
-        for (const QString& input : m_request.files) {
+        for (qsizetype i = 0; i < m_request.files.size(); ++i) {
+            const QString& input = m_request.files[i];
             const QString output = m_door.outputInFolder(input, m_form.suffix);
             if (!m_door.failIf(m_door.mayWrite(output)) ||
-                !m_door.failIf(m_door.freeToLand(input, output)))
+                !m_door.failIf(m_door.freeToLand(i, output)))
                 continue;
             m_pictureNumber = 0;
             m_pageNumber = 0;
@@ -86,7 +87,7 @@ public:
             const auto sink = sinkFor(output, &batch);
             if (writeOne(input, *sink, output, batch) && m_door.failIf(sink->finish())) {
                 batch.endGroup();
-                m_door.landed(input, output);
+                m_door.landed(i, output);
             } else {
                 batch.dropGroup();
             }
