@@ -69,14 +69,16 @@ std::optional<MakeOptions> optionsOf(CommandDoor& door, bool markdown, const Loc
 }
 
 // Where a SpeedScript document goes: SpeedScript saves its documents as programs, so in an image
-// a name that gives no type and names no entry there yet is the PRG's, not the SEQ file a bare
+// a name that gives no type and names no entry there is the PRG's, not the SEQ file a bare
 // name makes, which a reading would take the load address of as text.
 QString programOutput(CommandDoor& door, const Location& out) {
     const QString& output = door.request().output;
     if (!out.inDiskImage() || commodoreNames::splitType(out.name()).first != out.name())
         return output;
+    // A name that lists an entry, or several with their types, writes or is refused as ever.
     const auto listing = openImage(door.files(), out.imagePlace());
-    if (listing && (*listing)->entryNamed(out.name()))
+    if (!listing || (*listing)->entryNamed(out.name()) ||
+        !commodoreNames::entriesWithType(out.name(), (*listing)->entries()).isEmpty())
         return output;
     return output + QStringLiteral(".prg");
 }
