@@ -200,7 +200,7 @@ private slots:
                 QCOMPARE(mine.listedName, theirs.listedName);
                 QCOMPARE(mine.blocks, theirs.blocks);
                 QCOMPARE(mine.flags, theirs.flags);
-                QCOMPARE(mine.geosClass, theirs.geosClass);
+                QCOMPARE(mine.geosClass(), theirs.geosClass());
                 QCOMPARE(partition->read(mine).value_or(QByteArray("unread")),
                          plain->read(theirs).value_or(QByteArray("unread")));
                 if (mine.flags & Container::Geos)

@@ -17,6 +17,7 @@
 #include "disk/LynxArchive.h"
 #include "disk/ZipCodeSet.h"
 #include "document/MadeDocument.h"
+#include "io/SaveBatch.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -734,6 +735,66 @@ private slots:
                  run.err.constData());
         QCOMPARE(readFile(folder + "/out/b.seq"), QByteArray("TWO\n"));
         QVERIFY(!QFile::exists(folder + "/out/in.seq"));
+    }
+
+    // With -d, more files than a batch holds land in turns, each after its own sync, and the
+    // folder is synced once at the end: a failed sync refuses the files of its turn alone,
+    // which keep their old text, and a failed sync of the folder is said once, of all the files
+    // written into it.
+    void aBatchLandsInTurns_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<bool>("firstTurnNew");
+        QTest::addColumn<bool>("lastNew");
+        QTest::addColumn<QString>("said"); // what standard error says, OUT the output folder
+        const int turn = SaveBatch::kHeldFiles;
+        QString firstTurnRefused;
+        for (int i = 0; i < turn; ++i)
+            firstTurnRefused += QStringLiteral("textconvert: OUT/%1.seq: Input/output error\n")
+                                    .arg(i, 4, 10, QLatin1Char('0'));
+        QTest::newRow("the first turn's sync")
+            << "syncfs" << 1 << false << true << firstTurnRefused;
+        QTest::newRow("the last turn's sync")
+            << "syncfs" << 2 << true << false
+            << QStringLiteral("textconvert: OUT/%1.seq: Input/output error\n").arg(turn);
+        QTest::newRow("the folder's sync")
+            << "fsync" << 1 << true << true
+            << QStringLiteral("textconvert: OUT: Input/output error when the folder was synced: "
+                              "the %1 files written into it are written, but may not outlast a "
+                              "crash\n")
+                   .arg(turn + 1);
+    }
+    void aBatchLandsInTurns() {
+        QFETCH(QString, call);
+        QFETCH(int, nth);
+        QFETCH(bool, firstTurnNew);
+        QFETCH(bool, lastNew);
+        QFETCH(QString, said);
+        const int count = SaveBatch::kHeldFiles + 1;
+        Fixture fixture;
+        QStringList arguments{"--to-petscii", "-d", "@out"};
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            fixture.files["in/" + name + ".txt"] = "text " + name.toLatin1() + '\n';
+            fixture.files["out/" + name + ".seq"] = kOld;
+            arguments << "@in/" + name + ".txt";
+        }
+        const QString folder = newFolder();
+        QVERIFY(makeFixture(folder, fixture));
+        const FaultRun run = runWithFault(TEXTCONVERT_BIN, placed(arguments, folder), folder,
+                                          folder + ".log", {call, nth, EIO});
+        QVERIFY(!run.fired.isEmpty());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromLocal8Bit(run.err), said.replace("OUT", folder + "/out"));
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            const bool isNew = i < count - 1 ? firstTurnNew : lastNew;
+            QCOMPARE(readFile(folder + "/out/" + name + ".seq"),
+                     isNew ? "TEXT " + name.toLatin1() + '\n' : kOld);
+        }
+        // Nothing beside them.
+        const QStringList names = fixture.files.keys();
+        QCOMPARE(filesUnder(folder), QSet<QString>(names.cbegin(), names.cend()));
     }
 };
 
