@@ -10,6 +10,7 @@
 #include "chooser/StatusBox.h"
 #include "document/PageLayout.h"
 #include "io/ProgramSettings.h"
+#include "platform/Twips.h"
 #include "render/PagePicture.h"
 #include "workspace/DocumentView.h"
 #include "workspace/frmDocument.h"
@@ -247,7 +248,66 @@ private slots:
         QCOMPARE(window()->pages().pages[0].height, 720);
         QVERIFY2(window()->lblFacts->text().startsWith("geoPaint picture"),
                  qPrintable(window()->lblFacts->text()));
+        // The page is the picture: nothing says it is not shown.
+        QVERIFY2(!window()->lblFacts->text().contains("not shown"),
+                 qPrintable(window()->lblFacts->text()));
+        QVERIFY2(!main->lblStatus->text().contains("not shown"),
+                 qPrintable(main->lblStatus->text()));
         QCOMPARE(pageLabel(), QString("Page 1 of 1"));
+    }
+
+    // Each status line names what its own place leaves out: the pane's text lacks a document's
+    // picture, which its pages draw; Open Document fills no pane, so neither line names it.
+    void factsNameWhatEachPlaceLeavesOut() {
+        frmDocument* shown = importFromDisk("src.geoSD2RTC.usr");
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY2(main->lblStatus->text().contains("1 picture") &&
+                     main->lblStatus->text().contains(" not shown"),
+                 qPrintable(main->lblStatus->text()));
+        QVERIFY2(!shown->lblFacts->text().contains("not shown"),
+                 qPrintable(shown->lblFacts->text()));
+        QVERIFY(shown->lblFacts->text().startsWith("geoWrite V2.0 document, "));
+
+        main->mnuOpenDocument->trigger();
+        QVERIFY(user->openDirectory(m_disk));
+        QVERIFY(user->pickFile("src.geoSD2RTC.usr"));
+        user->click("cmdDone");
+        QVERIFY(window() && window()->isVisible());
+        QVERIFY2(!window()->lblFacts->text().contains("not shown"),
+                 qPrintable(window()->lblFacts->text()));
+        QVERIFY2(!main->lblStatus->text().contains("not shown"),
+                 qPrintable(main->lblStatus->text()));
+        QVERIFY2(!user->status().contains("not shown"), qPrintable(user->status()));
+    }
+
+    // A long line of facts (a layout taken on trust, said in full) wraps on the main window's
+    // status line instead of running past the window's edge, and the window grows to keep its
+    // client area, and the controls at its foot, whole above the line.
+    void longFactsShowWholeOnTheStatusLine() {
+        // A Bank Street Writer story: its load address, PETSCII text and the two zero bytes.
+        const QString story = "a story for the club newsletter.bsw";
+        QVERIFY(writeFile(at(story), QByteArray("\x00\x80"
+                                                "DEAR READER,\r\x00\x00",
+                                                17)));
+        user->click("chkWPConvert");
+        user->click("Command6");
+        user->click("Option5");
+        QVERIFY(user->openDirectory(tree.path()) && user->pickFile(story));
+        user->click("cmdDone");
+        QVERIFY(window());
+        const QLabel* line = main->lblStatus;
+        QVERIFY2(line->text().contains("not yet confirmed on a real file"),
+                 qPrintable(line->text()));
+        const auto shownWhole = [&] {
+            const QRect needed = line->fontMetrics().boundingRect(
+                QRect(0, 0, line->width(), 1 << 20), Qt::TextWordWrap, line->text());
+            const QRect placed(line->mapTo(main.get(), QPoint()), line->size());
+            return needed.width() <= line->width() && needed.height() <= line->height() &&
+                   main->rect().contains(placed);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shownWhole(), "the status line's text shown whole", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(main->centralWidget()->height() >= twipsToPixels(9465),
+                                  "the client area whole above the status line", 5000);
     }
 
     // The keys a page viewer has: Page Down and Up a screen at a time, Home and End the first

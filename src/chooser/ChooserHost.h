@@ -19,8 +19,10 @@ public:
     virtual void replacePaneBytes(PaneSide side, QByteArrayView bytes) = 0;
     // A document was read, by an import or to be shown: its pages are shown, and what was read
     // of it ("geoWrite V2.0 document, 58 pages; 2 pictures not shown") where the user sees it
-    // once the chooser has closed.
-    virtual void documentRead(const Location& where, Document document, const QString& facts) = 0;
+    // once the chooser has closed; `pageFacts` says the same of the pages, which draw what
+    // only the text leaves out.
+    virtual void documentRead(const Location& where, Document document, const QString& facts,
+                              const QString& pageFacts) = 0;
     // Done has run its operation and hidden the chooser.
     virtual void chooserDone() = 0;
 };

@@ -143,7 +143,7 @@ bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, C
         WaitCursor wait;
         host.replacePaneBytes(PaneSide::Left, imported->paneBytes);
     }
-    host.documentRead(where, std::move(*imported->document), imported->facts);
+    host.documentRead(where, std::move(*imported->document), imported->facts, imported->pageFacts);
     return true;
 }
 
@@ -154,7 +154,7 @@ bool showDocument(QWidget* window, const DocumentService& documents, ChooserHost
         readForImport(window, documents, status, where, format, german, ImportFor::Pages);
     if (!read)
         return false;
-    host.documentRead(where, std::move(*read->document), read->facts);
+    host.documentRead(where, std::move(*read->document), read->facts, read->pageFacts);
     return true;
 }
 

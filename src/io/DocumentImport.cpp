@@ -193,22 +193,30 @@ Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
     qsizetype missing = 0;
     imported.paneBytes = paneBytesOf(QString::fromUtf8(plain.bytes), missing);
 
-    QStringList notShown = plain.notShown;
+    // What the text leaves out and the pages draw, then what neither shows.
+    QStringList textOmits = plain.notShown;
     if (missing)
-        notShown << counted(missing, "character the pane cannot show (as ?)",
-                            "characters the pane cannot show (as ?)");
+        textOmits << counted(missing, "character the pane cannot show (as ?)",
+                             "characters the pane cannot show (as ?)");
+    QStringList bothOmit;
     if (!document.dropped.isEmpty())
-        notShown << counted(document.dropped.size(), "damaged part", "damaged parts");
+        bothOmit << counted(document.dropped.size(), "damaged part", "damaged parts");
     // A document of no known layout is named as the option's.
     const QString kind = readAs.isNone() || !readAs.format->read
                              ? QStringLiteral("%1 document").arg(importNameOf(format))
                              : document.kind;
-    imported.facts = QStringLiteral("%1, %2").arg(
+    QString readFacts = QStringLiteral("%1, %2").arg(
         kind, counted(qsizetype(document.pages.size()), "page", "pages"));
     if (!read->assumption.isEmpty())
-        imported.facts += QStringLiteral("; ") + read->assumption;
-    if (!notShown.isEmpty())
-        imported.facts += QStringLiteral("; %1 not shown").arg(joinedList(notShown));
+        readFacts += QStringLiteral("; ") + read->assumption;
+    const auto withNotShown = [&](const QStringList& notShown) {
+        return notShown.isEmpty()
+                   ? readFacts
+                   : readFacts + QStringLiteral("; %1 not shown").arg(joinedList(notShown));
+    };
+    imported.pageFacts = withNotShown(bothOmit);
+    imported.facts =
+        use == ImportFor::Pages ? imported.pageFacts : withNotShown(textOmits + bothOmit);
     imported.document = std::make_shared<Document>(std::move(read->document));
     return imported;
 }

@@ -55,8 +55,12 @@ struct ImportedDocument {
     // The plain text, one byte a character in the pane's code page (ISO 8859-1), each
     // paragraph ending in CR LF.
     QByteArray paneBytes;
-    // For the status line: "geoWrite V2.1 document, 3 pages; 2 pictures not shown".
+    // For the status line: "geoWrite V2.1 document, 3 pages; 2 pictures not shown". For an
+    // import's pages alone, the same as pageFacts.
     QString facts;
+    // What the drawn pages show: the same without what only the text leaves out (pictures,
+    // header and footer, characters the pane lacks), which the pages draw.
+    QString pageFacts;
     // The document read, for its pages.
     std::shared_ptr<Document> document;
 };

@@ -166,6 +166,8 @@ void frmTextConvert::buildControls() {
     lblStatus = new QLabel(staMain);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblStatus->setWordWrap(true);
+    lblStatus->installEventFilter(this);
     staMain->addWidget(lblStatus, 1);
 
     const QList<QWidget*> focusOrder = {
@@ -182,6 +184,23 @@ void frmTextConvert::placeWindow() {
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(twipsToPixels(60), twipsToPixels(1230) - menuHeight, twipsToPixels(15240),
                 twipsToPixels(9465) + menuHeight + staMain->sizeHint().height());
+}
+
+void frmTextConvert::showStatus(const QString& text) {
+    const int before = lblStatus->height();
+    lblStatus->setText(text);
+    fitStatusLine();
+    // The status line takes its new height from the client area above it, which the window
+    // grows to keep whole, so that no control at its foot is covered.
+    const int client = centralWidget()->height() - (lblStatus->maximumHeight() - before);
+    if (const int shortBy = twipsToPixels(9465) - client; shortBy > 0)
+        resize(width(), height() + shortBy);
+}
+
+void frmTextConvert::fitStatusLine() {
+    // A text longer than the line wraps: the line is as tall as its lines at its width.
+    if (!lblStatus->text().isEmpty())
+        lblStatus->setFixedHeight(lblStatus->heightForWidth(lblStatus->width()));
 }
 
 void frmTextConvert::buildMenus() {
@@ -237,6 +256,8 @@ void frmTextConvert::buildMenus() {
 }
 
 bool frmTextConvert::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblStatus && event->type() == QEvent::Resize)
+        fitStatusLine();
     if (watched == menuBar() && event->type() == QEvent::Shortcut) {
         const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
         for (QAction* command : {Help, mnuAbout}) {
@@ -396,14 +417,15 @@ void frmTextConvert::replacePaneBytes(PaneSide side, QByteArrayView bytes) {
     m_rightPaneFolder = m_files.status(from).isFolder() ? from : QFileInfo(from).absolutePath();
 }
 
-void frmTextConvert::documentRead(const Location& where, Document document, const QString& facts) {
-    lblStatus->setText(QStringLiteral("%1: %2").arg(where.shown(), facts));
+void frmTextConvert::documentRead(const Location& where, Document document, const QString& facts,
+                                  const QString& pageFacts) {
+    showStatus(QStringLiteral("%1: %2").arg(where.shown(), facts));
     frmDocument* window = openWindowMadeBy(m_documentWindow, [this] {
         auto* made = new frmDocument(this, m_files);
         connect(made, &frmDocument::openDocumentAsked, this, &frmTextConvert::openDocument);
         return made;
     });
-    window->showDocument(where, std::move(document), facts);
+    window->showDocument(where, std::move(document), pageFacts);
 }
 
 void frmTextConvert::openDocument() {

@@ -97,7 +97,8 @@ public:
     QByteArrayView paneBytes(PaneSide side) const override;
     void replacePaneBytes(PaneSide side, QByteArrayView bytes) override;
     // The document's facts on the status line, and its pages in the document window.
-    void documentRead(const Location& where, Document document, const QString& facts) override;
+    void documentRead(const Location& where, Document document, const QString& facts,
+                      const QString& pageFacts) override;
     void chooserDone() override;
     // The Commodore screen shows the right pane.
     QByteArrayView screenBytes() const override;
@@ -113,6 +114,9 @@ private:
     void buildControls();
     void buildMenus();
     void placeWindow();
+    // The status line's text, on as many lines as it takes.
+    void showStatus(const QString& text);
+    void fitStatusLine();
     void connectCommands();
     void runLoadStep();
 
