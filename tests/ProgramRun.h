@@ -14,6 +14,16 @@ struct Run {
     QByteArray out, err;
 };
 
+// What the program said, as text: it writes its messages in the locale's encoding on POSIX and
+// in UTF-8 on Windows, whatever the code page of the process that reads them.
+inline QString messageText(const QByteArray& said) {
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(said);
+#else
+    return QString::fromLocal8Bit(said);
+#endif
+}
+
 // Runs the program in a process the caller has set up (folder, environment, streams).
 inline Run runIn(QProcess& process, const QStringList& arguments, const QByteArray& input = {}) {
     process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
