@@ -40,8 +40,8 @@ _textconvert() {
     --eol) COMPREPLY=($(compgen -W 'cr lf crlf' -- "$cur")) ;;
     --set) COMPREPLY=($(compgen -W 'auto upper lower' -- "$cur")) ;;
     --basic) COMPREPLY=($(compgen -W '2 4' -- "$cur")) ;;
-    --make-document) COMPREPLY=($(compgen -W 'geowrite speedscript' -- "$cur")) ;;
-    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript paperclip bankstreet generic auto' -- "$cur")) ;;
+    --make-document) COMPREPLY=($(compgen -W 'geowrite speedscript geopaint' -- "$cur")) ;;
+    --as) COMPREPLY=($(compgen -W 'geowrite speedscript wordwriter easyscript paperclip bankstreet geopaint generic auto' -- "$cur")) ;;
     --format) COMPREPLY=($(compgen -W 'text markdown html png pdf' -- "$cur")) ;;
     --german) COMPREPLY=($(compgen -W 'yes no auto' -- "$cur")) ;;
     --replace) ;;
@@ -68,8 +68,8 @@ _textconvert() {
             mapfile -t lines < <("$program" --list --bare "$image" 2>/dev/null)
             # Bare, without the header line. Each line is a file, its blocks, a blank and its
             # name, but a disk's last, its free blocks: every listed name ends in its type, never
-            # in "free." or ")."; an archive has no such line. A GEOS file's class follows its name after a
-            # TAB.
+            # in "free." or ")."; an archive has no such line. A GEOS file's class, or a tape
+            # program's addresses, follows its name after a TAB.
             for line in "${lines[@]}"; do
                 line=${line%%$'\t'*}
                 [[ $line =~ ^[0-9]+\ blocks\ free(\ \(.*\))?\.$ ]] && continue

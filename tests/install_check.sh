@@ -59,7 +59,7 @@ types="$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')"
 for t in $types; do
     grep -q "<mime-type type=\"$t\">" "$mime" || fail "$t is not defined"
 done
-for suffix in seq d64 d71 d81 d80 d82 g64 t64 lnx arc sda ark c2n; do
+for suffix in seq d64 d71 d81 d80 d82 g64 t64 lnx arc sda ark c2n tap; do
     grep -q "<glob pattern=\"\*.$suffix\"/>" "$mime" || fail "no type for .$suffix"
 done
 for part in 1 2 3 4; do

@@ -286,7 +286,7 @@ private slots:
         QTest::newRow("a word processor it does not read")
             << QStringList{"--document", "--as", "wordstar"}
             << "unknown word processor 'wordstar' (geowrite, speedscript, wordwriter, easyscript, "
-               "paperclip, bankstreet, generic or auto)";
+               "paperclip, bankstreet, geopaint, generic or auto)";
         QTest::newRow("a German letters choice there is not")
             << QStringList{"--document", "--german", "sometimes"}
             << "unknown choice of German letters 'sometimes' (yes, no or auto)";
@@ -299,6 +299,14 @@ private slots:
         QTest::newRow("German letters in SpeedScript")
             << QStringList{"--make-document", "speedscript", "--german", "yes"}
             << "--german goes with --document or --make-document geowrite";
+        QTest::newRow("German letters in a picture")
+            << QStringList{"--make-document", "geopaint", "--german", "no", "pic.png"}
+            << "--german goes with --document or --make-document geowrite";
+        QTest::newRow("a document of text dithered")
+            << QStringList{"--make-document", "speedscript", "--dither", "a.txt"}
+            << "--dither goes with --make-document geopaint";
+        QTest::newRow("a document dithered") << QStringList{"--document", "--dither", "a.cvt"}
+                                             << "--dither goes with --make-document";
         QTest::newRow("a command after --")
             << QStringList{"-o", "x", "--", "--copy", "a"} << "no command given";
         // Qt's own options after "--" are FILEs too: they choose no platform.

@@ -71,13 +71,22 @@ private slots:
         QVERIFY(writeFile(tree.filePath("empty.seq"), {}));
         QVERIFY(writeFile(tree.filePath("hello.seq"), "HELLO\r"));
         QVERIFY(writeFile(tree.filePath("doc.cvt"), pictureDocument()));
+        // A PNG file of one white pixel, which a geoPaint picture is made from without Qt's GUI
+        // classes.
+        QVERIFY(writeFile(tree.filePath("dot.png"),
+                          QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010800"
+                                              "0000003a7e9b55000000017352474200aece1ce90000000a4944"
+                                              "415408d763f80f00010101001bb6ee560000000049454e44ae42"
+                                              "6082")));
         CC1541(tree.path(), {"-n", "DISK", "-i", "01", "-T", "SEQ", "-f", "hello", "-w",
                              "hello.seq", "disk.d64"});
-        const QList<QStringList> commands = {{"--help"},
-                                             {"--list", "disk.d64"},
-                                             {"--to-ascii", "empty.seq"},
-                                             {"--to-ascii", "hello.seq"},
-                                             {"--document", "doc.cvt", "--format", "html"}};
+        const QList<QStringList> commands = {
+            {"--help"},
+            {"--list", "disk.d64"},
+            {"--to-ascii", "empty.seq"},
+            {"--to-ascii", "hello.seq"},
+            {"--document", "doc.cvt", "--format", "html"},
+            {"--make-document", "geopaint", "dot.png", "-o", "dot.cvt"}};
         for (const QStringList& arguments : commands) {
             Run run;
             const QSet<QString> names = librariesLoaded(tree.path(), arguments, &run);

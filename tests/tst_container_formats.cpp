@@ -6,6 +6,7 @@
 #include "Cc1541.h"
 #include "CmdDiskLayout.h"
 #include "CountingFileLayer.h"
+#include "KernalTape.h"
 #include "PetDiskLayout.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
@@ -37,6 +38,13 @@ QByteArray blankPetDisk(int tracks) {
     QByteArray bytes = petDisk::blank(tracks == 154);
     bytes.replace(petDisk::offsetOf(39, 0) + 0x17, 6, QByteArray(6, char(0xA0)));
     return bytes;
+}
+
+// A TAP recording of one data file "HELLO" as the Kernal writes it.
+QByteArray kernalTapeOf(const QByteArray& text) {
+    KernalTape tape;
+    tape.dataFile("HELLO", text);
+    return tape.file();
 }
 
 // The standard output (or another descriptor) of a step, caught in a file while it runs.
@@ -98,6 +106,7 @@ private slots:
             {"disk.dnp", dnp.bytes, true},
             {"disk.G64", readFile(tree.at("disk.g64")), true},
             {"tape.T64", tape({{1, 0x81, "HELLO", hello}}, 1, 4), true},
+            {"tape.tap", kernalTapeOf(hello), true},
             {"arc.lnx", lynx->bytes(), true},
             {"hello.s00", *Pc64File::build("HELLO", Container::Seq, hello), true},
             {"hello.ARC", arc, true},

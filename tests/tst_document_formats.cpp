@@ -11,6 +11,7 @@
 #include "document/DocumentKind.h"
 #include "document/DocumentOutput.h"
 #include "document/DocumentReading.h"
+#include "document/GeoPaint.h"
 #include "document/ScreenCodes.h"
 #include "io/DocumentFiles.h"
 #include "io/DocumentImport.h"
@@ -83,6 +84,22 @@ GeosFile geoWriteLetter() {
     return file;
 }
 
+// A geoPaint picture of one card in its corner, yellow dots on blue, the rest white.
+GeosFile geoPaintCorner() {
+    Picture card{.width = 8,
+                 .height = 8,
+                 .bitmap = QByteArray("\x81\x42\x24\x18\x18\x24\x42\x81"),
+                 .colors = QByteArray(1, '\x76')};
+    return *geopaint::make(card, {.name = "Corner", .date = {}});
+}
+
+// A PNG file of one white pixel.
+QByteArray whiteDotPng() {
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010800000000"
+                               "3a7e9b55000000017352474200aece1ce90000000a4944415408d763f8"
+                               "0f00010101001bb6ee560000000049454e44ae426082");
+}
+
 // A format's sample file, and what its row says of it.
 struct Sample {
     QString format; // the row's name
@@ -93,9 +110,13 @@ struct Sample {
     QString assumption; // what reading it as its format assumed
     // How its format's reader refuses bytes that are no text; empty when it reads them.
     QString junkRefusal;
-    // Of the test image's entries "letter.seq", "letter.prg", "letter.usr" and the GEOS file
-    // "Note.usr", those the format stores its documents as.
+    // Of the test image's entries "letter.seq", "letter.prg", "letter.usr" and the GEOS files
+    // "Note.usr" and "Picture.usr", those the format stores its documents as.
     QStringList storedAs;
+    // What --document warns of besides what was assumed: a picture it does not show.
+    QByteArray warning{};
+    // For a writer of a file's bytes: the file its document is made from, in place of the text.
+    QByteArray madeFrom{};
 };
 
 const QString kNoText = QStringLiteral("This file is text neither in screen codes nor in PETSCII");
@@ -112,6 +133,16 @@ QList<Sample> samples() {
          "This geoWrite document cannot be read without its GEOS "
          "file",
          {"Note.usr"}},
+        {"geoPaint",
+         "picture.cvt",
+         cvt::build(geoPaintCorner()),
+         "a geoPaint picture",
+         "\n",
+         "",
+         "This geoPaint picture cannot be read without its GEOS file",
+         {"Picture.usr"},
+         "warning: not shown: 1 picture",
+         whiteDotPng()},
         {"SpeedScript",
          "letter.prg",
          bytes({0x01, 0x08}) + screenCodesOf("Hello there") + '\x1f' + screenCodesOf("Bye") +
@@ -195,7 +226,8 @@ QByteArray imageOfEveryEntry() {
     for (const char* name : {"letter.seq", "letter.prg", "letter.usr"})
         if (!(*image)->writeNamed(name, "x"))
             return {};
-    if (!(*image)->writeGeosNamed("Note", geoWriteLetter()))
+    if (!(*image)->writeGeosNamed("Note", geoWriteLetter()) ||
+        !(*image)->writeGeosNamed("Picture", geoPaintCorner()))
         return {};
     return (*image)->bytes();
 }
@@ -226,7 +258,8 @@ private slots:
         // The test image holds each sample stored as one of the kinds of entry there are.
         const auto image = containerFormats::open("geos.d64", imageOfEveryEntry());
         QVERIFY(image.ok());
-        const QStringList entries{"letter.seq", "letter.prg", "letter.usr", "Note.usr"};
+        const QStringList entries{"letter.seq", "letter.prg", "letter.usr", "Note.usr",
+                                  "Picture.usr"};
 
         for (const Sample& sample : all) {
             const QString what = sample.format;
@@ -252,10 +285,15 @@ private slots:
             if (!fromJunk)
                 QVERIFY2(fromJunk.error().startsWith(sample.junkRefusal),
                          qPrintable(fromJunk.error()));
-            // Its writer makes a document of the format that reads back as the text.
-            QCOMPARE(documentFormats::makeNames().contains(format->as), format->make != nullptr);
-            if (format->make) {
-                const auto made = format->make(QString::fromUtf8(sample.text), {});
+            // Its writer makes a document of the format that reads back as the text; a writer of
+            // a file's bytes, from the sample's file.
+            QCOMPARE(documentFormats::makeNames().contains(format->as),
+                     format->make != nullptr || format->makeOfBytes != nullptr);
+            QVERIFY(!(format->make && format->makeOfBytes));
+            QCOMPARE(format->makeOfBytes != nullptr, !sample.madeFrom.isEmpty());
+            if (format->make || format->makeOfBytes) {
+                const auto made = format->make ? format->make(QString::fromUtf8(sample.text), {})
+                                               : format->makeOfBytes(sample.madeFrom, {});
                 QVERIFY2(made.ok(), qPrintable(what));
                 const DocumentInput back{.bytes = *made, .isPrg = input.isPrg};
                 QCOMPARE(documentKindOf(back).format, format);
@@ -277,8 +315,9 @@ private slots:
     void namesAndOptionsAreOneEach() {
         QCOMPARE(documentFormats::asNames(),
                  QStringList({"geowrite", "speedscript", "wordwriter", "easyscript", "paperclip",
-                              "bankstreet", "generic", "auto"}));
-        QCOMPARE(documentFormats::makeNames(), QStringList({"geowrite", "speedscript"}));
+                              "bankstreet", "geopaint", "generic", "auto"}));
+        QCOMPARE(documentFormats::makeNames(),
+                 QStringList({"geowrite", "speedscript", "geopaint"}));
         QSet<QString> names;
         QSet<int> entries;
         QSet<std::pair<int, int>> places;
@@ -304,9 +343,11 @@ private slots:
             const Command automatic = textconvert({"--document", at(sample.file)});
             QCOMPARE(automatic.status, 0);
             QCOMPARE(automatic.out, sample.text);
-            // What was assumed is said as a warning.
-            QCOMPARE(automatic.err.isEmpty(), sample.assumption.isEmpty());
+            // What was assumed is said as a warning, and what is not shown.
+            QCOMPARE(automatic.err.isEmpty(),
+                     sample.assumption.isEmpty() && sample.warning.isEmpty());
             QVERIFY2(automatic.err.contains(sample.assumption.toUtf8()), automatic.err.constData());
+            QVERIFY2(automatic.err.contains(sample.warning), automatic.err.constData());
             if (format->as.isEmpty())
                 continue;
             const Command asked = textconvert({"--document", "--as", format->as, at(sample.file)});
@@ -314,14 +355,17 @@ private slots:
             QCOMPARE(asked.out, sample.text);
             if (!format->make)
                 continue;
-            QVERIFY(writeFile(at("text.txt"), sample.text));
+            const bool ofBytes = !sample.madeFrom.isEmpty();
+            const QString source = at(ofBytes ? "source.png" : "text.txt");
+            QVERIFY(writeFile(source, ofBytes ? sample.madeFrom : sample.text));
             const QString made = "made." + QFileInfo(sample.file).suffix();
             const Command make =
-                textconvert({"--make-document", format->as, at("text.txt"), "-o", at(made)});
+                textconvert({"--make-document", format->as, source, "-o", at(made)});
             QVERIFY2(make.status == 0, make.err.constData());
             const Command back = textconvert({"--document", at(made)});
             QCOMPARE(back.out, sample.text);
-            QCOMPARE(back.err, QByteArray());
+            QCOMPARE(back.err.isEmpty(), sample.warning.isEmpty());
+            QVERIFY2(back.err.contains(sample.warning), back.err.constData());
         }
     }
 

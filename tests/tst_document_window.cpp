@@ -233,6 +233,23 @@ private slots:
         QCOMPARE(window()->windowTitle(), QString("TopSym - Document"));
     }
 
+    // A geoPaint picture holds no text for the pane, but Open Document shows it as its one page
+    // of 640 x 720 pixels, which Save Page as PNG writes as any page.
+    void openDocumentShowsAPicture() {
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/paint/pic.FileIcons.cvt"), at("icons.cvt")));
+        main->mnuOpenDocument->trigger();
+        QVERIFY(user->openDirectory(tree.path()));
+        QVERIFY(user->pickFile("icons.cvt"));
+        user->click("cmdDone");
+        QVERIFY(window() && window()->isVisible());
+        QCOMPARE(window()->pages().pages.size(), std::size_t(1));
+        QCOMPARE(window()->pages().pages[0].width, 640);
+        QCOMPARE(window()->pages().pages[0].height, 720);
+        QVERIFY2(window()->lblFacts->text().startsWith("geoPaint picture"),
+                 qPrintable(window()->lblFacts->text()));
+        QCOMPARE(pageLabel(), QString("Page 1 of 1"));
+    }
+
     // The keys a page viewer has: Page Down and Up a screen at a time, Home and End the first
     // and last page, Ctrl++ and Ctrl+- the zoom; and the View menu's zooms and modes.
     void keysZoomAndModes() {

@@ -175,6 +175,22 @@ private slots:
         QCOMPARE(extracted.at("README.TXT"), readme);
     }
 
+    // A GEOS font lists with its id and the point sizes its info block names, in place of the
+    // font editor's class; the other files list as they did.
+    void fontsListedByIdAndSizes() {
+        for (const char* font : {"SHILLING.cvt", "81_Assembler.cvt", "fnt.GEOS_64.de.cvt"})
+            QVERIFY(
+                QFile::copy(QFINDTESTDATA(QStringLiteral("data/fonts/") + font), tree.at(font)));
+        QVERIFY(writeFile(tree.at("readme.cvt"), original.at("README.TXT")));
+        CBMCONVERT(tree.path(), "-D4", "fonts.d64", "-n", "SHILLING.cvt", "81_Assembler.cvt",
+                   "fnt.GEOS_64.de.cvt", "readme.cvt");
+        QCOMPARE(filesListed(tree.at("fonts.d64")),
+                 (QStringList{"28 SHILLING.usr\tGEOS font, id 173: 10, 12 and 24 pt",
+                              "6 81'Assembler.usr\tGEOS font, id 129: 8 pt",
+                              "5 fnt.GEOS 64.de.usr\tGEOS font, id 173: 9 pt",
+                              "14 README.TXT.usr\tgeoWrite document V2.0"}));
+    }
+
     // Text made a geoWrite document (a CVT, or into an image) or a SpeedScript PRG reads back
     // through --document as the same text; cbmconvert takes the CVT into an image and extracts
     // the one made in an image; a character the document cannot hold is refused with its place

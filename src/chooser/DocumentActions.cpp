@@ -92,7 +92,8 @@ namespace {
 // a disagreement asked; nothing when it was refused, which was said.
 std::optional<ImportedDocument> readForImport(QWidget* window, const DocumentService& documents,
                                               StatusBox& status, const Location& where,
-                                              const DocumentFormat* format, GermanLetters german) {
+                                              const DocumentFormat* format, GermanLetters german,
+                                              ImportFor use) {
     std::optional<DocumentSource> source;
     runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         auto read = readDocumentSource(documents.files(), where);
@@ -119,7 +120,7 @@ std::optional<ImportedDocument> readForImport(QWidget* window, const DocumentSer
     std::optional<ImportedDocument> imported;
     runUnderHourglass(window, [&]() -> std::optional<FileRefusal> {
         auto read = importDocument(*source, format ? *format : *documentFormats::named(u"geowrite"),
-                                   asDetected, german);
+                                   asDetected, german, use);
         if (!read)
             return FileRefusal{where.shown(), read.error()};
         status.setStatusText(where.shown() + QLatin1Char('\n') + read->facts);
@@ -135,7 +136,7 @@ bool importDocumentIntoPane(QWidget* window, const DocumentService& documents, C
                             StatusBox& status, const Location& where, const DocumentFormat& format,
                             GermanLetters german) {
     std::optional<ImportedDocument> imported =
-        readForImport(window, documents, status, where, &format, german);
+        readForImport(window, documents, status, where, &format, german, ImportFor::Pane);
     if (!imported)
         return false;
     {
@@ -150,7 +151,7 @@ bool showDocument(QWidget* window, const DocumentService& documents, ChooserHost
                   StatusBox& status, const Location& where, const DocumentFormat* format,
                   GermanLetters german) {
     std::optional<ImportedDocument> read =
-        readForImport(window, documents, status, where, format, german);
+        readForImport(window, documents, status, where, format, german, ImportFor::Pages);
     if (!read)
         return false;
     host.documentRead(where, std::move(*read->document), read->facts);

@@ -155,8 +155,8 @@ struct Options {
     void addTo(QCommandLineParser& parser) const {
         QString description = QStringLiteral(
             "Converts text between Commodore PETSCII and ASCII, on files, standard input,\n"
-            "paths into D64, D71, D81, D80 and D82 disk images, T64 tapes and Lynx archives\n"
-            "(games.d64/hello.seq), and PC64 files (note.s00).\n\n");
+            "paths into D64, D71, D81, D80 and D82 disk images, T64 and TAP tapes, Lynx\n"
+            "archives (games.d64/hello.seq), and PC64 files (note.s00).\n\n");
         for (const Command& command : commands())
             description += synopsisOf(command) + QLatin1Char('\n');
         description += QStringLiteral(

@@ -28,6 +28,7 @@ struct CommandRequest {
     BasicDialect dialect = BasicDialect::V2;
     std::uint16_t loadAddress = kBasicStart; // --load-address
     bool bare = false;                       // --bare: a listing without its header line
+    bool dither = false;                     // --dither: a geoPaint picture made dithered
     // The document commands: --as (a reader, or "auto"), --format, --german, and
     // what --make-document makes.
     QString documentAs = QStringLiteral("auto");

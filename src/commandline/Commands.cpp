@@ -275,8 +275,9 @@ QString readGerman(const QString& value, CommandRequest& request) {
 }
 
 QString checkGerman(const CommandRequest& request) {
-    // SpeedScript has no German letters to place.
-    if (request.makeTarget == QLatin1String("speedscript"))
+    // SpeedScript has no German letters to place, nor has a picture.
+    const DocumentFormat* made = documentFormats::named(request.makeTarget);
+    if (made && !made->germanLetters)
         return QStringLiteral("--german goes with --document or --make-document geowrite");
     return {};
 }
@@ -284,6 +285,24 @@ QString checkGerman(const CommandRequest& request) {
 QString readMakeTarget(const QString& value, CommandRequest& request) {
     request.makeTarget = value;
     return {};
+}
+
+QString readDither(const QString&, CommandRequest& request) {
+    request.dither = true;
+    return {};
+}
+
+// Only a picture is dithered: a document of a format made from a file's bytes.
+QString checkDither(const CommandRequest& request) {
+    const DocumentFormat* made = documentFormats::named(request.makeTarget);
+    if (made && made->makeOfBytes)
+        return {};
+    QStringList pictures;
+    for (const DocumentFormat& format : documentFormats::all())
+        if (format.makeOfBytes)
+            pictures << format.as;
+    return QStringLiteral("--dither goes with --make-document %1")
+        .arg(pictures.join(QLatin1String(" or ")));
 }
 
 // The words of --format: the forms a document is written in, each a row of its own.
@@ -349,6 +368,13 @@ const CommandOption kScale{QStringLiteral("scale"), QStringLiteral("N"),
                            QStringLiteral("Each pixel of a page N pixels square in PNG pages "
                                           "and the PDF's pictures, 1 to 8; 1 unless given."),
                            readScale, checkScale};
+const CommandOption kDither{QStringLiteral("dither"),
+                            {},
+                            QStringLiteral("Spread each pixel's difference from the C64's "
+                                           "colours over its neighbours, as dots, instead of "
+                                           "giving each pixel its card's nearer colour."),
+                            readDither,
+                            checkDither};
 const std::vector<OptionWord> kGermanWords{{QStringLiteral("yes"), {QStringLiteral("always")}},
                                            {QStringLiteral("no"), {QStringLiteral("never")}},
                                            {QStringLiteral("auto"), {QStringLiteral("automatic")}}};
@@ -390,8 +416,9 @@ const TakenOption* Command::taking(const CommandOption& option) const {
 
 const std::vector<const CommandOption*>& commandOptions() {
     static const std::vector<const CommandOption*> all{
-        &kEol,   &kSet,         &kReplace, &kAnsi, &kPng,    &kBackground, &kBorder, &kAt,
-        &kBasic, &kLoadAddress, &kBare,    &kAs,   &kFormat, &kGerman,     &kFonts,  &kScale};
+        &kEol,    &kSet,    &kReplace, &kAnsi,        &kPng,   &kBackground,
+        &kBorder, &kAt,     &kBasic,   &kLoadAddress, &kBare,  &kAs,
+        &kFormat, &kGerman, &kFonts,   &kScale,       &kDither};
     return all;
 }
 
@@ -506,17 +533,21 @@ const std::vector<Command>& commands() {
              .help = QStringLiteral("A word processor's document (geoWrite, SpeedScript, Word "
                                     "Writer, EasyScript, PaperClip, Bank Street Writer) as UTF-8 "
                                     "text, Markdown or HTML; what it cannot show is said as a "
-                                    "warning."),
+                                    "warning. A geoPaint picture is a page that holds the "
+                                    "picture."),
              .kind = &commandKinds::document,
              .options = {{&kAs, {}}, {&kFormat, {}}, {&kGerman, {}}, {&kFonts, {}}, {&kScale, {}}}},
             {.name = QStringLiteral("make-document"),
              .help = QStringLiteral("UTF-8 text (Markdown's bold, italic and underline in a .md "
                                     "FILE) as a geoWrite V2.1 document, a CVT file or, into a "
-                                    "disk image, the GEOS file; or as a SpeedScript PRG."),
+                                    "disk image, the GEOS file; or as a SpeedScript PRG; or a "
+                                    "PNG picture of up to 640 × 720 pixels as a geoPaint "
+                                    "picture, two of the C64's colours a card."),
              .kind = &commandKinds::makeDocument,
              .options = {{&kReplace, {}},
-                         {&kGerman, {QStringLiteral("yes"), QStringLiteral("no")}}},
-             .values = {QStringLiteral("geowrite"), QStringLiteral("speedscript")},
+                         {&kGerman, {QStringLiteral("yes"), QStringLiteral("no")}},
+                         {&kDither, {}}},
+             .values = documentFormats::makeNames(),
              .readValue = readMakeTarget},
             {.name = QStringLiteral("list"),
              .help = QStringLiteral("The files in the disk image IMAGE, after its header line "

@@ -43,6 +43,9 @@ void run(CommandDoor& door) {
         // V2.1".
         if ((entry.flags & Container::Geos) && !entry.geosClass.isEmpty())
             text += '\t' + entry.geosClass.toUtf8();
+        // Another file's details the same way: a tape program's addresses, "$0801-$0A1E".
+        else if (!entry.details.isEmpty())
+            text += '\t' + entry.details.toUtf8();
         text += '\n';
         warnOf(CommandDoor::shownPath(joinPath(image, entry.listedName)), entry);
     }

@@ -51,6 +51,9 @@ public:
         // sectors it owns that a dump marks as read with an error, said as a warning with the
         // entry's place; empty when nothing was.
         QString warning;
+        // What a listing shows after the name of a file that is no GEOS file: a tape program's
+        // addresses, "$0801-$0A1E"; empty for most.
+        QString details;
         int index = 0; // its place in the container's own directory
     };
 

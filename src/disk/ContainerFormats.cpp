@@ -12,6 +12,7 @@
 #include "disk/NativePartition.h"
 #include "disk/Pc64File.h"
 #include "disk/TapeArchive.h"
+#include "disk/TapeRecording.h"
 #include "disk/ZipCodeSet.h"
 
 #include <QFileInfo>
@@ -39,6 +40,10 @@ Expected<std::unique_ptr<Container>, QString> openG64(QStringView, QByteArray by
 
 Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
     return asContainer(TapeArchive::fromBytes(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<Container>, QString> openTap(QStringView, QByteArray bytes) {
+    return asContainer(TapeRecording::fromBytes(std::move(bytes)));
 }
 
 Expected<std::unique_ptr<Container>, QString> openLynx(QStringView, QByteArray bytes) {
@@ -208,6 +213,15 @@ QList<ContainerFormat> formats() {
          .namedBy = [](QStringView s) { return is(s, u"t64"); },
          .sizeFits = anySize,
          .open = openTape},
+        {.label = QStringLiteral("TAP tape"),
+         .icon = ContainerIcon::Tape,
+         .folder = true,
+         .writesNew = false,
+         .replaces = false,
+         .largestBytes = kLargestArchiveBytes,
+         .namedBy = [](QStringView s) { return is(s, u"tap"); },
+         .sizeFits = anySize,
+         .open = openTap},
         {.label = QStringLiteral("Lynx archive"),
          .icon = ContainerIcon::Archive,
          .folder = true,

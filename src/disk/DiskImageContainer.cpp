@@ -3,6 +3,10 @@
 #include "disk/CvtFile.h"
 #include "disk/FileStructure.h"
 
+#include <QStringList>
+
+#include <set>
+
 namespace {
 bool isGeos(const DiskImage::Entry& file) {
     return file.structure == DiskImage::Structure::GeosSequential ||
@@ -21,6 +25,33 @@ QString geosClassLabel(const QByteArray& stored) {
         if (name.startsWith(QLatin1String(prefix)))
             return QLatin1String(label) + name.mid(qsizetype(qstrlen(prefix)));
     return name;
+}
+
+// A GEOS font (GEOS type 8, records) by its id and the point sizes its info block lists at $82,
+// one word each, id << 6 | size, which name exactly the records it holds: "GEOS font, id 173:
+// 10, 12 and 24 pt".
+constexpr int kFontType = 8, kFontIdAt = 0x80, kFontSizesAt = 0x82, kFontSizeWords = 15;
+std::optional<QString> fontLabel(const GeosFile& head) {
+    if (head.geosType() != kFontType || !head.isVlir())
+        return std::nullopt;
+    const int id = head.infoWord(kFontIdAt);
+    std::set<int> sizes;
+    for (int n = 0; n < kFontSizeWords; ++n) {
+        const int word = head.infoWord(kFontSizesAt + 2 * n);
+        if (word >> 6 == id && (word & 63) > 0)
+            sizes.insert(word & 63);
+    }
+    QStringList points;
+    for (const int size : sizes)
+        points << QString::number(size);
+    QString label = QStringLiteral("GEOS font, id %1").arg(id);
+    if (points.isEmpty())
+        return label;
+    const QString last = points.takeLast();
+    return label + QStringLiteral(": ") +
+           (points.isEmpty() ? last
+                             : points.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
+           QStringLiteral(" pt");
 }
 } // namespace
 
@@ -81,11 +112,12 @@ Container::Entry DiskImageContainer::listedEntry(const DosDirectory& directory,
     if (file.locked)
         entry.flags |= Locked;
     if (isGeos(file)) {
-        const QByteArray stored = geosClassOf(directory, file);
+        const GeosFile head = geosHeadOf(directory, file);
+        const QByteArray stored = head.className();
         entry.flags |= Geos;
         if (stored.startsWith("Write Image V"))
             entry.flags |= GeoWrite;
-        entry.geosClass = geosClassLabel(stored);
+        entry.geosClass = fontLabel(head).value_or(geosClassLabel(stored));
     }
     entry.listedName = file.listedName;
     entry.warning = sectorErrorsOf(directory, file);

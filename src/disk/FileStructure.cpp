@@ -179,12 +179,20 @@ Expected<QByteArray, QString> fileBytes(const DosDirectory& directory,
 }
 
 QByteArray geosClassOf(const DosDirectory& directory, const DiskImage::Entry& entry) {
-    if (!isGeos(entry) || !directory.geometry().valid(entry.linkTrack, entry.linkSector))
-        return QByteArray();
+    return geosHeadOf(directory, entry).className();
+}
+
+GeosFile geosHeadOf(const DosDirectory& directory, const DiskImage::Entry& entry) {
     GeosFile file;
-    file.info =
-        bytesAt(directory.sector(entry.linkTrack, entry.linkSector) + 2, GeosFile::kInfoBytes);
-    return file.className();
+    if (!isGeos(entry))
+        return file;
+    file.entry =
+        bytesAt(directory.sector(entry.directoryTrack, entry.directorySector) + 32 * entry.slot + 2,
+                GeosFile::kEntryBytes);
+    if (directory.geometry().valid(entry.linkTrack, entry.linkSector))
+        file.info =
+            bytesAt(directory.sector(entry.linkTrack, entry.linkSector) + 2, GeosFile::kInfoBytes);
+    return file;
 }
 
 Expected<GeosFile, QString> geosFileOf(const DosDirectory& directory,

@@ -34,6 +34,9 @@ Expected<GeosFile, QString> geosFileOf(const DosDirectory& directory,
 // The class a GEOS file's info block names; empty for another file or an info block off the
 // disk.
 QByteArray geosClassOf(const DosDirectory& directory, const DiskImage::Entry& entry);
+// A GEOS file's directory entry and info block, without its data: what a listing shows of it.
+// Both empty for another file, the info block for one off the disk.
+GeosFile geosHeadOf(const DosDirectory& directory, const DiskImage::Entry& entry);
 // The sectors a file owns that the dump's error bytes mark, each with its DOS error, said as the
 // warning its listing and a read of it give; empty when none is marked or the disk keeps no
 // error bytes.

@@ -4,6 +4,7 @@
 #include "document/BankStreet.h"
 #include "document/EasyScript.h"
 #include "document/GenericReader.h"
+#include "document/GeoPaint.h"
 #include "document/GeoWriteReader.h"
 #include "document/PaperClip.h"
 #include "document/SpeedScript.h"
@@ -56,15 +57,24 @@ DocumentBid geoWriteBid(const DocumentInput& input) {
     }
     return {bidStrength::kNamed, 2};
 }
-Expected<DocumentReading, QString> readGeoWrite(const DocumentInput& input, GermanLetters german) {
+// A document of GEOS files read from the GEOS file the place holds, else from the one its bytes
+// hold as a CVT file; what of either could not be read comes before what the reader drops.
+template <typename Read>
+Expected<DocumentReading, QString> readGeosDocument(const DocumentInput& input, const char* what,
+                                                    Read read) {
     if (input.geos)
-        return known(geowrite::read(*input.geos, german), input.geosDropped);
+        return known(read(*input.geos), input.geosDropped);
     const auto cvtFile = cvt::read(input.bytes);
     if (!cvtFile)
-        return unexpected(QStringLiteral("This geoWrite document cannot be read without its "
-                                         "GEOS file: %1")
-                              .arg(cvtFile.error()));
-    return known(geowrite::read(cvtFile->file, german), cvtFile->dropped);
+        return unexpected(QStringLiteral("This %1 cannot be read without its GEOS file: %2")
+                              .arg(QLatin1String(what), cvtFile.error()));
+    return known(read(cvtFile->file), cvtFile->dropped);
+}
+
+Expected<DocumentReading, QString> readGeoWrite(const DocumentInput& input, GermanLetters german) {
+    return readGeosDocument(input, "geoWrite document", [german](const GeosFile& file) {
+        return geowrite::read(file, german);
+    });
 }
 Expected<QByteArray, MakeRefusal> makeGeoWriteCvt(const QString& text, const MakeOptions& options) {
     auto made = makeGeoWrite(text, options);
@@ -74,6 +84,28 @@ Expected<QByteArray, MakeRefusal> makeGeoWriteCvt(const QString& text, const Mak
 }
 bool isGeoWriteEntry(const Container::Entry& entry) {
     return entry.type == Container::Usr && (entry.flags & Container::GeoWrite);
+}
+
+// geoPaint: a GEOS file whose class names it, read as a page that holds the picture; made from
+// a PNG file's picture.
+DocumentBid geoPaintBid(const DocumentInput& input) {
+    return input.geos && geopaint::isPicture(*input.geos) ? DocumentBid{bidStrength::kNamed, 0}
+                                                          : DocumentBid{};
+}
+Expected<DocumentReading, QString> readGeoPaint(const DocumentInput& input, GermanLetters) {
+    return readGeosDocument(input, "geoPaint picture",
+                            [](const GeosFile& file) { return geopaint::read(file); });
+}
+Expected<QByteArray, MakeRefusal> makeGeoPaintCvt(QByteArrayView png, const MakeOptions& options) {
+    auto made = geopaint::makeFromPng(png, options.dither, {options.name, options.date});
+    if (!made)
+        return unexpected(MakeRefusal{0, 0, made.error()});
+    return cvt::build(*made);
+}
+// A listing shows the class "Paint Image V1.1" as "geoPaint document V1.1".
+bool isGeoPaintEntry(const Container::Entry& entry) {
+    return entry.type == Container::Usr && (entry.flags & Container::Geos) &&
+           entry.geosClass.startsWith(QLatin1String("geoPaint document "));
 }
 
 DocumentBid speedScriptBid(const DocumentInput& input) {
@@ -263,6 +295,17 @@ const QList<DocumentFormat>& formatRows() {
                                  .listIndex = 8,
                                  .suffixes = {QStringLiteral("BSW")},
                                  .importName = kBankStreetOption.toString()}},
+        {.name = QStringLiteral("geoPaint"),
+         .as = QStringLiteral("geopaint"),
+         .versions = {QStringLiteral("geoPaint")},
+         .noun = "picture",
+         .geosFiles = true,
+         .bid = geoPaintBid,
+         .read = readGeoPaint,
+         .makeOfBytes = makeGeoPaintCvt,
+         .storedAs = isGeoPaintEntry,
+         .noText = QStringLiteral("This file is a geoPaint picture of 640 × 720 pixels, which "
+                                  "holds no text for the pane.")},
         {.name = QStringLiteral("generic"), .as = QStringLiteral("generic"), .read = readGeneric},
     };
     return rows;
@@ -315,7 +358,7 @@ QStringList asNames() {
 QStringList makeNames() {
     QStringList names;
     for (const DocumentFormat& format : formatRows())
-        if (format.make)
+        if (format.make || format.makeOfBytes)
             names << format.as;
     return names;
 }

@@ -80,6 +80,7 @@ struct DocumentFormat {
     QStringList versions{};
     int assumedVersion = 0;
     const char* article = "a";
+    const char* noun = "document"; // what one of its files is: "a geoPaint picture"
     // Its documents are GEOS files: it bids only on GEOS files (an entry of a disk image, a
     // CVT file), and no other format bids on them.
     bool geosFiles = false;
@@ -92,10 +93,17 @@ struct DocumentFormat {
     // image takes as the GEOS file it holds); none when it has none.
     Expected<QByteArray, MakeRefusal> (*make)(const QString& text,
                                               const MakeOptions& options) = nullptr;
+    // Its writer from one file's bytes instead, for a format made of no text (a picture from a
+    // PNG file): the document's bytes as `make` gives them; none for the others.
+    Expected<QByteArray, MakeRefusal> (*makeOfBytes)(QByteArrayView file,
+                                                     const MakeOptions& options) = nullptr;
     // The files its documents are stored as inside a disk image or an archive.
     bool (*storedAs)(const Container::Entry& entry) = nullptr;
     // Its reader takes the choice of German GEOS's letters, shown beside its option.
     bool germanLetters = false;
+    // What the window's import says of one of its files, which holds no text for the pane (a
+    // picture), instead of reading it as any format; empty for a format of text.
+    QString noText{};
     std::optional<ChooserOption> option{};
 };
 
@@ -112,6 +120,6 @@ QList<const DocumentFormat*> chooserOptions();
 const DocumentFormat* ofOption(QStringView optionName);
 // The values --as takes: the rows' names for it in the table's order, then "auto".
 QStringList asNames();
-// The values --make-document takes: the names of the rows that have a writer.
+// The values --make-document takes: the names of the rows that have a writer, of either kind.
 QStringList makeNames();
 } // namespace documentFormats

@@ -35,8 +35,9 @@ DocumentKind documentKindOf(QByteArrayView bytes, const GeosFile* geos) {
 QString documentKindName(DocumentKind kind) {
     if (kind.isNone())
         return QString();
-    return QStringLiteral("%1 %2 document")
-        .arg(QLatin1String(kind.format->article), kind.format->versions.value(kind.version));
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(kind.format->article), kind.format->versions.value(kind.version),
+             QLatin1String(kind.format->noun));
 }
 
 DocumentKind documentKindAsked(QStringView as, const DocumentKind& found) {

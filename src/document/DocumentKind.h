@@ -22,7 +22,7 @@ struct DocumentKind {
 DocumentKind documentKindOf(const DocumentInput& input);
 DocumentKind documentKindOf(QByteArrayView bytes, const GeosFile* geos = nullptr);
 
-// "a geoWrite V2.0 document", "a SpeedScript document"; empty for none.
+// "a geoWrite V2.0 document", "a SpeedScript document", "a geoPaint picture"; empty for none.
 QString documentKindName(DocumentKind kind);
 
 // The kind --as names: the format named, in the version the bytes are when they are one of it,

@@ -19,6 +19,8 @@ struct MakeOptions {
     QByteArray name = "TEXT"; // the GEOS file's name, up to 16 characters
     GeosFile::Date date;      // the GEOS file's date
     int loadAddress = 0x2000; // SpeedScript: the PRG's load address, which it ignores
+    // A picture: spread each pixel's difference from the C64's colours over its neighbours.
+    bool dither = false;
 };
 
 // Why a text cannot be made into the document.

@@ -136,7 +136,10 @@ Expected<DocumentSource, FileRefusal> readDocumentSource(FileLayer& files, const
 }
 
 DocumentKind disagreementOf(const DocumentFormat& format, DocumentKind detected) {
-    return detected.format == &format ? DocumentKind() : detected;
+    // A file that holds no text is refused by any format: there is nothing to ask.
+    if (detected.format == &format || (detected.format && !detected.format->noText.isEmpty()))
+        return DocumentKind();
+    return detected;
 }
 
 QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected) {
@@ -154,7 +157,13 @@ QString disagreementQuestion(const DocumentFormat& format, DocumentKind detected
 
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
                                                    const DocumentFormat& format, bool asDetected,
-                                                   GermanLetters german) {
+                                                   GermanLetters german, ImportFor use) {
+    // A file that holds no text (a picture) says what it is, whichever option was chosen; its
+    // pages are what it is.
+    const bool noText = source.detected.format && !source.detected.format->noText.isEmpty();
+    if (noText && use == ImportFor::Pane)
+        return unexpected(source.detected.format->noText);
+    asDetected = asDetected || noText;
     DocumentKind readAs;
     const auto asFormat = [&] {
         return source.detected.format == &format ? source.detected

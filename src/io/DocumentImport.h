@@ -61,8 +61,13 @@ struct ImportedDocument {
     std::shared_ptr<Document> document;
 };
 
+// What an import's document is for: the ASCII pane (and its pages), or its pages alone.
+enum class ImportFor { Pane, Pages };
+
 // Reads the source as the format of the chooser's option, or, with `asDetected`, as the kind its
-// bytes are; the reason when it cannot be read so.
+// bytes are; the reason when it cannot be read so. A file that holds no text (a picture) is
+// refused for the pane, saying what it is, and read as what it is for its pages.
 Expected<ImportedDocument, QString> importDocument(const DocumentSource& source,
                                                    const DocumentFormat& format, bool asDetected,
-                                                   GermanLetters german = GermanLetters::Automatic);
+                                                   GermanLetters german = GermanLetters::Automatic,
+                                                   ImportFor use = ImportFor::Pane);

@@ -3,7 +3,8 @@
 // read outside the file, a kind told is one its format reads, a published layout's reader reads
 // what its bid takes by the layout and anything else as the generic reader does, and the German
 // letters are told from any text. Text made into each format that has a writer reads back as
-// that text, byte for byte.
+// that text, byte for byte; the file given to a writer of bytes is made a document of its format
+// or refused with the reason.
 #include "FuzzCheck.h"
 #include "document/DocumentFormats.h"
 #include "document/DocumentKind.h"
@@ -103,6 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto read = readDocumentAs(DocumentKind{&format, 0}, back);
         FUZZ_CHECK(read.ok());
         FUZZ_CHECK(QString::fromUtf8(plainTextOf(read->document).bytes) == text);
+    }
+    for (const DocumentFormat& format : documentFormats::all()) {
+        if (!format.makeOfBytes)
+            continue;
+        const auto made = format.makeOfBytes(bytes, {});
+        if (!made) {
+            FUZZ_CHECK(!made.error().text().isEmpty());
+            continue;
+        }
+        const DocumentInput back{.bytes = *made};
+        FUZZ_CHECK(!format.geosFiles || documentKindOf(back).format == &format);
+        FUZZ_CHECK(readDocumentAs(DocumentKind{&format, 0}, back).ok());
     }
     return 0;
 }
