@@ -75,8 +75,9 @@ QList<Part> partsBeside(const FileLayer& files, const ContainerFormat& format,
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder =
         slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
-    std::optional<QStringList> listed; // the folder's files, read when a name is not there as it is
-    std::optional<bool> folds;         // whether the folder folds case, asked once a part is there
+    // The folder's files, read when a name is not there as it is or the folder folds case.
+    std::optional<QStringList> listed;
+    std::optional<bool> folds; // whether the folder folds case, asked once a part is there
     const QStringList names = *format.partsOf(QStringView(path).mid(slash + 1));
     QList<Part> parts;
     for (const QString& wanted : names) {
