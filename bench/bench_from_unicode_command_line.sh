@@ -17,15 +17,7 @@ floor="$build/bench/bench_unicode_table_reader"
 goal=1.5
 work="$(mktemp -d -p /dev/shm)"
 trap 'rm -rf "$work"' EXIT
-
-seconds() {
-    local start end
-    start="$EPOCHREALTIME"
-    "$@" >/dev/null
-    end="$EPOCHREALTIME"
-    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}'
-}
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$root/bench/paired_timing.sh"
 
 printf '%-8s %12s %12s %14s %6s\n' input "textconvert" "array" "median ratio" goal
 for mib in 16 128; do
@@ -43,19 +35,7 @@ for mib in 16 128; do
     "$floor" "$file" >"$work/floor.seq"
     cmp "$work/ours.seq" "$work/floor.seq"
     rm "$work/ours.seq" "$work/floor.seq"
-    ours="" array="" ratios=""
-    for ((i = 0; i < runs; i++)); do
-        # Each pair in turn: the order alternates, so neither always runs on a cooler machine.
-        if ((i % 2 == 0)); then
-            a="$(seconds "$bin" --from-unicode "$file")"
-            b="$(seconds "$floor" "$file")"
-        else
-            b="$(seconds "$floor" "$file")"
-            a="$(seconds "$bin" --from-unicode "$file")"
-        fi
-        ours+="$a " array+="$b "
-        ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}') "
-    done
-    printf '%-8s %11.4fs %11.4fs %14.2f %6s\n' "${mib}MiB" "$(median "$ours")" \
-        "$(median "$array")" "$(median "$ratios")" "$goal"
+    pairedRuns "$runs" "$bin" --from-unicode "$file" -- "$floor" "$file"
+    printf '%-8s %11.4fs %11.4fs %14.2f %6s\n' "${mib}MiB" "$(median "$firstTimes")" \
+        "$(median "$secondTimes")" "$(median "$ratios")" "$goal"
 done

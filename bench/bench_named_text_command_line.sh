@@ -12,35 +12,15 @@ runs="${2:-9}"
 goal=2
 work="$(mktemp -d -p /dev/shm)"
 trap 'rm -rf "$work"' EXIT
-
-seconds() {
-    local start end
-    start="$EPOCHREALTIME"
-    "$@" >/dev/null
-    end="$EPOCHREALTIME"
-    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}'
-}
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$root/bench/paired_timing.sh"
 
 bytes="$work/random.seq"
 text="$work/random.txt"
 head -c $((16 << 20)) /dev/urandom >"$bytes"
 "$bin" --to-text "$bytes" >"$text"
 "$bin" --from-text "$text" | cmp - "$bytes"
-to="" from="" ratios=""
-for ((i = 0; i < runs; i++)); do
-    # Each pair in turn: the order alternates, so neither always runs on a cooler machine.
-    if ((i % 2 == 0)); then
-        a="$(seconds "$bin" --from-text "$text")"
-        b="$(seconds "$bin" --to-text "$bytes")"
-    else
-        b="$(seconds "$bin" --to-text "$bytes")"
-        a="$(seconds "$bin" --from-text "$text")"
-    fi
-    from+="$a " to+="$b "
-    ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}') "
-done
+pairedRuns "$runs" "$bin" --from-text "$text" -- "$bin" --to-text "$bytes"
 printf '16 MiB of random PETSCII, %d bytes as text\n' "$(stat -c %s "$text")"
 printf '%-12s %12s %12s %14s %6s\n' "" "--from-text" "--to-text" "median ratio" goal
-printf '%-12s %11.4fs %11.4fs %14.2f %6s\n' random "$(median "$from")" "$(median "$to")" \
-    "$(median "$ratios")" "$goal"
+printf '%-12s %11.4fs %11.4fs %14.2f %6s\n' random "$(median "$firstTimes")" \
+    "$(median "$secondTimes")" "$(median "$ratios")" "$goal"

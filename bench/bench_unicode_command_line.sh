@@ -13,15 +13,7 @@ bin="${TEXTCONVERT:-$build/textconvert}"
 floor="$build/bench/bench_unicode_table_writer"
 work="$(mktemp -d -p /dev/shm)"
 trap 'rm -rf "$work"' EXIT
-
-seconds() {
-    local start end
-    start="$EPOCHREALTIME"
-    "$@" >/dev/null
-    end="$EPOCHREALTIME"
-    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}'
-}
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$root/bench/paired_timing.sh"
 
 printf '%-8s %12s %12s %14s\n' input "textconvert" "table" "median ratio"
 for mib in 16 128; do
@@ -31,19 +23,7 @@ for mib in 16 128; do
     "$floor" "$file" >"$work/floor.txt"
     cmp "$work/ours.txt" "$work/floor.txt"
     rm "$work/ours.txt" "$work/floor.txt"
-    ours="" table="" ratios=""
-    for ((i = 0; i < runs; i++)); do
-        # Each pair in turn: the order alternates, so neither always runs on a cooler machine.
-        if ((i % 2 == 0)); then
-            a="$(seconds "$bin" --to-unicode "$file")"
-            b="$(seconds "$floor" "$file")"
-        else
-            b="$(seconds "$floor" "$file")"
-            a="$(seconds "$bin" --to-unicode "$file")"
-        fi
-        ours+="$a " table+="$b "
-        ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}') "
-    done
-    printf '%-8s %11.4fs %11.4fs %14.2f\n' "${mib}MiB" "$(median "$ours")" "$(median "$table")" \
-        "$(median "$ratios")"
+    pairedRuns "$runs" "$bin" --to-unicode "$file" -- "$floor" "$file"
+    printf '%-8s %11.4fs %11.4fs %14.2f\n' "${mib}MiB" "$(median "$firstTimes")" \
+        "$(median "$secondTimes")" "$(median "$ratios")"
 done

@@ -5,12 +5,12 @@
 // what --from-unicode writes and the benchmark can compare the two outputs. A character with no
 // code or a byte that is no UTF-8 stops it with exit 1 and no more said.
 // Usage: bench_unicode_table_reader [--lower] FILE >OUT
+#include "PlainFloor.h"
 #include "convert/PetsciiUnicodeTables.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,35 +39,14 @@ std::vector<std::int16_t> codesOf(int set) {
     return codes;
 }
 
-bool writeAll(const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0)
-            return false;
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    int set = 0;
-    int arg = 1;
-    if (arg < argc && std::strcmp(argv[arg], "--lower") == 0) {
-        set = 1;
-        ++arg;
-    }
-    if (arg >= argc) {
-        std::fprintf(stderr, "usage: %s [--lower] FILE\n", argv[0]);
-        return 2;
-    }
-    const int fd = ::open(argv[arg], O_RDONLY);
-    if (fd < 0) {
-        std::perror(argv[arg]);
-        return 1;
-    }
+    plainfloor::Input input;
+    if (const int status = plainfloor::openInput(argc, argv, input))
+        return status;
+    const int set = input.set;
+    const int fd = input.fd;
     const std::vector<std::int16_t> codes = codesOf(set);
     constexpr size_t kBlock = 1 << 20;
     // Room before the block for the bytes of a character the last block cut.
@@ -81,7 +60,7 @@ int main(int argc, char** argv) {
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data() + 4, kBlock);
         if (got < 0) {
-            std::perror(argv[arg]);
+            std::perror(input.name);
             return 1;
         }
         if (got == 0)
@@ -133,7 +112,7 @@ int main(int argc, char** argv) {
         }
         carried = size_t(end - in);
         std::memmove(buffer.data() + 4 - carried, in, carried);
-        if (!writeAll(out.data(), size_t(o - out.data()))) {
+        if (!plainfloor::writeAll(out.data(), size_t(o - out.data()))) {
             std::perror("standard output");
             return 1;
         }
@@ -142,5 +121,5 @@ int main(int argc, char** argv) {
     ::close(fd);
     if (carried > 0)
         return 1;
-    return writeAll(out.data(), pending) ? 0 : 1;
+    return plainfloor::writeAll(out.data(), pending) ? 0 : 1;
 }

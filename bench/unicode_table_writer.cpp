@@ -2,11 +2,11 @@
 // each code's character from a table of UTF-8 made once at the start, with no library but the
 // C one. It writes what --to-unicode writes, so the benchmark can compare the two outputs.
 // Usage: bench_unicode_table_writer [--lower] FILE >OUT
+#include "PlainFloor.h"
 #include "convert/PetsciiUnicodeTables.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,35 +62,14 @@ void fill() {
     }
 }
 
-bool writeAll(const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0)
-            return false;
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    int set = 0;
-    int arg = 1;
-    if (arg < argc && std::strcmp(argv[arg], "--lower") == 0) {
-        set = 1;
-        ++arg;
-    }
-    if (arg >= argc) {
-        std::fprintf(stderr, "usage: %s [--lower] FILE\n", argv[0]);
-        return 2;
-    }
-    const int fd = ::open(argv[arg], O_RDONLY);
-    if (fd < 0) {
-        std::perror(argv[arg]);
-        return 1;
-    }
+    plainfloor::Input input;
+    if (const int status = plainfloor::openInput(argc, argv, input))
+        return status;
+    int set = input.set;
+    const int fd = input.fd;
     fill();
     constexpr size_t kBlock = 1 << 20;
     std::vector<unsigned char> in(kBlock);
@@ -98,7 +77,7 @@ int main(int argc, char** argv) {
     for (;;) {
         const ssize_t got = ::read(fd, in.data(), kBlock);
         if (got < 0) {
-            std::perror(argv[arg]);
+            std::perror(input.name);
             return 1;
         }
         if (got == 0)
@@ -114,7 +93,7 @@ int main(int argc, char** argv) {
                 codes = table[set];
             }
         }
-        if (!writeAll(out.data(), size_t(o - out.data()))) {
+        if (!plainfloor::writeAll(out.data(), size_t(o - out.data()))) {
             std::perror("standard output");
             return 1;
         }

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "ByteLists.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
-// A geoWrite V2.1 document of one page: a line of text and a picture of one 8x8 card, a photo
-// scrap whose every count form is used.
-inline QByteArray pictureDocument() {
-    const auto bytes = [](std::initializer_list<int> values) {
-        QByteArray out;
-        for (int v : values)
-            out.append(char(v));
-        return out;
-    };
+// A geoWrite document's GEOS file of that name and class ("Write Image V2.1"), every record
+// empty, for a test to put its pages and pictures in.
+inline GeosFile emptyGeoWrite(QByteArrayView name, QByteArrayView className) {
     GeosFile file;
     file.setCbmType(0x83);
     file.setStructure(GeosFile::Vlir);
     file.setGeosType(7);
-    file.setName("Picture");
-    file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
+    file.setName(name);
+    file.setInfoBytes(GeosFile::kClassAt, className);
     for (GeosFile::Record& slot : file.records)
         slot.state = GeosFile::Record::State::Empty;
+    return file;
+}
+
+// A geoWrite V2.1 document of one page: a line of text and a picture of one 8x8 card, a photo
+// scrap whose every count form is used.
+inline QByteArray pictureDocument() {
+    GeosFile file = emptyGeoWrite("Picture", "Write Image V2.1");
     QByteArray ruler = bytes({0x11, 16, 0, 0x90, 1});
     for (int tab = 0; tab < 8; ++tab)
         ruler += bytes({0x90, 1});

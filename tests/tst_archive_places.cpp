@@ -11,6 +11,7 @@
 #include "ProgramRun.h"
 #include "TapeLayout.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 #include "chooser/ItemToolTip.h"
 #include "disk/C2nTape.h"
 #include "disk/DiskImageContainer.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -543,14 +543,7 @@ private slots:
 
         for (const auto& [path, bytes] : {std::pair{QString("more/pack.arc/read me.seq"), kReadMe},
                                           std::pair{QString("more/2!GAME/zipped.seq"), kZipped}}) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(at(path))});
-            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
-                                  Qt::NoModifier);
-            QApplication::sendEvent(main->txtRightPane->viewport(), &enter);
-            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(main->txtRightPane->viewport(), &drop);
-            QVERIFY(drop.isAccepted());
+            QVERIFY(drive::dropFiles(main->txtRightPane, {at(path)}));
             QCOMPARE(main->txtRightPane->bytes(), bytes);
         }
     }

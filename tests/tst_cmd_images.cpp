@@ -12,6 +12,7 @@
 #include "ModalAnswerer.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 #include "chooser/ItemToolTip.h"
 #include "disk/CmdDisk.h"
 #include "disk/CmdPartition.h"
@@ -23,8 +24,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMimeData>
-#include <QUrl>
 #include <memory>
 
 using cmdLayout::NativeDisk;
@@ -201,7 +200,7 @@ private slots:
                 QCOMPARE(mine.listedName, theirs.listedName);
                 QCOMPARE(mine.blocks, theirs.blocks);
                 QCOMPARE(mine.flags, theirs.flags);
-                QCOMPARE(mine.geosClass, theirs.geosClass);
+                QCOMPARE(mine.geosClass(), theirs.geosClass());
                 QCOMPARE(partition->read(mine).value_or(QByteArray("unread")),
                          plain->read(theirs).value_or(QByteArray("unread")));
                 if (mine.flags & Container::Geos)
@@ -655,14 +654,7 @@ private slots:
         main->openFromShell({image("mixed.d4m/native/docs/report.seq")});
         QCOMPARE(main->txtRightPane->bytes(), kReport);
 
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(image("mixed.d4m/work/letter.seq"))});
-        QDragEnterEvent enterEvent(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
-                                   Qt::NoModifier);
-        QApplication::sendEvent(main->txtRightPane->viewport(), &enterEvent);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(main->txtRightPane->viewport(), &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(drive::dropFiles(main->txtRightPane, {image("mixed.d4m/work/letter.seq")}));
         QCOMPARE(main->txtRightPane->bytes(), kLetter);
     }
 };

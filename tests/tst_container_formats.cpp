@@ -232,16 +232,18 @@ private slots:
     // The index finds what the search through every entry finds, the first of two that match
     // in either way: a listed name whose type is not a suffix a name may leave out (a.rel) after
     // the listed form it stands for (a.rel.seq), PETSCII names by {$xx}, names beyond ASCII,
-    // whose case rules are Unicode's (the Kelvin sign is a k in any case), and names without
-    // their type suffix that list as one entry (read.me) or as two (two, whatever the case).
+    // whose case rules are Unicode's (the Kelvin sign is a k in any case), names without
+    // their type suffix that list as one entry (read.me) or as two (two, whatever the case),
+    // and two names the index keeps under one hash (ahikxw.seq and arjtra.seq).
     void indexFindsAsTheSearch() {
         QList<Container::Entry> entries;
         const QList<std::pair<QByteArray, QString>> listed = {
-            {"A.REL", "a.rel.seq"},     {"A", "a.rel"},      {"A", "A.rel~2"},
-            {"X\xa0Y", "x y.seq"},      {"K", "\u212a.seq"}, {"K", "k.seq"},
-            {"\xc9", "\u00e9.seq"},     {"B", "b.prg"},      {"B", "B.SEQ"},
-            {"Read.Me", "Read.Me.usr"}, {"TWO", "two.prg"},  {"TWO", "two.usr"},
-            {"TWO", "TWO.PRG"},         {"ONE", "one~2.prg"}};
+            {"A.REL", "a.rel.seq"},     {"A", "a.rel"},       {"A", "A.rel~2"},
+            {"X\xa0Y", "x y.seq"},      {"K", "\u212a.seq"},  {"K", "k.seq"},
+            {"\xc9", "\u00e9.seq"},     {"B", "b.prg"},       {"B", "B.SEQ"},
+            {"Read.Me", "Read.Me.usr"}, {"TWO", "two.prg"},   {"TWO", "two.usr"},
+            {"TWO", "TWO.PRG"},         {"ONE", "one~2.prg"}, {"AHIKXW", "ahikxw.seq"},
+            {"ARJTRA", "arjtra.seq"}};
         for (const auto& [name, listedName] : listed) {
             Container::Entry entry;
             entry.name = name;
@@ -254,11 +256,11 @@ private slots:
         for (const QList<Container::Entry>* list : lists) {
             const commodoreNames::NameIndex index(*list);
             for (const QString asked :
-                 {"a.rel",       "A.REL",      "a.rel.seq", "a.rel~2",     "x{$a0}y",
-                  "X{$A0}Y.seq", "x y",        "k",         "K.SEQ",       "\u212a",
-                  "\u00c9",      "\u00e9.seq", "b",         "b.prg",       "B.PRG.seq",
-                  "c",           "{$41}",      "read.me",   "READ.ME.USR", "read",
-                  "two",         "TWO.prg",    "one~2",     "one",         "two.p"}) {
+                 {"a.rel",       "A.REL",  "a.rel.seq",  "a.rel~2",   "x{$a0}y", "X{$A0}Y.seq",
+                  "x y",         "k",      "K.SEQ",      "\u212a",    "\u00c9",  "\u00e9.seq",
+                  "b",           "b.prg",  "B.PRG.seq",  "c",         "{$41}",   "read.me",
+                  "READ.ME.USR", "read",   "two",        "TWO.prg",   "one~2",   "one",
+                  "two.p",       "arjtra", "AHIKXW.SEQ", "arjtra.seq"}) {
                 const Container::Entry* searched = commodoreNames::entryNamed(asked, *list);
                 const Container::Entry* found = index.find(asked, *list);
                 QVERIFY2(found == searched, qPrintable(asked));

@@ -5,12 +5,14 @@
 #include "Cc1541.h"
 #include "ChooserDriver.h"
 #include "CountingFileLayer.h"
+#include "GcrBytes.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "PetDiskLayout.h"
 #include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 #include "disk/DiskImage.h"
 #include "disk/G64Image.h"
 #include "io/DocumentFiles.h"
@@ -22,12 +24,10 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QListWidget>
-#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QUrl>
 #include <memory>
 #include <unistd.h>
 
@@ -166,24 +166,6 @@ QString toolTipAt(QListWidget* list, QListWidgetItem* entry) {
     QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &event);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
-}
-
-// Bytes as GCR, four to five, each nibble five bits, as a 1541 writes them.
-QByteArray gcr(const QByteArray& bytes) {
-    static const int codes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F, 0x16, 0x17,
-                                  0x09, 0x19, 0x1A, 0x1B, 0x0D, 0x1D, 0x1E, 0x15};
-    QByteArray out;
-    quint64 bits = 0;
-    int count = 0;
-    for (char c : bytes) {
-        bits = bits << 10 | quint64(codes[std::uint8_t(c) >> 4]) << 5 | codes[c & 0x0F];
-        count += 10;
-        while (count >= 8) {
-            out.append(char(bits >> (count - 8)));
-            count -= 8;
-        }
-    }
-    return out;
 }
 } // namespace
 
@@ -1361,13 +1343,7 @@ private slots:
         QVERIFY(writeFile(at("src"), pattern(700, 3)));
         CC1541(tree.path(),
                {"-n", "TEST", "-i", "01", "-T", "SEQ", "-f", "hello", "-w", "src", "disk.d64"});
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(at("disk.d64") + "/hello.seq")});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(main->txtRightPane->viewport(), &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(main->txtRightPane->viewport(), &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(drive::dropFiles(main->txtRightPane, {at("disk.d64") + "/hello.seq"}));
         QCOMPARE(main->txtRightPane->bytes(), pattern(700, 3));
     }
 

@@ -2,7 +2,11 @@
 // for by name, written and read back, refused and listed inside a disk image as its row says,
 // on the command line too; where the place says a file is a program; made documents read back
 // byte for byte; and a place's document read once.
+#include "ByteLists.h"
+#include "CommodoreText.h"
 #include "CountingFileLayer.h"
+#include "GeosFixtures.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
@@ -12,7 +16,6 @@
 #include "document/DocumentOutput.h"
 #include "document/DocumentReading.h"
 #include "document/GeoPaint.h"
-#include "document/ScreenCodes.h"
 #include "io/DocumentFiles.h"
 #include "io/DocumentImport.h"
 #include "io/FileLayer.h"
@@ -23,58 +26,9 @@
 
 namespace {
 
-// The program run as a command: its status, standard output and standard error.
-struct Command {
-    int status = -1;
-    QByteArray out, err;
-};
-Command textconvert(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray screenCodesOf(const QString& text) {
-    QByteArray codes;
-    for (const QChar c : text)
-        codes += char(screencodes::codeOf(c));
-    return codes;
-}
-
-// Text in PETSCII's lower/upper-case set.
-QByteArray petsciiOf(QByteArray text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c + 128);
-    return text;
-}
-
 // A geoWrite V2.0 document of one page, its last paragraph ended by the end of the text.
 GeosFile geoWriteLetter() {
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName("Letter");
-    file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.0");
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
+    GeosFile file = emptyGeoWrite("Letter", "Write Image V2.0");
     QByteArray ruler = bytes({0x11, 0, 0, 0xDF, 1});
     for (int tab = 0; tab < 8; ++tab)
         ruler += bytes({0xDF, 1});
@@ -340,7 +294,7 @@ private slots:
         for (const Sample& sample : samples()) {
             const DocumentFormat* format = formatNamed(sample.format);
             QVERIFY(writeFile(at(sample.file), sample.bytes));
-            const Command automatic = textconvert({"--document", at(sample.file)});
+            const ProgramRun automatic = textconvert({"--document", at(sample.file)});
             QCOMPARE(automatic.status, 0);
             QCOMPARE(automatic.out, sample.text);
             // What was assumed is said as a warning, and what is not shown.
@@ -350,7 +304,8 @@ private slots:
             QVERIFY2(automatic.err.contains(sample.warning), automatic.err.constData());
             if (format->as.isEmpty())
                 continue;
-            const Command asked = textconvert({"--document", "--as", format->as, at(sample.file)});
+            const ProgramRun asked =
+                textconvert({"--document", "--as", format->as, at(sample.file)});
             QVERIFY2(asked.status == 0, asked.err.constData());
             QCOMPARE(asked.out, sample.text);
             if (!format->make)
@@ -359,10 +314,10 @@ private slots:
             const QString source = at(ofBytes ? "source.png" : "text.txt");
             QVERIFY(writeFile(source, ofBytes ? sample.madeFrom : sample.text));
             const QString made = "made." + QFileInfo(sample.file).suffix();
-            const Command make =
+            const ProgramRun make =
                 textconvert({"--make-document", format->as, source, "-o", at(made)});
             QVERIFY2(make.status == 0, make.err.constData());
-            const Command back = textconvert({"--document", at(made)});
+            const ProgramRun back = textconvert({"--document", at(made)});
             QCOMPARE(back.out, sample.text);
             QCOMPARE(back.err.isEmpty(), sample.warning.isEmpty());
             QVERIFY2(back.err.contains(sample.warning), back.err.constData());
@@ -406,7 +361,8 @@ private slots:
         QVERIFY(writeFile(at("letter.p00"),
                           *Pc64File::build("LETTER", Container::Prg, address + text)));
         const QString path = place == "-" ? place : at(place);
-        const Command read = textconvert({"--document", path}, place == "-" ? text : QByteArray());
+        const ProgramRun read =
+            textconvert({"--document", path}, place == "-" ? text : QByteArray());
         QCOMPARE(read.status, 0);
         QCOMPARE(read.out, QByteArray("dear club,\nsee you\n"));
         const QByteArray warning =
@@ -452,9 +408,9 @@ private slots:
         QFETCH(QByteArray, text);
         QVERIFY(writeFile(at("text.txt"), text));
         const QString made = at(as == "geowrite" ? "made.cvt" : "made.prg");
-        const Command make = textconvert({"--make-document", as, at("text.txt"), "-o", made});
+        const ProgramRun make = textconvert({"--make-document", as, at("text.txt"), "-o", made});
         QVERIFY2(make.status == 0, make.err.constData());
-        const Command back = textconvert({"--document", made});
+        const ProgramRun back = textconvert({"--document", made});
         QCOMPARE(back.status, 0);
         QCOMPARE(back.out, text);
     }

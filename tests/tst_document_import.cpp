@@ -3,12 +3,12 @@
 // each option lists.
 #include "Cc1541.h"
 #include "ChooserDriver.h"
+#include "CommodoreText.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
 #include "document/MadeDocument.h"
-#include "document/ScreenCodes.h"
 #include "io/FileLayer.h"
 
 #include <QApplication>
@@ -21,23 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Text in screen codes, and in PETSCII's lower/upper-case set.
-QByteArray screenCodesOf(const QString& text) {
-    QByteArray codes;
-    for (const QChar c : text)
-        codes += char(screencodes::codeOf(c));
-    return codes;
-}
-QByteArray petsciiOf(const QByteArray& text) {
-    QByteArray codes = text;
-    for (char& c : codes)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c + 128);
-    return codes;
-}
 
 QByteArray geoWriteCvt(const QString& text, bool germanLetters = false) {
     MakeOptions options;

@@ -1,5 +1,8 @@
 // Documents drawn as geoWrite lays them out: GEOS fonts read from their strikes, pages laid out
 // by rulers and the fonts' widths, drawn pixel for pixel, and written as PNG files and PDF.
+#include "ByteLists.h"
+#include "GeosFixtures.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
@@ -24,17 +27,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray word(int value) {
-    return bytes({value & 0xFF, value >> 8 & 0xFF});
-}
 
 // A V2.x ruler escape; V2.1 documents have the same fields 80 pixels wider.
 QByteArray ruler(int left, int right, QList<int> tabs = {}, int indent = 0, int justification = 0) {
@@ -72,19 +64,12 @@ struct Made {
 };
 
 GeosFile geoWriteFile(const Made& made) {
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName("Pages");
     const char* className = made.version == GeoWriteVersion::V1    ? "Write Image V1.1"
                             : made.version == GeoWriteVersion::V20 ? "Write Image V2.0"
                                                                    : "Write Image V2.1";
-    file.setInfoBytes(GeosFile::kClassAt, className);
+    GeosFile file = emptyGeoWrite("Pages", className);
     file.setInfoBytes(0x89, word(1) + bytes({made.titlePage ? 0x80 : 0}) + word(made.headerHeight) +
                                 word(0) + word(made.pageHeight));
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
     for (int n = 0; n < made.pages.size(); ++n)
         file.records[std::size_t(n)] = {GeosFile::Record::State::Data,
                                         made.pages[n] +
@@ -215,24 +200,6 @@ QStringList layoutWords(const layout::DocumentLayout& pages) {
         for (const layout::Line& line : page.body)
             words << wordsOf(line.text());
     return words;
-}
-
-// The program run as a command in a folder (the document model has a Run of its own).
-struct Ran {
-    int status = -1;
-    QByteArray out, err;
-};
-Ran textconvert(const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 // Runs a poppler tool; skips the test when it is not installed, fails when it fails.
@@ -743,9 +710,9 @@ private slots:
                       ruler(0, 479) + font(0, 9) + "two\r"};
         QVERIFY(writeFile(folder.filePath("doc.cvt"), cvt::build(geoWriteFile(made))));
         const QString fonts = QFINDTESTDATA("data/fonts");
-        const Ran png = textconvert({"--document", "doc.cvt", "--format", "png", "-o", "page.png",
-                                     "--fonts", fonts, "--scale", "2"},
-                                    folder.path());
+        const ProgramRun png = textconvert({"--document", "doc.cvt", "--format", "png", "-o",
+                                            "page.png", "--fonts", fonts, "--scale", "2"},
+                                           {}, folder.path());
         QCOMPARE(png.status, 0);
         QCOMPARE(QString::fromUtf8(png.err),
                  QStringLiteral("textconvert: doc.cvt: warning: drawn in DejaVu Sans Mono in "
@@ -756,19 +723,20 @@ private slots:
                      QSize(1280, 1504));
         QVERIFY(!QFile::exists(folder.filePath("page-3.png")));
 
-        const Ran pdf = textconvert(
-            {"--document", "doc.cvt", "--format", "pdf", "-o", "doc.pdf", "--fonts", fonts},
+        const ProgramRun pdf = textconvert(
+            {"--document", "doc.cvt", "--format", "pdf", "-o", "doc.pdf", "--fonts", fonts}, {},
             folder.path());
         QCOMPARE(pdf.status, 0);
         QVERIFY(readFile(folder.filePath("doc.pdf")).startsWith("%PDF-1.4"));
-        const Ran toOut = textconvert({"--document", "doc.cvt", "--format", "pdf"}, folder.path());
+        const ProgramRun toOut =
+            textconvert({"--document", "doc.cvt", "--format", "pdf"}, {}, folder.path());
         QCOMPARE(toOut.status, 0);
         QVERIFY(toOut.out.startsWith("%PDF-1.4") && toOut.out.endsWith("%%EOF\n"));
         QVERIFY(QDir().mkpath(folder.filePath("out")));
-        QCOMPARE(
-            textconvert({"--document", "doc.cvt", "--format", "png", "-d", "out"}, folder.path())
-                .status,
-            0);
+        QCOMPARE(textconvert({"--document", "doc.cvt", "--format", "png", "-d", "out"}, {},
+                             folder.path())
+                     .status,
+                 0);
         QVERIFY(QFile::exists(folder.filePath("out/doc-1.png")));
         QVERIFY(QFile::exists(folder.filePath("out/doc-2.png")));
 
@@ -792,7 +760,7 @@ private slots:
              "textconvert: --scale goes with --format png or pdf; try 'textconvert --help'\n"},
         };
         for (const auto& refusal : refusals) {
-            const Ran run = textconvert(refusal.arguments, folder.path());
+            const ProgramRun run = textconvert(refusal.arguments, {}, folder.path());
             QCOMPARE(run.status, refusal.status);
             QCOMPARE(QString::fromUtf8(run.err), QString::fromUtf8(refusal.error));
             QVERIFY(!QFile::exists(folder.filePath("x.png")) &&
@@ -802,8 +770,8 @@ private slots:
         // A page that cannot land keeps every page as it was.
         QVERIFY(writeFile(folder.filePath("kept-1.png"), "old"));
         QVERIFY(QDir().mkpath(folder.filePath("kept-2.png")));
-        const Ran blocked = textconvert(
-            {"--document", "doc.cvt", "--format", "png", "-o", "kept.png"}, folder.path());
+        const ProgramRun blocked = textconvert(
+            {"--document", "doc.cvt", "--format", "png", "-o", "kept.png"}, {}, folder.path());
         QCOMPARE(blocked.status, 1);
         QVERIFY2(blocked.err.contains("kept-2.png"), blocked.err.constData());
         QCOMPARE(readFile(folder.filePath("kept-1.png")), QByteArray("old"));

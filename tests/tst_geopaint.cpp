@@ -3,6 +3,8 @@
 // missing strips; pictures made from PNG files (the PNG reader against Qt's) read back pixel for
 // pixel and taken into a disk image by cbmconvert; the command line's outputs of a picture.
 #include "Cbmconvert.h"
+#include "PngLayout.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "convert/C64Colors.h"
 #include "convert/PngReader.h"
@@ -20,33 +22,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <zlib.h>
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 720;
-
-// The program run as a command: its status and streams (ProgramRun.h's Run is a document's
-// run here).
-struct Ran {
-    int status = -1;
-    QByteArray out, err;
-};
-Ran textconvert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        const bool running = process.state() != QProcess::NotRunning;
-        process.kill();
-        process.waitForFinished();
-        // Said where the test compares what the program wrote.
-        const QByteArray why =
-            running ? "the program did not finish within 60 s: " : "the program crashed: ";
-        return {-1, {}, why + process.readAllStandardError()};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QString realPicture(const char* name) {
     return QFINDTESTDATA(QStringLiteral("data/paint/%1.cvt").arg(name));
@@ -203,25 +181,9 @@ QByteArray handMadePng(int width, int height, int colorType, int depth,
                 row.append(char(bits << (8 - used)));
             raw += row;
         }
-    const auto chunk = [](const char* type, const QByteArray& data) {
-        QByteArray out;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char(data.size() >> shift));
-        const QByteArray body = QByteArray(type) + data;
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-        out += body;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char(crc >> shift));
-        return out;
-    };
-    QByteArray header;
-    for (const int v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header.append(char(v >> shift));
-    header.append(char(depth)).append(char(colorType)).append('\0').append('\0');
-    header.append(char(interlace));
-    QByteArray file("\x89PNG\r\n\x1a\n");
-    file += chunk("IHDR", header);
+    using pngLayout::chunk;
+    QByteArray file = pngLayout::signature();
+    file += chunk("IHDR", pngLayout::header(width, height, depth, colorType, interlace));
     if (!palette.isEmpty())
         file += chunk("PLTE", palette);
     if (!transparency.isEmpty())
@@ -255,8 +217,9 @@ private slots:
 
             for (const int scale : {1, 3}) {
                 const QString out = tree.at(QStringLiteral("%1-x%2.png").arg(name).arg(scale));
-                const Ran drawn = textconvert({"--document", realPicture(name), "--format", "png",
-                                               "--scale", QString::number(scale), "-o", out});
+                const ProgramRun drawn =
+                    textconvert({"--document", realPicture(name), "--format", "png", "--scale",
+                                 QString::number(scale), "-o", out});
                 QVERIFY2(drawn.status == 0 && drawn.err.isEmpty(), drawn.err.constData());
                 const QImage image(QString(out).replace(".png", "-1.png"));
                 QCOMPARE(image.size(), QSize(kWidth * scale, kHeight * scale));
@@ -549,7 +512,7 @@ private slots:
     void throughTheCommandLine() {
         const Pixels pixels = randomCards(200, 96, 3);
         QVERIFY(writeFile(tree.at("art.png"), pngFileOf(imageOf(pixels, 200, 96))));
-        const Ran made = textconvert(
+        const ProgramRun made = textconvert(
             {"--make-document", "geopaint", tree.at("art.png"), "-o", tree.at("Art.cvt")});
         QVERIFY2(made.status == 0 && made.err.isEmpty(), made.err.constData());
         const QByteArray cvtFile = readFile(tree.at("Art.cvt"));
@@ -558,7 +521,7 @@ private slots:
             QCOMPARE(drawn.mid(y * kWidth, 200), pixels.mid(y * 200, 200));
 
         CBMCONVERT(tree.path(), "-D4", "taken.d64", "-n", "Art.cvt");
-        const Ran listed = textconvert({"--list", "--bare", tree.at("taken.d64")});
+        const ProgramRun listed = textconvert({"--list", "--bare", tree.at("taken.d64")});
         QVERIFY2(listed.out.contains(" Art.usr\tgeoPaint document V1.1\n"), listed.out.constData());
         QDir(tree.path()).mkdir("out");
         CBMCONVERT(tree.at("out"), "-N", "-d", tree.at("taken.d64"));
@@ -567,27 +530,27 @@ private slots:
         QCOMPARE(readFile(tree.at("out/" + extracted.first())), cvtFile);
         // Into an image as its GEOS file, as from the CVT.
         QVERIFY(QFile::copy(QFINDTESTDATA("data/geos-disk.d64"), tree.at("geos.d64")));
-        const Ran inImage = textconvert(
+        const ProgramRun inImage = textconvert(
             {"--make-document", "geopaint", tree.at("art.png"), "-o", tree.at("geos.d64/Art")});
         QVERIFY2(inImage.status == 0, inImage.err.constData());
         QCOMPARE(drawnFromLayout(textconvert({"--copy", tree.at("geos.d64/Art.usr")}).out), drawn);
 
         // The outputs of a picture.
-        const Ran pdf = textconvert({"--document", tree.at("taken.d64/Art.usr"), "--format", "pdf",
-                                     "-o", tree.at("art.pdf")});
+        const ProgramRun pdf = textconvert({"--document", tree.at("taken.d64/Art.usr"), "--format",
+                                            "pdf", "-o", tree.at("art.pdf")});
         QVERIFY2(pdf.status == 0, pdf.err.constData());
         QVERIFY(readFile(tree.at("art.pdf")).startsWith("%PDF-"));
-        const Ran html = textconvert({"--document", tree.at("Art.cvt"), "--format", "html"});
+        const ProgramRun html = textconvert({"--document", tree.at("Art.cvt"), "--format", "html"});
         const qsizetype data = html.out.indexOf("data:image/png;base64,");
         QVERIFY(data > 0);
         const QByteArray encoded = html.out.mid(data + 22, html.out.indexOf('"', data) - data - 22);
         QCOMPARE(pixelsOf(QImage::fromData(QByteArray::fromBase64(encoded))), drawn);
-        const Ran markdown = textconvert(
+        const ProgramRun markdown = textconvert(
             {"--document", tree.at("Art.cvt"), "--format", "markdown", "-o", tree.at("art.md")});
         QVERIFY2(markdown.status == 0 && markdown.err.isEmpty(), markdown.err.constData());
         QVERIFY(readFile(tree.at("art.md")).contains("art-1.png"));
         QCOMPARE(pixelsOf(QImage(tree.at("art-1.png"))), drawn);
-        const Ran text = textconvert({"--document", tree.at("Art.cvt")});
+        const ProgramRun text = textconvert({"--document", tree.at("Art.cvt")});
         QCOMPARE(text.out, QByteArray("\n"));
         QVERIFY(text.err.contains("warning: not shown: 1 picture"));
 
@@ -596,7 +559,7 @@ private slots:
         QByteArray& strip = damaged.records[2].bytes;
         strip.truncate(strip.size() / 2);
         QVERIFY(writeFile(tree.at("cut.cvt"), cvt::build(damaged)));
-        const Ran cut = textconvert(
+        const ProgramRun cut = textconvert(
             {"--document", tree.at("cut.cvt"), "--format", "png", "-o", tree.at("cut")});
         QCOMPARE(cut.status, 0);
         QVERIFY2(cut.err.contains("cut.cvt: warning: record 2 (rows 32 to 47) is damaged and drawn "
@@ -608,13 +571,13 @@ private slots:
 
         // Refusals: a picture too large, joined inputs, --dither without a picture.
         QVERIFY(writeFile(tree.at("wide.png"), pngFileOf(QImage(700, 10, QImage::Format_RGB32))));
-        const Ran wide = textconvert(
+        const ProgramRun wide = textconvert(
             {"--make-document", "geopaint", tree.at("wide.png"), "-o", tree.at("wide.cvt")});
         QCOMPARE(wide.status, 1);
         QVERIFY(wide.err.contains("The picture is 700 × 10 pixels"));
         QVERIFY(!QFile::exists(tree.at("wide.cvt")));
-        const Ran joined = textconvert({"--make-document", "geopaint", tree.at("art.png"),
-                                        tree.at("art.png"), "-o", tree.at("two.cvt")});
+        const ProgramRun joined = textconvert({"--make-document", "geopaint", tree.at("art.png"),
+                                               tree.at("art.png"), "-o", tree.at("two.cvt")});
         QCOMPARE(joined.status, 1);
         QVERIFY2(joined.err.contains(": A geoPaint picture is made from one file, not from "
                                      "several\n"),
@@ -626,7 +589,7 @@ private slots:
                               tree.at("letter.cvt")})
                      .status,
                  0);
-        const Ran notPicture =
+        const ProgramRun notPicture =
             textconvert({"--document", "--as", "geopaint", tree.at("letter.cvt")});
         QCOMPARE(notPicture.status, 1);
         QVERIFY2(notPicture.err.contains("This is no geoPaint picture: its class is \"Write Image "

@@ -1,9 +1,11 @@
 // Every command on 32 MB inputs (listings as large as --make-basic reads, text as large as
 // --make-document reads, a screen of more than the limit) in a process allowed 256 MB of
 // address space: each either does its work, or refuses the input with its reason and status 1;
-// none runs out of memory, aborts or dies of a signal.
+// none runs out of memory, aborts or dies of a signal. And -d of many files needs little more
+// than -d of one, and few open files.
 #include "Cc1541.h"
 #include "ProgramRun.h"
+#include "TapeLayout.h"
 #include "TestFiles.h"
 #include "convert/BasicProgram.h"
 
@@ -15,6 +17,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,6 +41,19 @@ void limitAddressSpace([[maybe_unused]] QProcess& process) {
     process.setChildProcessModifier([] {
         const rlimit limit{rlim_t(kAddressSpace), rlim_t(kAddressSpace)};
         setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
+}
+
+// A process whose program may map no more than `bytes` and open no more than `files` files.
+void limitProcess([[maybe_unused]] QProcess& process, [[maybe_unused]] qint64 bytes,
+                  [[maybe_unused]] int files) {
+#ifndef _WIN32
+    process.setChildProcessModifier([bytes, files] {
+        const rlimit space{rlim_t(bytes), rlim_t(bytes)};
+        setrlimit(RLIMIT_AS, &space);
+        const rlimit open{rlim_t(files), rlim_t(files)};
+        setrlimit(RLIMIT_NOFILE, &open);
     });
 #endif
 }
@@ -266,6 +282,87 @@ private slots:
                                                    ": It is larger than a disk image holds\n",
                  run.err.constData());
         QCOMPARE(readFile(at("disk.d64")), image);
+    }
+
+    // -d of 16,000 files (entries of a tape, files in a folder) runs in the address space -d of
+    // one of them needs and 10 MB (640 bytes a file, the names given included), and with 32
+    // files open at most; so do documents over files of two names, each written in place.
+    void manyOutputsNeedLittleMoreThanOne_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("outputs"); // in out/
+        QTest::addColumn<QByteArray>("written");  // the output of input N, %1 for N
+        constexpr int kMany = 16000;
+        QStringList entries, files, documents, named, pages;
+        QList<TapeFile> tapeFiles;
+        for (int i = 0; i < kMany; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i, 5, 10, QLatin1Char('0'));
+            tapeFiles.append({1, 0x81, name.toUpper().toLatin1(), "LINE " + QByteArray::number(i)});
+            entries << "many.t64/" + name.toUpper();
+            files << "many/" + name + ".seq";
+            named << name.toUpper();
+        }
+        QVERIFY(writeFile(at("many.t64"), tape(tapeFiles, kMany, kMany)));
+        QVERIFY(QDir(folder.path()).mkpath("many"));
+        for (int i = 0; i < kMany; ++i)
+            QVERIFY(writeFile(at(files[i]), "LINE " + QByteArray::number(i)));
+        // Each document's output is there with a second name, so it is written in place and
+        // waits for its turn with its file open.
+        QVERIFY(QDir(folder.path()).mkpath("documents") && QDir(folder.path()).mkpath("links") &&
+                QDir(folder.path()).mkpath("out"));
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0'));
+            documents << "documents/" + name + ".seq";
+            pages << name + ".txt";
+            QVERIFY(writeFile(at(documents.last()), "LINE " + QByteArray::number(i) + '\r'));
+            QVERIFY(writeFile(at("out/" + pages.last()), "an old text"));
+#ifndef _WIN32
+            QCOMPARE(::link(qPrintable(at("out/" + pages.last())),
+                            qPrintable(at("links/" + pages.last()))),
+                     0);
+#endif
+        }
+        QTest::newRow("entries of a tape")
+            << QStringList{"--copy"} << entries << named << QByteArray("LINE %1");
+        QStringList seqs;
+        for (const QString& file : std::as_const(files))
+            seqs << QFileInfo(file).fileName();
+        QTest::newRow("files") << QStringList{"--copy"} << files << seqs << QByteArray("LINE %1");
+        QTest::newRow("documents over files of two names")
+            << QStringList{"--document", "--as", "generic"} << documents << pages
+            << QByteArray("line %1\n");
+    }
+    void manyOutputsNeedLittleMoreThanOne() {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, outputs);
+        QFETCH(QByteArray, written);
+        constexpr int kFilesOpen = 32;
+        const auto run = [&](const QStringList& some, qint64 bytes) {
+            QProcess process;
+            process.setWorkingDirectory(folder.path());
+            limitProcess(process, bytes, kFilesOpen);
+            return runIn(process, words + QStringList{"-d", "out"} + some);
+        };
+        // The least address space, to the megabyte, that -d of the first input runs in.
+        qint64 low = 0, high = kAddressSpace >> 20;
+        QVERIFY2(run(inputs.mid(0, 1), high << 20).status == 0, "one input does not run at all");
+        while (high - low > 1) {
+            const qint64 middle = (low + high) / 2;
+            (run(inputs.mid(0, 1), middle << 20).status == 0 ? high : low) = middle;
+        }
+        const Run all = run(inputs, (high + 10) << 20);
+        QVERIFY2(all.status == 0, qPrintable(QStringLiteral("-d of one needs %1 MB; of %2: %3")
+                                                 .arg(high)
+                                                 .arg(inputs.size())
+                                                 .arg(QString::fromLocal8Bit(all.err.left(300)))));
+        for (const QByteArray& line : all.err.split('\n'))
+            QVERIFY2(line.isEmpty() || line.contains(": warning: "), line.constData());
+        for (int i = 0; i < outputs.size(); ++i)
+            QCOMPARE(readFile(at("out/" + outputs[i])),
+                     QString::fromLatin1(written).arg(i).toLatin1());
+        QDir(at("out")).removeRecursively();
+        QVERIFY(QDir(folder.path()).mkpath("out"));
     }
 };
 

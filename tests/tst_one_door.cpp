@@ -1,16 +1,19 @@
 // Every command through the one door for inputs and outputs, driven as a process: an output that
-// is one of the inputs (by the same path, a hard link, a symbolic link, an entry of an image by
-// another of its names) is refused alike by every command, with nothing written; two outputs of
-// -d that would land on one file are never both written; and, run in the test itself, a folder
-// whose file system folds case takes a.seq and A.seq as one file while one that does not
-// takes both.
+// is one of the inputs (by the same path, a hard link, a symbolic link, an entry of an image or
+// of a folder in one by another of its names) is refused alike by every command, with nothing
+// written, while another entry of its folder is not the input; two outputs of -d that would land
+// on one file are never both written; and, run in the test itself, a folder whose file system
+// folds case takes a.seq and A.seq as one file while one that does not takes both.
 #include "Cc1541.h"
+#include "CmdDiskLayout.h"
 #include "FileLinks.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 #include "commandline/CommandOptions.h"
 #include "commandline/CommandRun.h"
+#include "disk/CmdDisk.h"
 #include "io/FileLayer.h"
+#include "io/SaveBatch.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -103,6 +106,21 @@ template <typename Step> std::pair<int, QByteArray> caughtErrors(const QString& 
     return {status, said};
 }
 
+// A D1M whose 1541 partition TEXTS holds the SEQ file "in" and whose native partition NATIVE
+// holds it in its directory DOCS, each with those bytes, written at that path.
+void writeCmdDisk(const QString& folder, const QString& path, const QByteArray& bytes) {
+    QVERIFY(writeFile(folder + "/entry", bytes));
+    CC1541(folder, {"-n", "texts", "-T", "SEQ", "-f", "in", "-w", "entry", "texts.d64"});
+    cmdLayout::NativeDisk native(4, "NATIVE", "ND");
+    native.addFile(native.addDirectory(cmdLayout::NativeDisk::kRoot, "DOCS"), "IN", 1, bytes);
+    QVERIFY(writeFile(
+        path, cmdLayout::image(
+                  40, {{cmdLayout::Emulated1541, "TEXTS", 342, readFile(folder + "/texts.d64")},
+                       {cmdLayout::Native, "NATIVE", 512, native.bytes}})));
+    QVERIFY(QFile::remove(folder + "/entry"));
+    QVERIFY(QFile::remove(folder + "/texts.d64"));
+}
+
 // The real file system, its folders taken to fold case, as a FAT disk's or Windows's do.
 class FoldingFileLayer : public FileLayer {
 public:
@@ -139,6 +157,11 @@ private slots:
             row("a symbolic link", in, "symbolic" + command.suffix);
             row("an image entry by its short name", "disk.d64/in.seq", "disk.d64/in");
             row("an image entry by its listed name", "disk.d64/IN", "disk.d64/in.seq");
+            // A partition's and a directory's names in another case are the same folder.
+            row("a CMD partition's entry by another name", "disk.d1m/TEXTS/in.seq",
+                "disk.d1m/texts/IN");
+            row("a native directory's entry by another name", "disk.d1m/NATIVE/DOCS/IN",
+                "disk.d1m/native/docs/in.seq");
         }
     }
     void anOutputThatIsAnInputIsRefused() {
@@ -155,6 +178,8 @@ private slots:
             QVERIFY(writeFile(at("entry"), input));
             CC1541(tree.path(), {"-n", "door", "-T", "SEQ", "-f", "in", "-w", "entry", "disk.d64"});
             QVERIFY(QFile::remove(at("entry")));
+        } else if (inputName.startsWith("disk.d1m/")) {
+            writeCmdDisk(tree.path(), at("disk.d1m"), input);
         } else {
             QVERIFY(writeFile(at(inputName), input));
             const QString suffix = inputName.mid(inputName.indexOf('.'));
@@ -173,25 +198,80 @@ private slots:
         QCOMPARE(everythingUnder(tree.path()), before);
     }
 
+    // A CMD disk is read only, but an output that names an input's entry in it is refused as
+    // that input, before any write is tried; an entry of another name, or of the same name in
+    // another folder, is another entry, and its write is refused as the image's.
+    void anotherEntryOfAnInputsFolderIsNotTheInput_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("isTheInput");
+        const struct {
+            const char* row;
+            const char* input;
+            const char* output;
+            bool isTheInput;
+        } rows[] = {
+            {"the entry, the partition in another case", "TEXTS/in.seq", "texts/in.seq", true},
+            {"another name in the partition", "TEXTS/in.seq", "TEXTS/other.seq", false},
+            {"the name in another partition", "TEXTS/in.seq", "NATIVE/in.seq", false},
+            {"the name in a directory of another partition", "TEXTS/in.seq", "NATIVE/DOCS/in.seq",
+             false},
+            {"the entry, its directory in another case", "NATIVE/DOCS/in.seq", "native/Docs/IN",
+             true},
+            {"the name in the directory's partition", "NATIVE/DOCS/in.seq", "NATIVE/in.seq", false},
+            {"the directory itself", "NATIVE/DOCS/in.seq", "NATIVE/DOCS", false},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString(r.input) << QString(r.output) << r.isTheInput;
+    }
+    void anotherEntryOfAnInputsFolderIsNotTheInput() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(bool, isTheInput);
+        writeCmdDisk(tree.path(), at("disk.d1m"), "HELLO\r");
+        const QByteArray image = readFile(at("disk.d1m"));
+        const Run run = textconvert({"--copy", "disk.d1m/" + input, "-o", "disk.d1m/" + output}, {},
+                                    tree.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(messageText(run.err),
+                 isTheInput ? "textconvert: disk.d1m/" + output + ": It is one of the input files\n"
+                            : "textconvert: disk.d1m: " + CmdDisk::readOnly() + "\n");
+        QCOMPARE(readFile(at("disk.d1m")), image);
+    }
+
     // Of two inputs whose outputs under -d would land on one file (one name from two folders,
-    // two names of one file, a link to another output, one entry of an image in two cases),
-    // the first is written and the later one refused with the output it would have replaced,
-    // as the first wrote it; nothing else is written, and the inputs stay as they were.
+    // over an old file or not, two names of one file, a link to another output, one entry of an
+    // image in two cases), the first is written and the later one refused with the output it
+    // would have replaced, as the first wrote it; nothing else is written, and the inputs stay
+    // as they were. So it is when more files than a batch holds come between them, and the
+    // first has landed (its old file replaced by another) before the later one is checked.
     void twoOutputsOfOneFileAreNotBothWritten_data() {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("outputSuffix");
         QTest::addColumn<QString>("landing");
+        QTest::addColumn<int>("between"); // the inputs between the two
+        const QStringList landings = {
+            "one name from two folders", "one name from two folders, over an old file",
+            "two names of one file", "a symbolic link to the other output",
+            "one entry of an image in two cases"};
         for (const TableCommand& command : tableCommands()) {
             if (!command.eachToFolder)
                 continue;
-            for (const char* landing :
-                 {"one name from two folders", "two names of one file",
-                  "a symbolic link to the other output", "one entry of an image in two cases"})
-                QTest::addRow("%s, %s", command.row, landing)
+            for (const QString& landing : landings)
+                QTest::addRow("%s, %s", command.row, qPrintable(landing))
                     << command.words << command.input << command.suffix << command.outputSuffix
-                    << QString(landing);
+                    << landing << 0;
+            // A batch's worth of files between, for a stream (an image holds fewer) and, with an
+            // old file replaced, for a document, whose files land in groups.
+            const QStringList apart = command.words.constFirst() == "--copy" ? landings.mid(0, 4)
+                                      : command.row == QString("document")   ? landings.mid(1, 1)
+                                                                             : QStringList();
+            for (const QString& landing : apart)
+                QTest::addRow("%s, %s, a batch apart", command.row, qPrintable(landing))
+                    << command.words << command.input << command.suffix << command.outputSuffix
+                    << landing << SaveBatch::kHeldFiles;
         }
     }
     void twoOutputsOfOneFileAreNotBothWritten() {
@@ -200,6 +280,7 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, outputSuffix);
         QFETCH(QString, landing);
+        QFETCH(int, between);
 #ifdef Q_OS_WIN
         if (landing == "a symbolic link to the other output")
             QSKIP(kNoSymbolicLinksOnWindows);
@@ -210,9 +291,11 @@ private slots:
         QString first, refused; // the outputs of the first input and of the refused one
         QVERIFY(QDir().mkpath(at("out")));
         QVERIFY(QDir().mkpath(at("old")));
-        if (landing == "one name from two folders") {
+        if (landing.startsWith("one name from two folders")) {
             inputs = {"a" + suffix, "old/a" + suffix};
             first = refused = "out/a" + kept;
+            if (landing.endsWith("over an old file"))
+                QVERIFY(writeFile(at(first), "an old output"));
         } else if (landing == "two names of one file") {
             inputs = {"a" + suffix, "b" + suffix};
             QVERIFY(writeFile(at("out/a" + kept), "an old output"));
@@ -236,20 +319,33 @@ private slots:
         // The output of the first input alone, as the command writes it to standard output.
         const Run alone = textconvert(words + QStringList{inputs[0]}, {}, tree.path());
         QCOMPARE(alone.status, 0);
+        // What the first says alone (a document's warnings), and each input between.
+        QString said = messageText(alone.err);
+        QStringList others; // the outputs of the inputs between
+        if (between > 0)
+            QVERIFY(QDir().mkpath(at("many")));
+        for (int i = 0; i < between; ++i) {
+            const QString name = QStringLiteral("many/%1").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY(writeFile(at(name + suffix), input));
+            inputs.insert(1 + i, name + suffix);
+            others << "out/" + name.mid(5) + kept;
+            said += messageText(alone.err).replace(inputs[0], name + suffix);
+        }
         const auto before = everythingUnder(tree.path());
 
         const Run run = textconvert(words + QStringList{"-d", into} + inputs, {}, tree.path());
         QCOMPARE(run.status, 1);
-        // What the first says alone (a document's warnings), then the refusal.
+        // Then the refusal.
         QCOMPARE(messageText(run.err),
-                 messageText(alone.err) +
-                     QString("textconvert: %1: Not written: %2 is already the output of %3\n")
-                         .arg(inputs[1], first, inputs[0]));
+                 said + QString("textconvert: %1: Not written: %2 is already the output of %3\n")
+                            .arg(inputs.constLast(), first, inputs[0]));
         QCOMPARE(textconvert({"--copy", first}, {}, tree.path()).out, alone.out);
         auto after = everythingUnder(tree.path());
         for (const QString& name : inputs)
             QCOMPARE(after.value(name), before.value(name));
-        // Only the first output changed, its links with it.
+        // Only the first output changed, its links with it, beside the outputs between.
+        for (const QString& other : std::as_const(others))
+            QCOMPARE(after.take(other), alone.out);
         const QString firstFile = into == "out" ? first : "disk.d64";
         after.remove(firstFile);
         auto expected = before;

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(read->entries().size(), 2);
         const Container::Entry& hello = read->entries().at(0);
         QCOMPARE(hello.listedName, QString("hello.prg"));
-        QCOMPARE(hello.details, QString("$0801-$092C"));
+        QCOMPARE(hello.details(), QString("$0801-$092C"));
         QCOMPARE(hello.warning, QString());
         const auto bytes = read->read(hello);
         if (refusal.isEmpty()) {
@@ -123,7 +123,7 @@ private slots:
             QVERIFY(read);
             QCOMPARE(read->entries().size(), 2);
             const Container::Entry& basic = read->entries().at(0);
-            QCOMPARE(basic.details, QString("$0801-$0805, relocatable"));
+            QCOMPARE(basic.details(), QString("$0801-$0805, relocatable"));
             QCOMPARE(basic.warning, QString("its header gives 5 bytes, its data block holds 3: "
                                             "those were read"));
             QCOMPARE(*read->read(basic), withLoad(0x0801, "\x0b\x08\x0a"));
@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(read->entries().size(), 2);
             const Container::Entry& notes = read->entries().at(0);
             QCOMPARE(notes.listedName, QString("notes.seq"));
-            QCOMPARE(notes.details, QString());
+            QCOMPARE(notes.details(), QString());
             QCOMPARE(*read->read(notes), text);
             QCOMPARE(notes.size, length);
         }

@@ -1,10 +1,12 @@
 // Word-processor documents as pure models: GEOS files and their CVT form, the readers, the
 // outputs and the made documents; the published layouts also through --document.
 #include "BlankD64.h"
+#include "ByteLists.h"
 #include "Cbmconvert.h"
+#include "GeosFixtures.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
-#include "convert/C64Colors.h"
-#include "convert/PalettePng.h"
+#include "commandline/DocumentForms.h"
 #include "disk/ContainerFormats.h"
 #include "disk/CvtFile.h"
 #include "disk/GeosFile.h"
@@ -45,17 +47,6 @@ QString oneBlank(QString line) {
     return line.replace(blanks, QStringLiteral(" ")).trimmed();
 }
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray word(int value) {
-    return bytes({value & 0xFF, value >> 8 & 0xFF});
-}
-
 // A ruler escape: margins, tab stops (unused ones at the right margin), indent, justification.
 QByteArray rulerEscape(int left, int right, std::vector<int> tabs, int indent, int justification) {
     QByteArray ruler = "\x11" + word(left) + word(right);
@@ -78,14 +69,7 @@ const QByteArray kScrapBitmap = bytes({0xFF, 0xFF, 0xFF, 0x81, 0x42, 0x18, 0x18,
 // A geoWrite document of the class's version: two pages, header and footer, a picture.
 GeosFile geoWriteDocument(const QByteArray& className) {
     const bool v1 = className.contains("V1.");
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName("LETTER");
-    file.setInfoBytes(GeosFile::kClassAt, className);
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
+    GeosFile file = emptyGeoWrite("LETTER", className);
     // V1.x: the ruler bare, its first 20 bytes; V2.x: the escape, centred, 1.5 lines, a flag.
     const QByteArray ruler = rulerEscape(16, 400, {100 | 0x8000}, 32, 0x15);
     QByteArray page0 = (v1 ? ruler.mid(1, 20) : ruler) + fontEscape(2, 12, 0x90) + "A\tB" +
@@ -105,16 +89,6 @@ GeosFile geoWriteDocument(const QByteArray& className) {
 
 QByteArray textOf(const Document& document) {
     return plainTextOf(document).bytes;
-}
-
-QByteArray pngOf(const Picture& picture) {
-    std::vector<std::uint32_t> palette;
-    for (std::uint32_t rgb : kC64Rgb)
-        palette.push_back(0xFF000000 | rgb);
-    PalettePng png(picture.width, picture.height, palette);
-    const QByteArray rows = picture.paletteRows();
-    png.addRows(reinterpret_cast<const std::uint8_t*>(rows.data()), picture.height, picture.width);
-    return png.finish();
 }
 
 // A PaperClip document built by its published layout: the 16 zero bytes, then screen-code text
@@ -171,23 +145,6 @@ QByteArray petsciiText(const QByteArray& text) {
 // PETSCII text and the two $00 bytes that end it.
 QByteArray bankStreet(const QByteArray& text) {
     return bytes({0x00, 0x80}) + petsciiText(text) + bytes({0x00, 0x00});
-}
-
-// The program run as a command: its status, standard output and standard error.
-struct Command {
-    int status = -1;
-    QByteArray out, err;
-};
-Command textconvert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 const DocumentFormat& formatAs(QStringView as) {
@@ -529,7 +486,8 @@ private slots:
         QCOMPARE(markdownOf(signs).bytes, QByteArray("\\#2\\*3_x \\[y\\]  **bold**&#32;\n\n"));
 
         const layout::DocumentLayout pages = layout::layOut(document, FontBook());
-        const RenderedDocument html = htmlOf(document, FontBook(), "Doc & more", pngOf);
+        const RenderedDocument html =
+            htmlOf(document, FontBook(), "Doc & more", documentPicturePng);
         QVERIFY(html.notShown.isEmpty());
         const QString page = QString::fromUtf8(html.bytes);
         QVERIFY(page.contains("<title>Doc &amp; more</title>"));
@@ -1150,7 +1108,7 @@ private slots:
             QVERIFY(writeFile(tree.at(name), file));
         }
         for (const QStringList& asked : {QStringList{"--as", as}, QStringList{}}) {
-            const Command read =
+            const ProgramRun read =
                 textconvert(QStringList{"--document"} + asked + QStringList{tree.at(place)});
             QCOMPARE(read.status, 0);
             QCOMPARE(read.out, text);
@@ -1171,19 +1129,19 @@ private slots:
         const auto document = [&](const char* form) {
             return textconvert({"--document", "--format", form, tree.at("report.pc3")});
         };
-        const Command text = document("text");
+        const ProgramRun text = document("text");
         QCOMPARE(text.status, 0);
         QCOMPARE(text.out, QByteArray("Title\nSome bold and italic x2\n\fThe end\n"));
         QVERIFY2(text.err.contains("warning: read by the published PaperClip layout") &&
                      text.err.contains("warning: not shown: the header and footer"),
                  text.err.constData());
-        const Command markdown = document("markdown");
+        const ProgramRun markdown = document("markdown");
         QCOMPARE(markdown.status, 0);
         for (const char* part :
              {"Title", "**bold**", "*italic*", "x<sup>2</sup>", "\n---\n", "The end"})
             QVERIFY2(markdown.out.contains(part), part);
         QVERIFY(!markdown.out.contains("Report"));
-        const Command html = document("html");
+        const ProgramRun html = document("html");
         QCOMPARE(html.status, 0);
         const QString page = QString::fromUtf8(html.out);
         // The page as laid out: the header and footer on each of its two pages, the title

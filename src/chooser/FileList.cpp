@@ -174,8 +174,8 @@ void FileList::list() {
     QHash<QString, QString> classes;
     for (const Container::Entry& entry : listing->entries()) {
         QStringList details;
-        if (!entry.geosClass.isEmpty())
-            details << entry.geosClass;
+        if (!entry.geosClass().isEmpty())
+            details << entry.geosClass();
         if (!entry.warning.isEmpty())
             details << QStringLiteral("Warning: ") + entry.warning;
         if (!details.isEmpty())

@@ -9,6 +9,7 @@
 #include "document/DocumentKind.h"
 #include "io/DocumentFiles.h"
 #include "io/FileLayer.h"
+#include "io/NativeFiles.h"
 
 #include <QFileInfo>
 
@@ -80,10 +81,6 @@ QString linksFollowed(QString path) {
     return path;
 }
 
-QString identityText(const FileIdentity& identity) {
-    return QString::number(identity.device) + QLatin1Char(':') + QString::number(identity.node);
-}
-
 } // namespace
 
 CommandDoor::CommandDoor(const CommandRequest& request, FileLayer& files)
@@ -120,24 +117,39 @@ bool CommandDoor::opens(const ClosedStreams& closed) {
         fail({{}, QStringLiteral("standard input is closed")});
         return false;
     }
-    for (const QString& input : inputs())
-        if (auto file = inputFileOf(input))
-            m_inputFiles.push_back(std::move(*file));
     // Output appended onto an input would be read again, without end.
-    if (writesStandardOutput) {
-        const auto out = identityOf(STDOUT_FILENO);
-        for (const DiskFile& in : m_inputFiles)
-            if (out && out->regular && in.identity == *out)
-                fail({in.shown, kInputIsOutput});
+    const auto out = writesStandardOutput ? identityOf(STDOUT_FILENO) : std::nullopt;
+    const QStringList all = inputs();
+    QSet<std::pair<unsigned long long, unsigned long long>> images;
+    for (int input = 0; input < all.size(); ++input) {
+        const auto file = inputFileOf(all[input]);
+        if (!file)
+            continue;
+        if (out && out->regular && file->identity == *out)
+            fail({file->shown, kInputIsOutput});
+        // An image is kept once for all the entries read from it.
+        const bool image = !file->image.isEmpty();
+        if (!image || !images.contains({file->identity.device, file->identity.node})) {
+            if (image)
+                images.insert({file->identity.device, file->identity.node});
+            m_inputFiles.push_back({file->identity.device, file->identity.node, input, image});
+        }
     }
+    std::stable_sort(m_inputFiles.begin(), m_inputFiles.end());
     return !failed();
 }
 
-const Location& CommandDoor::placeOf(const QString& path) {
-    auto known = m_places.find(path);
-    if (known == m_places.end())
-        known = m_places.insert(path, Location::ofPath(path, m_files, m_imageIsFile));
-    return *known;
+std::pair<std::vector<CommandDoor::InputFile>::const_iterator,
+          std::vector<CommandDoor::InputFile>::const_iterator>
+CommandDoor::inputFilesOf(const FileIdentity& identity) const {
+    return std::equal_range(m_inputFiles.cbegin(), m_inputFiles.cend(),
+                            InputFile{identity.device, identity.node});
+}
+
+Location CommandDoor::placeOf(const QString& path) {
+    if (m_lastPlace.first != path || m_lastPlace.first.isNull())
+        m_lastPlace = {path, Location::ofPath(path, m_files, m_imageIsFile)};
+    return m_lastPlace.second;
 }
 
 std::optional<CommandDoor::DiskFile> CommandDoor::diskFileOf(const QString& path,
@@ -148,18 +160,18 @@ std::optional<CommandDoor::DiskFile> CommandDoor::diskFileOf(const QString& path
         const auto identity = identityOf(STDIN_FILENO);
         if (!identity || !identity->regular)
             return std::nullopt;
-        return DiskFile{kStandardInput, *identity, {}, {}, {}};
+        return DiskFile{kStandardInput, *identity, {}};
     }
     const auto identity = identityOf(where.path());
     if (!identity)
         return std::nullopt;
     if (!where.inDiskImage())
-        return DiskFile{path, *identity, {}, {}, {}};
-    return DiskFile{path, *identity, where.path(), where.folder(), where.name()};
+        return DiskFile{path, *identity, {}};
+    return DiskFile{path, *identity, where.path()};
 }
 
 std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& input) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (!where.inDiskImage())
         return diskFileOf(input, where);
     // Many inputs in one image ask for the image's identity once.
@@ -168,7 +180,7 @@ std::optional<CommandDoor::DiskFile> CommandDoor::inputFileOf(const QString& inp
         known = m_imageFiles.insert(where.path(), diskFileOf(input, where));
     if (!*known)
         return std::nullopt;
-    return DiskFile{input, (*known)->identity, where.path(), where.folder(), where.name()};
+    return DiskFile{input, (*known)->identity, where.path()};
 }
 
 const CommandDoor::OpenedImage& CommandDoor::openedImage(const QString& image,
@@ -199,24 +211,60 @@ Expected<Location, FileRefusal> CommandDoor::listedPlaceOf(const Location& where
     return Location::inListing(opened.listing, where.name());
 }
 
-bool CommandDoor::sameEntry(const QString& image, const QString& folder, const QString& one,
-                            const QString& other) {
-    const OpenedImage& opened = openedImage(image, folder);
-    if (opened.listing && opened.listing->container->listingFault().isEmpty()) {
-        const auto& container = *opened.listing->container;
-        const auto first = container.find(one);
-        const auto second = container.find(other);
-        if (first && second)
-            return first->index == second->index;
-        // A name the directory does not hold is a new entry, unless both name none alike.
-        if (first || second)
-            return false;
+const CommandDoor::EntriesRead::InFolder*
+CommandDoor::EntriesRead::in(const QString& folder) const {
+    const auto found = folders.constFind(folder.toCaseFolded());
+    return found == folders.cend() ? nullptr : &*found;
+}
+
+const CommandDoor::EntriesRead& CommandDoor::entriesReadFrom(const InputFile& image) {
+    const std::pair key(image.device, image.node);
+    if (const auto known = m_entriesRead.constFind(key); known != m_entriesRead.cend())
+        return *known;
+    const QStringList all = inputs();
+    EntriesRead read;
+    read.image = placeOf(all[image.input]).path();
+    for (qsizetype input = image.input; input < all.size(); ++input) {
+        const Location where = placeOf(all[input]);
+        if (!where.inDiskImage())
+            continue;
+        const auto file = m_imageFiles.constFind(where.path());
+        if (file == m_imageFiles.cend() || !*file || !(image == (*file)->identity))
+            continue;
+        // A folder's names are matched in any case, as its files' are.
+        auto folder = read.folders.find(where.folder().toCaseFolded());
+        if (folder == read.folders.end()) {
+            const OpenedImage& opened = openedImage(read.image, where.folder());
+            EntriesRead::InFolder entries;
+            if (opened.listing && opened.listing->container->listingFault().isEmpty())
+                entries.directory = opened.listing->container;
+            folder = read.folders.insert(where.folder().toCaseFolded(), std::move(entries));
+        }
+        const auto found =
+            folder->directory ? folder->directory->find(where.name()) : unexpected(QString());
+        if (found)
+            folder->indices.insert(found->index);
+        else
+            folder->forms.insert(commodoreNames::listedFormOf(where.name()));
     }
-    return commodoreNames::listedFormOf(one) == commodoreNames::listedFormOf(other);
+    return *m_entriesRead.insert(key, std::move(read));
+}
+
+bool CommandDoor::readsEntry(const InputFile& image, const QString& folder, const QString& name) {
+    const EntriesRead& read = entriesReadFrom(image);
+    const EntriesRead::InFolder* entries = read.in(folder);
+    // A folder no input reads from holds none of their entries, whatever its names.
+    if (!entries)
+        return false;
+    if (entries->directory)
+        if (const auto found = entries->directory->find(name))
+            return entries->indices.contains(found->index);
+    // A name the directory does not hold is a new entry, unless an input names none alike.
+    return entries->forms.contains(commodoreNames::listedFormOf(name));
 }
 
 Expected<void, FileRefusal> CommandDoor::stream(const QString& input, const Take& take) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (!where.inDiskImage())
         return streamFile(input, where, take);
     // A file in an image is read from the image as it was read once for every input in it.
@@ -232,7 +280,7 @@ Expected<void, FileRefusal> CommandDoor::stream(const QString& input, const Take
 }
 
 Expected<QByteArray, FileRefusal> CommandDoor::whole(const QString& input) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (where.inDiskImage() || where.isPc64File()) {
         Location place = where;
         if (where.inDiskImage()) {
@@ -269,7 +317,7 @@ Expected<QByteArray, FileRefusal> CommandDoor::whole(const QString& input) {
 }
 
 Expected<DocumentSource, FileRefusal> CommandDoor::document(const QString& input) {
-    const Location& where = placeOf(input);
+    const Location where = placeOf(input);
     if (where.inDiskImage()) {
         auto listed = listedPlaceOf(where);
         if (!listed)
@@ -299,29 +347,30 @@ Expected<DocumentSource, FileRefusal> CommandDoor::document(const QString& input
 }
 
 void CommandDoor::readsAlso(const QString& path) {
-    if (auto file = diskFileOf(path, placeOf(path)))
-        m_inputFiles.push_back(std::move(*file));
+    // It is read whole, as a file an input names is: no output may be it, nor an entry of it.
+    const auto file = diskFileOf(path, placeOf(path));
+    if (!file)
+        return;
+    const InputFile read{file->identity.device, file->identity.node};
+    m_inputFiles.insert(std::upper_bound(m_inputFiles.begin(), m_inputFiles.end(), read), read);
 }
 
 Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
     // Standard output was checked once, before anything was read.
     if (isStandardOutput(output))
         return {};
-    const Location& where = placeOf(output);
+    const Location where = placeOf(output);
     const auto out = diskFileOf(output, where);
     // A path found to name a regular file or nothing is not asked again whether it is a pipe.
     m_plainOutput = where.inDiskImage() || !out || out->identity.regular ? output : QString();
     // A pipe or a device holds nothing that could be lost.
     if (!out || !out->identity.regular)
         return {};
-    for (const DiskFile& in : m_inputFiles) {
-        if (!(in.identity == out->identity))
-            continue;
+    const auto [first, last] = inputFilesOf(out->identity);
+    for (auto in = first; in != last; ++in) {
         // Writing into an image another file of it is read from is fine: inputs are read
-        // first. A folder's names are matched in any case, as its files' are.
-        if (where.inDiskImage() && !in.image.isEmpty() &&
-            (in.folder.compare(where.folder(), Qt::CaseInsensitive) != 0 ||
-             !sameEntry(in.image, in.folder, in.name, where.name())))
+        // first. A folder's entries are its own: a name in another folder is another entry.
+        if (where.inDiskImage() && in->image && !readsEntry(*in, where.folder(), where.name()))
             continue;
         return unexpected(FileRefusal{output, kNamesAnInput});
     }
@@ -329,7 +378,8 @@ Expected<void, FileRefusal> CommandDoor::mayWrite(const QString& output) {
 }
 
 QString CommandDoor::outputInFolder(const QString& input, const QString& suffix) {
-    const Location& where = placeOf(input);
+    m_folderSuffix = suffix;
+    const Location where = placeOf(input);
     QString name = where.inDiskImage() ? where.name() : QFileInfo(input).fileName();
     if (!suffix.isEmpty()) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -347,66 +397,99 @@ bool CommandDoor::foldsCase(const QString& folder) {
     return *known;
 }
 
-QString CommandDoor::landingOf(const QString& output) {
-    const Location& where = placeOf(output);
-    const auto identity = [&](const QString& path) -> const QString& {
-        auto known = m_folders.find(path);
-        if (known == m_folders.end()) {
-            const auto found = identityOf(path);
-            known = m_folders.insert(path, found ? identityText(*found)
-                                                 : QFileInfo(path).absoluteFilePath());
-        }
-        return *known;
-    };
+const std::optional<FileIdentity>& CommandDoor::identityOfPlace(const QString& path) {
+    auto known = m_identities.find(path);
+    if (known == m_identities.end())
+        known = m_identities.insert(path, identityOf(path));
+    return *known;
+}
+
+CommandDoor::Landings CommandDoor::landingsOf(const QString& output) {
+    const Location where = placeOf(output);
     if (where.inDiskImage()) {
         // An image's names are looked up in any case; one that is also an input's has its
         // directory read, so that two names of one entry are the one entry.
-        const QString& image = identity(where.path());
-        QString entry;
-        const auto input =
-            std::find_if(m_inputFiles.begin(), m_inputFiles.end(), [&](const DiskFile& in) {
-                return !in.image.isEmpty() && identityText(in.identity) == image &&
-                       in.folder.compare(where.folder(), Qt::CaseInsensitive) == 0;
-            });
-        if (input != m_inputFiles.end()) {
-            const OpenedImage& opened = openedImage(input->image, input->folder);
-            if (opened.listing && opened.listing->container->listingFault().isEmpty())
-                if (const auto found = opened.listing->container->find(where.name()))
-                    entry = QLatin1Char('#') + QString::number(found->index);
+        Landing entry;
+        entry.on = Landing::On::Entry;
+        const std::optional<FileIdentity> image = identityOfPlace(where.path());
+        if (image) {
+            entry.device = image->device;
+            entry.node = image->node;
+            const auto [first, last] = inputFilesOf(*image);
+            const auto read =
+                std::find_if(first, last, [](const InputFile& in) { return in.image; });
+            if (read != last)
+                if (const EntriesRead::InFolder* entries =
+                        entriesReadFrom(*read).in(where.folder());
+                    entries && entries->directory)
+                    if (const auto found = entries->directory->find(where.name()))
+                        entry.name = QLatin1Char('#') + QString::number(found->index);
         }
-        if (entry.isEmpty())
-            entry = commodoreNames::listedFormOf(where.name());
+        if (entry.name.isEmpty())
+            entry.name = commodoreNames::listedFormOf(where.name());
         // A folder's entries are its own, whatever their names.
         if (!where.folder().isEmpty())
-            entry = where.folder().toCaseFolded() + QLatin1Char('/') + entry;
-        return QLatin1String("in ") + image + QLatin1Char('\n') + entry;
+            entry.name = where.folder().toCaseFolded() + QLatin1Char('/') + entry.name;
+        if (!image)
+            entry.name =
+                QFileInfo(where.path()).absoluteFilePath() + QLatin1Char('\n') + entry.name;
+        return {entry};
     }
-    // A file that is there is itself, by whatever name it was reached; a new one is its name in
-    // its folder, in the case the folder's file system tells names apart by.
+    // A file is its name in its folder, in the case the folder's file system tells names apart
+    // by, however it was reached; a file of several names is each of them.
     const QString target = linksFollowed(output);
-    if (const auto file = identityOf(target))
-        return QLatin1String("is ") + identityText(*file);
     const QFileInfo info(target);
     const QString folder = info.path();
-    const QString& place = identity(folder);
-    const QString name = foldsCase(folder) ? info.fileName().toCaseFolded() : info.fileName();
-    return QLatin1String("new ") + place + QLatin1Char('/') + name;
+    Landing named;
+    named.name = foldsCase(folder) ? info.fileName().toCaseFolded() : info.fileName();
+    if (const std::optional<FileIdentity> place = identityOfPlace(folder)) {
+        named.device = place->device;
+        named.node = place->node;
+    } else {
+        named.name = QFileInfo(folder).absoluteFilePath() + QLatin1Char('/') + named.name;
+    }
+    Landings landings{named};
+    // Its other names are the file too: it is written in place, and stays the one file.
+    native::Status status;
+    if (native::statusOf(native::encodeName(target), status) == 0 && status.links > 1)
+        landings.push_back({Landing::On::File, status.device, status.node, {}});
+    return landings;
 }
 
-Expected<void, FileRefusal> CommandDoor::freeToLand(const QString& input, const QString& output) {
-    m_lastLanding = {output, landingOf(output)};
-    const QString& landing = m_lastLanding.second;
-    if (const auto earlier = m_landed.constFind(landing); earlier != m_landed.cend())
-        return unexpected(
-            FileRefusal{shownPath(input), QStringLiteral("Not written: %1 is already the output "
-                                                         "of %2")
-                                              .arg(earlier->second, shownPath(earlier->first))});
+QString CommandDoor::landedOutputOf(qsizetype input) {
+    return outputInFolder(m_request.files[input], m_folderSuffix);
+}
+
+Expected<void, FileRefusal> CommandDoor::freeToLand(qsizetype input, const QString& output) {
+    m_lastLanding = {output, landingsOf(output)};
+    for (const Landing& landing : std::as_const(m_lastLanding.second)) {
+        // An output whose landing hashes alike lands on this file when one of its own
+        // landings is this one.
+        for (size_t key = qHash(landing);; ++key) {
+            const auto earlier = m_landed.constFind(key);
+            if (earlier == m_landed.cend())
+                break;
+            const QString earlierOutput = landedOutputOf(*earlier);
+            if (landingsOf(earlierOutput).contains(landing))
+                return unexpected(
+                    FileRefusal{shownPath(m_request.files[input]),
+                                QStringLiteral("Not written: %1 is already the output of %2")
+                                    .arg(earlierOutput, shownPath(m_request.files[*earlier]))});
+        }
+    }
     return {};
 }
 
-void CommandDoor::landed(const QString& input, const QString& output) {
-    m_landed.insert(m_lastLanding.first == output ? m_lastLanding.second : landingOf(output),
-                    {input, output});
+void CommandDoor::landed(qsizetype input, const QString& output) {
+    const Landings landings =
+        m_lastLanding.first == output ? m_lastLanding.second : landingsOf(output);
+    Q_ASSERT(output == landedOutputOf(input));
+    for (const Landing& landing : landings) {
+        size_t key = qHash(landing);
+        while (m_landed.contains(key))
+            ++key;
+        m_landed.insert(key, input);
+    }
 }
 
 std::unique_ptr<OutputSink> CommandDoor::outputTo(const QString& path, SaveBatch* batch) {

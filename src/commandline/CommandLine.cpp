@@ -65,7 +65,7 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     // No GUI: the command line runs wherever there is no display. A picture needs Qt's GUI
     // classes for its glyphs; the picture module draws them on the offscreen platform, which
     // needs no display.
-    const QStringList arguments = commandArgumentsOf(argc, argv);
+    QStringList arguments = commandArgumentsOf(argc, argv);
     // The application is given the program's name alone: the arguments are the command's, and
     // neither a Qt option among them nor a FILE after "--" named like one (-platform) may choose
     // another platform than the one the picture is drawn on.
@@ -86,6 +86,9 @@ int runCommandLine(int argc, char* argv[], const ClosedStreams& closed) {
     QCoreApplication::setApplicationName(QStringLiteral("textconvert"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXTCONVERT_VERSION));
     const ParsedCommand parsed = parseCommandLine(arguments);
+    // The request holds what the run needs of them (its FILEs share their text): a command of
+    // many files holds their list once.
+    arguments = QStringList();
     if (!parsed.request) {
         reportLine(QStringLiteral("%1; try 'textconvert --help'").arg(parsed.usageError));
         return 2;

@@ -75,10 +75,11 @@ public:
     // whole beside its target first, and one sync makes them last.
     void eachToFolder() {
         SaveBatch batch;
-        for (const QString& input : m_request.files) {
+        for (qsizetype i = 0; i < m_request.files.size(); ++i) {
+            const QString& input = m_request.files[i];
             const QString output = m_door.outputInFolder(input, m_form.suffix);
             if (!m_door.failIf(m_door.mayWrite(output)) ||
-                !m_door.failIf(m_door.freeToLand(input, output)))
+                !m_door.failIf(m_door.freeToLand(i, output)))
                 continue;
             m_pictureNumber = 0;
             m_pageNumber = 0;
@@ -86,7 +87,7 @@ public:
             const auto sink = sinkFor(output, &batch);
             if (writeOne(input, *sink, output, batch) && m_door.failIf(sink->finish())) {
                 batch.endGroup();
-                m_door.landed(input, output);
+                m_door.landed(i, output);
             } else {
                 batch.dropGroup();
             }
@@ -127,16 +128,20 @@ private:
             return true;
         }
         // Each page lands with the others, through the batch: all of them or none.
-        for (const QByteArray& png : pages.files) {
-            const QString path = pageFileName(output, ++m_pageNumber);
-            if (!m_door.failIf(m_door.mayWrite(path)))
+        for (const QByteArray& png : pages.files)
+            if (!writeThroughBatch(pageFileName(output, ++m_pageNumber), png, batch))
                 return false;
-            const auto file = m_door.outputTo(path, &batch);
-            file->write(png);
-            if (!m_door.failIf(file->finish()))
-                return false;
-        }
         return true;
+    }
+
+    // A file of its own (a page, a picture) that lands with the others of the batch's group;
+    // false when it may not be written or could not be, which is said.
+    bool writeThroughBatch(const QString& path, const QByteArray& bytes, SaveBatch& batch) {
+        if (!m_door.failIf(m_door.mayWrite(path)))
+            return false;
+        const auto file = m_door.outputTo(path, &batch);
+        file->write(bytes);
+        return m_door.failIf(file->finish());
     }
 
     void commit(SaveBatch& batch) {
@@ -198,11 +203,7 @@ private:
                 m_door.fail({path, QStringLiteral("The picture could not be made")});
                 return false;
             }
-            if (!m_door.failIf(m_door.mayWrite(path)))
-                return false;
-            const auto file = m_door.outputTo(path, &batch);
-            file->write(png);
-            if (!m_door.failIf(file->finish()))
+            if (!writeThroughBatch(path, png, batch))
                 return false;
         }
         // A failed output says why when it finishes.

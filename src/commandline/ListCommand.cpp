@@ -41,11 +41,11 @@ void run(CommandDoor& door) {
         text += QByteArray::number(entry.blocks) + ' ' + entry.listedName.toUtf8();
         // A GEOS file's class after a TAB, which no listed name holds: "geoWrite document
         // V2.1".
-        if ((entry.flags & Container::Geos) && !entry.geosClass.isEmpty())
-            text += '\t' + entry.geosClass.toUtf8();
+        if ((entry.flags & Container::Geos) && !entry.geosClass().isEmpty())
+            text += '\t' + entry.geosClass().toUtf8();
         // Another file's details the same way: a tape program's addresses, "$0801-$0A1E".
-        else if (!entry.details.isEmpty())
-            text += '\t' + entry.details.toUtf8();
+        else if (!entry.details().isEmpty())
+            text += '\t' + entry.details().toUtf8();
         text += '\n';
         warnOf(CommandDoor::shownPath(joinPath(image, entry.listedName)), entry);
     }

@@ -64,14 +64,15 @@ void joined(CommandDoor& door) {
 void eachToFolder(CommandDoor& door) {
     const CommandRequest& request = door.request();
     SaveBatch batch;
-    for (const QString& input : request.files) {
+    for (qsizetype i = 0; i < request.files.size(); ++i) {
+        const QString& input = request.files[i];
         const QString output = door.outputInFolder(input, request.command->suffix);
-        if (!door.failIf(door.mayWrite(output)) || !door.failIf(door.freeToLand(input, output)))
+        if (!door.failIf(door.mayWrite(output)) || !door.failIf(door.freeToLand(i, output)))
             continue;
         // A file that cannot be converted leaves no output, or the old one as it was.
         const auto sink = door.outputTo(output, &batch);
         if (convertInto(door, input, *sink) && door.failIf(sink->finish()))
-            door.landed(input, output);
+            door.landed(i, output);
     }
     for (const FileRefusal& refusal : batch.commitAll())
         door.fail(refusal);

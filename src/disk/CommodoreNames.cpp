@@ -57,13 +57,11 @@ std::optional<char> bracedByteAt(const QString& text, qsizetype at) {
     const int byte = hex ? code.mid(2, 2).toInt(&hex, 16) : 0;
     return hex ? std::optional<char>(char(byte)) : std::nullopt;
 }
-} // namespace
 
-QString shownText(const QByteArray& bytes) {
-    // Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the
-    // path separators, are written {$xx} with the original byte, so that a name stays one path
-    // part and says which byte it holds.
-    QString listed;
+// Each PETSCII byte by the "<<<" rule; what that gives no printable character for, and the path
+// separators, are written {$xx} with the original byte, so that a name stays one path part and
+// says which byte it holds.
+void appendShown(QString& listed, const QByteArray& bytes) {
     for (const char c : bytes) {
         const std::uint8_t code = FromSEQCode(static_cast<std::uint8_t>(c));
         if (code < 32 || code >= 127 || code == '/' || code == '\\' || code == '{')
@@ -71,11 +69,25 @@ QString shownText(const QByteArray& bytes) {
         else
             listed += QLatin1Char(char(code));
     }
+}
+} // namespace
+
+QString shownText(const QByteArray& bytes) {
+    QString listed;
+    listed.reserve(bytes.size());
+    appendShown(listed, bytes);
     return listed;
 }
 
 QString listedNameOf(const QByteArray& name, int type) {
-    return shownText(name) + QLatin1Char('.') + QLatin1String(typeSuffix(type));
+    // A listing holds one for each of its entries, each in the room it takes.
+    const QLatin1String suffix(typeSuffix(type));
+    QString listed;
+    listed.reserve(name.size() + 1 + suffix.size());
+    appendShown(listed, name);
+    listed += QLatin1Char('.');
+    listed += suffix;
+    return listed;
 }
 
 QString geosListedNameOf(const QByteArray& name, int type) {
@@ -130,6 +142,18 @@ QString severalNamed(const QString& asked, const QStringList& listed, const QStr
         .arg(asked, holder, listed.join(QStringLiteral(", ")));
 }
 
+quint32 NameIndex::foldedHash(QStringView name) {
+    // FNV-1a over the name's letters in lower case.
+    quint32 hash = 2166136261u;
+    for (const QChar c : name) {
+        char16_t unit = c.unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit - u'A' + u'a');
+        hash = (hash ^ unit) * 16777619u;
+    }
+    return hash;
+}
+
 QStringList NameIndex::typedKeysOf(const QString& asked) {
     const QString lower = asked.toLower();
     QStringList keys;
@@ -141,7 +165,7 @@ QStringList NameIndex::typedKeysOf(const QString& asked) {
 QString UniqueNames::take(const QString& base) {
     QString key = base.toLower();
     if (!m_taken.contains(key)) {
-        m_taken.insert(std::move(key), m_taken.size());
+        m_taken.insert(std::move(key));
         return base;
     }
     // Every ~N below the one remembered for this base is taken already, and stays taken: the
@@ -155,7 +179,7 @@ QString UniqueNames::take(const QString& base) {
     do
         candidate = numbered(key, keyDot, next++);
     while (m_taken.contains(candidate));
-    m_taken.insert(std::move(candidate), m_taken.size());
+    m_taken.insert(std::move(candidate));
     return numbered(base, base.lastIndexOf(QLatin1Char('.')), next - 1);
 }
 

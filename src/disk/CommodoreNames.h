@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 // How every container names its files for the user: a PETSCII name and a type as a listed name
 // ("<<<" for each byte, {$xx} for what cannot be a path part, the type as a suffix), ~2, ~3 for
@@ -39,13 +40,10 @@ Expected<QByteArray, QString> geosNameOf(const QString& text);
 class UniqueNames {
 public:
     QString take(const QString& base);
-    // Every name given, in lower case, with its place in the order they were given (0 the
-    // first): what a NameIndex of them looks them up by.
-    QHash<QString, qsizetype> takenInOrder() && { return std::move(m_taken); }
 
 private:
-    QHash<QString, qsizetype> m_taken; // every name given, in lower case, and its place
-    QHash<QString, int> m_next;        // by a base in lower case: the first ~N not yet tried
+    QSet<QString> m_taken;      // every name given, in lower case
+    QHash<QString, int> m_next; // by a base in lower case: the first ~N not yet tried
 };
 
 // The same over a set of names already taken (kept in lower case), trying ~2, ~3, ... in turn:
@@ -129,33 +127,30 @@ const typename Entries::value_type* entryNamed(const QString& asked, const Entri
 }
 
 // Finds what entryNamed() finds in one list of entries without going through the list for a
-// listed name: the entries by their listed names in lower case, each the first that has it. It
-// answers for the list it was built from. A listed name or a name asked for
-// beyond ASCII, whose case rules are Unicode's, is looked for by entryNamed() itself.
+// listed name: the entries by a hash of their listed names in any case, in their order, so that
+// of two alike the first is found. It answers for the list it was built from, and keeps 8 bytes
+// for each of its entries. A listed name or a name asked for beyond ASCII, whose case rules are
+// Unicode's, is looked for by entryNamed() itself.
 class NameIndex {
 public:
     NameIndex() = default;
     template <typename Entries> explicit NameIndex(const Entries& entries) {
-        m_byListed.reserve(entries.size());
-        // Backwards, so that of two alike the first one stays.
-        for (qsizetype i = entries.size() - 1; i >= 0; --i)
-            m_byListed.insert(entries[i].listedName.toLower(), i);
         m_asciiOnly = allAscii(entries);
-    }
-    // Over entries whose listed names UniqueNames gave, in their order: its names are the index.
-    template <typename Entries>
-    NameIndex(const Entries& entries, UniqueNames&& names)
-        : m_byListed(std::move(names).takenInOrder()), m_asciiOnly(allAscii(entries)) {
-        Q_ASSERT(m_byListed.size() == entries.size());
+        if (!m_asciiOnly)
+            return;
+        m_byListed.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            m_byListed.emplace_back(foldedHash(entries[i].listedName), quint32(i));
+        std::sort(m_byListed.begin(), m_byListed.end());
     }
 
     template <typename Entries>
     const typename Entries::value_type* find(const QString& asked, const Entries& entries) const {
-        Q_ASSERT(m_byListed.size() <= entries.size());
+        Q_ASSERT(qsizetype(m_byListed.size()) <= entries.size());
         if (!m_asciiOnly || !QtPrivate::isAscii(asked))
             return entryNamed(asked, entries);
-        const qsizetype asIs = m_byListed.value(asked.toLower(), -1);
-        const qsizetype asForm = m_byListed.value(listedFormOf(asked), -1);
+        const qsizetype asIs = indexOf(asked, entries);
+        const qsizetype asForm = indexOf(listedFormOf(asked), entries);
         if (asIs >= 0 || asForm >= 0)
             return &entries[asIs < 0 ? asForm : asForm < 0 ? asIs : std::min(asIs, asForm)];
         // What no listed name names is looked for by its PETSCII name, as entryNamed() does.
@@ -167,7 +162,7 @@ public:
         // Then as a name without its type suffix, which names the one entry it lists as.
         qsizetype withType = -1;
         for (const QString& key : typedKeysOf(asked)) {
-            const qsizetype at = m_byListed.value(key, -1);
+            const qsizetype at = indexOf(key, entries);
             if (at < 0)
                 continue;
             if (withType >= 0)
@@ -180,12 +175,24 @@ public:
 private:
     // A name in lower case with each type suffix after it.
     static QStringList typedKeysOf(const QString& asked);
+    // A hash of an ASCII name that is the same in any case.
+    static quint32 foldedHash(QStringView name);
     template <typename Entries> static bool allAscii(const Entries& entries) {
         return std::all_of(entries.begin(), entries.end(),
                            [](const auto& entry) { return QtPrivate::isAscii(entry.listedName); });
     }
+    // The place of the first entry listed as an ASCII name in any case; -1 for none.
+    template <typename Entries> qsizetype indexOf(QStringView name, const Entries& entries) const {
+        const quint32 hash = foldedHash(name);
+        for (auto at = std::lower_bound(m_byListed.begin(), m_byListed.end(),
+                                        std::pair<quint32, quint32>(hash, 0));
+             at != m_byListed.end() && at->first == hash; ++at)
+            if (QStringView(entries[at->second].listedName).compare(name, Qt::CaseInsensitive) == 0)
+                return at->second;
+        return -1;
+    }
 
-    QHash<QString, qsizetype> m_byListed;
+    std::vector<std::pair<quint32, quint32>> m_byListed; // the hash and the place of each entry
     bool m_asciiOnly = true;
 };
 

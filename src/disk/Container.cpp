@@ -96,6 +96,27 @@ Expected<void, QString> Container::writeGeosNamed(const QString&, const GeosFile
     return unexpected(QStringLiteral("A %1 cannot hold a GEOS file").arg(kindName()));
 }
 
+const QString& Container::Entry::noText() {
+    static const QString none;
+    return none;
+}
+
+Container::Entry::Shown& Container::Entry::shown() {
+    if (!m_shown)
+        m_shown = new Shown;
+    return *m_shown;
+}
+
+void Container::Entry::setGeosClass(QString geosClass) {
+    if (m_shown || !geosClass.isEmpty())
+        shown().geosClass = std::move(geosClass);
+}
+
+void Container::Entry::setDetails(QString details) {
+    if (m_shown || !details.isEmpty())
+        shown().details = std::move(details);
+}
+
 void Container::setEntries(QList<Entry> entries) {
     commodoreNames::UniqueNames names;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -104,7 +125,7 @@ void Container::setEntries(QList<Entry> entries) {
         entry.blocks = int((entry.size + kBlockBytes - 1) / kBlockBytes);
         entry.listedName = names.take(commodoreNames::listedNameOf(entry.name, entry.type));
     }
-    m_index = commodoreNames::NameIndex(entries, std::move(names));
+    m_index = commodoreNames::NameIndex(entries);
     m_entries = std::move(entries);
 }
 

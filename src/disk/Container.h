@@ -9,6 +9,8 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -35,26 +37,40 @@ public:
     // GeoWrite: a GEOS file of geoWrite's documents' class ("Write Image V…").
     enum Flag { Locked = 1, Unclosed = 2, Geos = 4, GeoWrite = 8 };
 
+    // Its fields are in an order that leaves little room between them: a listing holds one for
+    // each of its files, tens of thousands in a large tape.
     struct Entry {
-        QByteArray name; // the PETSCII name without its padding
+        QByteArray name;    // the PETSCII name without its padding
+        QString listedName; // unique within the container, matched without regard to case
         int type = Seq;
+        int blocks = 0;       // its blocks, as a directory lists them
         qint64 size = 0;      // the bytes a read gives; 0 when the entry cannot be read, and for
                               // a disk's file, whose size shows only when its chain is read
-        int blocks = 0;       // its blocks, as a directory lists them
         int recordLength = 0; // a REL file's record length
         int flags = 0;        // of Flag
-        QString geosClass;    // a GEOS file's class as shown: "geoWrite document V2.1" for
-                              // the "Write Image V2.1" its info block names
-        QString listedName;   // unique within the container, matched without regard to case
+        int index = 0;        // its place in the container's own directory
         QString refusal;      // why the entry cannot be read; empty when it can
         // What a read of it had to take on trust because its own fields are wrong, or a disk's
         // sectors it owns that a dump marks as read with an error, said as a warning with the
         // entry's place; empty when nothing was.
         QString warning;
-        // What a listing shows after the name of a file that is no GEOS file: a tape program's
-        // addresses, "$0801-$0A1E"; empty for most.
-        QString details;
-        int index = 0; // its place in the container's own directory
+
+        // What a listing shows after the name, which few files have, held apart: a GEOS file's
+        // class as shown ("geoWrite document V2.1" for the "Write Image V2.1" its info block
+        // names), and of a file that is no GEOS file its details (a tape program's addresses,
+        // "$0801-$0A1E"); each empty for most.
+        const QString& geosClass() const { return m_shown ? m_shown->geosClass : noText(); }
+        const QString& details() const { return m_shown ? m_shown->details : noText(); }
+        void setGeosClass(QString geosClass);
+        void setDetails(QString details);
+
+    private:
+        struct Shown : QSharedData {
+            QString geosClass, details;
+        };
+        static const QString& noText();
+        Shown& shown();
+        QSharedDataPointer<Shown> m_shown;
     };
 
     // A folder the container holds: a partition of a CMD disk, a subdirectory.

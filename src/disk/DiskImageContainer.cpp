@@ -117,7 +117,7 @@ Container::Entry DiskImageContainer::listedEntry(const DosDirectory& directory,
         entry.flags |= Geos;
         if (stored.startsWith("Write Image V"))
             entry.flags |= GeoWrite;
-        entry.geosClass = fontLabel(head).value_or(geosClassLabel(stored));
+        entry.setGeosClass(fontLabel(head).value_or(geosClassLabel(stored)));
     }
     entry.listedName = file.listedName;
     entry.warning = sectorErrorsOf(directory, file);

@@ -14,10 +14,11 @@ qint64 longWord(const QByteArray& bytes, qsizetype at) {
 }
 
 // A name without the blanks or $A0 bytes that pad it.
-QByteArray unpadded(QByteArray name) {
+// A name without its padding, in the room it takes.
+QByteArray unpadded(QByteArrayView name) {
     while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\xa0'))
         name.chop(1);
-    return name;
+    return name.toByteArray();
 }
 
 // The type of a directory entry's 1541 type byte. A tape's files are programs: bytes that name
@@ -71,18 +72,20 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
     std::sort(starts.begin(), starts.end());
 
     QList<Entry> entries;
+    entries.reserve(starts.size());
+    archive->m_places.reserve(starts.size());
     for (int i = 0; i < entrySlots; ++i) {
         const qsizetype at = kHeaderBytes + qsizetype(i) * kEntryBytes;
         const std::uint8_t kind = std::uint8_t(data[at]);
         if (kind == FreeEntry)
             continue;
         Entry entry;
-        entry.name = unpadded(data.mid(at + 0x10, 16));
+        entry.name = unpadded(QByteArrayView(data).sliced(at + 0x10, 16));
         entry.type =
             kind == SnapshotEntry ? commodoreNames::Snapshot : typeOf(std::uint8_t(data[at + 1]));
         Place place;
         place.load = word(data, at + 2);
-        place.offset = longWord(data, at + 8);
+        place.offset = quint32(longWord(data, at + 8));
         const int end = word(data, at + 4);
         // An end of 0 is the top of memory.
         const qint64 fromAddresses = (end == 0 ? 0x10000 : end) - place.load;
@@ -109,10 +112,9 @@ Expected<std::unique_ptr<TapeArchive>, QString> TapeArchive::fromBytes(QByteArra
             // and the reader is told that the size is a guess.
             const qint64 room = limit - place.offset;
             const bool fits = fromAddresses > 0 && fromAddresses <= room;
-            place.length = fits ? fromAddresses : room;
             if (!fits)
                 entry.warning = addressesWarning(place.load, end, room, limit == data.size());
-            entry.size = place.length + (entry.type == Prg ? 2 : 0);
+            entry.size = (fits ? fromAddresses : room) + (entry.type == Prg ? 2 : 0);
         }
         entries.append(entry);
         archive->m_places.append(place);
@@ -145,11 +147,14 @@ qint64 TapeArchive::dataOffset(const Entry& entry) const {
 Expected<QByteArray, QString> TapeArchive::readable(const Entry& entry) const {
     // A program's bytes begin with its load address, as on a disk.
     const Place& place = m_places.at(entry.index);
+    const Entry& listed = entries().at(entry.index);
+    const qint64 addressBytes = listed.type == Prg ? 2 : 0;
     QByteArray file;
-    if (entry.type == Prg) {
+    file.reserve(listed.size);
+    if (addressBytes > 0) {
         file.append(char(place.load & 0xFF));
         file.append(char(place.load >> 8));
     }
-    file.append(m_bytes.constData() + place.offset, place.length);
+    file.append(m_bytes.constData() + place.offset, listed.size - addressBytes);
     return file;
 }

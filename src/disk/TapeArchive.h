@@ -33,9 +33,10 @@ protected:
 
 private:
     explicit TapeArchive(QByteArray bytes) : Container(std::move(bytes)) {}
+    // Where an entry's data start, from its field of 32 bits, and where they load. The data's
+    // bytes are its size without the load address a program's read begins with.
     struct Place {
-        qint64 offset = 0;
-        qint64 length = 0; // the data's bytes, without the load address
+        quint32 offset = 0;
         int load = 0;
     };
     QList<Place> m_places; // by entry index

@@ -481,10 +481,11 @@ Expected<std::unique_ptr<TapeRecording>, QString> TapeRecording::fromBytes(QByte
                 file.truncate(end);
         } else {
             const int start = word(header.bytes, 1), end = word(header.bytes, 3);
-            entry.details =
+            QString addresses =
                 end > start ? QStringLiteral("%1-%2").arg(hex(start), hex(end - 1)) : hex(start);
             if (type == RelocatableProgram)
-                entry.details += QStringLiteral(", relocatable");
+                addresses += QStringLiteral(", relocatable");
+            entry.setDetails(std::move(addresses));
             // The block after the header is its data, unless it is another file's header.
             const bool data = i + 1 < blocks.size() && (blocks[i + 1].bytes.size() == end - start ||
                                                         !blocks[i + 1].looksLikeHeader());

@@ -1,6 +1,7 @@
 #include "document/BankStreet.h"
 
 #include "convert/NamedCodes.h"
+#include "convert/PetsciiUnicodeTables.h"
 
 #include <algorithm>
 
@@ -16,31 +17,13 @@ bool isEmphasis(std::uint8_t code) {
     return std::find(std::begin(kEmphasis), std::end(kEmphasis), code) != std::end(kEmphasis);
 }
 
-// PETSCII in the lower/upper-case set: $41-$5A lower case, $C1-$DA and $61-$7A (which print
-// alike) upper case, the signs and digits as themselves; a null character for any other code.
+// PETSCII in the lower/upper-case set as the set prints it: $41-$5A lower case, $C1-$DA and
+// $61-$7A (which print alike) upper case, the signs and digits, [ £ ] ↑ and ←; a null character
+// for any other code.
 QChar textOf(std::uint8_t code) {
-    if (code >= 0x41 && code <= 0x5A)
-        return QChar(char16_t(code + 0x20));
-    if (code >= 0xC1 && code <= 0xDA)
-        return QChar(char16_t(code - 0x80));
-    if (code >= 0x61 && code <= 0x7A)
-        return QChar(char16_t(code - 0x20));
-    if (code >= 0x20 && code <= 0x40)
-        return QChar(char16_t(code));
-    switch (code) {
-    case 0x5B:
-        return QChar(u'[');
-    case 0x5C:
-        return QChar(u'\u00A3');
-    case 0x5D:
-        return QChar(u']');
-    case 0x5E:
-        return QChar(u'\u2191');
-    case 0x5F:
-        return QChar(u'\u2190');
-    default:
-        return QChar();
-    }
+    const bool text = (code >= 0x20 && code <= 0x5F) || (code >= 0x61 && code <= 0x7A) ||
+                      (code >= 0xC1 && code <= 0xDA);
+    return text ? QChar(char16_t(kLowerUpper[code])) : QChar();
 }
 
 // The text, from after the load address to the two $00 bytes that end it or the file's end.
@@ -87,11 +70,6 @@ std::optional<generic::Read> read(QByteArrayView bytes, bool isPrg) {
     document.pages.emplace_back();
     Paragraph paragraph;
     int emphasis = 0, otherCodes = 0;
-    const auto append = [&](const QString& piece) {
-        if (paragraph.runs.empty())
-            paragraph.runs.emplace_back();
-        paragraph.runs.back().text += piece;
-    };
     for (const char byte : text) {
         const std::uint8_t code = std::uint8_t(byte);
         if (code == 0)
@@ -100,15 +78,15 @@ std::optional<generic::Read> read(QByteArrayView bytes, bool isPrg) {
             document.pages.back().paragraphs.push_back(std::move(paragraph));
             paragraph = Paragraph();
         } else if (code == kHardSpace) {
-            append(QStringLiteral("\u00A0"));
+            paragraph.append(QStringLiteral("\u00A0"));
         } else if (isEmphasis(code)) {
             ++emphasis;
-            append(named(code));
+            paragraph.append(named(code));
         } else if (const QChar c = textOf(code); !c.isNull()) {
-            append(QString(c));
+            paragraph.append(QString(c));
         } else {
             ++otherCodes;
-            append(named(code));
+            paragraph.append(named(code));
         }
     }
     if (!paragraph.runs.empty()) {

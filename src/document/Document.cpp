@@ -7,6 +7,12 @@ QString Paragraph::text() const {
     return joined;
 }
 
+void Paragraph::append(QStringView text, std::uint8_t style) {
+    if (runs.empty() || runs.back().style != style)
+        runs.push_back(Run{QString(), style});
+    runs.back().text += text;
+}
+
 bool Picture::pixel(int x, int y) const {
     const qsizetype at = qsizetype(y) * (width / 8) + x / 8;
     return x >= 0 && y >= 0 && x < width && y < height && at < bitmap.size() &&

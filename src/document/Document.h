@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,8 @@ struct Paragraph {
     // or the text's end cut off first.
     bool endsWithMark = true;
     QString text() const;
+    // Text added to the last run when it has that style, else as a new run of it.
+    void append(QStringView text, std::uint8_t style = 0);
     bool operator==(const Paragraph&) const = default;
 };
 

@@ -105,7 +105,7 @@ Expected<QByteArray, MakeRefusal> makeGeoPaintCvt(QByteArrayView png, const Make
 // A listing shows the class "Paint Image V1.1" as "geoPaint document V1.1".
 bool isGeoPaintEntry(const Container::Entry& entry) {
     return entry.type == Container::Usr && (entry.flags & Container::Geos) &&
-           entry.geosClass.startsWith(QLatin1String("geoPaint document "));
+           entry.geosClass().startsWith(QLatin1String("geoPaint document "));
 }
 
 DocumentBid speedScriptBid(const DocumentInput& input) {

@@ -1,6 +1,7 @@
 #include "document/GenericReader.h"
 
 #include "convert/NamedCodes.h"
+#include "convert/PetsciiUnicodeTables.h"
 #include "document/ScreenCodes.h"
 
 #include <array>
@@ -25,24 +26,10 @@ bool isScreenLetter(std::uint8_t c) {
     return (c >= 0x01 && c <= 0x1A) || (c >= 0x41 && c <= 0x5A);
 }
 
-// PETSCII text in the lower/upper-case set: $41-$5A lower case, $C1-$DA and $61-$7A capitals.
+// PETSCII text in the lower/upper-case set as the set prints it: $41-$5A lower case, $C1-$DA
+// capitals, the signs and digits, [ £ and ]; a null character for any other code.
 QChar petsciiTextOf(std::uint8_t c) {
-    if (c >= 0x41 && c <= 0x5A)
-        return QChar(char16_t(c + 0x20));
-    if (c >= 0xC1 && c <= 0xDA)
-        return QChar(char16_t(c - 0x80));
-    if (c >= 0x20 && c <= 0x40)
-        return QChar(char16_t(c));
-    switch (c) {
-    case 0x5B:
-        return QChar(u'[');
-    case 0x5C:
-        return QChar(u'\u00A3');
-    case 0x5D:
-        return QChar(u']');
-    default:
-        return QChar();
-    }
+    return isPetsciiText(c) ? QChar(char16_t(kLowerUpper[c])) : QChar();
 }
 
 QString braced(std::uint8_t petscii) {
@@ -100,14 +87,9 @@ Expected<Read, QString> read(QByteArrayView bytes, bool isPrg) {
     Paragraph paragraph;
     bool reversed = false;
     int commands = 0;
-    const auto append = [&](const QString& piece) {
-        if (paragraph.runs.empty())
-            paragraph.runs.emplace_back();
-        paragraph.runs.back().text += piece;
-    };
     const auto setReverse = [&](bool on) {
         if (on != reversed)
-            append(braced(on ? kReverseOn : kReverseOff));
+            paragraph.append(braced(on ? kReverseOn : kReverseOff));
         reversed = on;
     };
     for (const char byte : text) {
@@ -123,17 +105,17 @@ Expected<Read, QString> read(QByteArrayView bytes, bool isPrg) {
             const QChar shown = screencodes::textOf(c);
             if (shown.isNull()) {
                 ++commands;
-                append(braced(screencodes::petsciiOf(c)));
+                paragraph.append(braced(screencodes::petsciiOf(c)));
             } else {
-                append(shown);
+                paragraph.append(QString(shown));
             }
         } else {
             const QChar shown = petsciiTextOf(c);
             if (shown.isNull()) {
                 ++commands;
-                append(braced(c));
+                paragraph.append(braced(c));
             } else {
-                append(shown);
+                paragraph.append(QString(shown));
             }
         }
     }

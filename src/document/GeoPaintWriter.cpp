@@ -1,6 +1,7 @@
 #include "document/GeoPaint.h"
 
 #include "convert/PngReader.h"
+#include "document/GeosDocumentFile.h"
 #include "document/PictureFit.h"
 
 #include <algorithm>
@@ -124,25 +125,13 @@ Expected<GeosFile, QString> make(const Picture& picture, const FileOptions& opti
                               .arg(picture.height)
                               .arg(kWidth)
                               .arg(kHeight));
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(kGeosType);
-    file.setName(options.name.left(GeosFile::kNameBytes));
-    file.setDate(options.date);
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
+    GeosFile file = newGeosDocument(options.name, options.date, pictureIcon(), "Paint Image V1.1",
+                                    "geoPaint    V2.0");
     for (int strip = 0; strip < kStrips; ++strip) {
         const QByteArray bytes = stripBytes(picture, strip);
         if (!allWhite(bytes))
             file.records[std::size_t(strip)] = {GeosFile::Record::State::Data, packStrip(bytes)};
     }
-    file.setInfoBytes(0x02, QByteArray("\x03\x15\xBF", 3));
-    file.setInfoBytes(GeosFile::kIconAt, pictureIcon());
-    file.setInfoBytes(GeosFile::kInfoCbmTypeAt, QByteArray("\x83\x07\x01", 3));
-    file.setInfoBytes(GeosFile::kLoadAt, QByteArray("\x00\x00\xFF\xFF\x00\x00", 6));
-    file.setInfoBytes(GeosFile::kClassAt, "Paint Image V1.1");
-    file.setInfoBytes(GeosFile::kParentAt, "geoPaint    V2.0");
     file.setBlocks(file.blocksOwned());
     return file;
 }

@@ -1,4 +1,5 @@
 #include "document/Document.h"
+#include "document/GeosDocumentFile.h"
 #include "document/MadeDocument.h"
 #include "document/MarkedText.h"
 
@@ -121,22 +122,10 @@ Expected<GeosFile, MakeRefusal> makeGeoWrite(const QString& text, const MakeOpti
                 .arg(pages.size())
                 .arg(kMostPages)});
 
-    GeosFile file;
-    file.setCbmType(0x83);
-    file.setStructure(GeosFile::Vlir);
-    file.setGeosType(7);
-    file.setName(options.name.left(GeosFile::kNameBytes));
-    file.setDate(options.date);
-    for (GeosFile::Record& slot : file.records)
-        slot.state = GeosFile::Record::State::Empty;
+    GeosFile file = newGeosDocument(options.name, options.date, documentIcon(), "Write Image V2.1",
+                                    "geoWrite    V2.1");
     for (std::size_t n = 0; n < pages.size(); ++n)
         file.records[n] = {GeosFile::Record::State::Data, pages[n]};
-    file.setInfoBytes(0x02, QByteArray("\x03\x15\xBF", 3));
-    file.setInfoBytes(GeosFile::kIconAt, documentIcon());
-    file.setInfoBytes(GeosFile::kInfoCbmTypeAt, QByteArray("\x83\x07\x01", 3));
-    file.setInfoBytes(GeosFile::kLoadAt, QByteArray("\x00\x00\xFF\xFF\x00\x00", 6));
-    file.setInfoBytes(GeosFile::kClassAt, "Write Image V2.1");
-    file.setInfoBytes(GeosFile::kParentAt, "geoWrite    V2.1");
     file.setInfoBytes(GeosFile::kPrivateAt, QByteArray("\x01\x00\x00\x00\x00\x00\x00\xF0\x02", 9));
     file.setBlocks(file.blocksOwned());
     return file;

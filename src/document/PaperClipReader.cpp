@@ -129,12 +129,6 @@ QString shownOf(std::uint8_t code, int& otherCodes) {
     return QString::fromLatin1(namedSpellingOf(screencodes::petsciiOf(code)));
 }
 
-void appendTo(Paragraph& paragraph, const QString& text, std::uint8_t style) {
-    if (paragraph.runs.empty() || paragraph.runs.back().style != style)
-        paragraph.runs.push_back(Run{QString(), style});
-    paragraph.runs.back().text += text;
-}
-
 class TextReader {
 public:
     explicit TextReader(QByteArrayView text) : m_text(text) {
@@ -273,7 +267,7 @@ private:
         for (const char byte : text) {
             const std::uint8_t code = std::uint8_t(byte);
             if (!toggled(code, style))
-                appendTo(line, shownOf(code, otherCodes), style | reversed(code));
+                line.append(shownOf(code, otherCodes), style | reversed(code));
         }
         std::vector<Paragraph>& part =
             command == Command::Header ? m_document.header : m_document.footer;
@@ -297,7 +291,7 @@ private:
     void append(const QString& text, std::uint8_t style) {
         if (m_paragraph.runs.empty())
             m_paragraph.ruler = ruler();
-        appendTo(m_paragraph, text, style);
+        m_paragraph.append(text, style);
     }
 
     // A line of commands alone leaves no paragraph; an empty line is an empty paragraph.

@@ -28,11 +28,7 @@ Expected<Document, QString> read(QByteArrayView bytes, bool isPrg) {
         paragraph = Paragraph();
     };
     const auto append = [&](QChar c) {
-        std::vector<Run>& runs = paragraph.runs;
-        const std::uint8_t style = underline ? kUnderline : 0;
-        if (runs.empty() || runs.back().style != style)
-            runs.push_back(Run{QString(), style});
-        runs.back().text += c;
+        paragraph.append(QStringView(&c, 1), underline ? kUnderline : 0);
     };
     for (const char byte : text) {
         const std::uint8_t code = std::uint8_t(byte);

@@ -102,12 +102,6 @@ Expected<Document, QString> read(QByteArrayView seq) {
         document.pages.back().paragraphs.push_back(std::move(paragraph));
         paragraph = Paragraph();
     };
-    const auto append = [&](const QString& text, std::uint8_t style) {
-        std::vector<Run>& runs = paragraph.runs;
-        if (runs.empty() || runs.back().style != style)
-            runs.push_back(Run{QString(), style});
-        runs.back().text += text;
-    };
     bool ended = false;
     for (qsizetype at = textStart(seq, *layout); at < seq.size() && !ended; ++at) {
         const std::uint8_t code = std::uint8_t(seq[at]);
@@ -116,38 +110,39 @@ Expected<Document, QString> read(QByteArrayView seq) {
             endParagraph();
             break;
         case kSoftReturn:
-            append(QStringLiteral(" "), 0);
+            paragraph.append(QStringLiteral(" "), 0);
             break;
         case kEndOfText:
             ended = true;
             break;
         case kTab:
-            append(QStringLiteral("\t"), 0);
+            paragraph.append(QStringLiteral("\t"), 0);
             break;
         case kStop:
-            append(QStringLiteral("{stop}"), 0);
+            paragraph.append(QStringLiteral("{stop}"), 0);
             break;
         case kLineField:
-            append(QStringLiteral("{line field}"), 0);
+            paragraph.append(QStringLiteral("{line field}"), 0);
             break;
         case kSkipField:
-            append(QStringLiteral("{skip field}"), 0);
+            paragraph.append(QStringLiteral("{skip field}"), 0);
             break;
         case kEndOfRecord:
-            append(QStringLiteral("{end of record}"), 0);
+            paragraph.append(QStringLiteral("{end of record}"), 0);
             break;
         case kFormatLine:
             if (paragraph.runs.empty()) {
                 paragraph.formatLine = true;
-                append(QStringLiteral("\u2713"), 0);
+                paragraph.append(QStringLiteral("\u2713"), 0);
                 break;
             }
             [[fallthrough]];
         default: {
             const QChar c = screencodes::textOf(code);
-            append(c.isNull() ? QString::fromLatin1(namedSpellingOf(screencodes::petsciiOf(code)))
-                              : QString(c),
-                   code & 0x80 ? kReverse : 0);
+            paragraph.append(
+                c.isNull() ? QString::fromLatin1(namedSpellingOf(screencodes::petsciiOf(code)))
+                           : QString(c),
+                code & 0x80 ? kReverse : 0);
         }
         }
     }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 // Follows symbolic links in the last part of the path until it names something that is not a
@@ -281,20 +282,11 @@ Expected<void, QString> SafeSave::prepare() {
     return done;
 }
 
-Expected<void, QString> SafeSave::finishPrepared() {
-    if (m_failed)
-        return unexpected(m_error);
-    if (m_temporaryName.isEmpty())
-        return {}; // written in place, and synced then
-    auto done = renameOverTarget();
-    if (!done)
-        cancel();
-    return done;
-}
-
-QByteArray SafeSave::folderOfTarget() const {
-    const QByteArray folder = native::folderOf(m_targetName);
-    return folder.isEmpty() ? QByteArrayLiteral(".") : folder;
+PreparedSave SafeSave::takePrepared() {
+    // Written in place, or failed, it has nothing left to land.
+    if (m_failed || m_inPlace || m_fd >= 0 || m_temporaryName.isEmpty())
+        return {};
+    return PreparedSave(std::exchange(m_temporaryName, {}), m_targetName);
 }
 
 Expected<void, QString> SafeSave::commitTemporary(Sync sync) {
@@ -437,4 +429,45 @@ void SafeSave::cancel() {
     m_spilled = 0;
     m_held = QByteArray();
     m_old = QByteArray();
+}
+
+PreparedSave::PreparedSave(QByteArray temporary, QByteArray target)
+    : m_temporary(std::move(temporary)), m_target(std::move(target)) {}
+
+PreparedSave::PreparedSave(PreparedSave&& other) noexcept
+    : m_temporary(std::exchange(other.m_temporary, {})), m_target(std::move(other.m_target)) {}
+
+PreparedSave& PreparedSave::operator=(PreparedSave&& other) noexcept {
+    if (this != &other) {
+        drop();
+        m_temporary = std::exchange(other.m_temporary, {});
+        m_target = std::move(other.m_target);
+    }
+    return *this;
+}
+
+PreparedSave::~PreparedSave() {
+    drop();
+}
+
+QByteArray PreparedSave::folderOfTarget() const {
+    const QByteArray folder = native::folderOf(m_target);
+    return folder.isEmpty() ? QByteArrayLiteral(".") : folder;
+}
+
+Expected<void, QString> PreparedSave::land() {
+    if (native::replace(m_temporary, m_target) != 0) {
+        const int error = errno;
+        drop();
+        return unexpected(systemErrorText(error));
+    }
+    m_temporary.clear();
+    return {};
+}
+
+void PreparedSave::drop() {
+    if (!m_temporary.isEmpty()) {
+        native::removeFile(m_temporary);
+        m_temporary.clear();
+    }
 }

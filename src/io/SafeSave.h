@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class PreparedSave;
+
 // Writes a file so that it either holds every byte written and is committed, or stays exactly as
 // it was: same bytes, mode, owner and links. The new content goes to a temporary file beside the
 // target, which replaces it only after every write, the flush and the sync succeeded; the old
@@ -45,12 +47,10 @@ public:
 
     // The commit in two steps, for many files synced at once (see SaveBatch): prepare() makes
     // the new file whole beside the target, without syncing it (a file written in place is
-    // committed and synced here), and finishPrepared() renames it over the target once its data
-    // is synced.
+    // committed and synced here), and takePrepared() hands over what is left, the new file to
+    // rename over the target once its data is synced; the save is then done.
     Expected<void, QString> prepare();
-    Expected<void, QString> finishPrepared();
-    // The folder the target is in, to sync once the new file is renamed there.
-    QByteArray folderOfTarget() const;
+    PreparedSave takePrepared();
     // Whether the save writes the target itself (a file of several names): once prepared, it
     // is whole and synced, with nothing left to rename.
     bool writesInPlace() const { return m_inPlace; }
@@ -106,4 +106,28 @@ private:
     unsigned m_owner = 0;
     unsigned m_group = 0;
     long long m_oldSize = 0;
+};
+
+// A new file made whole beside its target and named, which replaces the target once its data is
+// synced: all a prepared save keeps (two names), so that a batch holds many of them in little
+// memory. Dropped (or destroyed) before it lands, it is removed and the target stays as it was.
+class PreparedSave {
+public:
+    PreparedSave() = default;
+    PreparedSave(QByteArray temporary, QByteArray target);
+    PreparedSave(PreparedSave&& other) noexcept;
+    PreparedSave& operator=(PreparedSave&& other) noexcept;
+    ~PreparedSave();
+
+    // Whether there is a new file to land.
+    bool pending() const { return !m_temporary.isEmpty(); }
+    // The folder the target is in, to sync once the new file is renamed there.
+    QByteArray folderOfTarget() const;
+    // Renames the new file over the target; on failure it is removed, the target as it was.
+    Expected<void, QString> land();
+    void drop();
+
+private:
+    QByteArray m_temporary; // the new file's name beside the target
+    QByteArray m_target;    // links followed, in the file system's encoding
 };

@@ -17,6 +17,7 @@
 #include "disk/LynxArchive.h"
 #include "disk/ZipCodeSet.h"
 #include "document/MadeDocument.h"
+#include "io/SaveBatch.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -76,6 +77,9 @@ QByteArray textOf(qsizetype size) {
 }
 
 const QByteArray kOld = "old text, kept unless the new one lands whole\n";
+
+// How many writers each sweep of killed writers kills.
+constexpr int kKilledWriters = 100;
 
 QList<WritePath> writePaths(const Material& m) {
     const QByteArray small = textOf(3000);
@@ -448,6 +452,53 @@ class tst_write_faults : public QObject {
             .arg(fault.error == EIO ? "EIO" : "ENOSPC", wrong.join("; "));
     }
 
+    // Writers killed at a random moment: `write` run on the fixture kKilledWriters times, each
+    // in a folder of its own and killed before the Nth of the `calls` calls its clean run makes
+    // on its files, N drawn from a seeded generator (TEXTCONVERT_SEED replays a run; `salt`
+    // gives each sweep a draw of its own). `wrongAfter` says what is wrong in a killed writer's
+    // folder; a folder with nothing wrong is removed.
+    struct Killings {
+        quint32 seed = 0;
+        QStringList failures;
+    };
+    Killings killWriters(const Fixture& fixture, const QStringList& write, long calls, quint32 salt,
+                         const std::function<QStringList(const QString& folder,
+                                                         const FaultRun& killed)>& wrongAfter) {
+        Killings result;
+        result.seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
+                          ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
+                          : 20261225u;
+        QRandomGenerator random(result.seed + salt);
+        QList<long> moments;
+        for (int i = 0; i < kKilledWriters; ++i)
+            moments << 1 + long(random.bounded(quint32(calls)));
+        std::mutex found;
+        inParallel(kKilledWriters, [&](qsizetype i) {
+            const QString folder = newFolder();
+            QStringList wrong;
+            if (!makeFixture(folder, fixture)) {
+                wrong << "the fixture cannot be made";
+            } else {
+                const FaultRun killed = runWithFault(TEXTCONVERT_BIN, placed(write, folder), folder,
+                                                     folder + ".log", {"any", moments[i], 0, true});
+                if (!killed.crashed)
+                    wrong << "not killed (status " + QString::number(killed.status) + ")";
+                wrong << wrongAfter(folder, killed);
+            }
+            if (wrong.isEmpty()) {
+                QDir(folder).removeRecursively();
+                QFile::remove(folder + ".log");
+                return;
+            }
+            const std::lock_guard lock(found);
+            result.failures << QStringLiteral("killed before call %1 of %2: %3")
+                                   .arg(moments[i])
+                                   .arg(calls)
+                                   .arg(wrong.join("; "));
+        });
+        return result;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_base.isValid());
@@ -572,28 +623,11 @@ private slots:
         const long calls = allCalls(clean);
         QVERIFY2(calls > 0, "the injector saw no call of the write");
 
-        const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
-                                 : 20261225u;
-        QRandomGenerator random(seed + quint32(qHash(container)));
-        constexpr int kTrials = 100;
-        QList<long> moments;
-        for (int i = 0; i < kTrials; ++i)
-            moments << 1 + long(random.bounded(quint32(calls)));
-
-        std::mutex found;
-        QStringList failures;
         std::atomic<int> leftBehind{0};
-        inParallel(kTrials, [&](qsizetype i) {
-            const QString folder = newFolder();
-            QStringList wrong;
-            if (!makeFixture(folder, fixture)) {
-                wrong << "the fixture cannot be made";
-            } else {
-                const FaultRun killed = runWithFault(TEXTCONVERT_BIN, placed(write, folder), folder,
-                                                     folder + ".log", {"any", moments[i], 0, true});
-                if (!killed.crashed)
-                    wrong << "not killed (status " + QString::number(killed.status) + ")";
+        const Killings killed = killWriters(
+            fixture, write, calls, quint32(qHash(container)),
+            [&](const QString& folder, const FaultRun& writer) {
+                QStringList wrong;
                 const QByteArray now = readFile(folder + '/' + container);
                 if (now != oldBytes && now != newBytes)
                     wrong << "torn: " + describe(now);
@@ -602,7 +636,7 @@ private slots:
                 if (!list.waitForFinished() || list.exitCode() != 0)
                     wrong << "does not list: " +
                                  QString::fromLocal8Bit(list.readAllStandardError());
-                const QString ours = ".textconvert-" + QString::number(killed.pid) + '-';
+                const QString ours = ".textconvert-" + QString::number(writer.pid) + '-';
                 for (const QString& name : filesUnder(folder))
                     if (!fixture.files.contains(name)) {
                         if (name.startsWith(ours))
@@ -620,23 +654,14 @@ private slots:
                 for (const QString& name : filesUnder(folder))
                     if (!fixture.files.contains(name))
                         wrong << "beside it after the next write: " + name;
-            }
-            if (wrong.isEmpty()) {
-                QDir(folder).removeRecursively();
-                QFile::remove(folder + ".log");
-                return;
-            }
-            const std::lock_guard lock(found);
-            failures << QStringLiteral("killed before call %1 of %2: %3")
-                            .arg(moments[i])
-                            .arg(calls)
-                            .arg(wrong.join("; "));
-        });
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) +
-                                                failures.mid(0, 40).join('\n')));
+                return wrong;
+            });
+        QVERIFY2(killed.failures.isEmpty(),
+                 qPrintable(QStringLiteral("seed %1:\n").arg(killed.seed) +
+                            killed.failures.mid(0, 40).join('\n')));
         qInfo("seed %u, %d trials over %ld calls, %d left a named temporary the next writer "
               "removed",
-              seed, kTrials, calls, leftBehind.load());
+              killed.seed, kKilledWriters, calls, leftBehind.load());
     }
 
     // A Markdown document and its picture written by writers killed at a random moment, as
@@ -658,26 +683,9 @@ private slots:
         const long calls = allCalls(clean);
         QVERIFY2(calls > 0, "the injector saw no call of the write");
 
-        const quint32 seed = qEnvironmentVariableIsSet("TEXTCONVERT_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("TEXTCONVERT_SEED"))
-                                 : 20261225u;
-        QRandomGenerator random(seed);
-        constexpr int kTrials = 100;
-        QList<long> moments;
-        for (int i = 0; i < kTrials; ++i)
-            moments << 1 + long(random.bounded(quint32(calls)));
-        std::mutex found;
-        QStringList failures;
-        inParallel(kTrials, [&](qsizetype i) {
-            const QString folder = newFolder();
-            QStringList wrong;
-            if (!makeFixture(folder, fixture)) {
-                wrong << "the fixture cannot be made";
-            } else {
-                const FaultRun killed = runWithFault(TEXTCONVERT_BIN, placed(write, folder), folder,
-                                                     folder + ".log", {"any", moments[i], 0, true});
-                if (!killed.crashed)
-                    wrong << "not killed (status " + QString::number(killed.status) + ")";
+        const Killings killed = killWriters(
+            fixture, write, calls, 0, [&](const QString& folder, const FaultRun& writer) {
+                QStringList wrong;
                 const QByteArray document = readFile(folder + "/notes.md");
                 const QByteArray picture = readFile(folder + "/notes-1.png");
                 if (document != kOld && document != newDocument)
@@ -686,24 +694,15 @@ private slots:
                     wrong << "notes-1.png torn: " + describe(picture);
                 if (document == newDocument && picture != newPicture)
                     wrong << "the new notes.md beside its old picture";
-                const QString ours = ".textconvert-" + QString::number(killed.pid) + '-';
+                const QString ours = ".textconvert-" + QString::number(writer.pid) + '-';
                 for (const QString& name : filesUnder(folder))
                     if (!fixture.files.contains(name) && !name.startsWith(ours))
                         wrong << "beside it: " + name;
-            }
-            if (wrong.isEmpty()) {
-                QDir(folder).removeRecursively();
-                QFile::remove(folder + ".log");
-                return;
-            }
-            const std::lock_guard lock(found);
-            failures << QStringLiteral("killed before call %1 of %2: %3")
-                            .arg(moments[i])
-                            .arg(calls)
-                            .arg(wrong.join("; "));
-        });
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) +
-                                                failures.mid(0, 40).join('\n')));
+                return wrong;
+            });
+        QVERIFY2(killed.failures.isEmpty(),
+                 qPrintable(QStringLiteral("seed %1:\n").arg(killed.seed) +
+                            killed.failures.mid(0, 40).join('\n')));
     }
 
     // Where the file system has no unnamed files, the temporary is named from the start, and
@@ -736,6 +735,66 @@ private slots:
                  run.err.constData());
         QCOMPARE(readFile(folder + "/out/b.seq"), QByteArray("TWO\n"));
         QVERIFY(!QFile::exists(folder + "/out/in.seq"));
+    }
+
+    // With -d, more files than a batch holds land in turns, each after its own sync, and the
+    // folder is synced once at the end: a failed sync refuses the files of its turn alone,
+    // which keep their old text, and a failed sync of the folder is said once, of all the files
+    // written into it.
+    void aBatchLandsInTurns_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<bool>("firstTurnNew");
+        QTest::addColumn<bool>("lastNew");
+        QTest::addColumn<QString>("said"); // what standard error says, OUT the output folder
+        const int turn = SaveBatch::kHeldFiles;
+        QString firstTurnRefused;
+        for (int i = 0; i < turn; ++i)
+            firstTurnRefused += QStringLiteral("textconvert: OUT/%1.seq: Input/output error\n")
+                                    .arg(i, 4, 10, QLatin1Char('0'));
+        QTest::newRow("the first turn's sync")
+            << "syncfs" << 1 << false << true << firstTurnRefused;
+        QTest::newRow("the last turn's sync")
+            << "syncfs" << 2 << true << false
+            << QStringLiteral("textconvert: OUT/%1.seq: Input/output error\n").arg(turn);
+        QTest::newRow("the folder's sync")
+            << "fsync" << 1 << true << true
+            << QStringLiteral("textconvert: OUT: Input/output error when the folder was synced: "
+                              "the %1 files written into it are written, but may not outlast a "
+                              "crash\n")
+                   .arg(turn + 1);
+    }
+    void aBatchLandsInTurns() {
+        QFETCH(QString, call);
+        QFETCH(int, nth);
+        QFETCH(bool, firstTurnNew);
+        QFETCH(bool, lastNew);
+        QFETCH(QString, said);
+        const int count = SaveBatch::kHeldFiles + 1;
+        Fixture fixture;
+        QStringList arguments{"--to-petscii", "-d", "@out"};
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            fixture.files["in/" + name + ".txt"] = "text " + name.toLatin1() + '\n';
+            fixture.files["out/" + name + ".seq"] = kOld;
+            arguments << "@in/" + name + ".txt";
+        }
+        const QString folder = newFolder();
+        QVERIFY(makeFixture(folder, fixture));
+        const FaultRun run = runWithFault(TEXTCONVERT_BIN, placed(arguments, folder), folder,
+                                          folder + ".log", {call, nth, EIO});
+        QVERIFY(!run.fired.isEmpty());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromLocal8Bit(run.err), said.replace("OUT", folder + "/out"));
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            const bool isNew = i < count - 1 ? firstTurnNew : lastNew;
+            QCOMPARE(readFile(folder + "/out/" + name + ".seq"),
+                     isNew ? "TEXT " + name.toLatin1() + '\n' : kOld);
+        }
+        // Nothing beside them.
+        const QStringList names = fixture.files.keys();
+        QCOMPARE(filesUnder(folder), QSet<QString>(names.cbegin(), names.cend()));
     }
 };
 

@@ -3,6 +3,7 @@
 // first byte odd, one whose header and track table are the input's own. Decoding never crashes,
 // hangs or reads outside the file; a G64 that opens lists what it reads, refuses every write
 // and stays as it was; what it decodes is a D64 of one of its sizes.
+#include "../GcrBytes.h"
 #include "FuzzCheck.h"
 #include "disk/DiskImage.h"
 #include "disk/G64Image.h"
@@ -15,23 +16,6 @@
 namespace {
 int sectorsOf(int track) {
     return track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
-}
-
-QByteArray gcr(const QByteArray& bytes) {
-    static const int codes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F, 0x16, 0x17,
-                                  0x09, 0x19, 0x1A, 0x1B, 0x0D, 0x1D, 0x1E, 0x15};
-    QByteArray out;
-    quint64 bits = 0;
-    int count = 0;
-    for (char c : bytes) {
-        bits = bits << 10 | quint64(codes[std::uint8_t(c) >> 4]) << 5 | codes[c & 0x0F];
-        count += 10;
-        while (count >= 8) {
-            out.append(char(bits >> (count - 8)));
-            count -= 8;
-        }
-    }
-    return out;
 }
 
 // A 35-track disk of one SEQ file, "FUZZ", of 300 bytes on track 17, as its G64: the tracks

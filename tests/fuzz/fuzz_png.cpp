@@ -3,6 +3,7 @@
 // files overwritten anywhere: reading never reads outside the file nor crashes, a picture read
 // has every pixel its size asks for, and fitted to the C64's colours it is made a geoPaint picture
 // that reads back pixel for pixel.
+#include "../PngLayout.h"
 #include "FuzzCheck.h"
 #include "convert/PngReader.h"
 #include "document/GeoPaint.h"
@@ -15,23 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-QByteArray bigEndian(std::uint32_t value) {
-    QByteArray bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char(value >> shift));
-    return bytes;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type) + data;
-    return bigEndian(std::uint32_t(data.size())) + body +
-           bigEndian(std::uint32_t(
-               crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
-} // namespace
+using pngLayout::chunk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8)
@@ -48,11 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool damaged = in[6] & 1;
     const QByteArray rest(reinterpret_cast<const char*>(in) + 8, qsizetype(size) - 8);
 
-    QByteArray header = bigEndian(std::uint32_t(width)) + bigEndian(std::uint32_t(height));
-    header.append(char(kind[1])).append(char(kind[0])).append('\0').append('\0');
-    header.append(char(interlace));
-    QByteArray file("\x89PNG\r\n\x1a\n", 8);
-    file += chunk("IHDR", header);
+    QByteArray file = pngLayout::signature();
+    file += chunk("IHDR", pngLayout::header(width, height, kind[1], kind[0], interlace));
     if (paletteColors)
         file += chunk("PLTE", rest.left(3 * paletteColors).leftJustified(3 * paletteColors, 'p'));
     if (transparency)
