@@ -107,8 +107,9 @@ template <typename Step> std::pair<int, QByteArray> caughtErrors(const QString& 
 }
 
 // A D1M whose 1541 partition TEXTS holds the SEQ file "in" and whose native partition NATIVE
-// holds it in its directory DOCS, each with those bytes, written at that path.
-void writeCmdDisk(const QString& folder, const QString& path, const QByteArray& bytes) {
+// holds it in its directory DOCS, each with those bytes, written at that path. The steps skip
+// (without cc1541) or fail the test, but end only themselves: false tells the caller to end too.
+void writeCmdDiskSteps(const QString& folder, const QString& path, const QByteArray& bytes) {
     QVERIFY(writeFile(folder + "/entry", bytes));
     CC1541(folder, {"-n", "texts", "-T", "SEQ", "-f", "in", "-w", "entry", "texts.d64"});
     cmdLayout::NativeDisk native(4, "NATIVE", "ND");
@@ -119,6 +120,11 @@ void writeCmdDisk(const QString& folder, const QString& path, const QByteArray& 
                        {cmdLayout::Native, "NATIVE", 512, native.bytes}})));
     QVERIFY(QFile::remove(folder + "/entry"));
     QVERIFY(QFile::remove(folder + "/texts.d64"));
+}
+[[nodiscard]] bool writeCmdDisk(const QString& folder, const QString& path,
+                                const QByteArray& bytes) {
+    writeCmdDiskSteps(folder, path, bytes);
+    return QFileInfo::exists(path) && !QTest::currentTestFailed();
 }
 
 // The real file system, its folders taken to fold case, as a FAT disk's or Windows's do.
@@ -179,7 +185,8 @@ private slots:
             CC1541(tree.path(), {"-n", "door", "-T", "SEQ", "-f", "in", "-w", "entry", "disk.d64"});
             QVERIFY(QFile::remove(at("entry")));
         } else if (inputName.startsWith("disk.d1m/")) {
-            writeCmdDisk(tree.path(), at("disk.d1m"), input);
+            if (!writeCmdDisk(tree.path(), at("disk.d1m"), input))
+                return;
         } else {
             QVERIFY(writeFile(at(inputName), input));
             const QString suffix = inputName.mid(inputName.indexOf('.'));
@@ -228,7 +235,8 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, output);
         QFETCH(bool, isTheInput);
-        writeCmdDisk(tree.path(), at("disk.d1m"), "HELLO\r");
+        if (!writeCmdDisk(tree.path(), at("disk.d1m"), "HELLO\r"))
+            return;
         const QByteArray image = readFile(at("disk.d1m"));
         const Run run = textconvert({"--copy", "disk.d1m/" + input, "-o", "disk.d1m/" + output}, {},
                                     tree.path());
@@ -284,6 +292,9 @@ private slots:
 #ifdef Q_OS_WIN
         if (landing == "a symbolic link to the other output")
             QSKIP(kNoSymbolicLinksOnWindows);
+        if (between > 0)
+            QSKIP("a command line on Windows holds at most 32,767 characters, too few for the "
+                  "names of a batch's files");
 #endif
         const QString kept = outputSuffix.isEmpty() ? suffix : outputSuffix;
         QString into = "out";
