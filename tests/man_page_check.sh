@@ -24,6 +24,20 @@ missing_in_help="$(comm -13 <(printf '%s\n' "$from_help") <(printf '%s\n' "$from
 [ -z "$missing_in_page" ] || fail "in --help but not in the page:" $missing_in_page
 [ -z "$missing_in_help" ] || fail "in the page but not in --help:" $missing_in_help
 
+# The values the page's synopsis gives --as are those of --help.
+help_as="$(printf '%s\n' "$help" | grep -oE -- '--as [a-z|]+' | head -n 1)"
+page_as="$(sed 's/\\-/-/g' "$page" | grep -oE -- '--as " [a-z|]+' | head -n 1 | sed 's/ " / /')"
+[ "$help_as" = "$page_as" ] || fail "--help has '$help_as' but the page's synopsis '$page_as'"
+
+# The commands whose -d outputs end in .seq, as --help names them, are those the page names.
+seq_commands() { grep -oE -- '\.seq \([^)]*\)' | head -n 1 | grep -oE -- '--[a-z-]+' | sort; }
+help_seq="$(printf '%s\n' "$help" | sed -n '/^  -d, --directory/,/^  -h, --help/p' | tr -s ' \n' ' ' |
+    seq_commands)"
+page_seq="$(sed -n '/^\.BR \\-d /,/^\.TP/p' "$page" | sed 's/\\-/-/g; s/^\.B //' |
+    tr -s ' \n' ' ' | seq_commands)"
+[ -n "$help_seq" ] && [ "$help_seq" = "$page_seq" ] ||
+    fail "-d writes .seq for" $help_seq "but the page says" $page_seq
+
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES; do
     grep -qE "^\.SH \"?$section\"?$" "$page" || fail "no section $section"
 done

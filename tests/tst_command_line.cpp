@@ -14,6 +14,7 @@
 #include "convert/ScreenAnsi.h"
 #include "convert/ScreenPlay.h"
 #include "convert/WW5Filter.h"
+#include "disk/ContainerFormats.h"
 #include "io/FileLayer.h"
 #include "render/ScreenPicture.h"
 #include "workspace/BytePane.h"
@@ -341,6 +342,11 @@ private slots:
                 "(--copy)."),
             help.out);
         QVERIFY2(said.contains("-- ends the options"), help.out);
+        // Every kind a path may go into, by the name its users call it.
+        for (const ContainerFormat& format : containerFormats::all()) {
+            const QString kind = format.label.section(' ', 0, 0);
+            QVERIFY2(said.contains(QRegularExpression("\\b" + kind + "\\b")), qPrintable(kind));
+        }
         const Run version = textconvert({"--version"});
         QCOMPARE(version.status, 0);
         QVERIFY2(version.out.startsWith("textconvert 1.0\nCopyright (C) "), version.out);

@@ -8,6 +8,7 @@
 #include "BlankD64.h"
 #include "Cbmconvert.h"
 #include "Cc1541.h"
+#include "CmdDiskLayout.h"
 #include "FileLinks.h"
 #include "GeosFixtures.h"
 #include "ProgramRun.h"
@@ -420,6 +421,28 @@ private slots:
         QTest::newRow("a target that is a part of the source")
             << oldSet << QStringList{"out.d64", "3!set"} << QStringList{"@1!set", "-o", "@out.d64"}
             << "@out.d64: It is one of the input files";
+        QTest::newRow("a part of the source set as another part")
+            << oldSet << QStringList() << QStringList{"@1!set", "-o", "@3!set"}
+            << "@3!set: It is one of the input files";
+        // A disk holds no folders: what is in them would be lost, or nothing made at all.
+        const QByteArray work = cmdLayout::NativeDisk(4, "WORK", "WK").bytes;
+        QTest::newRow("a CMD disk's partitions into a D64")
+            << Files{{"work.d2m",
+                      cmdLayout::image(80, {{cmdLayout::Emulated1541, "GAMES", 342, blankD64()},
+                                            {cmdLayout::Native, "WORK", 512, work}})}}
+            << QStringList() << QStringList{"@work.d2m", "-o", "@x.d64"}
+            << "@work.d2m: A D64 holds no folders, and the CMD disk image holds 2: games/, work/; "
+               "convert or copy each folder by its path instead";
+        cmdLayout::NativeDisk native(1, "NATIVE", "ND");
+        native.addFile(cmdLayout::NativeDisk::kRoot, "TOP", Container::Seq, "top");
+        for (const QByteArray name : {"A", "B", "C", "D"})
+            native.addFile(native.addDirectory(cmdLayout::NativeDisk::kRoot, name), "IN",
+                           Container::Seq, "in " + name);
+        QTest::newRow("a DNP's directories into a D81")
+            << Files{{"work.dnp", native.bytes}} << QStringList()
+            << QStringList{"@work.dnp", "-o", "@x.d81"}
+            << "@work.dnp: A D81 holds no folders, and the DNP disk image holds 4: a/, b/, c/ "
+               "and 1 more; convert or copy each folder by its path instead";
         QTest::newRow("a part of the target that is the source")
             << Files{{"disk.d64", blankD64()}} << QStringList{"2!new", "disk.d64"}
             << QStringList{"@disk.d64", "-o", "@1!new"} << "@2!new: It is one of the input files";

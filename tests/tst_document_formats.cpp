@@ -2,6 +2,7 @@
 // for by name, written and read back, refused and listed inside a disk image as its row says,
 // on the command line too; where the place says a file is a program; made documents read back
 // byte for byte; and a place's document read once.
+#include "BlankD64.h"
 #include "ByteLists.h"
 #include "CommodoreText.h"
 #include "CountingFileLayer.h"
@@ -387,10 +388,12 @@ private slots:
     }
 
     // Text made a document and read back is the text, byte for byte, its page breaks included,
-    // wherever the document holds its characters.
+    // wherever the document holds its characters: in a file of its kind, or in an image under a
+    // name that gives no type, as the GEOS file or the program the format saves.
     void madeDocumentsReadBackByteForByte_data() {
         QTest::addColumn<QString>("as");
         QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("place");
         const QList<QByteArray> texts = {
             "Dear reader,\nthe letter.\n\fA second page, its first line after the break.\n",
             "Page one\n\f\nPage two, after the break's own line\n",
@@ -398,16 +401,22 @@ private slots:
             "\nA blank line first\n\n\nand two between\n",
             "No line end at the end",
         };
-        for (const char* as : {"geowrite", "speedscript"})
+        for (const char* as : {"geowrite", "speedscript"}) {
+            const QString file = as == QLatin1String("geowrite") ? "made.cvt" : "made.prg";
             for (qsizetype i = 0; i < texts.size(); ++i)
-                QTest::addRow("%s %lld", as, qlonglong(i)) << QString(as) << texts[i];
-        QTest::addRow("geowrite tabs") << QString("geowrite") << QByteArray("A\tB\n\tindented\n");
+                QTest::addRow("%s %lld", as, qlonglong(i)) << QString(as) << texts[i] << file;
+            QTest::addRow("%s in an image", as) << QString(as) << texts[0] << "disk.d64/Made";
+        }
+        QTest::addRow("geowrite tabs")
+            << QString("geowrite") << QByteArray("A\tB\n\tindented\n") << "made.cvt";
     }
     void madeDocumentsReadBackByteForByte() {
         QFETCH(QString, as);
         QFETCH(QByteArray, text);
+        QFETCH(QString, place);
         QVERIFY(writeFile(at("text.txt"), text));
-        const QString made = at(as == "geowrite" ? "made.cvt" : "made.prg");
+        QVERIFY(writeFile(at("disk.d64"), blankD64()));
+        const QString made = at(place);
         const ProgramRun make = textconvert({"--make-document", as, at("text.txt"), "-o", made});
         QVERIFY2(make.status == 0, make.err.constData());
         const ProgramRun back = textconvert({"--document", made});

@@ -758,6 +758,13 @@ private slots:
             {{"--document", "doc.cvt", "--scale", "2"},
              2,
              "textconvert: --scale goes with --format png or pdf; try 'textconvert --help'\n"},
+            // The pages are named by their files, -o's own name being none of them.
+            {{"--document", "doc.cvt", "missing.cvt", "--format", "png", "-o", "x.png"},
+             1,
+             "textconvert: doc.cvt: warning: drawn in DejaVu Sans Mono in place of: the system "
+             "font at 9 pt, font 173 at 10 pt\n"
+             "textconvert: missing.cvt: No such file or directory\n"
+             "textconvert: x-1.png: Not written, because an input failed\n"},
         };
         for (const auto& refusal : refusals) {
             const ProgramRun run = textconvert(refusal.arguments, {}, folder.path());
@@ -773,7 +780,10 @@ private slots:
         const ProgramRun blocked = textconvert(
             {"--document", "doc.cvt", "--format", "png", "-o", "kept.png"}, {}, folder.path());
         QCOMPARE(blocked.status, 1);
-        QVERIFY2(blocked.err.contains("kept-2.png"), blocked.err.constData());
+        QVERIFY2(blocked.err.endsWith("textconvert: kept-2.png: Is a directory\n"
+                                      "textconvert: kept-1.png: Not written, because kept-2.png "
+                                      "could not be written\n"),
+                 blocked.err.constData());
         QCOMPARE(readFile(folder.filePath("kept-1.png")), QByteArray("old"));
     }
 };

@@ -325,6 +325,16 @@ private slots:
         QCOMPARE(readFile(tree.at("out/notes.md")), notes);
         QCOMPARE(readFile(tree.at("out/notes-1.png")), QByteArray("an old picture"));
         QCOMPARE(QDir(tree.at("out")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // A picture that cannot land keeps the document from landing, and says so.
+        QVERIFY(QDir().mkpath(tree.at("out/blocked-1.png")));
+        const Run blocked = textconvert({"--document", "--format", "markdown",
+                                         tree.at("picture.cvt"), "-o", tree.at("out/blocked.md")});
+        QCOMPARE(blocked.status, 1);
+        QCOMPARE(QString::fromUtf8(blocked.err),
+                 QString("textconvert: %1: Is a directory\ntextconvert: %2: Not written, because "
+                         "%1 could not be written\n")
+                     .arg(tree.at("out/blocked-1.png"), tree.at("out/blocked.md")));
+        QVERIFY(!QFileInfo::exists(tree.at("out/blocked.md")));
         const Run toStream =
             textconvert({"--document", "--format", "markdown", tree.at("picture.cvt")});
         QCOMPARE(toStream.status, 0);

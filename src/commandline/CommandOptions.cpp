@@ -155,8 +155,9 @@ struct Options {
     void addTo(QCommandLineParser& parser) const {
         QString description = QStringLiteral(
             "Converts text between Commodore PETSCII and ASCII, on files, standard input,\n"
-            "paths into D64, D71, D81, D80 and D82 disk images, T64 and TAP tapes, Lynx\n"
-            "archives (games.d64/hello.seq), and PC64 files (note.s00).\n\n");
+            "paths into disk images (D64, D71, D81, D80, D82, G64, the CMD disks D1M, D2M\n"
+            "and D4M, and DNP), tapes (T64, TAP, C2N), archives (Lynx, ARC, SDA, Arkive)\n"
+            "and ZipCode disk sets (games.d64/hello.seq), and PC64 files (note.s00).\n\n");
         for (const Command& command : commands())
             description += synopsisOf(command) + QLatin1Char('\n');
         description += QStringLiteral(

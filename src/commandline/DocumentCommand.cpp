@@ -63,7 +63,18 @@ public:
         // Page files have no output of their own to drop: the group dropped keeps the old ones.
         if (!whole && (sink->canDrop() || m_form.pageFiles)) {
             batch.dropGroup();
-            return m_door.fail(sink->drop().value_or(FileRefusal{output, kNotWritten}));
+            if (auto failed = sink->drop())
+                return m_door.fail(*failed);
+            // What is not written is the output, or the pages from the first; and why: an input
+            // failed, or a page or picture written with it could not be, which was said.
+            const QString unwritten = m_form.pageFiles ? pageFileName(output, 1) : output;
+            if (m_unwritable.isEmpty())
+                return m_door.fail({unwritten, kNotWritten});
+            if (m_unwritable != unwritten)
+                m_door.fail(
+                    {unwritten, QStringLiteral("Not written, because %1 could not be written")
+                                    .arg(m_unwritable)});
+            return;
         }
         if (!m_door.failIf(sink->finish()))
             return batch.dropGroup();
@@ -137,11 +148,14 @@ private:
     // A file of its own (a page, a picture) that lands with the others of the batch's group;
     // false when it may not be written or could not be, which is said.
     bool writeThroughBatch(const QString& path, const QByteArray& bytes, SaveBatch& batch) {
-        if (!m_door.failIf(m_door.mayWrite(path)))
-            return false;
-        const auto file = m_door.outputTo(path, &batch);
-        file->write(bytes);
-        return m_door.failIf(file->finish());
+        if (m_door.failIf(m_door.mayWrite(path))) {
+            const auto file = m_door.outputTo(path, &batch);
+            file->write(bytes);
+            if (m_door.failIf(file->finish()))
+                return true;
+        }
+        m_unwritable = path;
+        return false;
     }
 
     void commit(SaveBatch& batch) {
@@ -216,6 +230,7 @@ private:
     const DocumentForm& m_form;
     int m_pictureNumber = 0;
     int m_pageNumber = 0; // the pages written so far under one output's name
+    QString m_unwritable; // the page or picture that could not be written, once one could not
 };
 
 void run(CommandDoor& door) {

@@ -113,6 +113,13 @@ bool convertedWhole(CommandDoor& door) {
         return convertedFolder(door, input, output);
     const ContainerFormat* from = containerFormats::named(input);
     const ContainerFormat* to = containerFormats::named(output);
+    if (from && from == to && from->partsOf) {
+        // A copy within a kind of several files copies the one file named; the other parts of
+        // the set it names are the set's too, and no part of it may be written over.
+        for (const QString& part : containerPartPaths(door.files(), input))
+            door.readsAlso(part);
+        return false;
+    }
     if (!from || !to || !from->folder || !to->folder || from == to)
         return false;
     if (!to->holdsDisk) {

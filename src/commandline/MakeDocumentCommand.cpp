@@ -11,6 +11,7 @@
 #include "document/DocumentFormats.h"
 #include "document/DocumentKind.h"
 #include "document/MadeDocument.h"
+#include "io/DocumentFiles.h"
 #include "io/GeosPlaces.h"
 
 #include <QDateTime>
@@ -65,6 +66,21 @@ std::optional<MakeOptions> optionsOf(CommandDoor& door, bool markdown, const Loc
             options.name = *name;
     }
     return options;
+}
+
+// Where a SpeedScript document goes: SpeedScript saves its documents as programs, so in an image
+// a name that gives no type and names no entry there is the PRG's, not the SEQ file a bare
+// name makes, which a reading would take the load address of as text.
+QString programOutput(CommandDoor& door, const Location& out) {
+    const QString& output = door.request().output;
+    if (!out.inDiskImage() || commodoreNames::splitType(out.name()).first != out.name())
+        return output;
+    // A name that lists an entry, or several with their types, writes or is refused as ever.
+    const auto listing = openImage(door.files(), out.imagePlace());
+    if (!listing || (*listing)->entryNamed(out.name()) ||
+        !commodoreNames::entriesWithType(out.name(), (*listing)->entries()).isEmpty())
+        return output;
+    return output + QStringLiteral(".prg");
 }
 
 // A document of no text, made by its row's writer from the one input's bytes; a format of GEOS
@@ -147,7 +163,10 @@ void run(CommandDoor& door) {
                                  .arg(notes.plainRuns == 1
                                           ? QStringLiteral("1 run")
                                           : QStringLiteral("%1 runs").arg(notes.plainRuns)));
-        return writeTo(door, output, *made);
+        const QString program = programOutput(door, out);
+        if (program != output && !door.failIf(door.mayWrite(program)))
+            return;
+        return writeTo(door, program, *made);
     }
     auto made = makeGeoWrite(*text, *options);
     if (!made)

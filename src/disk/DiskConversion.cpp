@@ -7,6 +7,9 @@
 #include "disk/DriveGeometry.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 using diskConversion::Fault;
@@ -89,6 +92,23 @@ Expected<diskConversion::Made, Fault> filesOnNewDisk(const Container& source, Di
     const QString diskName = DriveGeometry::nameOf(kind);
     if (!source.listingFault().isEmpty())
         return unexpected(Fault{Fault::Of::Source, {}, source.listingFault()});
+    // A disk's directory holds files alone: the files in a source's folders (a CMD disk's
+    // partitions, a native partition's directories) would be lost.
+    if (const QList<Container::Folder>& folders = source.folders(); !folders.isEmpty()) {
+        QStringList shown;
+        for (qsizetype i = 0; i < std::min<qsizetype>(folders.size(), 3); ++i)
+            shown << folders[i].listedName + QLatin1Char('/');
+        QString list = shown.join(QLatin1String(", "));
+        if (folders.size() > 3)
+            list += QStringLiteral(" and %1 more").arg(folders.size() - 3);
+        return unexpected(Fault{Fault::Of::Source,
+                                {},
+                                QStringLiteral("A %1 holds no folders, and the %2 holds %3: %4; "
+                                               "convert or copy each folder by its path instead")
+                                    .arg(diskName, source.kindName())
+                                    .arg(folders.size())
+                                    .arg(list)});
+    }
     const auto blank = blankDisk::make(kind, diskNameOf(source, name), "00");
     if (!blank)
         return unexpected(Fault{Fault::Of::Disk, {}, blank.error()});
