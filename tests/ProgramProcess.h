@@ -16,6 +16,16 @@ struct ProgramRun {
     QByteArray out, err;
 };
 
+// What the program said, as text: it writes its messages in the locale's encoding on POSIX and
+// in UTF-8 on Windows, whatever the code page of the process that reads them.
+inline QString messageText(const QByteArray& said) {
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(said);
+#else
+    return QString::fromLocal8Bit(said);
+#endif
+}
+
 // Runs the program in a process the caller has set up (folder, environment, streams).
 inline ProgramRun runIn(QProcess& process, const QStringList& arguments,
                         const QByteArray& input = {}) {
@@ -24,11 +34,18 @@ inline ProgramRun runIn(QProcess& process, const QStringList& arguments,
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         const bool running = process.state() != QProcess::NotRunning;
+        const bool started = process.error() != QProcess::FailedToStart;
         process.kill();
         process.waitForFinished();
-        // Said where the test compares what the program wrote.
+        // Said where the test compares what the program wrote: a start that failed, a crash with
+        // its code (on Windows the exception's, 0xc0000005 for an access violation).
         const QByteArray why =
-            running ? "the program did not finish within 60 s: " : "the program crashed: ";
+            running    ? QByteArray("the program did not finish within 60 s: ")
+            : !started ? "the program did not start: " + process.errorString().toUtf8() + ": "
+                       : "the program crashed (exit code 0x" +
+                             QByteArray::number(uint(process.exitCode()), 16) + "): ";
+        // Also in the log, for a test that compares the status first.
+        qWarning("%s", why.constData());
         return {-1, {}, why + process.readAllStandardError()};
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};

@@ -621,7 +621,7 @@ private slots:
             runs.push_back(std::move(process));
         }
         for (auto& process : runs) {
-            QVERIFY(process->waitForFinished(60000));
+            QVERIFY2(process->waitForFinished(60000), qPrintable(process->errorString()));
             QCOMPARE(process->exitCode(), 0);
         }
         const auto contents = lynxContents("pack.lnx");

@@ -321,8 +321,7 @@ private slots:
         const Run run = textconvert(arguments);
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(QString::fromLocal8Bit(run.err),
-                 "textconvert: " + message + "; try 'textconvert --help'\n");
+        QCOMPARE(messageText(run.err), "textconvert: " + message + "; try 'textconvert --help'\n");
     }
 
     void helpAndVersion() {
@@ -334,7 +333,7 @@ private slots:
                                    "-o, --output <OUT>", "-d, --directory <DIR>", "Arguments:"})
             QVERIFY2(help.out.contains(option), option);
         // Each -d suffix beside the commands that write it, as eachFileToAFolder finds them.
-        const QString said = QString::fromLocal8Bit(help.out).simplified();
+        const QString said = messageText(help.out).simplified();
         QVERIFY2(
             said.contains(
                 "Write each FILE to DIR under its own name, its suffix replaced by "
@@ -574,7 +573,7 @@ private slots:
         for (const QString& failure : failures)
             said << "textconvert: " + failure + "\n";
         said << "textconvert: " + output + ": Not written, because an input failed\n";
-        QCOMPARE(QString::fromLocal8Bit(run.err), said.join(QString()));
+        QCOMPARE(messageText(run.err), said.join(QString()));
         QCOMPARE(QFileInfo::exists(at(file)), old);
         QCOMPARE(readFile(at(file)), before);
         QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden), entries);
@@ -605,8 +604,7 @@ private slots:
             process.setStandardInputFile(at("in.txt"));
         const Run run = runIn(process, arguments);
         QCOMPARE(run.status, 1);
-        QCOMPARE(QString::fromLocal8Bit(run.err),
-                 "textconvert: " + named + ": input file is output file\n");
+        QCOMPARE(messageText(run.err), "textconvert: " + named + ": input file is output file\n");
         QCOMPARE(readFile(at("in.txt")), QByteArray("12345678"));
     }
 
@@ -761,7 +759,7 @@ private slots:
         QFETCH(QString, err);
         QVERIFY(writeFile(at("a.txt"), "a"));
         const Run run = textconvert(arguments, {}, tree.path());
-        QCOMPARE(QString::fromLocal8Bit(run.err), err);
+        QCOMPARE(messageText(run.err), err);
         QCOMPARE(run.status, status);
     }
 
@@ -777,7 +775,7 @@ private slots:
         for (const char* name : {"old.txt", "new.txt"}) {
             const Run run = textconvert({"--copy", at("a.txt"), "-o", disk.path() + "/" + name});
             QCOMPARE(run.status, 1);
-            QCOMPARE(QString::fromLocal8Bit(run.err),
+            QCOMPARE(messageText(run.err),
                      "textconvert: " + disk.path() + "/" + name + ": Read-only file system\n");
         }
         QCOMPARE(readFile(disk.path() + "/old.txt"), QByteArray("old"));
@@ -825,8 +823,7 @@ private slots:
             fullTemporaryFolder
                 ? QString("No space left on device (in the temporary folder %1)").arg(small)
                 : QString("No space left on device");
-        QCOMPARE(QString::fromLocal8Bit(run.err),
-                 "textconvert: " + folder + "/out.txt: " + reason + "\n");
+        QCOMPARE(messageText(run.err), "textconvert: " + folder + "/out.txt: " + reason + "\n");
         QCOMPARE(readFile(folder + "/out.txt"), QByteArray("old text"));
         if (linked)
             QCOMPARE(readFile(folder + "/twin.txt"), QByteArray("old text"));
@@ -1000,7 +997,7 @@ private slots:
         const Run plain =
             textconvert({"--make-document", "geowrite", at("german.txt"), "-o", at("plain.cvt")});
         QCOMPARE(plain.status, 1);
-        QCOMPARE(QString::fromLocal8Bit(plain.err),
+        QCOMPARE(messageText(plain.err),
                  "textconvert: " + at("german.txt") +
                      ": Line 1, column 3: geoWrite cannot hold the character \"\u00f6\" "
                      "(U+00F6).\n");
@@ -1014,7 +1011,7 @@ private slots:
         const Run run = textconvert(
             {"--make-document", "speedscript", at("styled.md"), "-o", at("styled.prg")});
         QCOMPARE(run.status, 0);
-        QCOMPARE(QString::fromLocal8Bit(run.err),
+        QCOMPARE(messageText(run.err),
                  "textconvert: " + at("styled.md") +
                      ": warning: 3 runs of bold or italic written as plain text: SpeedScript has "
                      "neither\n");

@@ -9,6 +9,7 @@
 #include "Cbmconvert.h"
 #include "Cc1541.h"
 #include "CmdDiskLayout.h"
+#include "FileLinks.h"
 #include "GeosFixtures.h"
 #include "ProgramRun.h"
 #include "TapeLayout.h"
@@ -26,8 +27,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -456,7 +455,7 @@ private slots:
         for (const auto& [name, bytes] : files.asKeyValueRange())
             QVERIFY(writeFile(at(name), bytes));
         for (qsizetype i = 0; i + 1 < links.size(); i += 2)
-            QCOMPARE(::link(qPrintable(at(links[i + 1])), qPrintable(at(links[i]))), 0);
+            QVERIFY(makeHardLink(at(links[i + 1]), at(links[i])));
         const Files before = filesIn(tree.path());
         const Run run = textconvert(QStringList{"--copy"} + placed(arguments, tree.path()));
         QCOMPARE(run.status, 1);

@@ -849,7 +849,7 @@ private slots:
                            at(QString("in%1").arg(i))});
         }
         for (auto& writer : writers) {
-            QVERIFY(writer->waitForFinished(60000));
+            QVERIFY2(writer->waitForFinished(60000), qPrintable(writer->errorString()));
             QCOMPARE(writer->readAllStandardError(), QByteArray());
             QCOMPARE(writer->exitCode(), 0);
         }

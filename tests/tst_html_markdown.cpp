@@ -253,8 +253,11 @@ class HtmlMarkdownTest : public QObject {
                                  "--user-data-dir=" + profile.path(),
                                  "--dump-dom",
                                  QUrl::fromLocalFile(measured).toString()};
+#ifndef Q_OS_WIN
+        // Chromium's sandbox refuses to run as root; Windows has no root to ask about.
         if (geteuid() == 0)
             arguments.insert(1, "--no-sandbox");
+#endif
         const ToolRun run = runTool(chromium, arguments);
         Browsed browsed;
         if (!run.finished || run.status != 0) {

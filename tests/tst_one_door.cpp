@@ -6,6 +6,7 @@
 // folds case takes a.seq and A.seq as one file while one that does not takes both.
 #include "Cc1541.h"
 #include "CmdDiskLayout.h"
+#include "FileLinks.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 #include "commandline/CommandOptions.h"
@@ -86,10 +87,15 @@ QMap<QString, QByteArray> everythingUnder(const QString& folder) {
     return found;
 }
 
-// The status of a step run here, and what it said on standard error, caught in a file.
+// The status of a step run here, and what it said on standard error, caught in a file. The
+// file is binary, as the program's standard error is: Windows' C runtime would write each line
+// feed as CR LF otherwise.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 template <typename Step> std::pair<int, QByteArray> caughtErrors(const QString& file, Step step) {
     const int saved = dup(STDERR_FILENO);
-    const int caught = open(qPrintable(file), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int caught = open(qPrintable(file), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0600);
     dup2(caught, STDERR_FILENO);
     close(caught);
     const int status = step();
@@ -101,8 +107,9 @@ template <typename Step> std::pair<int, QByteArray> caughtErrors(const QString& 
 }
 
 // A D1M whose 1541 partition TEXTS holds the SEQ file "in" and whose native partition NATIVE
-// holds it in its directory DOCS, each with those bytes, written at that path.
-void writeCmdDisk(const QString& folder, const QString& path, const QByteArray& bytes) {
+// holds it in its directory DOCS, each with those bytes, written at that path. The steps skip
+// (without cc1541) or fail the test, but end only themselves: false tells the caller to end too.
+void writeCmdDiskSteps(const QString& folder, const QString& path, const QByteArray& bytes) {
     QVERIFY(writeFile(folder + "/entry", bytes));
     CC1541(folder, {"-n", "texts", "-T", "SEQ", "-f", "in", "-w", "entry", "texts.d64"});
     cmdLayout::NativeDisk native(4, "NATIVE", "ND");
@@ -113,6 +120,11 @@ void writeCmdDisk(const QString& folder, const QString& path, const QByteArray& 
                        {cmdLayout::Native, "NATIVE", 512, native.bytes}})));
     QVERIFY(QFile::remove(folder + "/entry"));
     QVERIFY(QFile::remove(folder + "/texts.d64"));
+}
+[[nodiscard]] bool writeCmdDisk(const QString& folder, const QString& path,
+                                const QByteArray& bytes) {
+    writeCmdDiskSteps(folder, path, bytes);
+    return QFileInfo::exists(path) && !QTest::currentTestFailed();
 }
 
 // The real file system, its folders taken to fold case, as a FAT disk's or Windows's do.
@@ -164,26 +176,31 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QString, inputName);
         QFETCH(QString, output);
+#ifdef Q_OS_WIN
+        if (output.startsWith("symbolic"))
+            QSKIP(kNoSymbolicLinksOnWindows);
+#endif
         if (inputName.startsWith("disk.d64/")) {
             QVERIFY(writeFile(at("entry"), input));
             CC1541(tree.path(), {"-n", "door", "-T", "SEQ", "-f", "in", "-w", "entry", "disk.d64"});
             QVERIFY(QFile::remove(at("entry")));
         } else if (inputName.startsWith("disk.d1m/")) {
-            writeCmdDisk(tree.path(), at("disk.d1m"), input);
+            if (!writeCmdDisk(tree.path(), at("disk.d1m"), input))
+                return;
         } else {
             QVERIFY(writeFile(at(inputName), input));
             const QString suffix = inputName.mid(inputName.indexOf('.'));
-            QCOMPARE(::link(QFile::encodeName(at(inputName)).constData(),
-                            QFile::encodeName(at("hard" + suffix)).constData()),
-                     0);
+            QVERIFY(makeHardLink(at(inputName), at("hard" + suffix)));
+#ifndef Q_OS_WIN
             QVERIFY(QFile::link(inputName, at("symbolic" + suffix)));
+#endif
         }
         const auto before = everythingUnder(tree.path());
         const Run run =
             textconvert(words + QStringList{inputName, outputOption, output}, {}, tree.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(QString::fromLocal8Bit(run.err),
+        QCOMPARE(messageText(run.err),
                  "textconvert: " + output + ": It is one of the input files\n");
         QCOMPARE(everythingUnder(tree.path()), before);
     }
@@ -218,12 +235,13 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, output);
         QFETCH(bool, isTheInput);
-        writeCmdDisk(tree.path(), at("disk.d1m"), "HELLO\r");
+        if (!writeCmdDisk(tree.path(), at("disk.d1m"), "HELLO\r"))
+            return;
         const QByteArray image = readFile(at("disk.d1m"));
         const Run run = textconvert({"--copy", "disk.d1m/" + input, "-o", "disk.d1m/" + output}, {},
                                     tree.path());
         QCOMPARE(run.status, 1);
-        QCOMPARE(QString::fromLocal8Bit(run.err),
+        QCOMPARE(messageText(run.err),
                  isTheInput ? "textconvert: disk.d1m/" + output + ": It is one of the input files\n"
                             : "textconvert: disk.d1m: " + CmdDisk::readOnly() + "\n");
         QCOMPARE(readFile(at("disk.d1m")), image);
@@ -271,6 +289,13 @@ private slots:
         QFETCH(QString, outputSuffix);
         QFETCH(QString, landing);
         QFETCH(int, between);
+#ifdef Q_OS_WIN
+        if (landing == "a symbolic link to the other output")
+            QSKIP(kNoSymbolicLinksOnWindows);
+        if (between > 0)
+            QSKIP("a command line on Windows holds at most 32,767 characters, too few for the "
+                  "names of a batch's files");
+#endif
         const QString kept = outputSuffix.isEmpty() ? suffix : outputSuffix;
         QString into = "out";
         QStringList inputs;
@@ -285,9 +310,7 @@ private slots:
         } else if (landing == "two names of one file") {
             inputs = {"a" + suffix, "b" + suffix};
             QVERIFY(writeFile(at("out/a" + kept), "an old output"));
-            QCOMPARE(::link(QFile::encodeName(at("out/a" + kept)).constData(),
-                            QFile::encodeName(at("out/b" + kept)).constData()),
-                     0);
+            QVERIFY(makeHardLink(at("out/a" + kept), at("out/b" + kept)));
             first = "out/a" + kept;
             refused = "out/b" + kept;
         } else if (landing == "a symbolic link to the other output") {
@@ -308,7 +331,7 @@ private slots:
         const Run alone = textconvert(words + QStringList{inputs[0]}, {}, tree.path());
         QCOMPARE(alone.status, 0);
         // What the first says alone (a document's warnings), and each input between.
-        QString said = QString::fromLocal8Bit(alone.err);
+        QString said = messageText(alone.err);
         QStringList others; // the outputs of the inputs between
         if (between > 0)
             QVERIFY(QDir().mkpath(at("many")));
@@ -317,14 +340,14 @@ private slots:
             QVERIFY(writeFile(at(name + suffix), input));
             inputs.insert(1 + i, name + suffix);
             others << "out/" + name.mid(5) + kept;
-            said += QString::fromLocal8Bit(alone.err).replace(inputs[0], name + suffix);
+            said += messageText(alone.err).replace(inputs[0], name + suffix);
         }
         const auto before = everythingUnder(tree.path());
 
         const Run run = textconvert(words + QStringList{"-d", into} + inputs, {}, tree.path());
         QCOMPARE(run.status, 1);
         // Then the refusal.
-        QCOMPARE(QString::fromLocal8Bit(run.err),
+        QCOMPARE(messageText(run.err),
                  said + QString("textconvert: %1: Not written: %2 is already the output of %3\n")
                             .arg(inputs.constLast(), first, inputs[0]));
         QCOMPARE(textconvert({"--copy", first}, {}, tree.path()).out, alone.out);
@@ -347,7 +370,9 @@ private slots:
 
     // A folder whose file system folds case takes a.seq and A.seq as one file: the second is
     // refused, as with any two outputs of one file. One that tells them apart takes both, as
-    // this test's folder does.
+    // this test's folder does on Linux; on Windows every folder folds case, so there the real
+    // file system is the one that folds, and none tells the two apart. The inputs are in two
+    // folders, which they may be in on either.
     void aFolderThatFoldsCaseTakesTwoCasesAsOneFile_data() {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QString>("suffix");
@@ -358,27 +383,34 @@ private slots:
     void aFolderThatFoldsCaseTakesTwoCasesAsOneFile() {
         QFETCH(QStringList, words);
         QFETCH(QString, suffix);
-        QVERIFY(writeFile(at("a.seq"), "LOWER\r"));
-        QVERIFY(writeFile(at("A.seq"), "UPPER\r"));
+        const QString lower = at("lower/a.seq"), upper = at("upper/A.seq");
+        QVERIFY(QDir().mkpath(at("lower")) && QDir().mkpath(at("upper")));
+        QVERIFY(writeFile(lower, "LOWER\r"));
+        QVERIFY(writeFile(upper, "UPPER\r"));
         FileLayer real;
+#ifdef Q_OS_WIN
+        QVERIFY(real.foldsCase(tree.path()));
+        const std::pair<bool, FileLayer*> layers[] = {{ true, &real }};
+#else
+        FoldingFileLayer folds;
         QVERIFY(!real.foldsCase(tree.path()));
-        for (const bool folding : {false, true}) {
+        const std::pair<bool, FileLayer*> layers[] = {{false, &real}, {true, &folds}};
+#endif
+        for (const auto& [folding, layer] : layers) {
             const QString out = at(folding ? "folding" : "telling");
             QVERIFY(QDir().mkpath(out));
             const ParsedCommand parsed =
-                parseCommandLine(words + QStringList{"-d", out, at("a.seq"), at("A.seq")});
+                parseCommandLine(words + QStringList{"-d", out, lower, upper});
             QVERIFY2(parsed.request, qPrintable(parsed.usageError));
-            FoldingFileLayer folds;
-            const auto [status, said] = caughtErrors(
-                at("errors"), [&] { return runCommand(*parsed.request, folding ? folds : real); });
+            const auto [status, said] =
+                caughtErrors(at("errors"), [&] { return runCommand(*parsed.request, *layer); });
             const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
             if (folding) {
                 QCOMPARE(status, 1);
-                QVERIFY2(
-                    said.endsWith(("textconvert: " + at("A.seq") + ": Not written: " + out + "/a" +
-                                   suffix + " is already the output of " + at("a.seq") + "\n")
-                                      .toLocal8Bit()),
-                    said.constData());
+                QVERIFY2(messageText(said).endsWith("textconvert: " + upper +
+                                                    ": Not written: " + out + "/a" + suffix +
+                                                    " is already the output of " + lower + "\n"),
+                         said.constData());
                 QCOMPARE(written, QStringList{"a" + suffix});
             } else {
                 QCOMPARE(status, 0);

@@ -165,17 +165,25 @@ else
 fi
 
 # --- In a console: a batch file run by cmd.exe in a terminal (a pseudo-terminal gives Wine a
-# console), as a user types the commands in a Command Prompt.
-printf '%s\r\n' '@echo off' 'textconvert.exe --to-ascii missing.seq' 'echo status %ERRORLEVEL%' \
+# console), as a user types the commands in a Command Prompt. The first command's output is
+# redirected, so that only its message reaches the console, which is in its own code page till
+# then (before the fix, the message's UTF-8 "ö" showed as "├╢" in code page 437); the terminal is
+# wide enough for the message on one line.
+printf 'Gr\303\266\303\237e\n' >"$unpacked/german.txt"
+printf '%s\r\n' '@echo off' 'textconvert.exe --make-document geowrite german.txt > german.cvt' \
+    'echo made %ERRORLEVEL%' \
+    'textconvert.exe --to-ascii missing.seq' 'echo status %ERRORLEVEL%' \
     'textconvert.exe --version > version.txt' 'echo redirected %ERRORLEVEL%' 'type version.txt' \
     'echo HELLO| textconvert.exe --to-petscii | textconvert.exe --to-ascii' 'echo piped %ERRORLEVEL%' \
     >"$unpacked/check.bat"
 consoleOut="$(cd "$unpacked" && timeout -k 5 120 script -qec \
-    "'$wineRun' --bare --prefix '$machine' cmd /c check.bat" /dev/null 2>&1 |
+    "stty cols 200; '$wineRun' --bare --prefix '$machine' cmd /c check.bat" /dev/null 2>&1 |
     sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\r//g')" || true
-rm -f "$unpacked/check.bat" "$unpacked/version.txt"
+rm -f "$unpacked/check.bat" "$unpacked/version.txt" "$unpacked/german.txt" "$unpacked/german.cvt"
 missing=""
-for expected in 'missing.seq: No such file or directory' 'status 1' 'redirected 0' \
+for expected in \
+    'german.txt: Line 1, column 3: geoWrite cannot hold the character "ö" (U+00F6).' 'made 1' \
+    'missing.seq: No such file or directory' 'status 1' 'redirected 0' \
     "textconvert $version" 'HELLO' 'piped 0'; do
     grep -qxF "$expected" <<<"$consoleOut" || grep -qF "textconvert: $expected" <<<"$consoleOut" ||
         missing+=" [$expected]"

@@ -62,7 +62,9 @@ Expected<QByteArray, QString> readWhole(FileLayer& files, const ContainerFormat&
 
 // The parts of a kind of several files beside the one the path names: each by its own name when
 // a file has it, else a file of that name in another case, so that a set copied from elsewhere
-// in other letters is one; a part not there keeps its own name.
+// in other letters is one; a part not there keeps its own name. In a folder that folds case the
+// name finds the file in whatever case it has: the part is named as the folder lists it, so that
+// a write keeps its name and a message gives it.
 struct Part {
     QString name;
     QString path;
@@ -73,13 +75,17 @@ QList<Part> partsBeside(const FileLayer& files, const ContainerFormat& format,
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder =
         slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
-    std::optional<QStringList> listed; // the folder's files, read when a name is not there as it is
+    // The folder's files, read when a name is not there as it is or the folder folds case.
+    std::optional<QStringList> listed;
+    std::optional<bool> folds; // whether the folder folds case, asked once a part is there
     const QStringList names = *format.partsOf(QStringView(path).mid(slash + 1));
     QList<Part> parts;
     for (const QString& wanted : names) {
         Part part{wanted, joinPath(folder, wanted),
                   files.status(joinPath(folder, wanted)).isFile()};
-        if (!part.exists) {
+        if (part.exists && !folds)
+            folds = files.foldsCase(folder);
+        if (!part.exists || *folds) {
             if (!listed)
                 listed = files.entries(folder).value_or(FolderEntries()).files;
             const auto alike =
@@ -87,7 +93,7 @@ QList<Part> partsBeside(const FileLayer& files, const ContainerFormat& format,
                     return file.compare(wanted, Qt::CaseInsensitive) == 0 &&
                            files.status(joinPath(folder, file)).isFile();
                 });
-            if (alike != listed->cend())
+            if (alike != listed->cend() && !(part.exists && listed->contains(wanted)))
                 part = {*alike, joinPath(folder, *alike), true};
         }
         parts << part;

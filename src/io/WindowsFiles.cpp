@@ -698,12 +698,18 @@ void openClosedStandardStreams(bool closed[3]) {
         _setmode(fd, _O_BINARY);
     }
     // A console shows what is written in its own code page: the program writes UTF-8, so a
-    // console it writes to is asked for UTF-8. A file or a pipe gets the bytes as they are.
-    DWORD consoleMode = 0;
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR &&
-        GetConsoleMode(output, &consoleMode))
-        SetConsoleOutputCP(CP_UTF8);
+    // console it writes to, through standard output or through standard error alone (a command
+    // whose output is redirected still says its messages there), is asked for UTF-8. A file or a
+    // pipe gets the bytes as they are.
+    for (const DWORD standard : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        DWORD consoleMode = 0;
+        const HANDLE stream = GetStdHandle(standard);
+        if (stream != INVALID_HANDLE_VALUE && GetFileType(stream) == FILE_TYPE_CHAR &&
+            GetConsoleMode(stream, &consoleMode)) {
+            SetConsoleOutputCP(CP_UTF8);
+            break;
+        }
+    }
 }
 
 } // namespace native
