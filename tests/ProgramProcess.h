@@ -26,10 +26,23 @@ inline QString messageText(const QByteArray& said) {
 #endif
 }
 
+// Starts the program in the process. A start can fail for want of the machine's resources
+// (under Wine, with many programs starting at once, Windows' CreateProcess says "Internal error");
+// nothing ran then, so the start is tried again, three tries in all, before it is given up.
+inline bool startProgram(QProcess& process, const QStringList& arguments) {
+    for (int tries = 1;; ++tries) {
+        process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+        if (process.waitForStarted(60000))
+            return true;
+        if (process.error() != QProcess::FailedToStart || tries == 3)
+            return false;
+    }
+}
+
 // Runs the program in a process the caller has set up (folder, environment, streams).
 inline ProgramRun runIn(QProcess& process, const QStringList& arguments,
                         const QByteArray& input = {}) {
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
+    startProgram(process, arguments);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
@@ -40,10 +53,12 @@ inline ProgramRun runIn(QProcess& process, const QStringList& arguments,
         // Said where the test compares what the program wrote: a start that failed, a crash with
         // its code (on Windows the exception's, 0xc0000005 for an access violation).
         const QByteArray why =
-            running    ? QByteArray("the program did not finish within 60 s: ")
-            : !started ? "the program did not start: " + process.errorString().toUtf8() + ": "
-                       : "the program crashed (exit code 0x" +
-                             QByteArray::number(uint(process.exitCode()), 16) + "): ";
+            running ? QByteArray("the program did not finish within 60 s: ")
+            : !started
+                ? "the program did not start in three tries: " + process.errorString().toUtf8() +
+                      ": "
+                : "the program crashed (exit code 0x" +
+                      QByteArray::number(uint(process.exitCode()), 16) + "): ";
         // Also in the log, for a test that compares the status first.
         qWarning("%s", why.constData());
         return {-1, {}, why + process.readAllStandardError()};
@@ -64,8 +79,7 @@ inline QByteArray windowShownBy(QProcess& process, const QStringList& arguments,
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.setReadChannel(QProcess::StandardError);
-    process.start(QStringLiteral(TEXTCONVERT_BIN), arguments);
-    if (!process.waitForStarted(60000))
+    if (!startProgram(process, arguments))
         return "the program did not start: " + process.errorString().toUtf8();
     said.clear();
     const QDeadlineTimer deadline(60000);
