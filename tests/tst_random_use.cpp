@@ -98,16 +98,31 @@ class RandomUseTest : public QObject {
     // names the run writes list as they are typed, so the listed name is all it goes by. A read
     // of a file that is not there outside an image makes it empty, as the Commodore's open did,
     // where the folder takes it.
+    // The file of the image a name names, as the program looks names up: the one listed as the
+    // name (a name without a type suffix being a SEQ file's), else the one file that lists as
+    // the name and a type suffix; none where several do.
+    const ImageFile* imageFileNamed(const QString& name) const {
+        const QString suffix = name.right(4).toLower();
+        const bool typed =
+            name.size() > 4 && (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
+        for (const QString& listed : {name, typed ? name : name + ".seq"})
+            for (const ImageFile& file : imageFiles)
+                if (file.listed.compare(listed, Qt::CaseInsensitive) == 0)
+                    return &file;
+        const ImageFile* withType = nullptr;
+        for (const ImageFile& file : imageFiles)
+            for (const char* type : {".seq", ".prg", ".usr", ".rel", ".del"})
+                if (file.listed.compare(name + type, Qt::CaseInsensitive) == 0) {
+                    if (withType)
+                        return nullptr;
+                    withType = &file;
+                }
+        return withType;
+    }
     std::optional<QByteArray> readableStart(const QString& path) const {
         if (inImage(path)) {
-            const QString name = path.mid(image.size() + 1);
-            const QString suffix = name.right(4).toLower();
-            const bool typed =
-                name.size() > 4 && (suffix == ".seq" || suffix == ".prg" || suffix == ".usr");
-            for (const QString& listed : {name, typed ? name : name + ".seq"})
-                for (const ImageFile& file : imageFiles)
-                    if (file.listed.compare(listed, Qt::CaseInsensitive) == 0)
-                        return file.bytes.left(32767);
+            if (const ImageFile* file = imageFileNamed(path.mid(image.size() + 1)))
+                return file->bytes.left(32767);
             return std::nullopt;
         }
         if (!QFileInfo(path).isFile())
@@ -188,13 +203,14 @@ class RandomUseTest : public QObject {
             fail("the image after a write into it: " + entries.error());
             return {};
         }
-        // A name that lists an entry (in any case, as a read finds it) replaces that entry,
-        // a name without a type suffix being a SEQ file's; any other name is a new file of the
-        // PETSCII name and type it gives.
+        // A name that names an entry (as a read finds it) replaces that entry; any other name is
+        // a new file of the PETSCII name and type it gives.
         const QString writtenName = path.mid(image.size() + 1);
         const QString typeSuffix = writtenName.right(4).toLower();
+        const ImageFile* replaced = imageFileNamed(writtenName);
         const QString listedAs =
-            writtenName.size() > 4 &&
+            replaced ? replaced->listed
+            : writtenName.size() > 4 &&
                     (typeSuffix == ".seq" || typeSuffix == ".prg" || typeSuffix == ".usr")
                 ? writtenName
                 : writtenName + ".seq";
