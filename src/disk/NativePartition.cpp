@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <bit>
+
 namespace {
 // A native partition's shape: tracks of 256 sectors, as many as the partition holds, the header
 // on track 1 and REL files with a super side sector, as a 1581 keeps them. It is no row of the
@@ -163,7 +165,7 @@ std::optional<Container::Space> NativeDirectory::space() const {
     for (int t = 1; t <= last; ++t) {
         const unsigned char* bits = sector(1, kFirstBamSector + t / 8) + 32 * (t % 8);
         for (int i = 0; i < 32; ++i)
-            free += __builtin_popcount(bits[i]);
+            free += std::popcount(bits[i]);
     }
     return Space{free, free};
 }
