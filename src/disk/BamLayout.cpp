@@ -4,12 +4,13 @@
 
 #include <QSet>
 #include <algorithm>
+#include <bit>
 
 namespace {
 int popcount(const unsigned char* bits, int bytes) {
     int n = 0;
     for (int i = 0; i < bytes; ++i)
-        n += __builtin_popcount(bits[i]);
+        n += std::popcount(bits[i]);
     return n;
 }
 

@@ -5,8 +5,6 @@
 #include "disk/DiskDamage.h"
 #include "disk/NativePartition.h"
 
-#include <QLocale>
-
 namespace {
 constexpr CmdDisk::Kind kKinds[] = {{"d1m", 40}, {"d2m", 80}, {"d4m", 160}};
 
@@ -44,14 +42,6 @@ DiskKind plainKindOf(int type) {
 // A native partition's tracks are 256 sectors: 128 blocks.
 constexpr qint64 kNativeTrackBlocks = 128;
 
-QString grouped(qint64 count) {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
-}
-
-QString quoted(const QByteArray& name) {
-    return QLatin1Char('"') + commodoreNames::shownText(name) + QLatin1Char('"');
-}
-
 int wordAt(const unsigned char* at) {
     return at[0] << 8 | at[1];
 }
@@ -68,8 +58,8 @@ bool CmdDisk::fits(const Kind& kind, qint64 size) {
 QString CmdDisk::sizeFault(const Kind& kind, qint64 size) {
     const QString name = QString::fromLatin1(kind.suffix).toUpper();
     return QStringLiteral("%1 bytes is no %2: a %2 holds %3 bytes, or %4 with its error bytes")
-        .arg(grouped(size), name, grouped(kind.dataBytes()),
-             grouped(kind.dataBytes() + kind.dataBytes() / 256));
+        .arg(groupedCount(size), name, groupedCount(kind.dataBytes()),
+             groupedCount(kind.dataBytes() + kind.dataBytes() / 256));
 }
 
 QString CmdDisk::readOnly() {
@@ -118,7 +108,7 @@ void CmdDisk::list() {
         folder.kind = type == Native ? QStringLiteral("native partition")
                       : emulation ? QLatin1String(emulation->drive) + QStringLiteral(" partition")
                                   : QStringLiteral("partition of type %1").arg(type);
-        const QString named = quoted(folder.name);
+        const QString named = quotedName(folder.name);
         if (type != Native && !emulation)
             folder.refusal = QStringLiteral("The partition %1 is of type %2, which this program "
                                             "does not read: it reads native, 1541, 1571 and "
@@ -129,19 +119,19 @@ void CmdDisk::list() {
             folder.refusal = damagedDisk(
                 QStringLiteral("the partition %1 runs past the image: it takes blocks %2 to %3, "
                                "and the image holds %4 blocks before its system partition")
-                    .arg(named, grouped(partition.start),
-                         grouped(partition.start + partition.size - 1), grouped(room)));
+                    .arg(named, groupedCount(partition.start),
+                         groupedCount(partition.start + partition.size - 1), groupedCount(room)));
         else if (emulation && partition.size != emulation->blocks)
-            folder.refusal =
-                damagedDisk(QStringLiteral("the %1 partition %2 has %3 blocks, not "
-                                           "the %4 of a %1 disk")
-                                .arg(QLatin1String(emulation->drive), named,
-                                     grouped(partition.size), grouped(emulation->blocks)));
+            folder.refusal = damagedDisk(QStringLiteral("the %1 partition %2 has %3 blocks, not "
+                                                        "the %4 of a %1 disk")
+                                             .arg(QLatin1String(emulation->drive), named,
+                                                  groupedCount(partition.size),
+                                                  groupedCount(emulation->blocks)));
         else if (type == Native && partition.size < kNativeTrackBlocks)
-            folder.refusal =
-                damagedDisk(QStringLiteral("the native partition %1 has %2 blocks, "
-                                           "fewer than the %3 of one track")
-                                .arg(named, grouped(partition.size), grouped(kNativeTrackBlocks)));
+            folder.refusal = damagedDisk(
+                QStringLiteral("the native partition %1 has %2 blocks, "
+                               "fewer than the %3 of one track")
+                    .arg(named, groupedCount(partition.size), groupedCount(kNativeTrackBlocks)));
         folders.append(folder);
         m_partitions.append(partition);
     }

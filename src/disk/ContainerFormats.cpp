@@ -34,20 +34,10 @@ bool anySize(QStringView, qint64) {
     return true;
 }
 
-Expected<std::unique_ptr<Container>, QString> openG64(QStringView, QByteArray bytes) {
-    return asContainer(G64Image::fromBytes(std::move(bytes)));
-}
-
-Expected<std::unique_ptr<Container>, QString> openTape(QStringView, QByteArray bytes) {
-    return asContainer(TapeArchive::fromBytes(std::move(bytes)));
-}
-
-Expected<std::unique_ptr<Container>, QString> openTap(QStringView, QByteArray bytes) {
-    return asContainer(TapeRecording::fromBytes(std::move(bytes)));
-}
-
-Expected<std::unique_ptr<Container>, QString> openLynx(QStringView, QByteArray bytes) {
-    return asContainer(LynxArchive::fromBytes(std::move(bytes)));
+// The model of a kind that tells what it is by its bytes alone.
+template <typename Model>
+Expected<std::unique_ptr<Container>, QString> openAs(QStringView, QByteArray bytes) {
+    return asContainer(Model::fromBytes(std::move(bytes)));
 }
 
 bool namesPc64(QStringView suffix) {
@@ -97,18 +87,6 @@ Expected<QByteArray, QString> pc64HeaderFor(const QString& path, const QByteArra
 Expected<std::unique_ptr<Container>, QString>
 openZipCodeSet(const QStringList& names, const QList<std::optional<QByteArray>>& parts) {
     return asContainer(ZipCodeSet::fromParts(names, parts));
-}
-
-Expected<std::unique_ptr<Container>, QString> openArc(QStringView, QByteArray bytes) {
-    return asContainer(ArcArchive::fromBytes(std::move(bytes)));
-}
-
-Expected<std::unique_ptr<Container>, QString> openArkive(QStringView, QByteArray bytes) {
-    return asContainer(ArkiveArchive::fromBytes(std::move(bytes)));
-}
-
-Expected<std::unique_ptr<Container>, QString> openC2n(QStringView, QByteArray bytes) {
-    return asContainer(C2nTape::fromBytes(std::move(bytes)));
 }
 
 // A disk image is the disk's bytes themselves.
@@ -173,6 +151,32 @@ Expected<std::unique_ptr<Container>, QString> openDnp(QStringView, QByteArray by
                        "and writes none")));
 }
 
+// The row of a kind of one file of any size, named by one suffix, that says what it is by its
+// bytes when opened: read only, unless writable() makes it otherwise.
+ContainerFormat byItsBytes(QString label, ContainerIcon icon, const char16_t* suffix,
+                           decltype(ContainerFormat::open) open) {
+    const QStringView name(suffix);
+    return {.label = std::move(label),
+            .icon = icon,
+            .folder = true,
+            .writesNew = false,
+            .replaces = false,
+            .largestBytes = kLargestArchiveBytes,
+            .namedBy = [name](QStringView s) { return is(s, name); },
+            .sizeFits = anySize,
+            .open = std::move(open)};
+}
+// The row taking files of new names and files in place of ones of the same name.
+ContainerFormat writable(ContainerFormat row) {
+    row.writesNew = row.replaces = true;
+    return row;
+}
+// The row holding GEOS files.
+ContainerFormat withGeosFiles(ContainerFormat row) {
+    row.geosFiles = true;
+    return row;
+}
+
 // The disk images first, then the other kinds.
 QList<ContainerFormat> formats() {
     QList<ContainerFormat> rows;
@@ -181,16 +185,8 @@ QList<ContainerFormat> formats() {
     for (const CmdDisk::Kind& kind : CmdDisk::kinds())
         rows.append(cmdDisk(kind));
     rows += QList<ContainerFormat>{
-        {.label = QStringLiteral("G64 disk image"),
-         .icon = ContainerIcon::Disk,
-         .folder = true,
-         .writesNew = false,
-         .replaces = false,
-         .geosFiles = true,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"g64"); },
-         .sizeFits = anySize,
-         .open = openG64},
+        withGeosFiles(byItsBytes(QStringLiteral("G64 disk image"), ContainerIcon::Disk, u"g64",
+                                 openAs<G64Image>)),
         // A native partition alone, its subdirectories its folders.
         {.label = QStringLiteral("DNP disk image"),
          .icon = ContainerIcon::Disk,
@@ -204,33 +200,11 @@ QList<ContainerFormat> formats() {
          .sizeFits = [](QStringView, qint64 size) { return NativeDirectory::dnpFits(size); },
          .open = openDnp,
          .sizeFault = NativeDirectory::dnpSizeFault},
-        {.label = QStringLiteral("T64 tape archive"),
-         .icon = ContainerIcon::Tape,
-         .folder = true,
-         .writesNew = false,
-         .replaces = false,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"t64"); },
-         .sizeFits = anySize,
-         .open = openTape},
-        {.label = QStringLiteral("TAP tape"),
-         .icon = ContainerIcon::Tape,
-         .folder = true,
-         .writesNew = false,
-         .replaces = false,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"tap"); },
-         .sizeFits = anySize,
-         .open = openTap},
-        {.label = QStringLiteral("Lynx archive"),
-         .icon = ContainerIcon::Archive,
-         .folder = true,
-         .writesNew = true,
-         .replaces = true,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"lnx"); },
-         .sizeFits = anySize,
-         .open = openLynx},
+        byItsBytes(QStringLiteral("T64 tape archive"), ContainerIcon::Tape, u"t64",
+                   openAs<TapeArchive>),
+        byItsBytes(QStringLiteral("TAP tape"), ContainerIcon::Tape, u"tap", openAs<TapeRecording>),
+        writable(byItsBytes(QStringLiteral("Lynx archive"), ContainerIcon::Archive, u"lnx",
+                            openAs<LynxArchive>)),
         {.label = QStringLiteral("PC64 file"),
          .icon = ContainerIcon::Archive,
          .folder = false,
@@ -245,42 +219,14 @@ QList<ContainerFormat> formats() {
          .headerFor = pc64HeaderFor},
         // An ARC archive and an SDA (one behind the BASIC program that unpacks it) are told by
         // their bytes, whichever of the two suffixes names them.
-        {.label = QStringLiteral("ARC archive"),
-         .icon = ContainerIcon::Archive,
-         .folder = true,
-         .writesNew = false,
-         .replaces = false,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"arc"); },
-         .sizeFits = anySize,
-         .open = openArc},
-        {.label = QStringLiteral("SDA archive"),
-         .icon = ContainerIcon::Archive,
-         .folder = true,
-         .writesNew = false,
-         .replaces = false,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"sda"); },
-         .sizeFits = anySize,
-         .open = openArc},
-        {.label = QStringLiteral("Arkive archive"),
-         .icon = ContainerIcon::Archive,
-         .folder = true,
-         .writesNew = false,
-         .replaces = false,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"ark"); },
-         .sizeFits = anySize,
-         .open = openArkive},
-        {.label = QStringLiteral("C2N tape"),
-         .icon = ContainerIcon::Tape,
-         .folder = true,
-         .writesNew = true,
-         .replaces = true,
-         .largestBytes = kLargestArchiveBytes,
-         .namedBy = [](QStringView s) { return is(s, u"c2n"); },
-         .sizeFits = anySize,
-         .open = openC2n},
+        byItsBytes(QStringLiteral("ARC archive"), ContainerIcon::Archive, u"arc",
+                   openAs<ArcArchive>),
+        byItsBytes(QStringLiteral("SDA archive"), ContainerIcon::Archive, u"sda",
+                   openAs<ArcArchive>),
+        byItsBytes(QStringLiteral("Arkive archive"), ContainerIcon::Archive, u"ark",
+                   openAs<ArkiveArchive>),
+        writable(
+            byItsBytes(QStringLiteral("C2N tape"), ContainerIcon::Tape, u"c2n", openAs<C2nTape>)),
         {.label = QStringLiteral("ZipCode disk set"),
          .icon = ContainerIcon::Disk,
          .folder = true,

@@ -3,11 +3,11 @@
 #include "convert/PetsciiRules.h"
 #include "disk/CommodoreNames.h"
 #include "disk/DiskCheck.h"
+#include "disk/DiskDamage.h"
 #include "disk/DosDirectory.h"
 #include "disk/FileStructure.h"
 #include "disk/SectorErrors.h"
 
-#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <cstdlib>
@@ -66,16 +66,15 @@ QString DiskImage::sizeFault(Kind kind, qint64 size) {
     const bool severalSizes = row.errorBytes || row.trackCounts[1] > 0;
     if (!severalSizes || distance < 0 || distance > row.imageBytes(nearest, false) / 10)
         return QStringLiteral("It is not a disk image: no %1 has %2 bytes").arg(name).arg(size);
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString which = nearest == row.trackCounts[0]
                               ? QStringLiteral("a %1").arg(name)
                               : QStringLiteral("a %1 of %2 tracks").arg(name).arg(nearest);
-    QString fault = QStringLiteral("%1 bytes is no %2: %3 holds %4 bytes")
-                        .arg(english.toString(size), name, which,
-                             english.toString(row.imageBytes(nearest, false)));
+    QString fault =
+        QStringLiteral("%1 bytes is no %2: %3 holds %4 bytes")
+            .arg(groupedCount(size), name, which, groupedCount(row.imageBytes(nearest, false)));
     if (row.errorBytes)
         fault += QStringLiteral(", or %1 with its error bytes")
-                     .arg(english.toString(row.imageBytes(nearest, true)));
+                     .arg(groupedCount(row.imageBytes(nearest, true)));
     return fault;
 }
 

@@ -1,5 +1,6 @@
 #include "disk/G64Image.h"
 
+#include "disk/DiskGeometries.h"
 #include "disk/SectorErrors.h"
 
 #include <QList>
@@ -20,11 +21,6 @@ quint32 wordAt(QByteArrayView bytes, qsizetype at, int size) {
     for (int i = size - 1; i >= 0; --i)
         value = value << 8 | std::uint8_t(bytes[at + i]);
     return value;
-}
-
-// The sectors of a track, by the 1541's speed zones.
-int sectorsOf(int track) {
-    return track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
 }
 
 // The nibble each 5-bit GCR code stands for; -1 for codes no nibble has.
@@ -120,7 +116,8 @@ struct Sector {
 
 // Decodes one track's sectors: each header found, then the data block after the next sync.
 QList<Sector> decodeTrack(QByteArrayView bytes, int track) {
-    QList<Sector> sectors(sectorsOf(track));
+    // The sectors of the track, by the 1541's speed zones, which the D64 it becomes has.
+    QList<Sector> sectors(DiskKind::D64.row().sectorsIn(track));
     const TrackBits bits(bytes);
     const QList<qsizetype> syncs = bits.syncs();
     if (syncs.isEmpty()) {

@@ -6,7 +6,7 @@
 #include "disk/DosDirectory.h"
 #include "disk/FileStructure.h"
 
-#include <QLocale>
+#include <bit>
 
 namespace {
 // A native partition's shape: tracks of 256 sectors, as many as the partition holds, the header
@@ -25,14 +25,6 @@ constexpr unsigned char kSubdirectory = 0x86;
 // The BAM's sectors on track 1: eight tracks a sector from 1/2 on, track 0's place holding the
 // BAM's own fields.
 constexpr int kFirstBamSector = 2;
-
-QString quoted(const QByteArray& name) {
-    return QLatin1Char('"') + commodoreNames::shownText(name) + QLatin1Char('"');
-}
-
-QString grouped(qint64 count) {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
-}
 } // namespace
 
 bool NativeDirectory::dnpFits(qint64 size) {
@@ -42,7 +34,7 @@ bool NativeDirectory::dnpFits(qint64 size) {
 QString NativeDirectory::dnpSizeFault(qint64 size) {
     return QStringLiteral("%1 bytes is no DNP: a DNP holds whole tracks of 65,536 bytes, 1 to "
                           "255 of them (at most %2 bytes)")
-        .arg(grouped(size), grouped(kLargestTracks * kTrackBytes));
+        .arg(groupedCount(size), groupedCount(kLargestTracks * kTrackBytes));
 }
 
 Expected<std::unique_ptr<NativeDirectory>, QString>
@@ -52,7 +44,7 @@ NativeDirectory::root(QByteArray partition, bool errorBytes, QString kind, QStri
     if (tracks < 1 || tracks > kLargestTracks || tracks * track != partition.size())
         return unexpected(QStringLiteral("A native partition is whole tracks of 256 sectors, 1 to "
                                          "255 of them, not %1 bytes")
-                              .arg(grouped(partition.size())));
+                              .arg(groupedCount(partition.size())));
     const DriveGeometry geometry =
         DriveGeometry::ofTracks(DiskKind(&kNativeRow), int(tracks), errorBytes);
     return std::unique_ptr<NativeDirectory>(
@@ -120,11 +112,11 @@ void NativeDirectory::list() {
             if (!m_geometry.valid(e[3], e[4]))
                 folder.refusal = damagedDisk(QStringLiteral("the header of the directory %1 "
                                                             "leaves the disk")
-                                                 .arg(quoted(folder.name)));
+                                                 .arg(quotedName(folder.name)));
             else if (m_above.contains(e[3] * 256 + e[4]))
                 folder.refusal = damagedDisk(QStringLiteral("the directory %1 loops: it leads "
                                                             "back to a directory it is in")
-                                                 .arg(quoted(folder.name)));
+                                                 .arg(quotedName(folder.name)));
             folders.append(folder);
             m_subdirectories.append({e[3], e[4]});
         }
@@ -135,7 +127,7 @@ void NativeDirectory::list() {
 Expected<std::unique_ptr<Container>, QString> NativeDirectory::opened(const Folder& folder) const {
     return std::unique_ptr<Container>(
         new NativeDirectory(m_bytes, m_geometry, m_subdirectories.at(folder.index), m_above,
-                            QStringLiteral("the directory ") + quoted(folder.name),
+                            QStringLiteral("the directory ") + quotedName(folder.name),
                             QStringLiteral("directory"), m_readOnly));
 }
 
@@ -163,7 +155,7 @@ std::optional<Container::Space> NativeDirectory::space() const {
     for (int t = 1; t <= last; ++t) {
         const unsigned char* bits = sector(1, kFirstBamSector + t / 8) + 32 * (t % 8);
         for (int i = 0; i < 32; ++i)
-            free += __builtin_popcount(bits[i]);
+            free += std::popcount(bits[i]);
     }
     return Space{free, free};
 }

@@ -13,8 +13,7 @@ qint64 longWord(const QByteArray& bytes, qsizetype at) {
     return qint64(word(bytes, at)) | qint64(word(bytes, at + 2)) << 16;
 }
 
-// A name without the blanks or $A0 bytes that pad it.
-// A name without its padding, in the room it takes.
+// A name without the blanks or $A0 bytes that pad it, in the room it takes.
 QByteArray unpadded(QByteArrayView name) {
     while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\xa0'))
         name.chop(1);
