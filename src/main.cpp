@@ -17,11 +17,6 @@ int main(int argc, char* argv[]) {
     const std::optional<QStringList> files = windowFilesOf(commandArgumentsOf(argc, argv));
     if (!files)
         return runCommandLine(argc, argv, closed);
-#ifdef _WIN32
-    // The window lets go of the console a Command Prompt started it from: closing that console
-    // would end it too.
-    FreeConsole();
-#endif
     QString failure;
     const auto runWindow = reinterpret_cast<windowModule::RunFunction>(programModuleFunction(
         QStringLiteral(TEXTCONVERT_WINDOW_MODULE), windowModule::kRunFunction, failure));
@@ -29,6 +24,12 @@ int main(int argc, char* argv[]) {
         reportLine(QStringLiteral("cannot open the window: %1").arg(failure));
         return 1;
     }
+#ifdef _WIN32
+    // The window lets go of the console a Command Prompt started it from: closing that console
+    // would end it too. Only once the window can open, so that the reason it cannot still
+    // reaches that console.
+    FreeConsole();
+#endif
     int qtArgc = qtArgumentCount(argc, argv);
     return runWindow(&qtArgc, argv, &*files);
 }

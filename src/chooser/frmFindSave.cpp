@@ -106,14 +106,6 @@ const ModeView kModeViews[] = {
     {ChooserMode::OpenDocument, "6", "Open Document...", false, false, ModeView::Include::Hidden, 3,
      true},
 };
-
-// The name a document is saved as text under: its own, without the type or suffix it is listed
-// or stored with ("Notes" for Notes.usr in an image or notes.cvt in a folder).
-QString documentNameOf(const Location& where) {
-    const QString name = where.inDiskImage() ? where.name() : QFileInfo(where.path()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
 } // namespace
 
 frmFindSave::frmFindSave(QWidget* owner, ChooserHost& host, const DocumentService& documents)
@@ -380,7 +372,7 @@ void frmFindSave::configure(ChooserMode mode) {
         const QString folder = QFileInfo(m_imported->path()).absolutePath();
         if (Dir1->path() != QDir::toNativeSeparators(folder))
             static_cast<void>(Dir1->setPath(QDir::toNativeSeparators(folder)));
-        txtSave->setText(documentNameOf(*m_imported));
+        txtSave->setText(m_imported->stem());
     }
     ::showInFront(this);
 }

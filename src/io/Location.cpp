@@ -4,6 +4,7 @@
 #include "io/FileLayer.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 std::optional<Container::Entry> ImageListing::entryNamed(const QString& listedName) const {
     // The container's own lookup, which finds a listed name at once.
@@ -127,6 +128,12 @@ QString Location::text() const {
 
 QString Location::imagePlace() const {
     return m_folder.isEmpty() ? m_path : joinPath(m_path, m_folder);
+}
+
+QString Location::stem() const {
+    const QString name = inDiskImage() ? m_name : QFileInfo(m_path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
 }
 
 QString Location::shown() const {

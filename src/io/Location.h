@@ -87,6 +87,9 @@ public:
     // The image's path and the folder's in it, what holds an entry ("games.d2m/PARTITION 1");
     // the path itself for every other kind of place.
     QString imagePlace() const;
+    // The name without the type or suffix it is listed or stored with: "Notes" for Notes.usr in
+    // an image or notes.cvt in a folder; what a document is saved or shown under.
+    QString stem() const;
     // The entry as it was listed, and the image it was listed from.
     const std::optional<Container::Entry>& entry() const { return m_entry; }
     const std::shared_ptr<const ImageListing>& listing() const { return m_listing; }

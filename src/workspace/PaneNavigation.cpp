@@ -223,13 +223,11 @@ long PaneNavigation::pageUpOrDown(long from, int direction, int x) {
         const bool endAtLastLine = m_pane.SendScintilla(Sci::SCI_GETENDATLASTLINE) != 0;
         const long lastTop = std::max(0L, endAtLastLine ? total - shownLines : total - 1);
         newTop = std::clamp(displayLineOf(top) + direction * pageLines, 0L, lastTop);
-        const long before = m_pane.SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE,
-                                                 m_pane.SendScintilla(Sci::SCI_GETLINECOUNT));
         m_pane.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(newTop));
         wrapShownLines();
         // Wrapping the new view's lines can lengthen the text: the last page moves down.
         if (m_pane.SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE,
-                                 m_pane.SendScintilla(Sci::SCI_GETLINECOUNT)) == before)
+                                 m_pane.SendScintilla(Sci::SCI_GETLINECOUNT)) == total)
             break;
     }
     newTop = m_pane.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);

@@ -242,10 +242,7 @@ void frmDocument::zoomBy(int steps) {
 }
 
 QString frmDocument::documentName() const {
-    const QString name =
-        m_where.inDiskImage() ? m_where.name() : QFileInfo(m_where.path()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return m_where.stem();
 }
 
 QString frmDocument::askSavePath(const char* name, const QString& title, const QString& filter,
