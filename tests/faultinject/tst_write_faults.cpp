@@ -10,6 +10,7 @@
 #include "FaultRun.h"
 #include "GeosFixtures.h"
 #include "PetDiskLayout.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 
 #include "disk/C2nTape.h"
@@ -537,9 +538,8 @@ private slots:
         // The archive and the PC64 file get an old file of their own from the program.
         QVERIFY(writeFile(tools + "/pack.lnx", m_material.lynx));
         for (const QString& out : {tools + "/pack.lnx/old.seq", tools + "/note.s00"}) {
-            QProcess program;
-            program.start(TEXTCONVERT_BIN, {"--copy", tools + "/old.seq", "-o", out});
-            QVERIFY(program.waitForFinished() && program.exitCode() == 0);
+            const ProgramRun run = textconvert({"--copy", tools + "/old.seq", "-o", out});
+            QVERIFY2(run.status == 0, run.err.constData());
         }
         m_material.lynx = readFile(tools + "/pack.lnx");
         m_material.pc64 = readFile(tools + "/note.s00");
