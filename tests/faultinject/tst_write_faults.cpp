@@ -66,6 +66,7 @@ struct Material {
     QList<QByteArray> zipCode; // the D64 as a ZipCode set's four parts
     QByteArray geosDisk, cvt;  // a real GEOS disk, and a geoWrite document as a CVT file
     QByteArray pictureCvt;     // a geoWrite document with a picture
+    QByteArray png;            // that picture, as the program writes it beside the document
 };
 
 QByteArray textOf(qsizetype size) {
@@ -184,6 +185,10 @@ QList<WritePath> writePaths(const Material& m) {
          with(with(text, "letter.txt", "Dear reader,\nthe letter.\n"), "geos.d64", m.geosDisk),
          {"--make-document", "geowrite", "@letter.txt", "-o", "@geos.d64/README.TXT.usr"},
          {"geos.d64"}},
+        {"--make-document geopaint to a CVT file",
+         with(with(text, "art.png", m.png), "art.cvt", kOld),
+         {"--make-document", "geopaint", "@art.png", "-o", "@art.cvt"},
+         {"art.cvt"}},
         {"--document -o",
          with(with(text, "letter.cvt", m.cvt), "letter.txt", kOld),
          {"--document", "@letter.cvt", "-o", "@letter.txt"},
@@ -543,6 +548,13 @@ private slots:
         }
         m_material.lynx = readFile(tools + "/pack.lnx");
         m_material.pc64 = readFile(tools + "/note.s00");
+        // The picture a geoPaint document is made from, as the program writes it.
+        QVERIFY(writeFile(tools + "/picture.cvt", m_material.pictureCvt));
+        const ProgramRun pictured = textconvert({"--document", "--format", "markdown",
+                                                 tools + "/picture.cvt", "-o", tools + "/pic.md"});
+        QVERIFY2(pictured.status == 0, pictured.err.constData());
+        m_material.png = readFile(tools + "/pic-1.png");
+        QVERIFY(!m_material.png.isEmpty());
     }
 
     void sweep_data() {
