@@ -1,7 +1,8 @@
 #pragma once
 
+#include "OutsideTool.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -30,20 +31,5 @@
 // Empty when cbmconvert ran and exited with 0; else what went wrong and what it wrote.
 inline QString cbmconvertFails(const QString& folder, const QStringList& arguments,
                                QString* said = nullptr) {
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    if (said)
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start("cbmconvert", arguments);
-    if (!tool.waitForFinished(30000))
-        return QStringLiteral("cbmconvert %1 did not finish: %2")
-            .arg(arguments.join(' '), tool.errorString());
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return QStringLiteral("cbmconvert %1 failed (%2): %3")
-            .arg(arguments.join(' '))
-            .arg(tool.exitCode())
-            .arg(QString::fromLocal8Bit(said ? tool.readAll() : tool.readAllStandardError()));
-    if (said)
-        *said = QString::fromLocal8Bit(tool.readAll());
-    return QString();
+    return outsideToolFailure("cbmconvert", folder, arguments, said).value_or(QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "OutsideTool.h"
+
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -12,17 +13,7 @@ inline std::optional<QString> cc1541Failure(const QString& folder, const QString
     *missing = QStandardPaths::findExecutable("cc1541").isEmpty();
     if (*missing)
         return QStringLiteral("cc1541 is not installed");
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.start("cc1541", arguments);
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("cc1541 %1 did not finish").arg(arguments.join(' '));
-    if (tool.exitCode() != 0)
-        return QStringLiteral("cc1541 %1 exited %2: %3")
-            .arg(arguments.join(' '))
-            .arg(tool.exitCode())
-            .arg(QString::fromLocal8Bit(tool.readAllStandardError()));
-    return std::nullopt;
+    return outsideToolFailure("cc1541", folder, arguments);
 }
 
 // Runs cc1541 in a folder as a statement of a test function: the test is skipped when cc1541

@@ -66,3 +66,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_before; // the folder current before renewAsCurrent, empty without it
 };
+
+// What a test class with a folder of its own sets up: the tree and the paths of names in it. A
+// test class takes it as its second base, after QObject, and renews the tree in init() and
+// resets it in cleanup().
+class TreeFixture {
+protected:
+    TestTree tree;
+    QString at(const QString& name) const { return tree.at(name); }
+};

@@ -80,11 +80,8 @@ QByteArray fortyTracks() {
 
 } // namespace
 
-class ConversionsTest : public QObject {
+class ConversionsTest : public QObject, private TreeFixture {
     Q_OBJECT
-
-    TestTree tree;
-    QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
     void init() { tree.renew(); }

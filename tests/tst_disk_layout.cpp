@@ -172,10 +172,8 @@ QByteArray d82OfOneSide() {
 }
 } // namespace
 
-class DiskLayoutTest : public QObject {
+class DiskLayoutTest : public QObject, private TreeFixture {
     Q_OBJECT
-    TestTree tree;
-    QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
     void init() { tree.renew(); }

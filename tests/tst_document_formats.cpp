@@ -189,11 +189,8 @@ QByteArray imageOfEveryEntry() {
 
 } // namespace
 
-class DocumentFormatsTest : public QObject {
+class DocumentFormatsTest : public QObject, private TreeFixture {
     Q_OBJECT
-    TestTree tree;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
     void init() { tree.renew(); }

@@ -21,15 +21,19 @@ QString realDisk() {
     return QFINDTESTDATA("data/geos-disk.d64");
 }
 
-// The CVT files cbmconvert extracts from an image, by the GEOS name each holds.
+// The CVT files cbmconvert extracts from an image, by the GEOS name each holds; none when it
+// fails, which is logged with what it said (the caller's check of the files then fails).
 std::map<QByteArray, QByteArray> cbmconvertExtracts(const QString& folder, const QString& image) {
     std::map<QByteArray, QByteArray> byName;
-    if (cbmconvertFails(folder, {"-N", "-d", image}).isEmpty())
-        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-            const QByteArray bytes = readFile(QDir(folder).filePath(name));
-            if (const auto read = cvt::read(bytes))
-                byName[read->file.name()] = bytes;
-        }
+    if (const QString failure = cbmconvertFails(folder, {"-N", "-d", image}); !failure.isEmpty()) {
+        qWarning("%s", qPrintable(failure));
+        return byName;
+    }
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const QByteArray bytes = readFile(QDir(folder).filePath(name));
+        if (const auto read = cvt::read(bytes))
+            byName[read->file.name()] = bytes;
+    }
     return byName;
 }
 

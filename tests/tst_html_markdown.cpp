@@ -3,6 +3,7 @@
 // tab stops, the title is the document's name), and as Markdown through cmark (the rendered
 // text is the document's text, in its bold, italic, underline and scripts), with Markdown's
 // edge cases in built documents.
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "document/DocumentKind.h"
 #include "document/DocumentOutput.h"
@@ -37,7 +38,7 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-// Runs an outside tool, waiting at most a minute for it.
+// Runs an outside tool (cmark, chromium), waiting at most a minute for it.
 ToolRun runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -300,10 +301,9 @@ private slots:
         FileLayer& files = FileLayer::system();
         for (const QString& name : kRealDocuments) {
             const QString html = m_tree.filePath(name + ".html");
-            const ToolRun made =
-                runTool(TEXTCONVERT_BIN, {"--document", "--format", "html", "--fonts", m_fonts,
-                                          m_disk + "/" + name, "-o", html});
-            QVERIFY2(made.finished && made.status == 0, made.err.constData());
+            const ProgramRun made = textconvert({"--document", "--format", "html", "--fonts",
+                                                 m_fonts, m_disk + "/" + name, "-o", html});
+            QVERIFY2(made.status == 0, made.err.constData());
             const Location where = Location::inImage(m_disk, name);
             const Document document = documentAt(files, where);
             QVERIFY2(!document.pages.empty(), qPrintable(name));
@@ -389,9 +389,9 @@ private slots:
         FileLayer& files = FileLayer::system();
         for (const QString& name : kRealDocuments) {
             const QString markdown = m_tree.filePath(name + ".md");
-            const ToolRun made = runTool(TEXTCONVERT_BIN, {"--document", "--format", "markdown",
-                                                           m_disk + "/" + name, "-o", markdown});
-            QVERIFY2(made.finished && made.status == 0, made.err.constData());
+            const ProgramRun made = textconvert(
+                {"--document", "--format", "markdown", m_disk + "/" + name, "-o", markdown});
+            QVERIFY2(made.status == 0, made.err.constData());
             const Document document = documentAt(files, Location::inImage(m_disk, name));
             QString fault;
             const QList<Rendered> rendered = renderedByCmark(cmark, markdown, fault);

@@ -11,12 +11,8 @@
 
 #include <sys/stat.h>
 
-class tst_full_ext4 : public QObject {
+class tst_full_ext4 : public QObject, private TreeFixture {
     Q_OBJECT
-
-    TestTree tree;
-
-    QString at(const QString& name) const { return tree.at(name); }
 
 private slots:
     void init() { tree.renew(); }

@@ -10,6 +10,7 @@
 #include "FaultRun.h"
 #include "GeosFixtures.h"
 #include "PetDiskLayout.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 
 #include "disk/C2nTape.h"
@@ -65,6 +66,7 @@ struct Material {
     QList<QByteArray> zipCode; // the D64 as a ZipCode set's four parts
     QByteArray geosDisk, cvt;  // a real GEOS disk, and a geoWrite document as a CVT file
     QByteArray pictureCvt;     // a geoWrite document with a picture
+    QByteArray png;            // that picture, as the program writes it beside the document
 };
 
 QByteArray textOf(qsizetype size) {
@@ -183,10 +185,18 @@ QList<WritePath> writePaths(const Material& m) {
          with(with(text, "letter.txt", "Dear reader,\nthe letter.\n"), "geos.d64", m.geosDisk),
          {"--make-document", "geowrite", "@letter.txt", "-o", "@geos.d64/README.TXT.usr"},
          {"geos.d64"}},
+        {"--make-document geopaint to a CVT file",
+         with(with(text, "art.png", m.png), "art.cvt", kOld),
+         {"--make-document", "geopaint", "@art.png", "-o", "@art.cvt"},
+         {"art.cvt"}},
         {"--document -o",
          with(with(text, "letter.cvt", m.cvt), "letter.txt", kOld),
          {"--document", "@letter.cvt", "-o", "@letter.txt"},
          {"letter.txt"}},
+        {"--document as PDF",
+         with(with(text, "letter.cvt", m.cvt), "letter.pdf", kOld),
+         {"--document", "--format", "pdf", "@letter.cvt", "-o", "@letter.pdf"},
+         {"letter.pdf"}},
         {"--document -d",
          with(with(with(text, "letter.cvt", m.cvt), "out/letter.txt", kOld), "out/.keep", ""),
          {"--document", "@letter.cvt", "-d", "@out"},
@@ -537,12 +547,18 @@ private slots:
         // The archive and the PC64 file get an old file of their own from the program.
         QVERIFY(writeFile(tools + "/pack.lnx", m_material.lynx));
         for (const QString& out : {tools + "/pack.lnx/old.seq", tools + "/note.s00"}) {
-            QProcess program;
-            program.start(TEXTCONVERT_BIN, {"--copy", tools + "/old.seq", "-o", out});
-            QVERIFY(program.waitForFinished() && program.exitCode() == 0);
+            const ProgramRun run = textconvert({"--copy", tools + "/old.seq", "-o", out});
+            QVERIFY2(run.status == 0, run.err.constData());
         }
         m_material.lynx = readFile(tools + "/pack.lnx");
         m_material.pc64 = readFile(tools + "/note.s00");
+        // The picture a geoPaint document is made from, as the program writes it.
+        QVERIFY(writeFile(tools + "/picture.cvt", m_material.pictureCvt));
+        const ProgramRun pictured = textconvert({"--document", "--format", "markdown",
+                                                 tools + "/picture.cvt", "-o", tools + "/pic.md"});
+        QVERIFY2(pictured.status == 0, pictured.err.constData());
+        m_material.png = readFile(tools + "/pic-1.png");
+        QVERIFY(!m_material.png.isEmpty());
     }
 
     void sweep_data() {
