@@ -135,10 +135,6 @@ void putClassName(Bytes& out, const FaceClass& face) {
     out.number(face.pointSize);
 }
 
-FontKey keyOf(const Run& run) {
-    return {run.font, run.pointSize > 0 ? run.pointSize : kSystemFont.pointSize};
-}
-
 // Every face a run of the document could be shown in.
 std::set<FaceClass> facesOf(const Document& document, const FontBook& fonts) {
     std::set<FaceClass> faces;
@@ -147,7 +143,7 @@ std::set<FaceClass> facesOf(const Document& document, const FontBook& fonts) {
     const auto take = [&](const std::vector<Paragraph>& paragraphs) {
         for (const Paragraph& paragraph : paragraphs)
             for (const Run& run : paragraph.runs) {
-                const FontKey key = keyOf(run);
+                const FontKey key = layout::keyOf(run);
                 if (run.picture >= 0 || key == last)
                     continue;
                 last = key;
@@ -268,8 +264,10 @@ private:
     static bool evenlySpaced(const layout::GlyphRun& run) {
         if (!run.standIn)
             return false;
-        const int advance = standIn::advance(run.font.pointSize) + (run.style & kBold ? 1 : 0) +
-                            (run.style & kOutline ? 2 : 0);
+        Face face; // the stand-in at the run's size and in its style, as the layout placed it
+        face.pointSize = run.font.pointSize;
+        face.style = run.style;
+        const int advance = face.advance(u' ');
         for (std::size_t i = 0; i < run.offsets.size(); ++i)
             if (run.offsets[i] != int(i) * advance)
                 return false;

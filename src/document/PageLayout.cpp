@@ -19,10 +19,6 @@ struct Item {
     int at = 0; // its place in its run's text
 };
 
-FontKey keyOf(const Run& run) {
-    return {run.font, run.pointSize > 0 ? run.pointSize : kSystemFont.pointSize};
-}
-
 // Moves a line down by `dy`.
 void moveLine(Line& line, int dy) {
     line.top += dy;
@@ -363,6 +359,10 @@ std::vector<Line> linesOf(const std::vector<Paragraph>& paragraphs, int width,
 }
 
 } // namespace
+
+FontKey keyOf(const Run& run) {
+    return {run.font, run.pointSize > 0 ? run.pointSize : kSystemFont.pointSize};
+}
 
 QString Line::text() const {
     QString all;
