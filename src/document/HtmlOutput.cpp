@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 // The page as laid out, in CSS pixels, one a document pixel. Each line is a box at its top,
@@ -207,16 +208,17 @@ public:
         m_out.put("px;height:");
         m_out.number(page.height);
         m_out.put("px\">\n");
-        lines(page.header);
-        lines(page.body);
-        lines(page.footer);
+        lines(page.header, true);
+        lines(page.body, false);
+        lines(page.footer, true);
         m_out.put("</div>\n");
     }
 
     int unshownPictures = 0;
 
 private:
-    void lines(const std::vector<layout::Line>& lines) {
+    // `everyPage`: the lines are the header's or the footer's, which every page shows again.
+    void lines(const std::vector<layout::Line>& lines, bool everyPage) {
         int open = -1; // the paragraph whose <p> is open
         for (const layout::Line& line : lines) {
             if (line.runs.empty() && line.pictures.empty())
@@ -228,7 +230,7 @@ private:
                 open = line.paragraph;
             }
             for (const layout::PlacedPicture& placed : line.pictures)
-                picture(placed);
+                picture(placed, everyPage);
             if (!line.runs.empty())
                 text(line);
         }
@@ -317,12 +319,23 @@ private:
         }
     }
 
-    void picture(const layout::PlacedPicture& placed) {
+    // A picture of the header or footer is encoded once, for the first page that shows it.
+    void picture(const layout::PlacedPicture& placed, bool everyPage) {
         if (placed.picture < 0 || placed.picture >= int(m_document.pictures.size()))
             return;
         const Picture& shown = m_document.pictures[std::size_t(placed.picture)];
-        const QByteArray png = m_encode ? m_encode(shown) : QByteArray();
-        if (png.isEmpty()) {
+        const auto encoded = [&] {
+            const QByteArray png = m_encode ? m_encode(shown) : QByteArray();
+            return png.toBase64();
+        };
+        QByteArray base64;
+        if (!everyPage)
+            base64 = encoded();
+        else if (const auto kept = m_everyPage.find(placed.picture); kept != m_everyPage.end())
+            base64 = kept->second;
+        else
+            base64 = m_everyPage.emplace(placed.picture, encoded()).first->second;
+        if (base64.isEmpty()) {
             ++unshownPictures;
             return;
         }
@@ -337,13 +350,14 @@ private:
         m_out.put("\" height=\"");
         m_out.number(shown.height);
         m_out.put("\" src=\"data:image/png;base64,");
-        m_out.put(png.toBase64());
+        m_out.put(base64);
         m_out.put("\">");
     }
 
     Bytes& m_out;
     const Document& m_document;
     const std::function<QByteArray(const Picture&)>& m_encode;
+    std::map<int, QByteArray> m_everyPage; // the header's and footer's pictures, encoded
 };
 
 // About as many bytes as the page will take: its text, a box for every few characters, and a
