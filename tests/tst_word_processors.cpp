@@ -525,6 +525,29 @@ private slots:
         QCOMPARE(htmlOf(document, FontBook(), "Doc").notShown, QStringList{"1 picture"});
     }
 
+    // A picture in the header shows on every page and is encoded for the first alone.
+    void htmlEncodesAHeaderPictureOnce() {
+        Document document;
+        document.pictures.push_back(Picture{8, 8, QByteArray(8, '\xFF'), QByteArray(1, '\x01')});
+        Paragraph header;
+        header.runs = {Run{}};
+        header.runs[0].picture = 0;
+        document.header = {header};
+        for (const char* text : {"One", "Two"}) {
+            Paragraph paragraph;
+            paragraph.runs = {Run{text}};
+            document.pages.push_back(Page{{paragraph}});
+        }
+        int encoded = 0;
+        const RenderedDocument html = htmlOf(document, FontBook(), "Doc", [&](const Picture&) {
+            ++encoded;
+            return QByteArray("PNG");
+        });
+        QCOMPARE(QString::fromUtf8(html.bytes).count("src=\"data:image/png;base64,UE5H\""), 2);
+        QCOMPARE(encoded, 1);
+        QVERIFY(html.notShown.isEmpty());
+    }
+
     void madeGeoWriteReadsBackWithItsStyles() {
         MakeOptions options;
         options.markdown = true;

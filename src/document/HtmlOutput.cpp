@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 // The page as laid out, in CSS pixels, one a document pixel. Each line is a box at its top,
@@ -135,10 +136,6 @@ void putClassName(Bytes& out, const FaceClass& face) {
     out.number(face.pointSize);
 }
 
-FontKey keyOf(const Run& run) {
-    return {run.font, run.pointSize > 0 ? run.pointSize : kSystemFont.pointSize};
-}
-
 // Every face a run of the document could be shown in.
 std::set<FaceClass> facesOf(const Document& document, const FontBook& fonts) {
     std::set<FaceClass> faces;
@@ -147,7 +144,7 @@ std::set<FaceClass> facesOf(const Document& document, const FontBook& fonts) {
     const auto take = [&](const std::vector<Paragraph>& paragraphs) {
         for (const Paragraph& paragraph : paragraphs)
             for (const Run& run : paragraph.runs) {
-                const FontKey key = keyOf(run);
+                const FontKey key = layout::keyOf(run);
                 if (run.picture >= 0 || key == last)
                     continue;
                 last = key;
@@ -211,16 +208,17 @@ public:
         m_out.put("px;height:");
         m_out.number(page.height);
         m_out.put("px\">\n");
-        lines(page.header);
-        lines(page.body);
-        lines(page.footer);
+        lines(page.header, true);
+        lines(page.body, false);
+        lines(page.footer, true);
         m_out.put("</div>\n");
     }
 
     int unshownPictures = 0;
 
 private:
-    void lines(const std::vector<layout::Line>& lines) {
+    // `everyPage`: the lines are the header's or the footer's, which every page shows again.
+    void lines(const std::vector<layout::Line>& lines, bool everyPage) {
         int open = -1; // the paragraph whose <p> is open
         for (const layout::Line& line : lines) {
             if (line.runs.empty() && line.pictures.empty())
@@ -232,7 +230,7 @@ private:
                 open = line.paragraph;
             }
             for (const layout::PlacedPicture& placed : line.pictures)
-                picture(placed);
+                picture(placed, everyPage);
             if (!line.runs.empty())
                 text(line);
         }
@@ -268,8 +266,10 @@ private:
     static bool evenlySpaced(const layout::GlyphRun& run) {
         if (!run.standIn)
             return false;
-        const int advance = standIn::advance(run.font.pointSize) + (run.style & kBold ? 1 : 0) +
-                            (run.style & kOutline ? 2 : 0);
+        Face face; // the stand-in at the run's size and in its style, as the layout placed it
+        face.pointSize = run.font.pointSize;
+        face.style = run.style;
+        const int advance = face.advance(u' ');
         for (std::size_t i = 0; i < run.offsets.size(); ++i)
             if (run.offsets[i] != int(i) * advance)
                 return false;
@@ -319,12 +319,23 @@ private:
         }
     }
 
-    void picture(const layout::PlacedPicture& placed) {
+    // A picture of the header or footer is encoded once, for the first page that shows it.
+    void picture(const layout::PlacedPicture& placed, bool everyPage) {
         if (placed.picture < 0 || placed.picture >= int(m_document.pictures.size()))
             return;
         const Picture& shown = m_document.pictures[std::size_t(placed.picture)];
-        const QByteArray png = m_encode ? m_encode(shown) : QByteArray();
-        if (png.isEmpty()) {
+        const auto encoded = [&] {
+            const QByteArray png = m_encode ? m_encode(shown) : QByteArray();
+            return png.toBase64();
+        };
+        QByteArray base64;
+        if (!everyPage)
+            base64 = encoded();
+        else if (const auto kept = m_everyPage.find(placed.picture); kept != m_everyPage.end())
+            base64 = kept->second;
+        else
+            base64 = m_everyPage.emplace(placed.picture, encoded()).first->second;
+        if (base64.isEmpty()) {
             ++unshownPictures;
             return;
         }
@@ -339,13 +350,14 @@ private:
         m_out.put("\" height=\"");
         m_out.number(shown.height);
         m_out.put("\" src=\"data:image/png;base64,");
-        m_out.put(png.toBase64());
+        m_out.put(base64);
         m_out.put("\">");
     }
 
     Bytes& m_out;
     const Document& m_document;
     const std::function<QByteArray(const Picture&)>& m_encode;
+    std::map<int, QByteArray> m_everyPage; // the header's and footer's pictures, encoded
 };
 
 // About as many bytes as the page will take: its text, a box for every few characters, and a

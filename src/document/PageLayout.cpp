@@ -19,10 +19,6 @@ struct Item {
     int at = 0; // its place in its run's text
 };
 
-FontKey keyOf(const Run& run) {
-    return {run.font, run.pointSize > 0 ? run.pointSize : kSystemFont.pointSize};
-}
-
 // Moves a line down by `dy`.
 void moveLine(Line& line, int dy) {
     line.top += dy;
@@ -134,19 +130,14 @@ private:
             return x + faceOf(m_items[std::size_t(at)]).advance(u' ');
         if (!m_paragraph.ruler.decimalTabs.contains(*stop))
             return *stop;
+        // Without a point, what follows ends at the stop.
         int before = 0;
-        bool point = false;
         for (std::size_t i = std::size_t(at) + 1; i < m_items.size(); ++i) {
             const Item& item = m_items[i];
-            if (item.kind == Item::Tab || item.kind == Item::Picture)
+            if (item.kind == Item::Tab || item.kind == Item::Picture || item.c == u'.')
                 break;
-            if (item.c == u'.') {
-                point = true;
-                break;
-            }
             before += item.advance;
         }
-        static_cast<void>(point); // without a point, what follows ends at the stop
         return std::max(x, *stop - before);
     }
 
@@ -363,6 +354,10 @@ std::vector<Line> linesOf(const std::vector<Paragraph>& paragraphs, int width,
 }
 
 } // namespace
+
+FontKey keyOf(const Run& run) {
+    return {run.font, run.pointSize > 0 ? run.pointSize : kSystemFont.pointSize};
+}
 
 QString Line::text() const {
     QString all;

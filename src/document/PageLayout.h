@@ -70,6 +70,10 @@ struct DocumentLayout {
     std::vector<FontKey> standIns;
 };
 
+// The font word a run of text is laid out in: its font at its point size, the system font's
+// size when the run names none.
+FontKey keyOf(const Run& run);
+
 DocumentLayout layOut(const Document& document, const FontBook& fonts);
 // The same pages handed to `take` one at a time as each is whole, so that no more than one is
 // held; the font words drawn in the stand-in face, each once, in order.
