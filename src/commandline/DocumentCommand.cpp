@@ -9,13 +9,20 @@
 #include "commandline/DocumentPages.h"
 #include "document/DocumentKind.h"
 #include "document/DocumentReading.h"
+#include "io/DocumentFiles.h"
 #include "io/SaveBatch.h"
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 const QString kNotWritten = QStringLiteral("Not written, because an input failed");
+
+// The most of an old page kept to be put back should another page not land: far more than a
+// page drawn at the largest scale.
+constexpr qint64 kLargestOldPage = qint64(256) << 20;
 
 GermanLetters germanAsked(const QString& german) {
     if (german == QLatin1String("yes"))
@@ -60,6 +67,8 @@ public:
         bool whole = true;
         for (const QString& input : m_door.inputs())
             whole = writeOne(input, *sink, output, batch) && whole;
+        if (whole && m_form.pageFiles)
+            whole = landPages();
         // Page files have no output of their own to drop: the group dropped keeps the old ones.
         if (!whole && (sink->canDrop() || m_form.pageFiles)) {
             batch.dropGroup();
@@ -94,9 +103,12 @@ public:
                 continue;
             m_pictureNumber = 0;
             m_pageNumber = 0;
+            m_pagePaths.clear();
+            m_pageBytes.clear();
             batch.beginGroup();
             const auto sink = sinkFor(output, &batch);
-            if (writeOne(input, *sink, output, batch) && m_door.failIf(sink->finish())) {
+            if (writeOne(input, *sink, output, batch) && (!m_form.pageFiles || landPages()) &&
+                m_door.failIf(sink->finish())) {
                 batch.endGroup();
                 m_door.landed(i, output);
             } else {
@@ -120,10 +132,10 @@ private:
         return m_door.outputTo(output, batch);
     }
 
-    // The pages drawn into the sink (one PDF) or, each a file of its own, into the batch; false
-    // when they could not be drawn or a page not written, which is said.
+    // The pages drawn into the sink (one PDF) or, each a file of its own, kept for landPages();
+    // false when they could not be drawn or a page may not be written, which is said.
     bool drawPages(const QString& input, const Document& document, OutputSink& sink,
-                   const QString& output, SaveBatch& batch) {
+                   const QString& output) {
         const Location& where = m_door.placeOf(input);
         DocumentPages pages =
             documentPages(m_door.files(), where, document, m_request, titleOf(input));
@@ -138,14 +150,37 @@ private:
             sink.write(pages.files.front());
             return true;
         }
-        // Each page lands with the others, through the batch: all of them or none.
-        for (const QByteArray& png : pages.files)
-            if (!writeThroughBatch(pageFileName(output, ++m_pageNumber), png, batch))
+        // The pages land together once the output's every page is drawn (landPages()).
+        for (QByteArray& png : pages.files) {
+            const QString path = pageFileName(output, ++m_pageNumber);
+            if (!m_door.failIf(m_door.mayWrite(path))) {
+                m_unwritable = path;
                 return false;
+            }
+            m_pagePaths << path;
+            m_pageBytes << std::move(png);
+        }
         return true;
     }
 
-    // A file of its own (a page, a picture) that lands with the others of the batch's group;
+    // The pages drawn for one output, written as one whole: every page new, or every old one
+    // as it was; false when they could not be, which is said.
+    bool landPages() {
+        const QStringList paths = std::exchange(m_pagePaths, {});
+        const QList<QByteArray> bytes = std::exchange(m_pageBytes, {});
+        if (auto written = writeFilesTogether(m_door.files(), paths, bytes, kLargestOldPage);
+            !written) {
+            m_door.fail(written.error());
+            // A folder's sync that failed once every page landed leaves them new, as said.
+            if (!paths.contains(written.error().path))
+                return true;
+            m_unwritable = written.error().path;
+            return false;
+        }
+        return true;
+    }
+
+    // A file of its own (a picture) that lands with the others of the batch's group;
     // false when it may not be written or could not be, which is said.
     bool writeThroughBatch(const QString& path, const QByteArray& bytes, SaveBatch& batch) {
         if (m_door.failIf(m_door.mayWrite(path))) {
@@ -183,7 +218,7 @@ private:
             m_door.warn(input, dropped);
 
         if (m_form.drawn)
-            return drawPages(input, document, sink, output, batch);
+            return drawPages(input, document, sink, output);
         const QString stem = stemOf(output);
         const int first = m_pictureNumber;
         const auto pictureName = [stem, first](int n) {
@@ -229,7 +264,9 @@ private:
     const CommandRequest& m_request;
     const DocumentForm& m_form;
     int m_pictureNumber = 0;
-    int m_pageNumber = 0; // the pages written so far under one output's name
+    int m_pageNumber = 0;          // the pages written so far under one output's name
+    QStringList m_pagePaths;       // the pages drawn for the output, to land together
+    QList<QByteArray> m_pageBytes; // and their PNG files
     QString m_unwritable; // the page or picture that could not be written, once one could not
 };
 

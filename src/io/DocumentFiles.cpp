@@ -336,6 +336,89 @@ QStringList containerPartPaths(const FileLayer& files, const QString& path) {
     return paths;
 }
 
+namespace {
+// Files that are one whole, each made whole beside its path before any replaces its file, then
+// landed in turn; when one does not land, those before it are put back as `old` holds them (a
+// new one removed), so that they are old or new as a whole.
+Expected<void, FileRefusal> landTogether(FileLayer& files, const QStringList& paths,
+                                         const QList<std::optional<QByteArray>>& old,
+                                         const QList<QByteArray>& bytes) {
+    std::vector<FileLayer::Output> outputs;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        auto output = files.openForOutput(paths[i]);
+        if (!output)
+            return unexpected(FileRefusal{paths[i], output.error()});
+        if (auto written = output->write(bytes[i]); !written)
+            return unexpected(FileRefusal{paths[i], written.error()});
+        outputs.push_back(std::move(*output));
+    }
+    // The parts that landed, in turn, and what undoes them when a later one does not: each old
+    // part written back, each new one removed, so that the set is old or new as a whole.
+    QList<qsizetype> landed;
+    const auto putBack = [&](FileRefusal refusal) -> Unexpected<FileRefusal> {
+        if (landed.isEmpty())
+            return unexpected(std::move(refusal));
+        QStringList stuck;
+        for (const qsizetype i : std::as_const(landed)) {
+            QString failure;
+            if (old[i]) {
+                auto output = files.openForOutput(paths[i]);
+                if (!output)
+                    failure = output.error();
+                else if (auto written = output->write(*old[i]); !written)
+                    failure = written.error();
+                else if (auto committed = output->commit(); !committed)
+                    failure = committed.error();
+            } else if (native::removeFile(native::encodeName(paths[i])) != 0) {
+                failure = systemErrorText(errno);
+            }
+            if (!failure.isEmpty())
+                stuck
+                    << QStringLiteral("%1 is new and was not put back: %2").arg(paths[i], failure);
+        }
+        refusal.reason +=
+            stuck.isEmpty()
+                ? QStringLiteral("; the parts written before it were put back as they were")
+                : QLatin1String("; ") + stuck.join(QLatin1String("; "));
+        return unexpected(std::move(refusal));
+    };
+    // Every part is made whole beside its file before any replaces one, so that a failure till
+    // then keeps the whole old set. A part of several names is written in place when it is made
+    // whole: those go last. Each part then lands in a batch of its own, so that the ones that
+    // landed are known.
+    std::vector<bool> inPlace;
+    for (FileLayer::Output& output : outputs)
+        inPlace.push_back(output.save().writesInPlace());
+    std::vector<std::unique_ptr<SaveBatch>> batches;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        batches.push_back(std::make_unique<SaveBatch>());
+    for (const bool last : {false, true})
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (inPlace[size_t(i)] == last) {
+                if (auto made = outputs[size_t(i)].commitInto(*batches[size_t(i)], paths[i]); !made)
+                    return putBack(FileRefusal{paths[i], made.error()});
+                if (last)
+                    landed << i;
+            }
+    // A folder's sync that fails once a part is renamed into it leaves the part new: said once
+    // every part is.
+    std::optional<FileRefusal> unsynced;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (inPlace[size_t(i)])
+            continue;
+        for (FileRefusal& refused : batches[size_t(i)]->commitAll()) {
+            if (refused.path == paths[i])
+                return putBack(std::move(refused));
+            unsynced = std::move(refused);
+        }
+        landed << i;
+    }
+    if (unsynced)
+        return unexpected(*unsynced);
+    return {};
+}
+} // namespace
+
 Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
                                                 const QList<QByteArray>& bytes) {
     const ContainerFormat* format = containerFormats::named(path);
@@ -362,80 +445,28 @@ Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString&
             return unexpected(FileRefusal{part.path, kept.error()});
         old << std::move(*kept);
     }
-    std::vector<FileLayer::Output> outputs;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        auto output = files.openForOutput(parts[i].path);
-        if (!output)
-            return unexpected(FileRefusal{parts[i].path, output.error()});
-        if (auto written = output->write(bytes[i]); !written)
-            return unexpected(FileRefusal{parts[i].path, written.error()});
-        outputs.push_back(std::move(*output));
-    }
-    // The parts that landed, in turn, and what undoes them when a later one does not: each old
-    // part written back, each new one removed, so that the set is old or new as a whole.
-    QList<qsizetype> landed;
-    const auto putBack = [&](FileRefusal refusal) -> Unexpected<FileRefusal> {
-        if (landed.isEmpty())
-            return unexpected(std::move(refusal));
-        QStringList stuck;
-        for (const qsizetype i : std::as_const(landed)) {
-            QString failure;
-            if (old[i]) {
-                auto output = files.openForOutput(parts[i].path);
-                if (!output)
-                    failure = output.error();
-                else if (auto written = output->write(*old[i]); !written)
-                    failure = written.error();
-                else if (auto committed = output->commit(); !committed)
-                    failure = committed.error();
-            } else if (native::removeFile(native::encodeName(parts[i].path)) != 0) {
-                failure = systemErrorText(errno);
-            }
-            if (!failure.isEmpty())
-                stuck << QStringLiteral("%1 is new and was not put back: %2")
-                             .arg(parts[i].path, failure);
-        }
-        refusal.reason +=
-            stuck.isEmpty()
-                ? QStringLiteral("; the parts written before it were put back as they were")
-                : QLatin1String("; ") + stuck.join(QLatin1String("; "));
-        return unexpected(std::move(refusal));
-    };
-    // Every part is made whole beside its file before any replaces one, so that a failure till
-    // then keeps the whole old set. A part of several names is written in place when it is made
-    // whole: those go last. Each part then lands in a batch of its own, so that the ones that
-    // landed are known.
-    std::vector<bool> inPlace;
-    for (FileLayer::Output& output : outputs)
-        inPlace.push_back(output.save().writesInPlace());
-    std::vector<std::unique_ptr<SaveBatch>> batches;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        batches.push_back(std::make_unique<SaveBatch>());
-    for (const bool last : {false, true})
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            if (inPlace[size_t(i)] == last) {
-                if (auto made = outputs[size_t(i)].commitInto(*batches[size_t(i)], parts[i].path);
-                    !made)
-                    return putBack(FileRefusal{parts[i].path, made.error()});
-                if (last)
-                    landed << i;
-            }
-    // A folder's sync that fails once a part is renamed into it leaves the part new: said once
-    // every part is.
-    std::optional<FileRefusal> unsynced;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (inPlace[size_t(i)])
+    QStringList paths;
+    for (const Part& part : parts)
+        paths << part.path;
+    return landTogether(files, paths, old, bytes);
+}
+
+Expected<void, FileRefusal> writeFilesTogether(FileLayer& files, const QStringList& paths,
+                                               const QList<QByteArray>& bytes, qint64 largestOld) {
+    Q_ASSERT(paths.size() == bytes.size());
+    // The old files, to be put back should a file after them not land.
+    QList<std::optional<QByteArray>> old;
+    for (const QString& path : paths) {
+        if (!files.status(path).isFile()) {
+            old << std::nullopt;
             continue;
-        for (FileRefusal& refused : batches[size_t(i)]->commitAll()) {
-            if (refused.path == parts[i].path)
-                return putBack(std::move(refused));
-            unsynced = std::move(refused);
         }
-        landed << i;
+        auto kept = readWholeFile(files, path, largestOld);
+        if (!kept)
+            return unexpected(kept.error());
+        old << std::move(*kept);
     }
-    if (unsynced)
-        return unexpected(*unsynced);
-    return {};
+    return landTogether(files, paths, old, bytes);
 }
 
 Expected<QByteArray, FileRefusal> readWholeFile(FileLayer& files, const QString& path,

@@ -44,6 +44,11 @@ changeImage(FileLayer& files, const Location& where,
 // new or old as a whole. The refusal of the part that failed, saying what became of the others.
 Expected<void, FileRefusal> writeContainerParts(FileLayer& files, const QString& path,
                                                 const QList<QByteArray>& bytes);
+// Writes files that are one whole (the pages of a document), each over its path, as
+// writeContainerParts() writes a set's parts: new or old as a whole. An old file is kept to be
+// put back, up to `largestOld` bytes; a larger one is refused before anything is written.
+Expected<void, FileRefusal> writeFilesTogether(FileLayer& files, const QStringList& paths,
+                                               const QList<QByteArray>& bytes, qint64 largestOld);
 // The paths of the files a path stands for: the parts of a kind of several files beside the one
 // it names, each as writeContainerParts() finds it; the path alone for any other.
 QStringList containerPartPaths(const FileLayer& files, const QString& path);
